@@ -1,0 +1,86 @@
+#pragma once
+// The base of every behaviour component. The engine calls the hooks in the
+// order the frame loop gives (docs/architecture.md).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+namespace engine {
+
+class Object;
+class Engine;
+class Inspector;
+struct Transform;
+
+class Component : public std::enable_shared_from_this<Component> {
+ public:
+  virtual ~Component() = default;
+
+  // The class name, as scripts and dumps know it ("@AllPopChecker").
+  virtual const char* typeName() const = 0;
+  // Lists the public fields for `dump`.
+  virtual void inspect(Inspector&) const {}
+
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+  // Pointer events on this object's collider.
+  virtual void onPointerOver() {}
+  virtual void onPointerDown() {}
+  virtual void onPointerUp() {}
+
+  Object& object() const { return *object_; }
+  Transform& transform() const;
+  Engine& engine() const;
+
+  // A component takes part in the frame only while enabled and its object is
+  // active in the hierarchy.
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  // Routines owned by this component; they end when its object is
+  // deactivated or destroyed.
+  void startRoutine(Routine routine);
+  void stopAllRoutines();
+  std::vector<Routine>& routines() { return routines_; }
+
+  // Delayed calls by name, in game time; they end with a destroyed object.
+  void invoke(const std::string& name, double delaySeconds, std::function<void()> call);
+  bool isInvoking(const std::string& name) const;
+  void cancelInvoke(const std::string& name);
+
+  template <class T>
+  Ref<T> refAs() {
+    return Ref<T>(std::static_pointer_cast<T>(shared_from_this()));
+  }
+
+ private:
+  friend class Object;
+  friend class Engine;
+  Object* object_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;  // onEnable ran and onDisable has not
+  std::vector<Routine> routines_;
+};
+
+template <class T>
+Ref<T> refOf(T* c) {
+  if (!c) return {};
+  return c->template refAs<T>();
+}
+
+}  // namespace engine
+
+// Declares the class name a component is known by in scripts and dumps.
+#define POPIT_COMPONENT(Name) \
+  const char* typeName() const override { return #Name; }
