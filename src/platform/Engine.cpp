@@ -10,6 +10,7 @@
 #include "platform/RenderBackend.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
+#include "platform/Statics.h"
 #include "platform/UI.h"
 #include "platform/Web.h"
 
@@ -83,9 +84,9 @@ Engine::~Engine() {
   for (auto& r : kept) destroyNow(*r);
   graveyard_.clear();
   delayed_.clear();
-  resetStatics();
   scene_.reset();
   persistent_.reset();
+  resetAllStatics();
   g_current = previous_;
 }
 
@@ -101,9 +102,6 @@ void Engine::setPrefs(std::unique_ptr<PreferenceStore> p) { prefs_ = std::move(p
 WebClient& Engine::web() { return *web_; }
 void Engine::setWeb(std::unique_ptr<WebClient> w) { web_ = std::move(w); }
 
-void Engine::resetStatics() {
-  for (auto& r : staticResets_) r();
-}
 
 void Engine::registerScene(const std::string& name, SceneBuilder build) { builders_[name] = std::move(build); }
 

@@ -110,10 +110,6 @@ class Engine {
   void setWeb(std::unique_ptr<WebClient> w);
   Services& services() { return *services_; }
 
-  // Called when a scene is replaced and when a run ends, to put the game's
-  // static state back to how it starts.
-  void addStaticReset(std::function<void()> reset) { staticResets_.push_back(std::move(reset)); }
-  void resetStatics();
 
   // The UI's pointer state between frames.
   struct UiPointer {
@@ -184,7 +180,6 @@ class Engine {
   std::unique_ptr<WebClient> web_;
   std::unique_ptr<Services> services_;
   RenderBackend* renderer_ = nullptr;
-  std::vector<std::function<void()>> staticResets_;
   Engine* previous_ = nullptr;
 };
 

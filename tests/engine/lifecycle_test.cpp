@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Statics.h"
 
 using namespace engine;
 
@@ -151,12 +152,16 @@ TEST_F(EngineFixture, TemplateCreatedUnderParentKeepsLocalPlacementAndWakes) {
   EXPECT_EQ(calls, (std::vector<std::string>{"toy.awake", "toy.enable"}));
 }
 
-TEST_F(EngineFixture, StaticResetRunsWhenTheEngineEnds) {
-  int counter = 0;
+namespace {
+int g_counter = 0;
+RegisterStatic g_counterField("Test.counter", [] { return g_counter; }, [] { g_counter = 0; });
+}  // namespace
+
+TEST_F(EngineFixture, StaticStateIsResetWhenAnEngineEnds) {
   {
     Engine e;
-    e.addStaticReset([&] { counter = 0; });
-    counter = 7;
+    g_counter = 7;
+    EXPECT_EQ(dumpStatics()["Test.counter"], 7);
   }
-  EXPECT_EQ(counter, 0);
+  EXPECT_EQ(g_counter, 0);
 }
