@@ -1,0 +1,31 @@
+#pragma once
+// What moves the game on by one frame: the headless loop, or the window
+// (events in, frame, drawing, present). The script runner and the app's
+// main loop drive either through this.
+#include <string>
+
+namespace engine {
+
+class Engine;
+
+class FrameDriver {
+ public:
+  virtual ~FrameDriver() = default;
+  // Runs one frame of `seconds` of elapsed time; false once the player has
+  // closed the window.
+  virtual bool step(Engine& engine, float seconds) = 0;
+  // Saves what is on the screen as a PNG; false with `error` set when it
+  // cannot (headless runs draw nothing).
+  virtual bool screenshot(Engine& engine, const std::string& path, std::string& error) = 0;
+};
+
+class HeadlessDriver : public FrameDriver {
+ public:
+  bool step(Engine& engine, float seconds) override;
+  bool screenshot(Engine&, const std::string&, std::string& error) override {
+    error = "screenshots need the window (run without --headless)";
+    return false;
+  }
+};
+
+}  // namespace engine
