@@ -284,7 +284,11 @@ INSTANTIATE_TEST_SUITE_P(Sides, TurnBack,
                          ::testing::Values(TurnBackCase{false, 1.0f, 180.0f, true},   // 280 down to 180
                                            TurnBackCase{false, 2.5f, 180.0f, false},  // 70 up to 180
                                            TurnBackCase{true, 0.3f, 0.0f, true},      // 30 down to 0
-                                           TurnBackCase{true, 3.3f, 0.0f, true}));    // 330 down to 0, the long way
+                                           TurnBackCase{true, 3.3f, 0.0f, true}),     // 330 down to 0, the long way
+                         [](const auto& info) {
+                           return std::string(info.param.onBack ? "Back" : "Front") + "Spin" +
+                                  std::to_string(int(info.param.spinSeconds * 10)) + "Tenths";
+                         });
 
 TEST_F(ToyFixture, StoppedGameTimeFreezesSpinAndDelays) {
   open();
