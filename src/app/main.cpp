@@ -1,6 +1,24 @@
+// The `popit` program: reads the flags, opens the store, builds the engine
+// with the chosen back end, and runs the game or a script.
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
 
-int main() {
-  std::puts("popit");
-  return 0;
+#include "app/Game.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = app::parseOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "popit: %s\n%s", error.c_str(), app::usageText());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(app::usageText(), stdout);
+    return 0;
+  }
+  return app::runGame(*options, std::cout, std::cerr);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Field listing for `dump`: each component names its public fields and the
 // inspector turns them into JSON.
+#include <charconv>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -23,13 +25,19 @@ class Inspector {
   static nlohmann::json toJson(bool v) { return v; }
   static nlohmann::json toJson(int v) { return v; }
   static nlohmann::json toJson(long long v) { return v; }
-  static nlohmann::json toJson(float v) { return v; }
+  // Floats print as the shortest text that reads back as the same float.
+  static nlohmann::json toJson(float v) { return shortest(v); }
   static nlohmann::json toJson(double v) { return v; }
   static nlohmann::json toJson(const std::string& v) { return v; }
   static nlohmann::json toJson(const char* v) { return std::string(v ? v : ""); }
-  static nlohmann::json toJson(Vec2 v) { return {v.x, v.y}; }
-  static nlohmann::json toJson(Vec3 v) { return {v.x, v.y, v.z}; }
-  static nlohmann::json toJson(Vec4 v) { return {v.x, v.y, v.z, v.w}; }
+  static nlohmann::json toJson(Vec2 v) { return {shortest(v.x), shortest(v.y)}; }
+  static nlohmann::json toJson(Vec3 v) { return {shortest(v.x), shortest(v.y), shortest(v.z)}; }
+  static nlohmann::json toJson(Vec4 v) { return {shortest(v.x), shortest(v.y), shortest(v.z), shortest(v.w)}; }
+  static double shortest(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
+  }
   static nlohmann::json toJson(const Object* o) { return o ? nlohmann::json(o->path()) : nlohmann::json(); }
   template <class T>
   static nlohmann::json toJson(const Ref<T>& r) {

@@ -1,0 +1,318 @@
+#include "app/ScriptRunner.h"
+
+#include <charconv>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "platform/Engine.h"
+#include "platform/Inspect.h"
+#include "platform/Log.h"
+#include "platform/Pointer.h"
+#include "platform/Prefs.h"
+#include "platform/Statics.h"
+#include "platform/UI.h"
+
+namespace app {
+
+using engine::Object;
+using engine::Vec2;
+
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+std::string jsonLine(const nlohmann::json& j) {
+  // Names and texts come from players and files: never let bad UTF-8 stop a dump.
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool toFloat(const std::string& s, float& v) {
+  const char* end = s.data() + s.size();
+  auto r = std::from_chars(s.data(), end, v);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+bool toInt(const std::string& s, int& v) {
+  const char* end = s.data() + s.size();
+  auto r = std::from_chars(s.data(), end, v);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+void collect(Object& o, std::vector<Object*>& out) {
+  out.push_back(&o);
+  for (auto& c : o.children()) collect(*c, out);
+}
+
+// The text after the first `skip` words of a line, as typed.
+std::string restAfter(const std::string& line, int skip) {
+  size_t i = 0;
+  for (int w = 0; w < skip; ++w) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+  }
+  if (i < line.size()) ++i;  // the one separating space
+  return line.substr(std::min(i, line.size()));
+}
+
+}  // namespace
+
+bool ScriptRunner::fail(const std::string& message) {
+  error_ = message;
+  return false;
+}
+
+Vec2 ScriptRunner::toScreen(Vec2 canvasPx) const {
+  Vec2 screen = engine_.screenSize();
+  float s = std::min(screen.x / 1080.0f, screen.y / 1920.0f);
+  return canvasPx * s;
+}
+
+Vec2 ScriptRunner::toCanvas(Vec2 screenPx) const {
+  Vec2 screen = engine_.screenSize();
+  float s = std::min(screen.x / 1080.0f, screen.y / 1920.0f);
+  return screenPx / s;
+}
+
+bool ScriptRunner::frames(int n, float seconds) {
+  for (int i = 0; i < n; ++i) {
+    if (!driver_.step(engine_, seconds)) {
+      closed_ = true;
+      return fail("the window was closed");
+    }
+  }
+  return true;
+}
+
+bool ScriptRunner::tapAt(Vec2 canvasPx) {
+  engine_.pointer().moveTo(toScreen(canvasPx));
+  engine_.pointer().press();
+  if (!frames(1, 1.0f / 60)) return false;
+  engine_.pointer().release();
+  return frames(1, 1.0f / 60);
+}
+
+std::vector<Object*> ScriptRunner::resolve(const std::string& target, std::string& error) const {
+  std::vector<Object*> all;
+  for (auto* r : engine_.allRoots()) collect(*r, all);
+  if (target == "/") return all;
+  if (!target.empty() && target[0] == '@') {
+    std::string cls = target.substr(1);
+    int index = -1;
+    size_t br = cls.find('[');
+    if (br != std::string::npos) {
+      if (cls.back() != ']' || !toInt(cls.substr(br + 1, cls.size() - br - 2), index) || index < 0) {
+        error = "bad index in target \"" + target + "\"";
+        return {};
+      }
+      cls = cls.substr(0, br);
+    }
+    std::vector<Object*> found;
+    for (auto* o : all)
+      for (auto& c : o->components())
+        if (cls == c->typeName()) {
+          found.push_back(o);
+          break;
+        }
+    if (index >= 0) {
+      if (size_t(index) >= found.size()) {
+        error = "no object number " + std::to_string(index) + " carries " + cls + " (" +
+                std::to_string(found.size()) + " do)";
+        return {};
+      }
+      return {found[size_t(index)]};
+    }
+    if (found.empty()) error = "no object carries " + cls;
+    return found;
+  }
+  std::string path = target;
+  if (!path.empty() && path[0] == '/') path = path.substr(1);
+  if (Object* o = engine_.find(path)) return {o};
+  error = "no object at \"" + target + "\"";
+  return {};
+}
+
+nlohmann::json ScriptRunner::dumpObject(const Object& o) const {
+  nlohmann::json j;
+  j["path"] = o.path();
+  j["name"] = o.name;
+  j["active"] = o.activeInHierarchy();
+  engine::Rect r{};
+  bool hasRect = false;
+  if (o.get<engine::RectTransform>()) {
+    r = engine::uiScreenRect(engine_, o);
+    hasRect = true;
+  } else if (auto col = o.get<engine::BoxCollider>()) {
+    if (auto cam = engine::Camera::main()) {
+      r = col->screenRect(*cam, engine_.screenSize());
+      hasRect = true;
+    }
+  }
+  if (hasRect) {
+    Vec2 p = toCanvas({r.x, r.y}), s = toCanvas({r.w, r.h});
+    using engine::Inspector;
+    j["rect"] = {Inspector::shortest(p.x), Inspector::shortest(p.y), Inspector::shortest(s.x), Inspector::shortest(s.y)};
+  } else {
+    j["rect"] = nullptr;
+  }
+  const engine::Text* label = o.get<engine::Text>();
+  if (!label)
+    for (auto& c : o.children())
+      if ((label = c->get<engine::Text>())) break;
+  if (label) j["text"] = label->text;
+  nlohmann::json comps = nlohmann::json::array();
+  for (auto& c : o.components()) {
+    engine::Inspector in;
+    c->inspect(in);
+    nlohmann::json cj = in.fields;
+    cj["type"] = c->typeName();
+    comps.push_back(cj);
+  }
+  j["components"] = comps;
+  return j;
+}
+
+bool ScriptRunner::runLine(const std::string& raw) {
+  std::string line = raw;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  auto w = words(line);
+  if (w.empty() || w[0][0] == '#') return true;
+  const std::string& cmd = w[0];
+  auto need = [&](size_t n, const char* usage) {
+    if (w.size() != n) return fail(std::string("usage: ") + usage);
+    return true;
+  };
+  auto floats = [&](size_t from, size_t count, std::vector<float>& v) {
+    v.resize(count);
+    for (size_t i = 0; i < count; ++i)
+      if (!toFloat(w[from + i], v[i])) return fail("not a number: \"" + w[from + i] + "\"");
+    return true;
+  };
+
+  if (cmd == "frame") {
+    if (w.size() > 3) return fail("usage: frame [N] [SECONDS]");
+    int n = 1;
+    float secs = 1.0f / 60;
+    if (w.size() >= 2 && (!toInt(w[1], n) || n < 0)) return fail("frame count must be a whole number: \"" + w[1] + "\"");
+    if (w.size() == 3 && (!toFloat(w[2], secs) || secs < 0)) return fail("frame length must be seconds: \"" + w[2] + "\"");
+    return frames(n, secs);
+  }
+  if (cmd == "pointer") {
+    std::vector<float> v;
+    if (!need(3, "pointer X Y") || !floats(1, 2, v)) return false;
+    engine_.pointer().moveTo(toScreen({v[0], v[1]}));
+    return true;
+  }
+  if (cmd == "press") {
+    if (!need(1, "press")) return false;
+    engine_.pointer().press();
+    return true;
+  }
+  if (cmd == "release") {
+    if (!need(1, "release")) return false;
+    engine_.pointer().release();
+    return true;
+  }
+  if (cmd == "tap") {
+    std::vector<float> v;
+    if (!need(3, "tap X Y") || !floats(1, 2, v)) return false;
+    return tapAt({v[0], v[1]});
+  }
+  if (cmd == "drag") {
+    std::vector<float> v;
+    int steps = 0;
+    if (!need(6, "drag X1 Y1 X2 Y2 STEPS") || !floats(1, 4, v)) return false;
+    if (!toInt(w[5], steps) || steps < 1) return fail("drag steps must be a whole number of at least 1");
+    Vec2 a{v[0], v[1]}, b{v[2], v[3]};
+    engine_.pointer().moveTo(toScreen(a));
+    engine_.pointer().press();
+    if (!frames(1, 1.0f / 60)) return false;
+    for (int i = 1; i <= steps; ++i) {
+      engine_.pointer().moveTo(toScreen(a + (b - a) * (float(i) / float(steps))));
+      if (!frames(1, 1.0f / 60)) return false;
+    }
+    engine_.pointer().release();
+    return frames(1, 1.0f / 60);
+  }
+  if (cmd == "click" || cmd == "type") {
+    if (w.size() < 2 || (cmd == "click" && w.size() != 2)) return fail(cmd == "click" ? "usage: click TARGET" : "usage: type TARGET TEXT");
+    std::string err;
+    auto objs = resolve(w[1], err);
+    if (objs.empty()) return fail(err);
+    if (objs.size() > 1) return fail("\"" + w[1] + "\" names " + std::to_string(objs.size()) + " objects; add [i]");
+    Object* o = objs[0];
+    engine::Rect r{};
+    if (o->get<engine::RectTransform>()) r = engine::uiScreenRect(engine_, *o);
+    else if (auto col = o->get<engine::BoxCollider>(); col && engine::Camera::main())
+      r = col->screenRect(*engine::Camera::main(), engine_.screenSize());
+    else return fail("\"" + w[1] + "\" has no place on the screen to " + cmd);
+    if (!tapAt(toCanvas(r.center()))) return false;
+    if (cmd == "type") {
+      engine_.typeText(restAfter(line, 2));
+      return frames(1, 1.0f / 60);
+    }
+    return true;
+  }
+  if (cmd == "dump") {
+    if (!need(2, "dump TARGET")) return false;
+    std::string err;
+    auto objs = resolve(w[1], err);
+    if (objs.empty()) return fail(err);
+    for (auto* o : objs) out_ << jsonLine(dumpObject(*o)) << "\n";
+    return true;
+  }
+  if (cmd == "statics") {
+    if (!need(1, "statics")) return false;
+    out_ << jsonLine(engine::dumpStatics()) << "\n";
+    return true;
+  }
+  if (cmd == "prefs") {
+    if (!need(1, "prefs")) return false;
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [k, v] : engine_.prefs().all()) {
+      if (auto i = std::get_if<int32_t>(&v)) j[k] = *i;
+      else j[k] = std::get<std::string>(v);
+    }
+    out_ << jsonLine(j) << "\n";
+    return true;
+  }
+  if (cmd == "log") {
+    if (!need(1, "log")) return false;
+    for (auto& l : engine_.log().takeNew()) out_ << l << "\n";
+    return true;
+  }
+  if (cmd == "back") {
+    if (!need(1, "back")) return false;
+    engine_.pressBack();
+    return frames(1, 1.0f / 60);
+  }
+  if (cmd == "screenshot") {
+    if (!need(2, "screenshot FILE")) return false;
+    std::string err;
+    if (!driver_.screenshot(engine_, w[1], err)) return fail(err);
+    return true;
+  }
+  return fail("unknown command \"" + cmd + "\"");
+}
+
+bool ScriptRunner::run(std::istream& in, const std::string& name) {
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!runLine(line)) {
+      error_ = name + ":" + std::to_string(n) + ": " + error_;
+      return false;
+    }
+    out_.flush();
+  }
+  return true;
+}
+
+}  // namespace app

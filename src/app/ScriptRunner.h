@@ -1,0 +1,55 @@
+#pragma once
+// Runs a line-based script against the game, frame by frame, the way a
+// player's finger would: pointer moves, presses, drags, clicks on UI
+// elements by path, typing, and dumps of what is on screen as JSON.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/FrameDriver.h"
+#include "platform/Math.h"
+
+namespace engine {
+class Engine;
+class Object;
+}  // namespace engine
+
+namespace app {
+
+class ScriptRunner {
+ public:
+  ScriptRunner(engine::Engine& engine, engine::FrameDriver& driver, std::ostream& out)
+      : engine_(engine), driver_(driver), out_(out) {}
+
+  // Runs every line; on a bad line, stops and returns false with error()
+  // naming the line ("script.txt:7: ...").
+  bool run(std::istream& in, const std::string& name);
+  // Runs one line; false with error() set when it cannot.
+  bool runLine(const std::string& line);
+  const std::string& error() const { return error_; }
+  // Set once the window was closed during the script.
+  bool closed() const { return closed_; }
+
+  // The objects a target names: "/" (every object), a path from the scene
+  // root, "@Class" or "@Class[i]" (objects carrying that component, in
+  // scene order).
+  std::vector<engine::Object*> resolve(const std::string& target, std::string& error) const;
+  nlohmann::json dumpObject(const engine::Object& o) const;
+
+ private:
+  bool fail(const std::string& message);
+  bool frames(int n, float seconds);
+  engine::Vec2 toScreen(engine::Vec2 canvasPx) const;
+  engine::Vec2 toCanvas(engine::Vec2 screenPx) const;
+  bool tapAt(engine::Vec2 canvasPx);
+
+  engine::Engine& engine_;
+  engine::FrameDriver& driver_;
+  std::ostream& out_;
+  std::string error_;
+  bool closed_ = false;
+};
+
+}  // namespace app

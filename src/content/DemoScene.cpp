@@ -1,0 +1,163 @@
+#include "content/DemoScene.h"
+
+#include "platform/Engine.h"
+#include "platform/Inspect.h"
+#include "platform/Log.h"
+#include "platform/Pointer.h"
+#include "platform/Render.h"
+#include "platform/UI.h"
+
+namespace content {
+
+using namespace engine;
+
+namespace {
+
+// Lights its box while the pointer is held on it.
+class DemoPad : public Component {
+ public:
+  POPIT_COMPONENT(DemoPad)
+  void inspect(Inspector& out) const override {
+    out.field("presses", presses);
+    out.field("lit", lit);
+  }
+  void onPointerOver() override {
+    bool held = engine().pointer().held;
+    if (held && !lit) ++presses;
+    lit = held;
+    overThisFrame = true;
+    paint();
+  }
+  void update() override {
+    // Unlit again once the pointer has moved off or let go.
+    if (lit && (!overThisFrame || !engine().pointer().held)) {
+      lit = false;
+      paint();
+    }
+    overThisFrame = false;
+  }
+  void paint() {
+    if (auto r = object().get<MeshRenderer>(); r && r->material) r->material->color = lit ? lightColor : baseColor;
+  }
+  Vec4 baseColor{0.9f, 0.4f, 0.6f, 1.0f};
+  Vec4 lightColor{1.0f, 0.85f, 0.3f, 1.0f};
+  int presses = 0;
+  bool lit = false;
+  bool overThisFrame = false;
+};
+
+// Turns its object about the vertical axis, once a frame, from a routine.
+class DemoSpinner : public Component {
+ public:
+  POPIT_COMPONENT(DemoSpinner)
+  void inspect(Inspector& out) const override { out.field("degreesPerSecond", degreesPerSecond); }
+  void start() override { startRoutine(spin()); }
+  Routine spin() {
+    for (;;) {
+      transform().rotateLocalY(degreesPerSecond * engine().time().deltaTime);
+      co_await EndOfFrame{};
+    }
+  }
+  float degreesPerSecond = 90.0f;
+};
+
+class DemoCounter : public Component {
+ public:
+  POPIT_COMPONENT(DemoCounter)
+  void inspect(Inspector& out) const override { out.field("clicks", clicks); }
+  void Click() {
+    ++clicks;
+    if (auto t = label.get()) t->text = "Clicked " + std::to_string(clicks);
+    debugLog("Demo button clicked " + std::to_string(clicks) + " times");
+  }
+  Ref<Text> label;
+  int clicks = 0;
+};
+
+std::shared_ptr<Mesh> cube() {
+  auto m = std::make_shared<Mesh>();
+  m->name = "Cube";
+  const Vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (auto normal : n) {
+    Vec3 u = std::abs(normal.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+    Vec3 v = glm::cross(normal, u);
+    uint32_t base = uint32_t(m->vertices.size());
+    for (int i = 0; i < 4; ++i) {
+      float a = (i & 1) ? 0.5f : -0.5f, b = (i & 2) ? 0.5f : -0.5f;
+      m->vertices.push_back({normal * 0.5f + u * a + v * b, normal, {a + 0.5f, b + 0.5f}});
+    }
+    for (uint32_t idx : {0u, 1u, 2u, 2u, 1u, 3u}) m->indices.push_back(base + idx);
+  }
+  m->computeBounds();
+  return m;
+}
+
+}  // namespace
+
+void registerDemoScene(Engine& engine) {
+  engine.registerScene(kDemoScene, [](Scene& scene) {
+    auto& cam = scene.addRoot("Main Camera");
+    cam.transform.localPosition = {0, 0, -10};
+    cam.add<Camera>();
+
+    auto mesh = cube();
+    auto& pads = scene.addRoot("Pads");
+    for (int i = 0; i < 3; ++i) {
+      auto& pad = pads.addChild("Pad" + std::to_string(i));
+      pad.transform.localPosition = {float(i - 1) * 2.2f, 1.0f, 0};
+      pad.transform.localScale = {1.6f, 1.6f, 0.6f};
+      auto& r = pad.add<MeshRenderer>();
+      r.mesh = mesh;
+      r.material = std::make_shared<Material>();
+      r.material->name = "Pad";
+      r.material->color = {0.9f, 0.4f, 0.6f, 1.0f};
+      pad.add<BoxCollider>();
+      pad.add<DemoPad>();
+    }
+    auto& spinner = pads.addChild("Spinner");
+    spinner.transform.localPosition = {0, -2.0f, 0};
+    auto& sr = spinner.add<MeshRenderer>();
+    sr.mesh = mesh;
+    sr.material = std::make_shared<Material>();
+    sr.material->color = {0.35f, 0.7f, 0.95f, 1.0f};
+    spinner.add<DemoSpinner>();
+
+    auto& canvas = scene.addRoot("Canvas");
+    canvas.add<RectTransform>();
+    canvas.add<Canvas>();
+    auto& title = canvas.addChild("Title");
+    auto& trt = title.add<RectTransform>();
+    trt.anchorMin = trt.anchorMax = {0.5f, 1.0f};
+    trt.anchoredPosition = {0, -160};
+    trt.sizeDelta = {900, 140};
+    auto& tt = title.add<Text>();
+    tt.text = "Pop-it <size=60>engine demo</size>";
+    tt.fontSize = 90;
+    tt.color = {0.25f, 0.2f, 0.35f, 1};
+
+    auto& demo = canvas.addChild("Demo");
+    demo.add<RectTransform>().fill();
+    auto& button = demo.addChild("Button");
+    auto& brt = button.add<RectTransform>();
+    brt.anchorMin = brt.anchorMax = {0.5f, 0.0f};
+    brt.anchoredPosition = {0, 220};
+    brt.sizeDelta = {600, 160};
+    auto& bimg = button.add<Image>();
+    bimg.color = {0.45f, 0.3f, 0.85f, 1};
+    bimg.cornerRadius = 60;
+    auto& btn = button.add<Button>();
+    auto& labelObj = button.addChild("Label");
+    labelObj.add<RectTransform>().fill();
+    auto& label = labelObj.add<Text>();
+    label.text = "Click me";
+    label.fontSize = 64;
+    label.color = {1, 1, 1, 1};
+    auto& counter = button.add<DemoCounter>();
+    counter.label = refOf(&label);
+    btn.onClick.bind("DemoCounter.Click", [c = refOf(&counter)] {
+      if (auto p = c.get()) p->Click();
+    });
+  });
+}
+
+}  // namespace content
