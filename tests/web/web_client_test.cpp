@@ -171,8 +171,9 @@ TEST_F(WebClientTest, OversizedRepliesAreCutOff) {
 }
 
 TEST_F(WebClientTest, GarbageAndHalfRepliesFail) {
+  static const char garbage[] = "\x00\xff\x13\x37 not http at all\r\n\r\n";
   const std::string replies[] = {
-      std::string("\x00\xff\x13\x37 not http at all\r\n\r\n", 27),
+      std::string(garbage, sizeof garbage - 1),
       "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b",
       "",
   };
