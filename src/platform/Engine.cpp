@@ -298,6 +298,7 @@ void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
 
 void Engine::runDelayedAndRoutines() {
   web_->poll();
+  services_->poll();
   long long phaseTick = tick_;
   // Due delayed calls in the order they fall due; ones scheduled now wait a frame.
   std::vector<Delayed> due;
