@@ -18,7 +18,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   engine.log().setEcho(options.script.empty());
 
   // A named file must be there; the default one may be absent (defaults then).
-  std::filesystem::path configFile = options.config.empty() ? engine::defaultConfigPath() : options.config;
+  std::filesystem::path configFile =
+      options.config.empty() ? engine::defaultConfigPath() : std::filesystem::path(options.config);
   std::string configError;
   if (!options.config.empty() && !std::filesystem::exists(configFile))
     configError = "cannot read the configuration \"" + options.config + "\"";
