@@ -5,6 +5,7 @@
 
 #include "platform/Animator.h"
 #include "platform/Audio.h"
+#include "platform/Config.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/RenderBackend.h"
@@ -67,7 +68,8 @@ Engine::Engine()
       audio_(std::make_unique<RecordingAudio>()),
       prefs_(std::make_unique<MemoryPrefs>()),
       web_(std::make_unique<OfflineWeb>()),
-      services_(std::make_unique<Services>()) {
+      services_(std::make_unique<Services>()),
+      settings_(std::make_unique<Settings>()) {
   previous_ = g_current;
   g_current = this;
   persistent_ = std::make_unique<Scene>(*this, "Persistent");

@@ -19,6 +19,7 @@ class RenderBackend;
 class PreferenceStore;
 class WebClient;
 class Services;
+struct Settings;
 
 class Scene {
  public:
@@ -109,6 +110,8 @@ class Engine {
   WebClient& web();
   void setWeb(std::unique_ptr<WebClient> w);
   Services& services() { return *services_; }
+  // The configuration file's settings (addresses and codes of the services).
+  Settings& settings() { return *settings_; }
 
 
   // The UI's pointer state between frames.
@@ -179,6 +182,7 @@ class Engine {
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<WebClient> web_;
   std::unique_ptr<Services> services_;
+  std::unique_ptr<Settings> settings_;
   RenderBackend* renderer_ = nullptr;
   Engine* previous_ = nullptr;
 };
