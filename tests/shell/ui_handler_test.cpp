@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 #include "creation/DataBase.h"
 #include "support/ShellScene.h"
@@ -75,22 +76,22 @@ TEST_F(UiFixture, ScreensMoveBetweenMenuPlayAndCreation) {
 
 TEST_F(UiFixture, CreationPanelsAndSettingsPagesSelectOneEach) {
   struct Step {
-    void (UIHandler::*op)();
+    std::function<void(UIHandler&)> op;
     int panel;  // -1: the creation panels stay as they were
     int page;   // -1: the settings pages stay as they were
   };
   const Step steps[] = {
-      {&UIHandler::ActivateSettingsUI, 1, 0},    {&UIHandler::ActivateFrontRingUI, -1, 1},
-      {&UIHandler::ActivateBackRingUI, -1, 2},   {&UIHandler::ActivateFrontPopUI, -1, 3},
-      {&UIHandler::ActivateBackPopUI, -1, 4},    {&UIHandler::ActivatePageSpriteSettings, 2, -1},
-      {&UIHandler::ActivateSoundSettingsUI, 3, -1}, {&UIHandler::ActivateNameSettingsUI, 4, -1},
-      {&UIHandler::ActivateCompleteCreationPanel, 5, -1},
+      {[](UIHandler& u) { u.ActivateSettingsUI(); }, 1, 0},    {[](UIHandler& u) { u.ActivateFrontRingUI(); }, -1, 1},
+      {[](UIHandler& u) { u.ActivateBackRingUI(); }, -1, 2},   {[](UIHandler& u) { u.ActivateFrontPopUI(); }, -1, 3},
+      {[](UIHandler& u) { u.ActivateBackPopUI(); }, -1, 4},    {[](UIHandler& u) { u.ActivatePageSpriteSettings(); }, 2, -1},
+      {[](UIHandler& u) { u.ActivateSoundSettingsUI(); }, 3, -1}, {[](UIHandler& u) { u.ActivateNameSettingsUI(); }, 4, -1},
+      {[](UIHandler& u) { u.ActivateCompleteCreationPanel(); }, 5, -1},
   };
   ui->ActivateCreationUI();
   for (const Step& st : steps) {
     auto panelsBefore = shownList(ui->creationPanels);
     auto pagesBefore = shownList(ui->settingPanels);
-    (ui->*st.op)();
+    st.op(*ui);
     EXPECT_EQ(shownList(ui->creationPanels), st.panel < 0 ? panelsBefore : only(6, st.panel));
     EXPECT_EQ(shownList(ui->settingPanels), st.page < 0 ? pagesBefore : only(5, st.page));
   }
@@ -103,19 +104,19 @@ TEST_F(UiFixture, CreationPanelsAndSettingsPagesSelectOneEach) {
 
 TEST_F(UiFixture, HighlightsShowTheMarkAtTheValueAndOutOfRangeHidesAll) {
   struct Array {
-    void (UIHandler::*op)(int);
-    std::vector<Ref<Object>> UIHandler::*marks;
+    std::function<void(UIHandler&, int)> op;
+    std::function<const std::vector<Ref<Object>>&(UIHandler&)> marks;
   };
-  const Array arrays[] = {{&UIHandler::MaterialPressedSelector, &UIHandler::AllMaterialsUIPressed},
-                          {&UIHandler::ModelPressedSelector, &UIHandler::AllModelsUIPressed},
-                          {&UIHandler::PageSpritePressedSelector, &UIHandler::PageSpriteUIPressed},
-                          {&UIHandler::SoundSpritePressedSelector, &UIHandler::AllSoundSpritePressed}};
+  const Array arrays[] = {{[](UIHandler& u, int v) { u.MaterialPressedSelector(v); }, [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.AllMaterialsUIPressed; }},
+                          {[](UIHandler& u, int v) { u.ModelPressedSelector(v); }, [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.AllModelsUIPressed; }},
+                          {[](UIHandler& u, int v) { u.PageSpritePressedSelector(v); }, [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.PageSpriteUIPressed; }},
+                          {[](UIHandler& u, int v) { u.SoundSpritePressedSelector(v); }, [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.AllSoundSpritePressed; }}};
   for (const Array& a : arrays) {
-    const auto& marks = ui->*a.marks;
+    const auto& marks = a.marks(*ui);
     int n = int(marks.size());
     for (int val : {0, n - 1, 1, -1, n, INT_MAX, INT_MIN}) {
-      (ui->*a.op)(n > 1 ? 1 : 0);  // something shown first
-      (ui->*a.op)(val);
+      a.op(*ui, n > 1 ? 1 : 0);  // something shown first
+      a.op(*ui, val);
       EXPECT_EQ(shownList(marks), only(size_t(n), val)) << "value " << val;
     }
   }
