@@ -1,10 +1,12 @@
 #include "app/Game.h"
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 
 #include "app/ScriptRunner.h"
 #include "content/DemoScene.h"
+#include "platform/Config.h"
 #include "platform/Engine.h"
 #include "platform/FrameDriver.h"
 #include "platform/Log.h"
@@ -14,6 +16,19 @@ namespace app {
 int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   engine::Engine engine;
   engine.log().setEcho(options.script.empty());
+
+  // A named file must be there; the default one may be absent (defaults then).
+  std::filesystem::path configFile =
+      options.config.empty() ? engine::defaultConfigPath() : std::filesystem::path(options.config);
+  std::string configError;
+  if (!options.config.empty() && !std::filesystem::exists(configFile))
+    configError = "cannot read the configuration \"" + options.config + "\"";
+  else
+    engine::loadSettings(configFile, engine.settings(), configError);
+  if (!configError.empty()) {
+    err << "popit: " << configError << "\n";
+    return 2;
+  }
 
   content::registerDemoScene(engine);
   std::string first = options.scene.empty() ? content::kDemoScene : options.scene;

@@ -6,6 +6,7 @@
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/AudioFile.h"
+#include "platform/Config.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/RenderBackend.h"
@@ -69,7 +70,8 @@ Engine::Engine()
       prefs_(std::make_unique<MemoryPrefs>()),
       web_(std::make_unique<OfflineWeb>()),
       audioFiles_(std::make_unique<ThreadedAudioLoader>()),
-      services_(std::make_unique<Services>()) {
+      services_(std::make_unique<Services>()),
+      settings_(std::make_unique<Settings>()) {
   previous_ = g_current;
   g_current = this;
   persistent_ = std::make_unique<Scene>(*this, "Persistent");
@@ -302,6 +304,7 @@ void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
 void Engine::runDelayedAndRoutines() {
   web_->poll();
   audioFiles_->poll();
+  services_->poll();
   long long phaseTick = tick_;
   // Due delayed calls in the order they fall due; ones scheduled now wait a frame.
   std::vector<Delayed> due;

@@ -20,6 +20,7 @@ class PreferenceStore;
 class WebClient;
 class AudioClipLoader;
 class Services;
+struct Settings;
 
 class Scene {
  public:
@@ -113,6 +114,8 @@ class Engine {
   AudioClipLoader& audioFiles() { return *audioFiles_; }
   void setAudioFiles(std::unique_ptr<AudioClipLoader> loader);
   Services& services() { return *services_; }
+  // The configuration file's settings (addresses and codes of the services).
+  Settings& settings() { return *settings_; }
 
 
   // The UI's pointer state between frames.
@@ -184,6 +187,7 @@ class Engine {
   std::unique_ptr<WebClient> web_;
   std::unique_ptr<AudioClipLoader> audioFiles_;
   std::unique_ptr<Services> services_;
+  std::unique_ptr<Settings> settings_;
   RenderBackend* renderer_ = nullptr;
   Engine* previous_ = nullptr;
 };

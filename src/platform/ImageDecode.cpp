@@ -69,7 +69,7 @@ std::vector<Span> spans(int from, int to) {
 
 }  // namespace
 
-std::shared_ptr<Texture> decodeImage(std::string_view bytes, const std::string& name, std::string* error) {
+std::shared_ptr<Texture> decodeImageToTexture(std::string_view bytes, std::string name, std::string* error) {
   if (bytes.empty()) {
     setError(error, "no picture data");
     return nullptr;
@@ -79,7 +79,7 @@ std::shared_ptr<Texture> decodeImage(std::string_view bytes, const std::string& 
     return nullptr;
   }
   auto t = std::make_shared<Texture>();
-  t->name = name;
+  t->name = std::move(name);
   t->version = 1;
   if (decodePngFast(bytes, kMaxImageSide, *t)) return t;
 

@@ -17,7 +17,8 @@ constexpr int kMaxImageSide = 8192;
 // Decodes `bytes` into a texture of the picture's own size, top row first.
 // Returns nothing for bytes that are not a whole picture of a known format,
 // or one over kMaxImageSide on a side; `error` then says why.
-std::shared_ptr<Texture> decodeImage(std::string_view bytes, const std::string& name, std::string* error = nullptr);
+std::shared_ptr<Texture> decodeImageToTexture(std::string_view bytes, std::string name = {},
+                                              std::string* error = nullptr);
 
 // A copy scaled so that its larger side is at most `maxSide` pixels, keeping
 // the aspect; the texture itself when it already fits (or maxSide <= 0).

@@ -16,7 +16,7 @@ std::shared_ptr<Texture> loadImageFile(const std::string& path, int maxSide, std
     return nullptr;
   }
   auto name = std::filesystem::path(path).filename().string();
-  auto texture = decodeImage(bytes, name, &why);
+  auto texture = decodeImageToTexture(bytes, name, &why);
   if (!texture) {
     why = "\"" + path + "\": " + why;
     debugLog("Cannot load picture: " + why);

@@ -56,7 +56,7 @@ TEST(PngFastPath, LeavesOtherPngsAndDamageToTheGeneralDecoder) {
   auto greyPng = png(16, 8, 1, grey);  // colour type 0
   Texture t;
   EXPECT_FALSE(decodePngFast(greyPng, kMaxImageSide, t));
-  auto greyTexture = decodeImage(greyPng, "grey");
+  auto greyTexture = decodeImageToTexture(greyPng, "grey");
   ASSERT_TRUE(greyTexture);
   EXPECT_EQ(greyTexture->rgba[0], 100);
   EXPECT_EQ(greyTexture->rgba[3], 255);
@@ -72,7 +72,7 @@ TEST(PngFastPath, LeavesOtherPngsAndDamageToTheGeneralDecoder) {
   Texture u;
   EXPECT_FALSE(decodePngFast(damaged, kMaxImageSide, u));
   std::string error;
-  auto bad = decodeImage(damaged, "bad", &error);
+  auto bad = decodeImageToTexture(damaged, "bad", &error);
   if (!bad) {
     EXPECT_NE(error.find("damaged"), std::string::npos) << error;
   }

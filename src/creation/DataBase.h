@@ -1,0 +1,86 @@
+#pragma once
+// Every persistent key of the game, over the platform's preference store.
+// Class-level operations only: each forms its key when called and reads or
+// writes the store at once; nothing is cached.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DataBase {
+ public:
+  DataBase() = delete;
+
+  // Per-toy writes, under the number of the toy being saved ("POP_COUNT_").
+  static void SavePopModel(int32_t model_number);
+  static void SavePopTexture(int32_t pop_texture);
+  static void SavePopBg(int32_t pop_bg);
+  static void SavePopBgFilePath(const std::string& file_path);
+  static void SavePopAudioFilePath(const std::string& file_path);
+  static void SavePopMusic(int32_t pop_music);
+  static void SavePopName(const std::string& pop_name);
+  // Each appends one entry ("<index>?") to the toy's appearance list.
+  static void SaveRingsFront(int32_t ring_texture);
+  static void SaveRingsBack(int32_t ring_texture);
+  static void SaveBubblesFront(int32_t bubble_texture);
+  static void SaveBubblesBack(int32_t bubble_texture);
+
+  // The counter of saved toys: the number the next toy is saved under.
+  static void PopIncrement();
+  static int32_t GetCurrentPopNumber();
+
+  // Marks saved toy `model_number` (a saved pop-it number) as deleted.
+  static void DeleteSavedPopModel(int32_t model_number);
+
+  static int32_t GetPopModel(int32_t pop_number);
+  static int32_t GetPopTexture(int32_t pop_number);
+  static int32_t GetPopBg(int32_t pop_number);
+  static int32_t GetPopMusic(int32_t pop_number);
+  static std::string GetPopName(int32_t pop_number);
+  static std::string GetRingsFront(int32_t pop_number);
+  static std::string GetRingsBack(int32_t pop_number);
+  static std::string GetBubblesFront(int32_t pop_number);
+  static std::string GetBubblesBack(int32_t pop_number);
+  static std::string GetPopBgFilePath(int32_t pop_number);
+  static std::string GetPopAudioFilePath(int32_t pop_number);
+
+  static void SaveSoundStatus(bool val);
+  static bool IsSoundOn();
+  static void GuidComplete(bool val);
+  static bool IsGuideCompleted();
+  static void SaveCurrentCountry(const std::string& country);
+  static std::string GetCurrentCountry();
+  static void SaveCurrentCountryScore(int32_t score);
+  static int32_t GetCurrentCountryScore();
+
+  // A per-toy key: the literal followed by the number in plain decimal
+  // ("POP_BG_FILE_PATH" + 12 = "POP_BG_FILE_PATH12").
+  static std::string Key(const char* literal, int32_t number);
+  // Reads an appearance list: one entry per "?"-terminated piece; a piece
+  // that is not a 32-bit decimal number reads as 0.
+  static std::vector<int32_t> ReadAppearanceList(const std::string& list);
+
+  static constexpr int32_t DeletedModel = 400;
+
+ private:
+  static constexpr const char* PopCount = "POP_COUNT_";
+  static constexpr const char* PopModel = "POP_MODEL_";
+  static constexpr const char* PopName = "POP_NAME_";
+  static constexpr const char* PopTexture = "POP_TEXTURE_";
+  static constexpr const char* PopBg = "POP_BG_";
+  static constexpr const char* PopBgFilePath = "POP_BG_FILE_PATH";
+  static constexpr const char* PopAudioFilePath = "POP_AUDIO_FILE_PATH";
+  static constexpr const char* PopMusic = "POP_MUSIC_";
+  static constexpr const char* RingsFront = "RINGS_FRONT_";
+  static constexpr const char* RingsBack = "RINGS_BACK_";
+  static constexpr const char* BubbleFront = "BUBBLE_FRONT_";
+  static constexpr const char* BubbleBack = "BUBBLE_BACK_";
+  static constexpr const char* CurrentCountry = "COUNTRY_IS_";
+  static constexpr const char* CurrentCountryScore = "COUNTRY_SCORE_IS_";
+  static constexpr const char* Descriminator = "?";
+  static constexpr const char* Music = "MUSIC_";
+  static constexpr const char* Guide = "GUIDE_";
+
+  static void saveInt(const char* literal, int32_t value);
+  static void saveText(const char* literal, const std::string& value);
+  static void append(const char* literal, int32_t index);
+};

@@ -1,0 +1,13 @@
+#include "creation/DemoSaveChecl.h"
+
+#include "creation/DataBase.h"
+#include "platform/Inspect.h"
+
+void DemoSaveChecl::inspect(engine::Inspector& out) const {
+  std::vector<int> values(all_textures_rings.begin(), all_textures_rings.end());
+  out.field("all_textures_rings", values);
+}
+
+void DemoSaveChecl::SaveAllRingTextures() {
+  for (int32_t t : all_textures_rings) DataBase::SaveRingsFront(t);
+}

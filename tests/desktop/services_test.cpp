@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Engine.h"
+#include "platform/IntentBridge.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
+#include "platform/desktop/DesktopServices.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A stand-in for the dialog program: a script that answers as the test says.
+struct FakeDialog {
+  fs::path dir;
+  fs::path program;
+  explicit FakeDialog(const std::string& body) {
+    dir = fs::temp_directory_path() / ("popit-dialog-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+    fs::create_directories(dir);
+    program = dir / "dialog";
+    std::ofstream(program) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  ~FakeDialog() { fs::remove_all(dir); }
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+};
+
+std::optional<std::optional<std::string>> pickWith(Engine& engine, const std::string& program, bool audio) {
+  desktop::DialogPicker picker(program);
+  std::optional<std::optional<std::string>> got;
+  auto cb = [&](std::optional<std::string> p) { got = p; };
+  if (audio) picker.pickAudio(cb, "Select Sound", "sound/*");
+  else picker.pickImage(cb, "Select Image", "image/*");
+  for (int i = 0; i < 400 && !got; ++i) {
+    picker.poll();
+    if (!got) ::usleep(5000);
+  }
+  (void)engine;
+  return got;
+}
+
+}  // namespace
+
+TEST(DialogPicker, AnswersWithThePathOrNothing) {
+  Engine engine;
+  struct Case {
+    const char* body;
+    std::optional<std::string> expect;
+  } cases[] = {
+      {"echo \"/pictures/my cat's \\\"best\\\" photo.png\"", std::string("/pictures/my cat's \"best\" photo.png")},
+      {"exit 1", std::nullopt},        // cancelled
+      {"echo partial; exit 5", std::nullopt},  // the dialog failed
+  };
+  for (auto& c : cases) {
+    FakeDialog dialog(c.body);
+    auto got = pickWith(engine, dialog.program.string(), false);
+    ASSERT_TRUE(got.has_value()) << c.body;
+    EXPECT_EQ(*got, c.expect) << c.body;
+  }
+  EXPECT_TRUE(engine.log().contains("File picker: the file dialog failed (exit code 5)"));
+}
+
+TEST(DialogPicker, TitleAndFiltersReachTheDialogAsArgumentsNotThroughAShell) {
+  Engine engine;
+  // The dialog echoes its arguments one a line; a shell would have split or expanded them.
+  FakeDialog dialog("for a in \"$@\"; do echo \"$a\"; done | grep -- --title | sed 's/--title=//'");
+  desktop::DialogPicker picker(dialog.program.string());
+  auto cmd = picker.commandFor("Select Sound", true);
+  EXPECT_NE(cmd[3].find("*.mp3"), std::string::npos);
+  auto got = pickWith(engine, dialog.program.string(), true);
+  ASSERT_TRUE(got && *got);
+  EXPECT_EQ(**got, "Select Sound");
+}
+
+TEST(DialogPicker, MissingProgramLogsOneLineAndAnswersNothing) {
+  Engine engine;
+  desktop::DialogPicker picker("popit-no-such-dialog-program");
+  bool called = false;
+  picker.pickImage([&](std::optional<std::string>) { called = true; }, "Select Image", "image/*");
+  picker.poll();
+  EXPECT_FALSE(called);
+  auto lines = engine.log().takeNew();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("is not installed"), std::string::npos);
+  EXPECT_EQ(picker.checkReadPermission(), MediaPicker::Permission::Granted);
+}
+
+TEST(UrlOpener, OnlyWebAddressesAreOpened) {
+  Engine engine;
+  desktop::SystemUrlOpener opener;
+  opener.open("file:///etc/passwd");
+  opener.open("--help");
+  EXPECT_TRUE(engine.log().contains("Not opening \"file:///etc/passwd\""));
+  EXPECT_TRUE(engine.log().contains("Not opening \"--help\""));
+}
+
+TEST(IntentBridge, ShareIntentThroughAChooserIsRecordedInOrder) {
+  Engine engine;
+  IntentBridge bridge;
+  auto cls = bridge.findClass("android.content.Intent");
+  ASSERT_TRUE(cls);
+  auto intent = cls->newObject();
+  intent->call("setAction", {cls->getStatic("ACTION_SEND")});
+  intent->call("setType", {std::string("text/plain")});
+  intent->call("putExtra", {cls->getStatic("EXTRA_SUBJECT"), std::string("Pop it")});
+  intent->call("putExtra", {cls->getStatic("EXTRA_TEXT"), std::string("line1\nline2")});
+  auto activity = bridge.currentActivity();
+  auto chooser = cls->callStatic("createChooser", {intent, std::string("Share Via")});
+  activity->call("startActivity", {chooser});
+  ASSERT_EQ(bridge.started.size(), 1u);
+  const Intent& sent = bridge.started[0];
+  EXPECT_EQ(sent.chooserTitle, "Share Via");
+  ASSERT_TRUE(sent.target);
+  EXPECT_EQ(sent.target->action, IntentBridge::kActionSend);
+  EXPECT_EQ(sent.target->type, "text/plain");
+  EXPECT_EQ(sent.target->extras.at(IntentBridge::kExtraSubject), "Pop it");
+  EXPECT_EQ(sent.target->extras.at(IntentBridge::kExtraText), "line1\nline2");
+  EXPECT_EQ(bridge.calls.front(), "findClass(android.content.Intent)");
+  EXPECT_EQ(bridge.calls.back(), "Activity.startActivity(<android.content.Intent>)");
+  EXPECT_FALSE(bridge.findClass("android.no.Such"));
+}
+
+TEST(Toast, ShowsOverTheCanvasAndGoesAway) {
+  Engine engine;
+  engine.registerScene("T", [](Scene& s) {
+    auto& c = s.addRoot("Canvas");
+    c.add<RectTransform>();
+    c.add<Canvas>();
+  });
+  engine.openScene("T");
+  showToast(engine, "Copied to the clipboard: Pop it", 1.0f);
+  ASSERT_NE(engine.find("Canvas/Toast"), nullptr);
+  EXPECT_EQ(engine.find("Canvas/Toast/Text")->get<Text>()->text, "Copied to the clipboard: Pop it");
+  engine.time().timeScale = 0;  // a paused game still clears it
+  for (int i = 0; i < 70; ++i) engine.frame(1.0f / 60);
+  EXPECT_EQ(engine.find("Canvas/Toast"), nullptr);
+}

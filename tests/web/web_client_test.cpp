@@ -1,0 +1,280 @@
+// The platform web client against real HTTP peers on 127.0.0.1.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+
+#include "platform/Component.h"
+#include "platform/Engine.h"
+#include "platform/Object.h"
+#include "platform/Web.h"
+#include "support/HttpPeer.h"
+
+using namespace std::chrono_literals;
+using testing_support::HttpPeer;
+using testing_support::pollUntilDone;
+
+namespace {
+
+engine::WebLimits shortLimits() {
+  engine::WebLimits l;
+  l.connectTimeoutMs = 1000;
+  l.totalTimeoutMs = 400;
+  l.maxReplyBytes = 64 * 1024;
+  return l;
+}
+
+// A TCP peer that is not HTTP: it accepts, writes the given bytes and closes.
+class RawPeer {
+ public:
+  explicit RawPeer(std::string reply) : reply_(std::move(reply)) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    listen(fd_, 4);
+    thread_ = std::thread([this] {
+      int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[4096];
+      (void)!read(c, buf, sizeof buf);  // the request
+      (void)!write(c, reply_.data(), reply_.size());
+      close(c);
+    });
+  }
+  ~RawPeer() {
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/x"; }
+
+ private:
+  std::string reply_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+class WebClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& s = peer.server();
+    s.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi there", "text/plain"); });
+    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("no such thing", "text/plain");
+    });
+    s.Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    s.Get("/odd", [](const httplib::Request&, httplib::Response& res) { res.status = 499; });
+    s.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(1500ms);
+      res.set_content("late", "text/plain");
+    });
+    s.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(200 * 1024, 'x'), "text/plain");
+    });
+    s.Get("/huge-chunked", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        std::string block(16 * 1024, 'y');
+        for (int i = 0; i < 64; ++i)
+          if (!sink.write(block.data(), block.size())) return false;
+        sink.done();
+        return true;
+      });
+    });
+    s.Get(R"(/echo/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      lastTarget = req.target;
+      res.set_content(req.path, "text/plain");
+    });
+    peer.start();
+    web = engine::makeCurlWeb(shortLimits());
+  }
+
+  std::shared_ptr<engine::WebRequest> fetch(const std::string& url) {
+    auto r = web->get(url);
+    EXPECT_TRUE(pollUntilDone(*web, r)) << url;
+    return r;
+  }
+
+  HttpPeer peer;
+  std::unique_ptr<engine::WebClient> web;
+  std::string lastTarget;
+};
+
+TEST_F(WebClientTest, AnsweredRequestCarriesBodyAndStatus) {
+  auto r = fetch(peer.url("/hello"));
+  EXPECT_TRUE(r->succeeded());
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "hi there");
+  EXPECT_TRUE(r->sent);
+}
+
+TEST_F(WebClientTest, ErrorStatusesFailWithNumberAndPhrase) {
+  struct Case {
+    const char* path;
+    long status;
+    const char* error;
+  } cases[] = {{"/missing", 404, "404 Not Found"}, {"/broken", 500, "500 Internal Server Error"}, {"/odd", 499, "499"}};
+  for (auto& c : cases) {
+    auto r = fetch(peer.url(c.path));
+    EXPECT_FALSE(r->succeeded()) << c.path;
+    EXPECT_EQ(r->status, c.status) << c.path;
+    EXPECT_EQ(r->error, c.error) << c.path;
+    EXPECT_TRUE(r->sent) << c.path;
+  }
+  EXPECT_EQ(fetch(peer.url("/missing"))->body, "no such thing");
+}
+
+TEST_F(WebClientTest, RefusedConnectionFailsAndWasNotSent) {
+  auto r = fetch("http://127.0.0.1:" + std::to_string(testing_support::refusingPort()) + "/x");
+  EXPECT_FALSE(r->succeeded());
+  EXPECT_FALSE(r->error.empty());
+  EXPECT_EQ(r->status, 0);
+  EXPECT_FALSE(r->sent);
+}
+
+TEST_F(WebClientTest, StalledPeerEndsAtTheTimeOutAndPollingNeverWaits) {
+  auto start = std::chrono::steady_clock::now();
+  auto r = web->get(peer.url("/stall"));
+  auto worstPoll = 0ms;
+  while (!r->done && std::chrono::steady_clock::now() - start < 5s) {
+    auto t0 = std::chrono::steady_clock::now();
+    web->poll();
+    worstPoll = std::max(worstPoll, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0));
+    std::this_thread::sleep_for(1ms);
+  }
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(r->done);
+  EXPECT_FALSE(r->succeeded());
+  EXPECT_NE(r->error.find("imed out"), std::string::npos) << r->error;
+  EXPECT_TRUE(r->sent);  // the peer had the request: an add may have counted
+  EXPECT_LT(took, 1200ms);
+  EXPECT_LT(worstPoll, 50ms);
+}
+
+TEST_F(WebClientTest, OversizedRepliesAreCutOff) {
+  for (const char* path : {"/huge", "/huge-chunked"}) {
+    auto r = fetch(peer.url(path));
+    EXPECT_FALSE(r->succeeded()) << path;
+    EXPECT_EQ(r->error, "Reply larger than 65536 bytes") << path;
+    EXPECT_LE(r->body.size(), 64u * 1024u) << path;
+  }
+}
+
+TEST_F(WebClientTest, GarbageAndHalfRepliesFail) {
+  static const char garbage[] = "\x00\xff\x13\x37 not http at all\r\n\r\n";
+  const std::string replies[] = {
+      std::string(garbage, sizeof garbage - 1),
+      "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b",
+      "",
+  };
+  for (auto& reply : replies) {
+    RawPeer raw(reply);
+    auto r = fetch(raw.url());
+    EXPECT_FALSE(r->succeeded()) << reply;
+    EXPECT_FALSE(r->error.empty());
+  }
+}
+
+TEST_F(WebClientTest, CharactersAUrlCannotHoldAreEncoded) {
+  auto r = fetch(peer.url("/echo/C\xc3\xb4te d'Ivoire|{x}"));
+  ASSERT_TRUE(r->succeeded()) << r->error;
+  EXPECT_EQ(lastTarget, "/echo/C%C3%B4te%20d'Ivoire%7C%7Bx%7D");
+  EXPECT_EQ(r->body, "/echo/C\xc3\xb4te d'Ivoire|{x}");
+  // Escapes already present pass through untouched.
+  fetch(peer.url("/echo/United+States%2f"));
+  EXPECT_EQ(lastTarget, "/echo/United+States%2f");
+}
+
+TEST(WebClientRefusals, OnlyHttpAndHttpsAreFetched) {
+  auto web = engine::makeCurlWeb(shortLimits());
+  auto r = web->get("file:///etc/hostname");
+  ASSERT_TRUE(pollUntilDone(*web, r));
+  EXPECT_FALSE(r->succeeded());
+  EXPECT_TRUE(r->body.empty());
+}
+
+// A routine that waits on a request resumes in the frame it completes in.
+class Fetcher : public engine::Component {
+ public:
+  POPIT_COMPONENT(Fetcher)
+  std::string url;
+  std::string got;
+  bool finished = false;
+  void start() override { startRoutine(run()); }
+  engine::Routine run() {
+    auto r = engine().web().get(url);
+    co_await engine::WebWait(r);
+    got = r->body;
+    finished = true;
+  }
+};
+
+TEST_F(WebClientTest, RoutinesAwaitRequestsAcrossFrames) {
+  engine::Engine e;
+  e.setWeb(engine::makeCurlWeb(shortLimits()));
+  e.registerScene("S", [&](engine::Scene& s) { s.addRoot("F").add<Fetcher>().url = peer.url("/hello"); });
+  e.openScene("S");
+  auto* f = e.find("F")->get<Fetcher>();
+  ASSERT_TRUE(testing_support::frameUntil(e, [&] { return f->finished; }));
+  EXPECT_EQ(f->got, "hi there");
+}
+
+TEST_F(WebClientTest, ARoutineEndedWhileWaitingLeavesTheClientSound) {
+  engine::Engine e;
+  e.setWeb(engine::makeCurlWeb(shortLimits()));
+  e.registerScene("S", [&](engine::Scene& s) { s.addRoot("F").add<Fetcher>().url = peer.url("/stall"); });
+  e.openScene("S");
+  e.frame(0.01f);
+  auto* obj = e.find("F");
+  auto* f = obj->get<Fetcher>();
+  obj->setActive(false);
+  for (int i = 0; i < 60; ++i) {
+    e.frame(0.01f);
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_FALSE(f->finished);
+}
+
+TEST(UrlEscaping, LeaderboardNames) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"United States", "United+States"},
+      {"C\xc3\xb4te d'Ivoire", "C%c3%b4te+d%27Ivoire"},
+      {"@&;:<>=?\"'/\\!#%+$,{}|^[]`", "%40%26%3b%3a%3c%3e%3d%3f%22%27%2f%5c%21%23%25%2b%24%2c%7b%7d%7c%5e%5b%5d%60"},
+      {"a\nb\x7f\x1f", "a%0ab%7f%1f"},
+      {"Az09-_.~*()", "Az09-_.~*()"},
+      {"", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(engine::escapeURL(c.in), c.out) << c.in;
+}
+
+TEST(UrlEscaping, PathSegments) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"United States", "United%20States"},
+      {"St. Lucia", "St.%20Lucia"},
+      {"../../admin", "..%2F..%2Fadmin"},
+      {"..", "%2E%2E"},
+      {".", "%2E"},
+      {"a?b#c", "a%3Fb%23c"},
+      {"C\xc3\xb4te", "C%C3%B4te"},
+      {"", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(engine::escapePathSegment(c.in), c.out) << c.in;
+}
+
+}  // namespace
