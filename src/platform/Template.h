@@ -1,8 +1,8 @@
 #pragma once
-// Object templates: a recipe that builds a fresh object tree with every field
-// set, under a given parent, in the recipe's own local placement. Creating
-// from a template wakes and enables the new components at once when the
-// parent is active in a running scene.
+// Object templates: a recipe that builds a fresh object tree with every
+// field set. Creating from a template builds the whole tree detached, then
+// places it under the parent (keeping the recipe's local placement), so its
+// components wake and enable with every field already in place.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,18 +11,22 @@
 
 namespace engine {
 
-struct Template {
-  std::string name;  // for dumps
-  // Builds the tree under `parent` and returns its root.
-  std::function<Object&(Object& parent)> build;
+class Template {
+ public:
+  using Recipe = std::function<void(Object& root)>;
+  Template(std::string templateName, Recipe recipe) : name(std::move(templateName)), recipe_(std::move(recipe)) {}
 
-  Object& instantiate(Object& parent) const { return build(parent); }
+  std::string name;  // the created root's name, and how dumps show the template
+
+  // A new copy under `parent`; the parent keeps it.
+  Object& instantiate(Object& parent) const;
+
+ private:
+  Recipe recipe_;
 };
 
-using TemplateRef = std::shared_ptr<const Template>;
-
-inline TemplateRef makeTemplate(std::string name, std::function<Object&(Object& parent)> build) {
-  return std::make_shared<const Template>(Template{std::move(name), std::move(build)});
-}
+// Creates a copy of `t` under `parent`; nothing (with a log line) when there
+// is no template, so a missing entry of a template list cannot crash a caller.
+Object* instantiate(const std::shared_ptr<Template>& t, Object& parent);
 
 }  // namespace engine
