@@ -17,6 +17,13 @@ void Settings::fields(SettingsFields& f) {
   f.text("country", "flag_base_url", country.flag_base_url);
   f.text("local", "country", local.country);
   f.text("push", "Push_App_Id", push.Push_App_Id);
+  f.text("store", "details_url", store.details_url);
+  f.text("store", "android_package_name", store.android_package_name);
+  f.text("store", "ios_app_id", store.ios_app_id);
+  f.text("store", "more_apps_link_android", store.more_apps_link_android);
+  f.text("store", "more_apps_link_ios", store.more_apps_link_ios);
+  f.text("store", "title", store.title);
+  f.text("store", "description", store.description);
 }
 
 std::filesystem::path defaultConfigPath() {
