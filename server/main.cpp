@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
     std::thread([&server, stopSignals] {
       int sig = 0;
       sigwait(&stopSignals, &sig);
+      // A signal can come before the server has started listening, when
+      // stop() would do nothing yet.
+      while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       server.stop();
     }).detach();
 
