@@ -15,6 +15,13 @@ void Settings::fields(SettingsFields& f) {
   f.text("country", "geo_lookup_url", country.geo_lookup_url);
   f.text("country", "flag_base_url", country.flag_base_url);
   f.text("local", "country", local.country);
+  f.text("store", "details_url", store.details_url);
+  f.text("store", "android_package_name", store.android_package_name);
+  f.text("store", "ios_app_id", store.ios_app_id);
+  f.text("store", "more_apps_link_android", store.more_apps_link_android);
+  f.text("store", "more_apps_link_ios", store.more_apps_link_ios);
+  f.text("store", "title", store.title);
+  f.text("store", "description", store.description);
 }
 
 std::filesystem::path defaultConfigPath() {

@@ -32,6 +32,17 @@ struct Settings {
   struct Local {
     std::string country;  // what the local geolocation answers ("" = from the locale)
   } local;
+  // The store identity of the game and its links (rate, more apps, share).
+  struct Store {
+    // The Android store's app-details page up to "?id="; the package name follows.
+    std::string details_url = "https://play.google.com/store/apps/details?id=";
+    std::string android_package_name;  // "" = the running app's identifier
+    std::string ios_app_id;
+    std::string more_apps_link_android = "https://play.google.com/store/apps/developer?id=Popit+Fidget+Games";
+    std::string more_apps_link_ios;
+    std::string title;        // subject line of the shared text
+    std::string description;  // the line after the store link in the shared text
+  } store;
 
   void fields(SettingsFields& f);
 };

@@ -5,6 +5,7 @@
 
 #include "platform/Animator.h"
 #include "platform/Audio.h"
+#include "platform/AudioFile.h"
 #include "platform/Config.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -68,6 +69,7 @@ Engine::Engine()
       audio_(std::make_unique<RecordingAudio>()),
       prefs_(std::make_unique<MemoryPrefs>()),
       web_(std::make_unique<OfflineWeb>()),
+      audioFiles_(std::make_unique<ThreadedAudioLoader>()),
       services_(std::make_unique<Services>()),
       settings_(std::make_unique<Settings>()) {
   previous_ = g_current;
@@ -103,6 +105,7 @@ PreferenceStore& Engine::prefs() { return *prefs_; }
 void Engine::setPrefs(std::unique_ptr<PreferenceStore> p) { prefs_ = std::move(p); }
 WebClient& Engine::web() { return *web_; }
 void Engine::setWeb(std::unique_ptr<WebClient> w) { web_ = std::move(w); }
+void Engine::setAudioFiles(std::unique_ptr<AudioClipLoader> loader) { audioFiles_ = std::move(loader); }
 
 
 void Engine::registerScene(const std::string& name, SceneBuilder build) { builders_[name] = std::move(build); }
@@ -300,6 +303,7 @@ void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
 
 void Engine::runDelayedAndRoutines() {
   web_->poll();
+  audioFiles_->poll();
   services_->poll();
   long long phaseTick = tick_;
   // Due delayed calls in the order they fall due; ones scheduled now wait a frame.

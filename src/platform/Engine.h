@@ -18,6 +18,7 @@ class AudioBackend;
 class RenderBackend;
 class PreferenceStore;
 class WebClient;
+class AudioClipLoader;
 class Services;
 struct Settings;
 
@@ -109,6 +110,9 @@ class Engine {
   void setPrefs(std::unique_ptr<PreferenceStore> p);
   WebClient& web();
   void setWeb(std::unique_ptr<WebClient> w);
+  // Loads of device audio files by path, polled with the web requests.
+  AudioClipLoader& audioFiles() { return *audioFiles_; }
+  void setAudioFiles(std::unique_ptr<AudioClipLoader> loader);
   Services& services() { return *services_; }
   // The configuration file's settings (addresses and codes of the services).
   Settings& settings() { return *settings_; }
@@ -181,6 +185,7 @@ class Engine {
   std::unique_ptr<AudioBackend> audio_;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<WebClient> web_;
+  std::unique_ptr<AudioClipLoader> audioFiles_;
   std::unique_ptr<Services> services_;
   std::unique_ptr<Settings> settings_;
   RenderBackend* renderer_ = nullptr;

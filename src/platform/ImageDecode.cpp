@@ -2,39 +2,175 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
-#include <cstring>
+#include <cmath>
+#include <vector>
+
+#include "platform/PngDecode.h"
 
 namespace engine {
 
-std::shared_ptr<Texture> decodeImageToTexture(std::string_view bytes, std::string name, std::string* error) {
-  auto fail = [&](std::string why) -> std::shared_ptr<Texture> {
-    if (error) *error = std::move(why);
-    return nullptr;
-  };
-  if (bytes.empty()) return fail("empty image");
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) return fail("image too large");
-  auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  int len = static_cast<int>(bytes.size());
-  int w = 0, h = 0, channels = 0;
-  // Read the size first so a tiny file claiming a huge picture costs nothing.
-  if (!stbi_info_from_memory(data, len, &w, &h, &channels)) return fail("not an image");
-  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
-    return fail("image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too large");
-  stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
-  if (!pixels) {
-    const char* why = stbi_failure_reason();
-    return fail(std::string("cannot decode image: ") + (why ? why : "unknown reason"));
+namespace {
+
+void setError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+std::string withReason(const char* what) {
+  const char* why = stbi_failure_reason();
+  return std::string(what) + (why ? std::string(" (") + why + ")" : "");
+}
+
+// sRGB <-> linear light, for filtering colours the way the eye adds them.
+struct SrgbTables {
+  std::array<float, 256> toLinear;
+  std::array<uint8_t, 4096> toSrgb;
+  SrgbTables() {
+    for (int i = 0; i < 256; ++i) {
+      double c = i / 255.0;
+      toLinear[size_t(i)] = float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    for (int i = 0; i < 4096; ++i) {
+      double l = i / 4095.0;
+      double c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+      toSrgb[size_t(i)] = uint8_t(std::clamp(std::lround(c * 255.0), 0L, 255L));
+    }
   }
-  auto tex = std::make_shared<Texture>();
-  tex->name = std::move(name);
-  tex->width = w;
-  tex->height = h;
-  tex->rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  std::memcpy(tex->rgba.data(), pixels, tex->rgba.size());
-  tex->version = 1;
+};
+const SrgbTables& srgb() {
+  static const SrgbTables t;
+  return t;
+}
+
+// Which source pixels cover one output pixel, and by how much.
+struct Span {
+  int first = 0;
+  std::vector<float> weights;
+};
+
+std::vector<Span> spans(int from, int to) {
+  std::vector<Span> out(static_cast<size_t>(to));
+  double scale = double(from) / to;
+  for (int i = 0; i < to; ++i) {
+    double a = i * scale, b = (i + 1) * scale;
+    int first = int(std::floor(a));
+    int last = std::min(from - 1, int(std::ceil(b)) - 1);
+    Span& s = out[size_t(i)];
+    s.first = first;
+    for (int j = first; j <= last; ++j) {
+      double w = std::min(b, double(j + 1)) - std::max(a, double(j));
+      s.weights.push_back(float(w / scale));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> decodeImageToTexture(std::string_view bytes, std::string name, std::string* error) {
+  if (bytes.empty()) {
+    setError(error, "no picture data");
+    return nullptr;
+  }
+  if (bytes.size() > size_t(INT_MAX)) {
+    setError(error, "picture data too large");
+    return nullptr;
+  }
+  auto t = std::make_shared<Texture>();
+  t->name = std::move(name);
+  t->version = 1;
+  if (decodePngFast(bytes, kMaxImageSide, *t)) return t;
+
+  auto data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  int len = int(bytes.size());
+  int w = 0, h = 0, comp = 0;
+  // Read the size first so that a huge picture is refused before its pixels are allocated.
+  if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
+    setError(error, withReason("not a picture of a known format"));
+    return nullptr;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+    setError(error, "picture is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, over the " +
+                        std::to_string(kMaxImageSide) + " pixel limit per side");
+    return nullptr;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
+  if (!pixels) {
+    setError(error, withReason("damaged picture"));
+    return nullptr;
+  }
+  t->width = w;
+  t->height = h;
+  t->rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
   stbi_image_free(pixels);
-  return tex;
+  return t;
+}
+
+std::shared_ptr<Texture> scaleToFit(const std::shared_ptr<Texture>& texture, int maxSide) {
+  if (!texture || maxSide <= 0) return texture;
+  int w = texture->width, h = texture->height;
+  if (w <= 0 || h <= 0 || texture->rgba.size() < size_t(w) * size_t(h) * 4) return texture;
+  int larger = std::max(w, h);
+  if (larger <= maxSide) return texture;
+  double k = double(maxSide) / larger;
+  int nw = std::clamp(int(std::lround(w * k)), 1, maxSide);
+  int nh = std::clamp(int(std::lround(h * k)), 1, maxSide);
+
+  // Area averaging: every output pixel is the mean of the source area it
+  // covers, in linear light, weighted by alpha, so that shrinking neither
+  // aliases nor darkens nor lets transparent pixels bleed their colour.
+  const auto& tab = srgb();
+  auto cols = spans(w, nw), rows = spans(h, nh);
+  std::vector<float> line(size_t(nw) * 4);  // one source row, filtered across
+  std::vector<float> acc(size_t(nw) * 4);   // one output row, filtered down
+  auto out = std::make_shared<Texture>();
+  out->name = texture->name;
+  out->width = nw;
+  out->height = nh;
+  out->rgba.resize(size_t(nw) * size_t(nh) * 4);
+  out->version = 1;
+  const uint8_t* src = texture->rgba.data();
+  for (int oy = 0; oy < nh; ++oy) {
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    const Span& r = rows[size_t(oy)];
+    for (size_t j = 0; j < r.weights.size(); ++j) {
+      const uint8_t* row = src + size_t(r.first + int(j)) * size_t(w) * 4;
+      for (int ox = 0; ox < nw; ++ox) {
+        const Span& c = cols[size_t(ox)];
+        float cr = 0, cg = 0, cb = 0, ca = 0;
+        const uint8_t* p = row + size_t(c.first) * 4;
+        for (float wt : c.weights) {
+          float a = p[3] * (1.0f / 255.0f) * wt;
+          cr += tab.toLinear[p[0]] * a;
+          cg += tab.toLinear[p[1]] * a;
+          cb += tab.toLinear[p[2]] * a;
+          ca += a;
+          p += 4;
+        }
+        float* l = &line[size_t(ox) * 4];
+        l[0] = cr, l[1] = cg, l[2] = cb, l[3] = ca;
+      }
+      float wr = r.weights[j];
+      for (size_t i = 0; i < acc.size(); ++i) acc[i] += line[i] * wr;
+    }
+    uint8_t* dst = out->rgba.data() + size_t(oy) * size_t(nw) * 4;
+    for (int ox = 0; ox < nw; ++ox, dst += 4) {
+      const float* a = &acc[size_t(ox) * 4];
+      float alpha = a[3];
+      if (alpha <= 0.0f) {
+        dst[0] = dst[1] = dst[2] = dst[3] = 0;
+        continue;
+      }
+      for (int c = 0; c < 3; ++c) {
+        float v = std::clamp(a[c] / alpha, 0.0f, 1.0f);
+        dst[c] = tab.toSrgb[size_t(v * 4095.0f + 0.5f)];
+      }
+      dst[3] = uint8_t(std::clamp(std::lround(alpha * 255.0f), 0L, 255L));
+    }
+  }
+  return out;
 }
 
 }  // namespace engine
