@@ -167,9 +167,10 @@ TEST_F(FilePick, TheDesignersPickPlaysOnTheToysOwnSourceFromTheStart) {
 }
 
 TEST_F(FilePick, ARoutineEndedWithItsObjectReleasesItsRequest) {
-  scene.files->LoadingAudio(wav("slow.wav"));
+  auto& picker = scene.models->addChild("Picker").add<FilePickHandler>();
+  picker.LoadingAudio(wav("slow.wav"));
   auto request = held->loads[0].request;
-  scene.engine.destroy(&scene.files->object());
+  scene.engine.destroy(&picker.object());
   frames();
   EXPECT_TRUE(request->released);
   held->complete(0);
