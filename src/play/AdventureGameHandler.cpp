@@ -267,7 +267,8 @@ void AdventureGameHandler::UpdateRankings() {
     PopCountHandler::popCount = 0;
     return;
   }
-  board->score_to_add = PopCountHandler::popCount;
+  // Added to what is still pending, as in relax play.
+  const int32_t pops = PopCountHandler::popCount;
   PopCountHandler::popCount = 0;
-  board->HighScoreLoading(true);
+  board->HandOverPops(pops);
 }

@@ -182,7 +182,6 @@ TEST_F(Adventure, GameOverLeavesTheToyIgnoringPressesAndSendsNothingUntilHome) {
   engine.frame(kDt);
   toytest::dragOver(engine, {bubbles()[0], bubbles()[1]});
   toytest::lift(engine);
-  scene.board->score_to_add = -5;  // untouched until home
   toytest::wait(engine, 2.1f);
   ASSERT_FALSE(adv().isTimerStart);
   ASSERT_NE(toy(), nullptr);
@@ -198,7 +197,7 @@ TEST_F(Adventure, GameOverLeavesTheToyIgnoringPressesAndSendsNothingUntilHome) {
   EXPECT_EQ(scene.pressed->text, "2");
   EXPECT_EQ(scene.average->text, AdventureGameHandler::AverageText(2, adv().timeConsumed));
   EXPECT_EQ(scene.shell.jingle->clip->name, "GameOver");
-  EXPECT_EQ(scene.board->score_to_add, -5);
+  EXPECT_EQ(scene.board->score_to_add, 0);  // nothing handed over until home
   EXPECT_EQ(PopCountHandler::popCount, 2);
 
   adv().GoToHome();

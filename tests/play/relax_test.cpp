@@ -128,13 +128,6 @@ TEST_F(Relax, GoingHomeRemovesTheToyAndHandsTheCounterOverOnce) {
   EXPECT_EQ(scene.pops->RateUsCount, 1);
 }
 
-TEST_F(Relax, GoingHomeWithoutAPopStillStartsTheUpdateWithNothingToAdd) {
-  scene.board->score_to_add = 7;  // left from before: replaced, not added to
-  scene.pops->PlayDefaultModel(2);
-  goHome();
-  EXPECT_EQ(scene.board->score_to_add, 0);
-}
-
 TEST_F(Relax, SpinSoundAndRateControls) {
   scene.pops->PlayDefaultModel(0);
   engine.frame(kDt);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "creation/FilePickHandler.h"
 #include "leaderboard/HighScores.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
@@ -20,6 +21,7 @@
 #include "services/CorvanMonetization.h"
 #include "support/ShellScene.h"
 #include "support/ToyRecipe.h"
+#include "toy/GetterClass.h"
 #include "toy/MaterialHandler.h"
 
 namespace playtest {
@@ -29,6 +31,7 @@ struct PlayOptions {
   std::vector<std::pair<int, int>> toys{{3, 2}, {2, 2}, {4, 1}};
   std::vector<std::pair<int, int>> shapes{{3, 2}, {2, 2}};
   int backgrounds = 4;
+  int materials = 6;
   float totalTime = 30.0f;
 };
 
@@ -52,11 +55,33 @@ struct PlayScene {
   std::vector<DefaultButtonPressed*> menuButtons;
 };
 
+// A toy with its part references: the body, a front and back ring per slot,
+// and each bubble's four renderers in slot order.
 inline std::shared_ptr<engine::Template> toyTemplate(const std::string& name, std::pair<int, int> grid) {
   toytest::ToyOptions opt;
   opt.columns = grid.first;
   opt.rows = grid.second;
-  return std::make_shared<engine::Template>(name, [opt](engine::Object& root) { toytest::fillToy(root, opt); });
+  return std::make_shared<engine::Template>(name, [opt](engine::Object& root) {
+    auto toy = toytest::fillToy(root, opt);
+    auto part = [&](engine::Object& parent, const char* partName) {
+      auto& mr = parent.addChild(partName).add<engine::MeshRenderer>();
+      mr.mesh = toytest::bubbleMesh();
+      return engine::refOf(&mr);
+    };
+    root.add<BodyGetter>().Body = part(root, "Body");
+    auto& rf = root.add<RingFrontGetter>();
+    auto& rb = root.add<RingBackGetter>();
+    auto& bf = root.add<BubbleAndPressedFrontGetter>();
+    auto& bb = root.add<BubbleAndPressedBackGetter>();
+    for (auto* b : toy.bubbles) {
+      rf.RingFronts.push_back(part(b->object(), "RingFront"));
+      rb.RingBacks.push_back(part(b->object(), "RingBack"));
+      bf.BubbleFront.push_back(b->FrontPop);
+      bf.BubbleFrontPressed.push_back(b->FrontPopPressed);
+      bb.BubbleBack.push_back(b->BackPop);
+      bb.BubbleBackPressed.push_back(b->BackPopPressed);
+    }
+  });
 }
 
 inline PlayScene buildPlayScene(engine::Scene& s, const PlayOptions& opt = {}) {
@@ -79,6 +104,12 @@ inline PlayScene buildPlayScene(engine::Scene& s, const PlayOptions& opt = {}) {
     s.engine().resources().addSprite("Sprites/" + std::to_string(i), sp);
     p.catalogue->page_sprites_list.push_back(sp);
   }
+  for (int i = 0; i < opt.materials; ++i) {
+    auto m = std::make_shared<Material>();
+    m->name = "Material" + std::to_string(i);
+    s.engine().resources().addMaterial("Materials/" + std::to_string(i), m);
+  }
+  cat.add<FilePickHandler>();
 
   Object& gameplay = *p.shell.ui->Gameplay;
   Object& bg = node(gameplay, "Background");
