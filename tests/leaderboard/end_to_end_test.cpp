@@ -7,10 +7,10 @@ namespace {
 
 TEST(LeaderboardEndToEnd, LocalServicesServeDetectionAddsAndTheView) {
   testing_support::TempDir dir;
+  app::LocalServices local;  // outlives the engine, as in the game
   engine::Engine e;
   e.setWeb(engine::makeCurlWeb());
   e.settings().local.country = "C\xc3\xb4te d'Ivoire";
-  app::LocalServices local;
   std::string error;
   ASSERT_TRUE(local.start(e.settings(), dir.path(), error)) << error;
 
