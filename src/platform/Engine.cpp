@@ -19,10 +19,14 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 
-void collectActive(Object& o, std::vector<std::shared_ptr<Component>>& out) {
-  if (!o.activeSelf()) return;
-  for (auto& c : o.components()) out.push_back(c);
-  for (auto& ch : o.children()) collectActive(*ch, out);
+int roleIndex(Component::Role r) {
+  switch (r) {
+    case Component::kCameraRole: return 0;
+    case Component::kColliderRole: return 1;
+    case Component::kCanvasRole: return 2;
+    case Component::kAnimatorRole: return 3;
+  }
+  return 0;
 }
 }  // namespace
 
@@ -41,11 +45,13 @@ void Scene::attachRoot(std::shared_ptr<Object> root) {
   root->detachFromParent();
   root->rootScene_ = this;
   roots_.push_back(root);
+  engine_.treeChanged();
   if (root->activeSelf()) engine_.activate(*root);
 }
 
 void Scene::removeRoot(Object* o) {
   std::erase_if(roots_, [o](auto& r) { return r.get() == o; });
+  engine_.treeChanged();
 }
 
 Object* Scene::find(const std::string& path) const {
@@ -113,6 +119,7 @@ void Engine::openScene(const std::string& name) {
     for (auto& r : roots) destroyNow(*r);
   }
   scene_ = std::make_unique<Scene>(*this, name);
+  treeChanged();
   // The recipe builds the tree detached, so that every wake (each followed by
   // its enable) runs in scene order once the whole tree is there.
   building_ = true;
@@ -138,6 +145,7 @@ void Engine::keepAcrossLoads(Object& root) {
   if (root.rootScene_) root.rootScene_->removeRoot(&root);
   root.rootScene_ = persistent_.get();
   persistent_->roots_.push_back(self);
+  treeChanged();
 }
 
 const std::vector<std::shared_ptr<Object>>& Engine::keptRoots() const { return persistent_->roots(); }
@@ -213,12 +221,58 @@ void Engine::destroyNow(Object& o) {
   o.detachFromParent();
 }
 
+namespace {
+// One walk for every list: the components of active objects (an inactive
+// object hides its subtree), and the engine's kinds at any depth.
+void walk(Object& o, bool active, std::vector<Component*>& activeOut, std::vector<Component*> (&roles)[4]) {
+  active = active && o.activeSelf();
+  for (auto& c : o.components()) {
+    if (active) activeOut.push_back(c.get());
+    for (auto r : {Component::kCameraRole, Component::kColliderRole, Component::kCanvasRole,
+                   Component::kAnimatorRole})
+      if (c->hasRole(r)) roles[roleIndex(r)].push_back(c.get());
+  }
+  for (auto& ch : o.children()) walk(*ch, active, activeOut, roles);
+}
+}  // namespace
+
+void Engine::refreshTreeCache() {
+  if (cachedVersion_ == treeVersion_) return;
+  activeCache_.clear();
+  for (auto& r : roleCache_) r.clear();
+  for (Object* r : allRoots())
+    if (r->activeSelf()) walk(*r, true, activeCache_, roleCache_);
+  cachedVersion_ = treeVersion_;
+}
+
+const std::vector<Component*>& Engine::withRole(Component::Role role) {
+  refreshTreeCache();
+  return roleCache_[roleIndex(role)];
+}
+
+std::vector<Component*>& Engine::beginPass() {
+  refreshTreeCache();
+  if (passBuffers_.size() <= static_cast<size_t>(passDepth_)) passBuffers_.resize(passDepth_ + 1);
+  auto& comps = passBuffers_[passDepth_++];
+  comps.assign(activeCache_.begin(), activeCache_.end());
+  return comps;
+}
+
+void Engine::endPass() {
+  if (--passDepth_ > 0) return;
+  auto dying = std::move(letGo_);
+  letGo_.clear();
+}
+
 void Engine::forEachComponent(const std::function<void(Component&)>& fn) {
-  std::vector<std::shared_ptr<Component>> comps;
-  comps.reserve(256);
-  for (auto* r : allRoots()) collectActive(*r, comps);
-  for (auto& c : comps)
+  const size_t n = beginPass().size();
+  const int depth = passDepth_;
+  // By index: a nested pass may grow the list of buffers.
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = passBuffers_[depth - 1][i];
     if (c->isActiveAndEnabled()) fn(*c);
+  }
+  endPass();
 }
 
 void Engine::runStarts() {
@@ -231,12 +285,9 @@ void Engine::runStarts() {
 }
 
 void Engine::runInput() {
-  for (auto* r : allRoots()) {
-    std::vector<Canvas*> canvases;
-    if (r->activeSelf()) r->getInChildren(canvases);
-    for (auto* c : canvases)
-      if (c->isActiveAndEnabled()) c->layout(screen_);
-  }
+  std::vector<Component*> canvases = withRole(Component::kCanvasRole);  // a copy, as layout may grow
+  for (auto* c : canvases)
+    if (c->isActiveAndEnabled()) static_cast<Canvas*>(c)->layout(screen_);
   if (pointer_.pressedThisFrame) pressOnUi_ = false;
   bool uiTook = processUiPointer(*this);
   if (pointer_.pressedThisFrame && uiTook) pressOnUi_ = true;
@@ -273,9 +324,11 @@ void Engine::runUpdates() {
 }
 
 void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
-  std::vector<std::shared_ptr<Component>> comps;
-  for (auto* r : allRoots()) collectActive(*r, comps);
-  for (auto& c : comps) {
+  const size_t n = beginPass().size();
+  const int depth = passDepth_;
+  for (size_t ci = 0; ci < n; ++ci) {
+    Component* c = passBuffers_[depth - 1][ci];
+    if (c->routines_.empty()) continue;
     for (size_t i = 0; i < c->routines_.size(); ++i) {
       Routine& rt = c->routines_[i];
       if (rt.finished()) continue;
@@ -293,6 +346,7 @@ void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
     }
     std::erase_if(c->routines_, [](Routine& r) { return r.finished(); });
   }
+  endPass();
   graveyard_.clear();
 }
 
@@ -346,11 +400,9 @@ void Engine::frame(float elapsed) {
   phase(Phase::Late);
   runDelayedAndRoutines();
   phase(Phase::Animation);
-  std::vector<Animator*> animators;
-  for (auto* r : allRoots())
-    if (r->activeSelf()) r->getInChildren(animators);
+  std::vector<Component*> animators = withRole(Component::kAnimatorRole);  // a copy: poses may change the tree
   for (auto* a : animators)
-    if (a->isActiveAndEnabled()) a->evaluate(time_.deltaTime);
+    if (a->isActiveAndEnabled()) static_cast<Animator*>(a)->evaluate(time_.deltaTime);
   phase(Phase::Destroy);
   runDestroys();
   phase(Phase::Draw);

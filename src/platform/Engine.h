@@ -138,6 +138,16 @@ class Engine {
   // Routines stopped while one of them may be running are destroyed later.
   void buryRoutines(std::vector<Routine>&& dying);
   bool building() const { return building_; }
+  // Passes over components hold plain pointers; an object let go of during
+  // one stays alive until the outermost pass ends.
+  bool inPass() const { return passDepth_ > 0; }
+  void keepUntilPassEnds(std::shared_ptr<Object> o) { letGo_.push_back(std::move(o)); }
+  // The tree changed: an object or component came or went, or an object's
+  // active flag changed. What the frame finds in the tree is found again.
+  void treeChanged() { ++treeVersion_; }
+  // The components of one of the engine's own kinds under the active roots,
+  // in scene order, active or not; valid until the tree changes.
+  const std::vector<Component*>& withRole(Component::Role role);
 
  private:
   void phase(Phase p) {
@@ -154,12 +164,23 @@ class Engine {
   void destroyNow(Object& o);
   void applySceneLoad();
   void forEachComponent(const std::function<void(Component&)>& fn);
+  // The active components in scene order, into a buffer kept between frames.
+  std::vector<Component*>& beginPass();
+  void endPass();
 
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<Scene> persistent_;  // roots kept across loads
   bool building_ = false;
   std::vector<Routine> graveyard_;
+  int passDepth_ = 0;
+  std::vector<std::vector<Component*>> passBuffers_;  // one per nesting depth
+  std::vector<std::shared_ptr<Object>> letGo_;
+  // What the tree held when last looked at; rebuilt when it changes.
+  void refreshTreeCache();
+  unsigned long long treeVersion_ = 1, cachedVersion_ = 0;
+  std::vector<Component*> activeCache_;
+  std::vector<Component*> roleCache_[4];
   long long delayOrderAtFrameStart_ = 0;
   std::string pendingScene_;
   std::vector<std::weak_ptr<Object>> destroyQueue_;

@@ -82,13 +82,23 @@ Scene* Object::scene() const {
 }
 
 bool Object::activeInHierarchy() const {
-  for (const Object* o = this; o; o = o->parent_)
+  const Object* o = this;
+  for (;; o = o->parent_) {
     if (!o->active_) return false;
-  return scene() != nullptr;
+    if (!o->parent_) break;
+  }
+  return o->rootScene_ != nullptr;
+}
+
+void Object::treeChanged() const {
+  if (Scene* sc = scene()) sc->engine().treeChanged();
 }
 
 void Object::detachFromParent() {
+  // A pass over components holds plain pointers: what it lets go of lives until the pass ends.
+  if (Scene* sc = scene(); sc && sc->engine().inPass()) sc->engine().keepUntilPassEnds(shared_from_this());
   if (parent_) {
+    treeChanged();
     auto& sib = parent_->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [this](auto& p) { return p.get() == this; });
     if (it != sib.end()) sib.erase(it);
@@ -105,6 +115,7 @@ void Object::setParent(Object* newParent) {
   detachFromParent();
   parent_ = newParent;
   if (newParent) newParent->children_.push_back(self);
+  treeChanged();
   bool nowActive = activeInHierarchy();
   Scene* sc = scene();
   if (sc && nowActive && !wasActive) sc->engine().activate(*this);
@@ -139,6 +150,7 @@ void Object::setActive(bool on) {
   if (active_ == on) return;
   bool was = activeInHierarchy();
   active_ = on;
+  treeChanged();
   bool now = activeInHierarchy();
   Scene* sc = scene();
   if (!sc) return;
@@ -149,6 +161,7 @@ void Object::setActive(bool on) {
 void Object::attachComponent(std::shared_ptr<Component> c) {
   c->object_ = this;
   components_.push_back(c);
+  treeChanged();
   if (activeInHierarchy() && !scene()->engine().building()) {
     Engine& e = scene()->engine();
     if (!c->awoken_) {

@@ -9,20 +9,6 @@
 
 namespace engine {
 
-namespace {
-template <class T>
-T* findFirst(Engine& e) {
-  for (auto* r : e.allRoots()) {
-    if (!r->activeSelf()) continue;
-    std::vector<T*> found;
-    r->getInChildren(found);
-    for (auto* c : found)
-      if (c->isActiveAndEnabled()) return c;
-  }
-  return nullptr;
-}
-}  // namespace
-
 void Camera::inspect(Inspector& out) const {
   out.field("fieldOfView", fieldOfView);
   out.field("clearColor", clearColor);
@@ -30,7 +16,12 @@ void Camera::inspect(Inspector& out) const {
 void Camera::awake() {}
 void Camera::onDestroy() {}
 
-Camera* Camera::main() { return Engine::hasCurrent() ? findFirst<Camera>(Engine::current()) : nullptr; }
+Camera* Camera::main() {
+  if (!Engine::hasCurrent()) return nullptr;
+  for (auto* c : Engine::current().withRole(kCameraRole))
+    if (c->isActiveAndEnabled()) return static_cast<Camera*>(c);
+  return nullptr;
+}
 
 Mat4 Camera::view() const {
   // World to camera space, with the camera looking along +z; the flip of z
@@ -75,8 +66,22 @@ void BoxCollider::inspect(Inspector& out) const {
 }
 
 float BoxCollider::raycast(const Ray& ray) const {
+  Mat4 world = transform().worldMatrix();
+  // Most boxes are nowhere near the ray: a sphere around the box that the ray
+  // misses by a clear margin rules one out before the exact test's inverse.
+  {
+    Vec3 c = Vec3(world * Vec4(center, 1.0f));
+    Vec3 h = glm::abs(size) * 0.5f;
+    float r = std::fabs(h.x) * glm::length(Vec3(world[0])) + std::fabs(h.y) * glm::length(Vec3(world[1])) +
+              std::fabs(h.z) * glm::length(Vec3(world[2]));
+    Vec3 oc = c - ray.origin;
+    float along = glm::dot(oc, ray.direction) / glm::dot(ray.direction, ray.direction);
+    float miss = glm::length(oc - ray.direction * along);
+    float margin = r * 1e-3f + 1e-4f * (1.0f + glm::length(oc));  // well above rounding
+    if (std::isfinite(r) && std::isfinite(miss) && miss > r + margin) return -1.0f;
+  }
   // Slab test in the box's own space; the distance is measured back in world units.
-  Mat4 toLocal = glm::inverse(transform().worldMatrix());
+  Mat4 toLocal = glm::inverse(world);
   Vec3 o = Vec3(toLocal * Vec4(ray.origin, 1.0f));
   Vec3 d = Vec3(toLocal * Vec4(ray.direction, 0.0f));
   Vec3 lo = center - size * 0.5f, hi = center + size * 0.5f;
@@ -94,7 +99,7 @@ float BoxCollider::raycast(const Ray& ray) const {
   }
   float t = tmin >= 0.0f ? tmin : tmax;
   if (t < 0.0f) return -1.0f;
-  Vec3 hitWorld = transform().transformPoint(o + d * t);
+  Vec3 hitWorld = Vec3(world * Vec4(o + d * t, 1.0f));
   return glm::length(hitWorld - ray.origin);
 }
 
@@ -114,11 +119,9 @@ Rect BoxCollider::screenRect(const Camera& cam, Vec2 screen) const {
 BoxCollider* raycastColliders(Engine& engine, const Ray& ray) {
   BoxCollider* best = nullptr;
   float bestT = std::numeric_limits<float>::max();
-  std::vector<BoxCollider*> cols;
-  for (auto* r : engine.allRoots())
-    if (r->activeSelf()) r->getInChildren(cols);
-  for (auto* c : cols) {
-    if (!c->isActiveAndEnabled()) continue;
+  for (auto* comp : engine.withRole(Component::kColliderRole)) {
+    if (!comp->isActiveAndEnabled()) continue;
+    auto* c = static_cast<BoxCollider*>(comp);
     float t = c->raycast(ray);
     if (t >= 0.0f && t < bestT) {
       bestT = t;

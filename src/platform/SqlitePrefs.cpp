@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -82,6 +83,13 @@ bool deniedAccess(int rc, int sysErrno) {
   int primary = rc & 0xff;
   return primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH || sysErrno == EACCES ||
          sysErrno == EPERM || sysErrno == EROFS;
+}
+
+// The savepoint of a group nested `depth` deep.
+std::string savepoint(int depth) {
+  char name[16];
+  std::snprintf(name, sizeof name, "g%d", depth);
+  return name;
 }
 
 bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
@@ -479,7 +487,7 @@ void SqlitePrefs::begin() {
     groupFailed_ = false;
     if (!exec("BEGIN IMMEDIATE", "a group of writes")) groupFailed_ = true;
   } else if (!groupFailed_) {
-    std::string sql = "SAVEPOINT g" + std::to_string(depth_);
+    std::string sql = "SAVEPOINT " + savepoint(depth_);
     if (!exec(sql.c_str(), "a group of writes")) abandonGroup();
   }
 }
@@ -493,7 +501,7 @@ bool SqlitePrefs::commit() {
   }
   if (depth_ > 0) {
     if (groupFailed_) return false;
-    std::string sql = "RELEASE g" + std::to_string(depth_ + 1);
+    std::string sql = "RELEASE " + savepoint(depth_ + 1);
     if (!exec(sql.c_str(), "a group of writes")) abandonGroup();
     return !groupFailed_;
   }
@@ -518,7 +526,7 @@ void SqlitePrefs::rollback() {
   }
   if (depth_ > 0) {
     if (groupFailed_) return;
-    std::string n = "g" + std::to_string(depth_ + 1);
+    std::string n = savepoint(depth_ + 1);
     std::string sql = "ROLLBACK TO " + n + "; RELEASE " + n;
     if (!exec(sql.c_str(), "a group of writes")) abandonGroup();
     return;

@@ -158,13 +158,8 @@ Rect Canvas::toScreen(Vec2 min, Vec2 size, Vec2 screen) const {
 
 Canvas* Canvas::main() {
   if (!Engine::hasCurrent()) return nullptr;
-  for (auto* r : Engine::current().allRoots()) {
-    if (!r->activeSelf()) continue;
-    std::vector<Canvas*> found;
-    r->getInChildren(found);
-    for (auto* c : found)
-      if (c->isActiveAndEnabled()) return c;
-  }
+  for (auto* c : Engine::current().withRole(kCanvasRole))
+    if (c->isActiveAndEnabled()) return static_cast<Canvas*>(c);
   return nullptr;
 }
 
@@ -177,16 +172,12 @@ Rect uiScreenRect(Engine& engine, const Object& o) {
 
 Object* uiHitTest(Engine& engine, Vec2 screenPx) {
   Object* best = nullptr;
-  for (auto* r : engine.allRoots()) {
-    if (!r->activeSelf()) continue;
-    std::vector<Canvas*> canvases;
-    r->getInChildren(canvases);
-    for (auto* c : canvases) {
-      if (!c->isActiveAndEnabled()) continue;
-      float s = c->scaleFor(engine.screenSize());
-      Vec2 pt{screenPx.x / s, (engine.screenSize().y - screenPx.y) / s};
-      hitTest(c->object(), pt, best);
-    }
+  for (auto* comp : engine.withRole(Component::kCanvasRole)) {
+    auto* c = static_cast<Canvas*>(comp);
+    if (!c->isActiveAndEnabled()) continue;
+    float s = c->scaleFor(engine.screenSize());
+    Vec2 pt{screenPx.x / s, (engine.screenSize().y - screenPx.y) / s};
+    hitTest(c->object(), pt, best);
   }
   return best;
 }
