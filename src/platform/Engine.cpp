@@ -224,24 +224,36 @@ void Engine::destroyNow(Object& o) {
 namespace {
 // One walk for every list: the components of active objects (an inactive
 // object hides its subtree), and the engine's kinds at any depth.
-void walk(Object& o, bool active, std::vector<Component*>& activeOut, std::vector<Component*> (&roles)[4]) {
+struct TreeLists {
+  std::vector<Component*>& active;
+  std::vector<Component*> (&roles)[4];
+  std::vector<Component*> (&activeRoles)[4];
+};
+
+void walk(Object& o, bool active, TreeLists& out) {
   active = active && o.activeSelf();
   for (auto& c : o.components()) {
-    if (active) activeOut.push_back(c.get());
+    if (active) out.active.push_back(c.get());
     for (auto r : {Component::kCameraRole, Component::kColliderRole, Component::kCanvasRole,
-                   Component::kAnimatorRole})
-      if (c->hasRole(r)) roles[roleIndex(r)].push_back(c.get());
+                   Component::kAnimatorRole}) {
+      if (!c->hasRole(r)) continue;
+      out.roles[roleIndex(r)].push_back(c.get());
+      if (active) out.activeRoles[roleIndex(r)].push_back(c.get());
+    }
   }
-  for (auto& ch : o.children()) walk(*ch, active, activeOut, roles);
+  for (auto& ch : o.children()) walk(*ch, active, out);
 }
 }  // namespace
 
 void Engine::refreshTreeCache() {
   if (cachedVersion_ == treeVersion_) return;
-  activeCache_.clear();
+  if (!activeCache_ || activeCache_.use_count() > 1) activeCache_ = std::make_shared<std::vector<Component*>>();
+  activeCache_->clear();
   for (auto& r : roleCache_) r.clear();
+  for (auto& r : activeRoleCache_) r.clear();
+  TreeLists out{*activeCache_, roleCache_, activeRoleCache_};
   for (Object* r : allRoots())
-    if (r->activeSelf()) walk(*r, true, activeCache_, roleCache_);
+    if (r->activeSelf()) walk(*r, true, out);
   cachedVersion_ = treeVersion_;
 }
 
@@ -250,12 +262,15 @@ const std::vector<Component*>& Engine::withRole(Component::Role role) {
   return roleCache_[roleIndex(role)];
 }
 
-std::vector<Component*>& Engine::beginPass() {
+const std::vector<Component*>& Engine::activeWithRole(Component::Role role) {
   refreshTreeCache();
-  if (passBuffers_.size() <= static_cast<size_t>(passDepth_)) passBuffers_.resize(passDepth_ + 1);
-  auto& comps = passBuffers_[passDepth_++];
-  comps.assign(activeCache_.begin(), activeCache_.end());
-  return comps;
+  return activeRoleCache_[roleIndex(role)];
+}
+
+std::shared_ptr<const std::vector<Component*>> Engine::beginPass() {
+  refreshTreeCache();
+  ++passDepth_;
+  return activeCache_;
 }
 
 void Engine::endPass() {
@@ -265,12 +280,11 @@ void Engine::endPass() {
 }
 
 void Engine::forEachComponent(const std::function<void(Component&)>& fn) {
-  const size_t n = beginPass().size();
-  const int depth = passDepth_;
-  // By index: a nested pass may grow the list of buffers.
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = passBuffers_[depth - 1][i];
-    if (c->isActiveAndEnabled()) fn(*c);
+  auto comps = beginPass();
+  const auto version = treeVersion_;
+  for (Component* c : *comps) {
+    // While the tree is as it was, each of them is known to be active in the hierarchy.
+    if (treeVersion_ == version ? c->enabled() : c->isActiveAndEnabled()) fn(*c);
   }
   endPass();
 }
@@ -324,10 +338,8 @@ void Engine::runUpdates() {
 }
 
 void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
-  const size_t n = beginPass().size();
-  const int depth = passDepth_;
-  for (size_t ci = 0; ci < n; ++ci) {
-    Component* c = passBuffers_[depth - 1][ci];
+  auto comps = beginPass();
+  for (Component* c : *comps) {
     if (c->routines_.empty()) continue;
     for (size_t i = 0; i < c->routines_.size(); ++i) {
       Routine& rt = c->routines_[i];

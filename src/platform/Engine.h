@@ -148,6 +148,9 @@ class Engine {
   // The components of one of the engine's own kinds under the active roots,
   // in scene order, active or not; valid until the tree changes.
   const std::vector<Component*>& withRole(Component::Role role);
+  // Only those whose objects are active in the hierarchy now, for a look
+  // that changes nothing while it runs (a ray, the main camera).
+  const std::vector<Component*>& activeWithRole(Component::Role role);
 
  private:
   void phase(Phase p) {
@@ -164,8 +167,8 @@ class Engine {
   void destroyNow(Object& o);
   void applySceneLoad();
   void forEachComponent(const std::function<void(Component&)>& fn);
-  // The active components in scene order, into a buffer kept between frames.
-  std::vector<Component*>& beginPass();
+  // The active components in scene order, as the pass starting now sees them.
+  std::shared_ptr<const std::vector<Component*>> beginPass();
   void endPass();
 
   std::map<std::string, SceneBuilder> builders_;
@@ -174,13 +177,13 @@ class Engine {
   bool building_ = false;
   std::vector<Routine> graveyard_;
   int passDepth_ = 0;
-  std::vector<std::vector<Component*>> passBuffers_;  // one per nesting depth
   std::vector<std::shared_ptr<Object>> letGo_;
-  // What the tree held when last looked at; rebuilt when it changes.
+  // What the tree held when last looked at; rebuilt when it changes. A pass
+  // keeps the list it started with, so a rebuild makes a new one.
   void refreshTreeCache();
   unsigned long long treeVersion_ = 1, cachedVersion_ = 0;
-  std::vector<Component*> activeCache_;
-  std::vector<Component*> roleCache_[4];
+  std::shared_ptr<std::vector<Component*>> activeCache_;
+  std::vector<Component*> roleCache_[4], activeRoleCache_[4];
   long long delayOrderAtFrameStart_ = 0;
   std::string pendingScene_;
   std::vector<std::weak_ptr<Object>> destroyQueue_;

@@ -9,9 +9,14 @@ namespace engine {
 // ---- Transform ----
 
 Mat4 Transform::localMatrix() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition);
-  m *= glm::mat4_cast(localRotation);
-  m = glm::scale(m, localScale);
+  // Translate x rotate x scale, written out: the rotation's columns scaled,
+  // the position as the last column (what the three products give, for less work).
+  glm::mat3 r = glm::mat3_cast(localRotation);
+  Mat4 m(1.0f);
+  m[0] = Vec4(r[0] * localScale.x, 0.0f);
+  m[1] = Vec4(r[1] * localScale.y, 0.0f);
+  m[2] = Vec4(r[2] * localScale.z, 0.0f);
+  m[3] = Vec4(localPosition, 1.0f);
   return m;
 }
 

@@ -18,8 +18,8 @@ void Camera::onDestroy() {}
 
 Camera* Camera::main() {
   if (!Engine::hasCurrent()) return nullptr;
-  for (auto* c : Engine::current().withRole(kCameraRole))
-    if (c->isActiveAndEnabled()) return static_cast<Camera*>(c);
+  for (auto* c : Engine::current().activeWithRole(kCameraRole))
+    if (c->enabled()) return static_cast<Camera*>(c);
   return nullptr;
 }
 
@@ -69,16 +69,20 @@ float BoxCollider::raycast(const Ray& ray) const {
   Mat4 world = transform().worldMatrix();
   // Most boxes are nowhere near the ray: a sphere around the box that the ray
   // misses by a clear margin rules one out before the exact test's inverse.
+  // All in squares, so no square roots: r*r bounds the sphere's radius squared
+  // (by Cauchy-Schwarz, |M h| <= |h| |M|), and the margin stays well above rounding.
   {
     Vec3 c = Vec3(world * Vec4(center, 1.0f));
-    Vec3 h = glm::abs(size) * 0.5f;
-    float r = std::fabs(h.x) * glm::length(Vec3(world[0])) + std::fabs(h.y) * glm::length(Vec3(world[1])) +
-              std::fabs(h.z) * glm::length(Vec3(world[2]));
+    Vec3 h = size * 0.5f;
+    float rr = glm::dot(h, h) * (glm::dot(Vec3(world[0]), Vec3(world[0])) + glm::dot(Vec3(world[1]), Vec3(world[1])) +
+                                 glm::dot(Vec3(world[2]), Vec3(world[2])));
     Vec3 oc = c - ray.origin;
     float along = glm::dot(oc, ray.direction) / glm::dot(ray.direction, ray.direction);
-    float miss = glm::length(oc - ray.direction * along);
-    float margin = r * 1e-3f + 1e-4f * (1.0f + glm::length(oc));  // well above rounding
-    if (std::isfinite(r) && std::isfinite(miss) && miss > r + margin) return -1.0f;
+    Vec3 off = oc - ray.direction * along;
+    float margin = 1e-4f * (1.0f + std::fabs(oc.x) + std::fabs(oc.y) + std::fabs(oc.z));
+    float reach = std::sqrt(rr) * 1.001f + margin;
+    float missSq = glm::dot(off, off);
+    if (std::isfinite(reach) && std::isfinite(missSq) && missSq > reach * reach) return -1.0f;
   }
   // Slab test in the box's own space; the distance is measured back in world units.
   Mat4 toLocal = glm::inverse(world);
@@ -119,8 +123,8 @@ Rect BoxCollider::screenRect(const Camera& cam, Vec2 screen) const {
 BoxCollider* raycastColliders(Engine& engine, const Ray& ray) {
   BoxCollider* best = nullptr;
   float bestT = std::numeric_limits<float>::max();
-  for (auto* comp : engine.withRole(Component::kColliderRole)) {
-    if (!comp->isActiveAndEnabled()) continue;
+  for (auto* comp : engine.activeWithRole(Component::kColliderRole)) {
+    if (!comp->enabled()) continue;
     auto* c = static_cast<BoxCollider*>(comp);
     float t = c->raycast(ray);
     if (t >= 0.0f && t < bestT) {

@@ -158,8 +158,8 @@ Rect Canvas::toScreen(Vec2 min, Vec2 size, Vec2 screen) const {
 
 Canvas* Canvas::main() {
   if (!Engine::hasCurrent()) return nullptr;
-  for (auto* c : Engine::current().withRole(kCanvasRole))
-    if (c->isActiveAndEnabled()) return static_cast<Canvas*>(c);
+  for (auto* c : Engine::current().activeWithRole(kCanvasRole))
+    if (c->enabled()) return static_cast<Canvas*>(c);
   return nullptr;
 }
 
@@ -172,9 +172,9 @@ Rect uiScreenRect(Engine& engine, const Object& o) {
 
 Object* uiHitTest(Engine& engine, Vec2 screenPx) {
   Object* best = nullptr;
-  for (auto* comp : engine.withRole(Component::kCanvasRole)) {
+  for (auto* comp : engine.activeWithRole(Component::kCanvasRole)) {
     auto* c = static_cast<Canvas*>(comp);
-    if (!c->isActiveAndEnabled()) continue;
+    if (!c->enabled()) continue;
     float s = c->scaleFor(engine.screenSize());
     Vec2 pt{screenPx.x / s, (engine.screenSize().y - screenPx.y) / s};
     hitTest(c->object(), pt, best);

@@ -71,3 +71,21 @@ TEST(Raycast, AnswersAsThePlainSlabTest) {
   EXPECT_GT(hits, 2000);  // both answers were tried often
   EXPECT_LT(hits, 18000);
 }
+
+TEST(Transform, LocalMatrixIsTranslateRotateScale) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> v(-50.0f, 50.0f), a(0.0f, 360.0f);
+  Object o("o");
+  for (int i = 0; i < 20000; ++i) {
+    o.transform.localPosition = {v(rng), v(rng), v(rng)};
+    o.transform.setLocalEulerAngles({a(rng), a(rng), a(rng)});
+    o.transform.localScale = {v(rng), v(rng), v(rng)};
+    if (i % 7 == 0) o.transform.localScale.y = 0.0f;
+    Mat4 plain = glm::translate(Mat4(1.0f), o.transform.localPosition);
+    plain *= glm::mat4_cast(o.transform.localRotation);
+    plain = glm::scale(plain, o.transform.localScale);
+    Mat4 got = o.transform.localMatrix();
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) ASSERT_EQ(got[c][r], plain[c][r]) << "case " << i;
+  }
+}
