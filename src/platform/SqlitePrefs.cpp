@@ -73,9 +73,29 @@ struct ResetOnExit {
 
 std::string describe(sqlite3* db, int rc) {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  // The system's reason, where the failure was the system's.
+  int primary = rc & 0xff;
   int sys = db ? sqlite3_system_errno(db) : 0;
-  if (sys != 0) msg += std::string(": ") + std::strerror(sys);
+  if (sys != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL))
+    msg += std::string(": ") + std::strerror(sys);
   return msg;
+}
+
+// A key as a log line shows it: quoted, on one line, not too long.
+std::string quoted(const std::string& key) {
+  std::string out = "\"";
+  for (size_t i = 0; i < key.size() && i < 80; ++i) {
+    unsigned char ch = static_cast<unsigned char>(key[i]);
+    if (ch < 0x20 || ch == 0x7f || ch == '"' || ch == '\\') {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02x", ch);
+      out += esc;
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  if (key.size() > 80) out += "...";
+  return out + "\"";
 }
 
 // Permissions keep the file from us: that is not damage, and the file stays where it is.
@@ -164,7 +184,8 @@ class SqlitePrefs : public PreferenceStore {
   void finalizeStatements();
   bool put(const std::string& key, const Value& v);
   // Runs a prepared write and says whether it was stored (or kept for the group's commit).
-  bool write(Statement& s, const std::string& what);
+  // `what` and `key` name the write in the log line if it fails.
+  bool write(Statement& s, const char* what, const std::string* key);
   bool exec(const char* sql, const std::string& what);
   void writeFailed(const std::string& what, int rc);
   void writeWorked();
@@ -305,6 +326,7 @@ OpenResult SqlitePrefs::open(std::string& why) {
     if ((rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
     if (!prepareStatements(db_)) return fail(sqlite3_errcode(db_));
   }
+  if (!existed) syncFolder(file_.parent_path());  // the new file's name survives a power cut too
   return OpenResult::Ok;
 }
 
@@ -402,7 +424,7 @@ std::map<std::string, PreferenceStore::Value> SqlitePrefs::all() {
   return out;
 }
 
-bool SqlitePrefs::write(Statement& s, const std::string& what) {
+bool SqlitePrefs::write(Statement& s, const char* what, const std::string* key) {
   ResetOnExit r{s};
   if (depth_ > 0 && groupFailed_) return false;
   int rc = s.step();
@@ -410,7 +432,7 @@ bool SqlitePrefs::write(Statement& s, const std::string& what) {
     if (depth_ == 0) writeWorked();
     return true;
   }
-  writeFailed(what, rc);
+  writeFailed(key ? what + quoted(*key) : std::string(what), rc);
   if (depth_ > 0) abandonGroup();
   return false;
 }
@@ -429,7 +451,6 @@ void SqlitePrefs::abandonGroup() {
 }
 
 bool SqlitePrefs::put(const std::string& key, const Value& v) {
-  const std::string what = "\"" + key + "\"";
   if (auto p = std::get_if<int32_t>(&v)) {
     put_.bind(1, key);
     put_.bind(2, "int");
@@ -439,7 +460,7 @@ bool SqlitePrefs::put(const std::string& key, const Value& v) {
     put_.bind(2, "text");
     put_.bind(3, std::get<std::string>(v));
   }
-  return write(put_, what);
+  return write(put_, "", &key);
 }
 
 bool SqlitePrefs::setInt(const std::string& key, int32_t value) {
@@ -464,7 +485,7 @@ bool SqlitePrefs::deleteKey(const std::string& key) {
     return false;
   }
   del_.bind(1, key);
-  return write(del_, "the removal of \"" + key + "\"");
+  return write(del_, "the removal of ", &key);
 }
 
 bool SqlitePrefs::deleteAll() {
@@ -472,7 +493,7 @@ bool SqlitePrefs::deleteAll() {
     memory_.deleteAll();
     return false;
   }
-  return write(delAll_, "the removal of every key");
+  return write(delAll_, "the removal of every key", nullptr);
 }
 
 // Groups: the outermost is a transaction that takes the write lock at once
@@ -586,7 +607,6 @@ std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file) {
     } else {
       std::string why2;
       if (store->open(why2) == OpenResult::Ok) {
-        syncFolder(file.parent_path());
         debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside.string() +
                  " and started a fresh store");
         return store;

@@ -140,16 +140,18 @@ TEST(StoreFailure, AFullDiskLosesNoWriteSilently) {
     none.rlim_cur = 0;
     CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &none) == 0);
 
-    CHILD_CHECK(!s->setInt("lost", 2));
+    CHILD_CHECK(!s->setInt("lost\n", 2));
     CHILD_CHECK(!s->setString("lost too", "x"));
-    CHILD_CHECK(s->getInt("lost") == 0);
+    CHILD_CHECK(s->getInt("lost\n") == 0);
     CHILD_CHECK(s->getInt("before") == 1);
     s->begin();
     for (int i = 0; i < 50; ++i) s->setInt("group" + std::to_string(i), i);
     CHILD_CHECK(!s->commit());
     CHILD_CHECK(!s->hasKey("group0"));
     CHILD_CHECK(prefsLogLines(engine) == 1);
-    CHILD_CHECK(lastLine(engine).find("\"lost\"") != std::string::npos);
+    CHILD_CHECK(lastLine(engine).find("\"lost\\x0a\"") != std::string::npos);  // a key never breaks the line
+    CHILD_CHECK(lastLine(engine).find('\n') == std::string::npos);
+    CHILD_CHECK(lastLine(engine).find(file.string()) != std::string::npos);
 
     // Room again: the store goes on, and says so.
     CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &lim) == 0);
