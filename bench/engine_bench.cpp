@@ -1,6 +1,7 @@
 // The engine's speed: one frame of a busy scene, and durable store writes.
 // Build with -DCMAKE_BUILD_TYPE=Release in a build folder of its own.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +161,30 @@ void BM_StoreTransaction500(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StoreTransaction500)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+
+// The floor under a durable write: 4 KiB written in place and synced, in the
+// same folder. A store write costs about this plus its own work.
+void BM_DiskSync(benchmark::State& state) {
+  fs::path dir = storeFolder();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::path file = dir / "bench-sync";
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    state.SkipWithError("cannot create the file");
+    return;
+  }
+  std::vector<char> page(4096, 'x');
+  if (::pwrite(fd, page.data(), page.size(), 0) != static_cast<ssize_t>(page.size())) state.SkipWithError("write");
+  ::fsync(fd);
+  for (auto _ : state) {
+    if (::pwrite(fd, page.data(), page.size(), 0) != static_cast<ssize_t>(page.size()) || ::fdatasync(fd) != 0)
+      state.SkipWithError("write or sync failed");
+  }
+  ::close(fd);
+  fs::remove(file, ec);
+}
+BENCHMARK(BM_DiskSync)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", fastest);
 
 }  // namespace
 
