@@ -18,6 +18,9 @@
 namespace app {
 
 int runGame(const Options& options, std::ostream& out, std::ostream& err) {
+  // Outlives the engine, so the engine's connections to it are closed first
+  // and it can stop at once.
+  LocalServices localServices;
   engine::Engine engine;
   engine.log().setEcho(options.script.empty());
 
@@ -46,7 +49,6 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
 
   // With no remote addresses configured, the services run on this machine.
   engine.setWeb(engine::makeCurlWeb());
-  LocalServices localServices;
   std::string servicesError;
   if (!localServices.start(engine.settings(), dataDir, servicesError)) err << "popit: " << servicesError << "\n";
 

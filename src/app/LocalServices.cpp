@@ -176,8 +176,8 @@ bool LocalServices::start(engine::Settings& settings, const std::filesystem::pat
 void LocalServices::stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
-  // A few seconds for a clean stop, then it is ended.
-  for (int i = 0; i < 300; ++i) {
+  // A moment for a clean stop, then it is ended (its store is safe either way).
+  for (int i = 0; i < 150; ++i) {
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
       return;
