@@ -56,7 +56,7 @@ class LeaderboardTest : public ::testing::Test {
     peer.start();
     engine::WebLimits limits;
     limits.connectTimeoutMs = 1000;
-    limits.totalTimeoutMs = 500;
+    limits.totalTimeoutMs = 1000;
     limits.maxReplyBytes = 256 * 1024;
     e.setWeb(engine::makeCurlWeb(limits));
     auto& cfg = e.settings();

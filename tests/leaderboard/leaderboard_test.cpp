@@ -92,7 +92,7 @@ TEST_F(LeaderboardTest, FailedAddsGiveThePopsBackUnlessTheyMayHaveCounted) {
   // A time-out after the peer had the request: it may have counted them.
   set([](auto& s) {
     s.addStatus = 200;
-    s.addDelayMs = 1500;
+    s.addDelayMs = 2500;
   });
   scores->HandOverPops(1);
   ASSERT_TRUE(frameUntil([&] { return count("Score Updated") == 2 && e.log().contains("imed out"); }));
