@@ -245,6 +245,7 @@ TEST_F(LeaderboardTest, DetectionFailingKeepsTheOldCountry) {
   for (auto& c : cases) {
     engine::Engine local;
     local.setWeb(engine::makeCurlWeb());
+    local.setPrefs(engine::openSqlitePrefs(dir.path() / "detect.sqlite"));
     local.settings() = e.settings();
     DataBase::SaveCurrentCountry("Old");
     set([&](auto& s) {
