@@ -91,13 +91,6 @@ std::filesystem::path servicesProgram() {
 
 }  // namespace
 
-std::filesystem::path defaultDataDir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "popit";
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "popit";
-}
-
 bool LocalServices::needed(const engine::Settings& s) {
   return s.leaderboard.web_url.empty() || s.country.ip_echo_url.empty() || s.country.geo_lookup_url.empty() ||
          s.country.flag_base_url.empty();
