@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "../tests/support/WindowScenes.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -23,6 +25,14 @@ namespace {
 
 using namespace engine;
 std::string g_shots;
+
+// CPU time of every thread of the process: the work software GL does on its
+// rasterizer threads counts too, however busy the machine is.
+double processCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -47,17 +57,22 @@ void BM_PlayScreen120Bubbles(benchmark::State& state) {
   auto driver = openAt(engine, w, h, state);
   if (!driver) return;
   windowtest::PlayScene play;
-  engine.registerScene("Play", [&](Scene& s) { windowtest::buildPlayScene(s, play, 10, 12, 24); });
+  int segments = std::getenv("POPIT_BENCH_SEGMENTS") ? std::atoi(std::getenv("POPIT_BENCH_SEGMENTS")) : 24;
+  engine.registerScene("Play", [&](Scene& s) { windowtest::buildPlayScene(s, play, 10, 12, segments); });
   engine.openScene("Play");
   for (int i = 0; i < 30; ++i) driver->step(engine, 1.0f / 60);
 
   double renderMs = 0, buildMs = 0, submitMs = 0, maxRenderMs = 0;
   size_t next = 0;
   long frames = 0;
+  double cpu0 = processCpuMs();
   auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    // A finger passing over the toy: one bubble changes face each frame.
-    windowtest::press(*play.bubbles[next++ % play.bubbles.size()]);
+    // A finger passing over the toy: a bubble changes face each frame, over
+    // the first half of the toy, so that pressed and raised ones both show.
+    size_t half = play.bubbles.size() / 2;
+    windowtest::press(*play.bubbles[next % half], (next / half) % 2 == 0);
+    ++next;
     play.counter->text = "Pops <size=72>" + std::to_string(next) + "</size>";
     driver->step(engine, 1.0f / 60);
     const auto& s = driver->renderStats();
@@ -70,6 +85,7 @@ void BM_PlayScreen120Bubbles(benchmark::State& state) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const auto& s = driver->renderStats();
   state.counters["fps"] = frames / seconds;
+  state.counters["process_cpu_ms"] = (processCpuMs() - cpu0) / frames;
   state.counters["render_cpu_ms"] = renderMs / frames;
   state.counters["render_cpu_max_ms"] = maxRenderMs;
   state.counters["build_ms"] = buildMs / frames;

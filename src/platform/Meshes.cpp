@@ -109,10 +109,14 @@ std::shared_ptr<Mesh> makePressedDome(float radius, float rimHeight, float depth
     }
     return rimHeight * std::cos(0.5f * kPi * std::min(1.0f, (s - s0) / (1.0f - s0)));
   };
-  // From the outer edge inward, with more rows in the hollow, where the light turns.
-  int rows = std::max(4, rings + rings / 2);
+  int rows = std::max(4, rings);
+  // Two rows in five for the steep outer slope, so that one lands on the crest.
+  int outer = std::max(2, rows * 2 / 5);
   auto profile = [&](float t, Vec2& p, Vec2& n) {
-    float s = 1.0f - t;
+    float row = t * rows;
+    // Inside, rows close in toward the middle, where a wide fan would show its facets in the highlight.
+    float s = row <= outer ? 1.0f - (1.0f - s0) * row / outer
+                           : s0 * std::pow(1.0f - (row - outer) / (rows - outer), 1.5f);
     float h = 1e-3f;
     float dz = (z(std::min(1.0f, s + h)) - z(std::max(0.0f, s - h))) / ((std::min(1.0f, s + h) - std::max(0.0f, s - h)) * radius);
     p = {s * radius, z(s)};

@@ -227,11 +227,11 @@ inline void buildPlayScene(Scene& s, PlayScene& out, int columns = 10, int rows 
   br.mesh = makeTray({w, h, thickness, 110, 12, 10});
   br.material = silicone({0.78f, 0.62f, 0.95f, 1}, 0.45f, "Body");
 
-  auto front = makeDome(radius, 30, segments, 8), frontPressed = makePressedDome(radius, 9, 8, segments, 8);
-  auto back = makeDome(radius, 30, segments, 8, Facing::Back);
-  auto backPressed = makePressedDome(radius, 9, 8, segments, 8, Facing::Back);
-  auto ring = makeRing(radius - 3, radius + 8, 4.5f, segments, 6);
-  auto ringBack = makeRing(radius - 3, radius + 8, 4.5f, segments, 6, Facing::Back);
+  auto front = makeDome(radius, 30, segments, 6), frontPressed = makePressedDome(radius, 9, 8, segments, 7);
+  auto back = makeDome(radius, 30, segments, 6, Facing::Back);
+  auto backPressed = makePressedDome(radius, 9, 8, segments, 7, Facing::Back);
+  auto ring = makeRing(radius - 3, radius + 8, 4.5f, segments, 4);
+  auto ringBack = makeRing(radius - 3, radius + 8, 4.5f, segments, 4, Facing::Back);
   for (int r = 0; r < rows; ++r) {
     auto mat = silicone(hsv(350.0f + r * 300.0f / std::max(1, rows - 1), 0.62f, 0.97f));
     for (int c = 0; c < columns; ++c) {
@@ -261,15 +261,16 @@ inline void buildPlayScene(Scene& s, PlayScene& out, int columns = 10, int rows 
   addButton(screen, "Spin", "Spin", {0.5f, 0}, {250, 150}, {0.95f, 0.5f, 0.62f, 1});
 }
 
-// Shows a bubble's pressed face (front) and bulging back, as a press does.
-inline void press(Object& bubble) {
+// Shows a bubble's pressed face (front) and bulging back, as a press does,
+// or the other way round.
+inline void press(Object& bubble, bool pressed = true) {
   auto set = [&](const char* part, bool on) {
     if (auto* o = bubble.find(part)) o->get<MeshRenderer>()->setEnabled(on);
   };
-  set("FrontPop", false);
-  set("FrontPopPressed", true);
-  set("BackPop", true);
-  set("BackPopPressed", false);
+  set("FrontPop", !pressed);
+  set("FrontPopPressed", pressed);
+  set("BackPop", pressed);
+  set("BackPopPressed", !pressed);
 }
 
 }  // namespace windowtest

@@ -13,10 +13,10 @@ const char* shaderPreamble() {
 
 namespace {
 
-GLuint compile(GLenum kind, const char* name, const char* body, std::string& error) {
+GLuint compile(GLenum kind, const char* name, const char* defines, const char* body, std::string& error) {
   GLuint s = glCreateShader(kind);
-  const char* parts[2] = {shaderPreamble(), body};
-  glShaderSource(s, 2, parts, nullptr);
+  const char* parts[3] = {shaderPreamble(), defines, body};
+  glShaderSource(s, 3, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -35,10 +35,11 @@ GLuint compile(GLenum kind, const char* name, const char* body, std::string& err
 
 }  // namespace
 
-GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, std::string& error) {
-  GLuint vs = compile(GL_VERTEX_SHADER, name, vertexBody, error);
+GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, std::string& error,
+                    const char* defines) {
+  GLuint vs = compile(GL_VERTEX_SHADER, name, defines, vertexBody, error);
   if (!vs) return 0;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, name, fragmentBody, error);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, name, defines, fragmentBody, error);
   if (!fs) {
     glDeleteShader(vs);
     return 0;

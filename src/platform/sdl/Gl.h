@@ -15,7 +15,9 @@ bool contextIsEs();
 const char* shaderPreamble();
 
 // Compiles and links a program; 0 with `error` set on failure. Attribute
-// locations are fixed in the sources with layout qualifiers.
-GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, std::string& error);
+// locations are fixed in the sources with layout qualifiers; `defines`
+// ("#define X\n" lines) go after the preamble of both stages.
+GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, std::string& error,
+                    const char* defines = "");
 
 }  // namespace engine::sdl

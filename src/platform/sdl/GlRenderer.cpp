@@ -87,23 +87,25 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
 
 bool GlRenderer::init(std::string& error) {
   if (!text_.init(error)) return false;
-  meshProgram_ = buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error);
-  if (!meshProgram_) return false;
+  for (auto* p : {&plain_, &textured_}) {
+    p->id = buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error,
+                         p == &textured_ ? "#define TEXTURED\n" : "");
+    if (!p->id) return false;
+    p->viewProj = glGetUniformLocation(p->id, "uViewProj");
+    p->camera = glGetUniformLocation(p->id, "uCameraPos");
+    glUseProgram(p->id);
+    glUniform1i(glGetUniformLocation(p->id, "uTexture"), 0);
+  }
   uiProgram_ = buildProgram("UI", shaders::kUiVertex, shaders::kUiFragment, error);
   if (!uiProgram_) return false;
   backgroundProgram_ = buildProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment, error);
   if (!backgroundProgram_) return false;
 
-  meshViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
-  meshCamera_ = glGetUniformLocation(meshProgram_, "uCameraPos");
-  meshTexture_ = glGetUniformLocation(meshProgram_, "uTexture");
   uiScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
   uiTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
   bgTop_ = glGetUniformLocation(backgroundProgram_, "uTop");
   bgBottom_ = glGetUniformLocation(backgroundProgram_, "uBottom");
   bgAspect_ = glGetUniformLocation(backgroundProgram_, "uAspect");
-  glUseProgram(meshProgram_);
-  glUniform1i(meshTexture_, 0);
   glUseProgram(uiProgram_);
   glUniform1i(uiTexture_, 0);
   glUseProgram(0);
@@ -160,7 +162,8 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &uiBuffer_);
   glDeleteVertexArrays(1, &uiVao_);
   glDeleteVertexArrays(1, &emptyVao_);
-  glDeleteProgram(meshProgram_);
+  glDeleteProgram(plain_.id);
+  glDeleteProgram(textured_.id);
   glDeleteProgram(uiProgram_);
   glDeleteProgram(backgroundProgram_);
 }
@@ -187,7 +190,7 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, normal));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, uv));
-    for (GLuint a = kInstanceFirstAttrib; a < kInstanceFirstAttrib + 9; ++a) {
+    for (GLuint a = kInstanceFirstAttrib; a < kInstanceFirstAttrib + 8; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
@@ -291,7 +294,8 @@ void GlRenderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
   item.blend = mat.color.a < 0.999f;
   item.mirrored = glm::determinant(m3) < 0.0f;  // a mirroring scale turns the winding round
   item.depth = (viewProj_ * world[3]).w;
-  std::memcpy(item.instance.model, glm::value_ptr(world), sizeof item.instance.model);
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 4; ++col) item.instance.model[row * 4 + col] = world[col][row];
   std::memcpy(item.instance.normal, glm::value_ptr(nm), sizeof item.instance.normal);
   std::memcpy(item.instance.color, glm::value_ptr(mat.color), sizeof item.instance.color);
   item.instance.params[0] = mat.gloss;
@@ -523,11 +527,29 @@ void GlRenderer::submit() {
 
   GLuint program = 0, vao = 0, texture = 0;
   int blend = -1, depth = -1, depthWrite = 1;
-  bool meshUniforms = false;
   auto useProgram = [&](GLuint p) {
     if (p == program) return;
     glUseProgram(p);
     program = p;
+    stats_.stateChanges++;
+  };
+  bool uniformsSet[2] = {false, false};
+  auto useMeshProgram = [&](bool textured) {
+    MeshProgram& p = textured ? textured_ : plain_;
+    useProgram(p.id);
+    if (!uniformsSet[textured]) {
+      glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+      glUniform3f(p.camera, cameraPos_.x, cameraPos_.y, cameraPos_.z);
+      uniformsSet[textured] = true;
+    }
+  };
+  // Multisampling is for the meshes' edges: the backdrop and the UI are
+  // smooth by themselves, and software GL shades every sample it covers.
+  int multisample = -1;
+  auto setMultisample = [&](bool on) {
+    if (contextIsEs() || int(on) == multisample) return;  // (always on where ES offers it)
+    on ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
+    multisample = on;
     stats_.stateChanges++;
   };
   auto bindVao = [&](GLuint v) {
@@ -573,6 +595,7 @@ void GlRenderer::submit() {
     switch (cmd.kind) {
       case CommandKind::Background: {
         setCull(false);
+        setMultisample(false);
         useProgram(backgroundProgram_);
         glUniform3f(bgTop_, clearTop_.r, clearTop_.g, clearTop_.b);
         glUniform3f(bgBottom_, clearBottom_.r, clearBottom_.g, clearBottom_.b);
@@ -586,12 +609,7 @@ void GlRenderer::submit() {
       }
       case CommandKind::World:
       case CommandKind::Group: {
-        useProgram(meshProgram_);
-        if (!meshUniforms) {
-          glUniformMatrix4fv(meshViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj_));
-          glUniform3f(meshCamera_, cameraPos_.x, cameraPos_.y, cameraPos_.z);
-          meshUniforms = true;
-        }
+        setMultisample(true);
         // A group under a UI element draws over whatever came before it.
         if (cmd.kind == CommandKind::Group) {
           if (depthWrite != 1) {
@@ -606,6 +624,7 @@ void GlRenderer::submit() {
           setDepth(true, !b.blend);
           setBlend(b.blend);
           setCull(true);
+          useMeshProgram(b.texture != white_);
           if (int(b.mirrored) != mirrored) {
             glFrontFace(b.mirrored ? GL_CCW : GL_CW);
             mirrored = b.mirrored;
@@ -614,15 +633,15 @@ void GlRenderer::submit() {
           bindVao(b.mesh->vao);
           bindTexture(b.texture);
           size_t base = size_t(b.first) * sizeof(Instance);
-          for (int c = 0; c < 4; ++c)
+          for (int c = 0; c < 3; ++c)
             glVertexAttribPointer(kInstanceFirstAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
                                   (void*)(base + offsetof(Instance, model) + c * 16));
           for (int c = 0; c < 3; ++c)
-            glVertexAttribPointer(kInstanceFirstAttrib + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
+            glVertexAttribPointer(kInstanceFirstAttrib + 3 + c, 3, GL_FLOAT, GL_FALSE, stride,
                                   (void*)(base + offsetof(Instance, normal) + c * 12));
-          glVertexAttribPointer(kInstanceFirstAttrib + 7, 4, GL_FLOAT, GL_FALSE, stride,
+          glVertexAttribPointer(kInstanceFirstAttrib + 6, 4, GL_FLOAT, GL_FALSE, stride,
                                 (void*)(base + offsetof(Instance, color)));
-          glVertexAttribPointer(kInstanceFirstAttrib + 8, 4, GL_FLOAT, GL_FALSE, stride,
+          glVertexAttribPointer(kInstanceFirstAttrib + 7, 4, GL_FLOAT, GL_FALSE, stride,
                                 (void*)(base + offsetof(Instance, params)));
           glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indexCount), GL_UNSIGNED_INT, nullptr,
                                   GLsizei(b.count));
@@ -632,6 +651,7 @@ void GlRenderer::submit() {
       }
       case CommandKind::Ui: {
         setCull(false);  // UI quads are wound either way
+        setMultisample(false);
         useProgram(uiProgram_);
         glUniform2f(uiScreen_, screen_.x, screen_.y);
         bindVao(uiVao_);
@@ -659,6 +679,7 @@ void GlRenderer::submit() {
   glDepthMask(GL_TRUE);
   glFrontFace(GL_CW);
   glDisable(GL_CULL_FACE);
+  if (!contextIsEs()) glEnable(GL_MULTISAMPLE);
 }
 
 }  // namespace engine::sdl

@@ -61,7 +61,7 @@ class GlRenderer : public RenderBackend {
     GLuint id = 0;
   };
   struct Instance {
-    float model[16];
+    float model[12];  // rows 0-2; software GL fetches every attribute of every vertex
     float normal[9];
     float color[4];
     float params[4];
@@ -110,8 +110,12 @@ class GlRenderer : public RenderBackend {
 
   void submit();
 
-  GLuint meshProgram_ = 0, uiProgram_ = 0, backgroundProgram_ = 0;
-  GLint meshViewProj_ = -1, meshCamera_ = -1, meshTexture_ = -1;
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, camera = -1;
+  };
+  MeshProgram plain_, textured_;  // without a texture to sample, and with one
+  GLuint uiProgram_ = 0, backgroundProgram_ = 0;
   GLint uiScreen_ = -1, uiTexture_ = -1;
   GLint bgTop_ = -1, bgBottom_ = -1, bgAspect_ = -1;
   GLuint instanceBuffer_ = 0, uiBuffer_ = 0, uiVao_ = 0, emptyVao_ = 0, white_ = 0;

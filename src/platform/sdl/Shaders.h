@@ -11,15 +11,14 @@ inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
+layout(location = 3) in vec4 iModel0;  // the model matrix's rows (its last row is 0 0 0 1)
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec3 iNormal0;
-layout(location = 8) in vec3 iNormal1;
-layout(location = 9) in vec3 iNormal2;
-layout(location = 10) in vec4 iColor;
-layout(location = 11) in vec4 iParams;  // x: gloss, y: 1 for unlit
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iParams;  // x: gloss, y: 1 for unlit
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -27,8 +26,8 @@ out vec2 vUv;
 flat out vec4 vColor;
 flat out vec4 vParams;
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPosition, 1.0);
+  vec4 p = vec4(aPosition, 1.0);
+  vec4 world = vec4(dot(iModel0, p), dot(iModel1, p), dot(iModel2, p), 1.0);
   vWorld = world.xyz;
   vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
   vUv = aUv;
@@ -61,7 +60,11 @@ const vec3 kSky = vec3(0.39, 0.41, 0.48);
 const vec3 kGround = vec3(0.17, 0.14, 0.15);
 
 void main() {
+#ifdef TEXTURED
   vec4 base = vColor * texture(uTexture, vUv);
+#else
+  vec4 base = vColor;  // no texture to sample: software GL samples one per MSAA sample
+#endif
   if (vParams.y > 0.5) {
     fragColor = base;
     return;
