@@ -231,6 +231,9 @@ GLuint GlRenderer::textureFor(const std::shared_ptr<Texture>& texture) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   g.owner = texture;
   g.version = texture->version;
+  g.opaque = true;
+  for (size_t i = 3; i < texture->rgba.size() && g.opaque; i += 4) g.opaque = texture->rgba[i] == 255;
+  opaqueTextures_[g.id] = g.opaque;
   return g.id;
 }
 
@@ -247,6 +250,7 @@ void GlRenderer::purge() {
   }
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.owner.expired()) {
+      opaqueTextures_.erase(it->second.id);
       glDeleteTextures(1, &it->second.id);
       it = textures_.erase(it);
     } else {
@@ -485,6 +489,7 @@ void GlRenderer::draw(Engine& engine) {
     walkUi(root, parentWorld, *c, c->scaleFor(screen_), nullptr);
     closeGroup(CommandKind::Group);
   }
+  dropHiddenBackdrop();
   stats_.meshInstances = int(instances_.size());
   stats_.buildMs = msSince(t0);
 
@@ -492,6 +497,20 @@ void GlRenderer::draw(Engine& engine) {
   submit();
   if (frame_ % 120 == 0) purge();
   stats_.submitMs = msSince(t1);
+}
+
+// A screen whose first drawing is an opaque picture over the whole window
+// (a play screen's background) hides the backdrop: it is not drawn.
+void GlRenderer::dropHiddenBackdrop() {
+  if (commands_.size() < 2 || commands_[0].kind != CommandKind::Background) return;
+  const Command& first = commands_[1];
+  if (first.kind != CommandKind::Ui || first.count < 6) return;
+  const UiVertex& a = ui_[first.first];      // top left
+  const UiVertex& d = ui_[first.first + 2];  // bottom right
+  bool covers = a.x <= 0.5f && a.y <= 0.5f && d.x >= screen_.x - 0.5f && d.y >= screen_.y - 0.5f;
+  bool opaque = a.a >= 0.999f && a.radius <= 0.0f &&
+                (first.texture == white_ || (opaqueTextures_.count(first.texture) && opaqueTextures_[first.texture]));
+  if (covers && opaque) commands_.erase(commands_.begin());
 }
 
 void GlRenderer::submit() {

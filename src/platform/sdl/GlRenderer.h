@@ -59,6 +59,7 @@ class GlRenderer : public RenderBackend {
     std::weak_ptr<Texture> owner;
     uint64_t version = 0;
     GLuint id = 0;
+    bool opaque = false;  // every pixel's alpha is full
   };
   struct Instance {
     float model[12];  // rows 0-2; software GL fetches every attribute of every vertex
@@ -108,6 +109,7 @@ class GlRenderer : public RenderBackend {
   void addQuad(Rect screen, Vec2 uv0, Vec2 uv1, Vec4 color, float radius, GLuint texture);
   void setClip(const Rect* clip);
 
+  void dropHiddenBackdrop();
   void submit();
 
   struct MeshProgram {
@@ -123,6 +125,7 @@ class GlRenderer : public RenderBackend {
 
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture*, GpuTexture> textures_;
+  std::unordered_map<GLuint, bool> opaqueTextures_;  // by GL name, for the backdrop test
   TextCache text_;
 
   // This frame.
