@@ -172,6 +172,8 @@ void BM_PressToPopLatency(benchmark::State& state) {
     long long mixed = mixer->buffersMixed();
     while (mixer->buffersMixed() < mixed + 2) std::this_thread::sleep_for(std::chrono::microseconds(200));
     int64_t onsetBefore = mixer->lastOnsetNs();
+    // A finger does not wait for the sound card: press at any point of its buffer period.
+    std::this_thread::sleep_for(std::chrono::microseconds((n * 7919) % 10667));
 
     engine.pointer().moveTo(at);
     engine.pointer().press();

@@ -79,13 +79,23 @@ std::unique_ptr<WindowDriver> WindowDriver::open(Engine& engine, const WindowOpt
   d->ignoreInput_ = options.ignoreInput;
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = options.width, height = options.height;
+  if (options.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Made at the desktop's size: with no window manager to enlarge it (a
+    // kiosk, Xvfb) SDL would report the desktop's size for a smaller window.
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+      width = mode.w;
+      height = mode.h;
+    }
+  }
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   // Multisampled first; a display that offers no such visual gets a plain one.
   for (int samples : {options.samples, 0}) {
     setGlAttributes(samples);
     d->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+                                  width, height, flags);
     if (d->window_) {
       d->context_ = SDL_GL_CreateContext(d->window_);
       if (d->context_) {
