@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include "CreationFixture.h"
+#include "platform/Services.h"
+#include "platform/TestServices.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+using creationtest::CreationFixture;
+using creationtest::kDt;
+using Permission = MediaPicker::Permission;
+
+namespace {
+
+void writePng(const std::filesystem::path& p, int w, int h) {
+  std::vector<unsigned char> px(size_t(w) * size_t(h) * 4, 128);
+  stbi_write_png(p.c_str(), w, h, 4, px.data(), w * 4);
+}
+
+struct PickingFixture : CreationFixture {
+  ScriptedPicker* picker = nullptr;
+  testing_support::TempDir dir;
+  void SetUp() override {
+    open();
+    auto p = std::make_unique<ScriptedPicker>();
+    picker = p.get();
+    engine.services().setPicker(std::move(p));
+    openDesigner();
+  }
+  // The picker answers on the main thread, in a frame.
+  void answer(std::optional<std::string> path) {
+    picker->answers.push_back(std::move(path));
+    engine.frame(kDt);
+  }
+};
+
+}  // namespace
+
+// The permission flow is the same for both buttons.
+struct FlowCase {
+  const char* name;
+  void (FilePickHandler::*tap)();
+  const char* kind;
+  const char* title;
+  const char* type;
+};
+
+class PermissionFlow : public PickingFixture, public ::testing::WithParamInterface<FlowCase> {};
+
+TEST_P(PermissionFlow, FirstTapAsksAndOpensNothingSecondTapOpensThePicker) {
+  const auto& c = GetParam();
+  picker->permission = Permission::ShouldAsk;
+  (d.files->*c.tap)();
+  EXPECT_EQ(picker->permissionRequests, 1);
+  EXPECT_TRUE(picker->picks.empty());
+  (d.files->*c.tap)();
+  ASSERT_EQ(picker->picks.size(), 1u);
+  EXPECT_EQ(picker->picks[0].kind, c.kind);
+  EXPECT_EQ(picker->picks[0].title, c.title);
+  EXPECT_EQ(picker->picks[0].type, c.type);
+  EXPECT_EQ(picker->permissionRequests, 1);
+}
+
+TEST_P(PermissionFlow, DeniedOpensTheSettingsPageWhenItCanAndNeverThePicker) {
+  const auto& c = GetParam();
+  picker->permission = Permission::Denied;
+  (d.files->*c.tap)();
+  EXPECT_EQ(picker->settingsOpened, 1);
+  picker->settingsAvailable = false;
+  (d.files->*c.tap)();
+  EXPECT_EQ(picker->settingsOpened, 1);
+  EXPECT_TRUE(picker->picks.empty());
+  EXPECT_EQ(picker->permissionRequests, 0);
+}
+
+TEST_P(PermissionFlow, CancellingChangesNothing) {
+  const auto& c = GetParam();
+  toy().PopBgFilePath = "kept.png";
+  toy().PopAudioFilePath = "kept.wav";
+  auto preview = d.preview->sprite;
+  (d.files->*c.tap)();
+  answer(std::nullopt);
+  EXPECT_FALSE(picker->pending());
+  EXPECT_EQ(toy().PopPageIndex, 0);
+  EXPECT_EQ(toy().PopSoundIndex, 0);
+  EXPECT_EQ(toy().PopBgFilePath, "kept.png");
+  EXPECT_EQ(toy().PopAudioFilePath, "kept.wav");
+  EXPECT_EQ(d.preview->sprite, preview);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, PermissionFlow,
+    ::testing::Values(FlowCase{"Picture", &FilePickHandler::onClickGallery, "image", "Select Image", "image/*"},
+                      FlowCase{"Sound", &FilePickHandler::onClickAudio, "audio", "Select Sound", "sound/*"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PickingFixture, APickedPictureBecomesTheBackgroundWithAPreviewOfAtMost512Pixels) {
+  auto file = dir.path() / "beach photo.png";
+  writePng(file, 1600, 900);
+  goTo(6);
+  d.files->onClickGallery();
+  answer(file.string());
+  EXPECT_EQ(toy().PopPageIndex, -1);
+  EXPECT_EQ(toy().PopBgFilePath, file.string());
+  ASSERT_TRUE(d.preview->sprite);
+  auto& tex = *d.preview->sprite->texture;
+  EXPECT_EQ(std::max(tex.width, tex.height), 512);
+  EXPECT_NEAR(double(tex.width) / tex.height, 1600.0 / 900.0, 0.01);
+  EXPECT_EQ(d.preview->sprite->pivot, Vec2(0.5f, 0.5f));
+  EXPECT_EQ(d.preview->sprite->pixelsPerUnit, 100.0f);
+
+  goTo(8);
+  d.nameField->setText("Beach");
+  d.designer->SavingCompletePop();
+  EXPECT_EQ(DataBase::GetPopBg(0), -1);
+  EXPECT_EQ(DataBase::GetPopBgFilePath(0), file.string());
+}
+
+TEST_F(PickingFixture, ACatalogueBackgroundAfterAPictureSavesTheIndexAndNoPath) {
+  auto file = dir.path() / "a.png";
+  writePng(file, 8, 8);
+  goTo(6);
+  d.files->onClickGallery();
+  answer(file.string());
+  d.designer->SpriteButtonClick(2);
+  EXPECT_EQ(toy().PopBgFilePath, file.string());
+  goTo(8);
+  d.nameField->setText("x");
+  d.designer->SavingCompletePop();
+  EXPECT_EQ(DataBase::GetPopBg(0), 2);
+  EXPECT_FALSE(engine.prefs().hasKey("POP_BG_FILE_PATH0"));
+}
+
+TEST_F(PickingFixture, AFileThatIsNoPictureKeepsThePreviewAndTheToyHoldsItsPath) {
+  auto file = dir.write("notes.png", "these are words, not pixels");
+  goTo(6);
+  d.designer->SpriteButtonClick(1);
+  auto preview = d.preview->sprite;
+  engine.log().takeNew();
+  d.files->onClickGallery();
+  answer(file.string());
+  EXPECT_EQ(d.preview->sprite, preview);
+  EXPECT_EQ(toy().PopPageIndex, -1);
+  EXPECT_EQ(toy().PopBgFilePath, file.string());
+  auto lines = engine.log().takeNew();
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(PickingFixture, APickedSoundIsHeldByTheToyBeforeItLoads) {
+  goTo(7);
+  auto file = dir.write("not audio.mp3", "no sound in here");
+  d.files->onClickAudio();
+  answer(file.string());
+  EXPECT_EQ(toy().PopSoundIndex, -1);
+  EXPECT_EQ(toy().PopAudioFilePath, file.string());
+  goTo(8);
+  d.nameField->setText("Loud");
+  d.designer->SavingCompletePop();
+  EXPECT_EQ(DataBase::GetPopMusic(0), -1);
+  EXPECT_EQ(DataBase::GetPopAudioFilePath(0), file.string());
+}
