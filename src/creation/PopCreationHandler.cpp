@@ -65,6 +65,8 @@ void PopCreationHandler::ActivatingCurrentPopModel(int val) {
   destroyToy();
   selectedModelForCreation.reset();
   all_creating_pops.reset();
+  // The screen controller may have woken after this component was enabled.
+  if (!ModelClonningArea) onEnable();
   engine::Object* area = ModelClonningArea.get();
   if (!area) {
     engine::debugLog("PopCreationHandler: no place for the toy under creation (the creation screen is missing)");

@@ -37,13 +37,11 @@ TEST_F(CreationFixture, OpeningShowsShapeZeroWithEveryColliderOffItsHighlightAnd
 
 TEST_F(CreationFixture, ShapePickReplacesTheToyAndLosesItsPaint) {
   openDesigner();
-  Object* first = &toy().object();
   d.designer->ActivatingCurrentPopModel(1);
   engine.frame(kDt);
-  EXPECT_TRUE(first == nullptr || d.creationScreen->children().end() ==
-                                      std::find_if(d.creationScreen->children().begin(),
-                                                   d.creationScreen->children().end(),
-                                                   [&](auto& c) { return c.get() == first; }));
+  int toys = 0;
+  for (auto& c : d.creationScreen->children()) toys += c->get<AllCreatingPops>() != nullptr;
+  EXPECT_EQ(toys, 1);
   EXPECT_EQ(toy().model_number, 1);
   EXPECT_EQ(toy().creatingPops.size(), 4u);
   EXPECT_TRUE(d.ui->AllModelsUIPressed[1]->activeSelf());
