@@ -13,7 +13,7 @@ packages=(
   xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0
   zenity xclip
   libvorbis-dev libmpg123-dev libmp3lame-dev libdeflate-dev
-  wrk
+  wrk iso-codes
 )
 
 missing=()

@@ -4,12 +4,14 @@
 #include <fstream>
 #include <ostream>
 
+#include "app/LocalServices.h"
 #include "app/ScriptRunner.h"
 #include "content/DemoScene.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
 #include "platform/FrameDriver.h"
 #include "platform/Log.h"
+#include "platform/Web.h"
 
 namespace app {
 
@@ -29,6 +31,13 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     err << "popit: " << configError << "\n";
     return 2;
   }
+
+  // With no remote addresses configured, the services run on this machine.
+  engine.setWeb(engine::makeCurlWeb());
+  LocalServices localServices;
+  std::string servicesError;
+  std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir);
+  if (!localServices.start(engine.settings(), dataDir, servicesError)) err << "popit: " << servicesError << "\n";
 
   content::registerDemoScene(engine);
   std::string first = options.scene.empty() ? content::kDemoScene : options.scene;

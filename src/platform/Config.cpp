@@ -1,6 +1,7 @@
 #include "platform/Config.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <toml++/toml.h>
@@ -15,6 +16,7 @@ void Settings::fields(SettingsFields& f) {
   f.text("country", "geo_lookup_url", country.geo_lookup_url);
   f.text("country", "flag_base_url", country.flag_base_url);
   f.text("local", "country", local.country);
+  f.text("push", "Push_App_Id", push.Push_App_Id);
   f.text("store", "details_url", store.details_url);
   f.text("store", "android_package_name", store.android_package_name);
   f.text("store", "ios_app_id", store.ios_app_id);
@@ -84,6 +86,34 @@ class TomlReader : public SettingsFields {
   std::string error_;
 };
 
+std::string trimmed(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+// The key a line sets, with its table ("push.Push_App_Id"), so that a parse
+// error names it too; empty when the line sets no key.
+std::string keyOnLine(const std::filesystem::path& file, size_t line) {
+  std::ifstream in(file);
+  std::string text, table;
+  for (size_t n = 1; n < line && std::getline(in, text); ++n) {
+    text = trimmed(text);
+    if (text.empty() || text[0] != '[') continue;
+    size_t open = text.find_first_not_of('[');
+    size_t close = text.find(']', open);
+    table = trimmed(text.substr(open, close == std::string::npos ? std::string::npos : close - open));
+  }
+  if (!std::getline(in, text)) return {};
+  text = trimmed(text);
+  size_t eq = text.find('=');
+  if (text.empty() || text[0] == '[' || text[0] == '#' || eq == std::string::npos) return {};
+  std::string key = trimmed(text.substr(0, eq));
+  if (key.empty()) return {};
+  return table.empty() ? key : table + "." + key;
+}
+
 }  // namespace
 
 bool loadSettings(const std::filesystem::path& file, Settings& settings, std::string& error) {
@@ -94,7 +124,9 @@ bool loadSettings(const std::filesystem::path& file, Settings& settings, std::st
     root = toml::parse_file(file.string());
   } catch (const toml::parse_error& e) {
     std::ostringstream msg;
-    msg << file.string() << ":" << e.source().begin.line << ": " << e.description();
+    msg << file.string() << ":" << e.source().begin.line << ": ";
+    if (auto key = keyOnLine(file, e.source().begin.line); !key.empty()) msg << key << ": ";
+    msg << e.description();
     error = msg.str();
     return false;
   }

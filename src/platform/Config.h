@@ -32,6 +32,9 @@ struct Settings {
   struct Local {
     std::string country;  // what the local geolocation answers ("" = from the locale)
   } local;
+  struct Push {
+    std::string Push_App_Id;  // the game's application id at the push-notification service
+  } push;
   // The store identity of the game and its links (rate, more apps, share).
   struct Store {
     // The Android store's app-details page up to "?id="; the package name follows.

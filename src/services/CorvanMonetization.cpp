@@ -53,3 +53,24 @@ void CorvanMonetization::RateUs() {
 }
 
 void CorvanMonetization::MoreApps() { engine().services().urls().open(More_Apps_Link_Android); }
+
+void CorvanMonetization::OnAndroidTextSharingClick() { startRoutine(ShareAndroidText()); }
+
+engine::Routine CorvanMonetization::ShareAndroidText() {
+  // The package name as it is at the press: a rate earlier in the run may have filled it.
+  const std::string text = storeDetailsURL + Android_Package_Name + "&hl=en" + "\n" + Description;
+  co_await engine::EndOfFrame{};
+
+  auto& bridge = engine().services().bridge();
+  auto intentClass = bridge.findClass("android.content.Intent");
+  if (!intentClass) co_return;  // no Android runtime: nothing to share through
+  auto intent = intentClass->newObject();
+  if (!intent) co_return;
+  intent->call("setAction", {intentClass->getStatic("ACTION_SEND")});
+  intent->call("setType", {std::string("text/plain")});
+  intent->call("putExtra", {intentClass->getStatic("EXTRA_SUBJECT"), Title});
+  intent->call("putExtra", {intentClass->getStatic("EXTRA_TEXT"), text});
+  auto activity = bridge.currentActivity();
+  auto chooser = intentClass->callStatic("createChooser", {intent, std::string("Share Via")});
+  if (activity) activity->call("startActivity", {chooser});
+}

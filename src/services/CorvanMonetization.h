@@ -19,6 +19,11 @@ class CorvanMonetization : public engine::Component {
   void RateUs();
   // Opens the maker's developer page in the Android store.
   void MoreApps();
+  // Shares the store link and the description through the share sheet.
+  void OnAndroidTextSharingClick();
+  // The share routine that OnAndroidTextSharingClick starts: builds the
+  // share text at once and sends the intent after the end of the frame.
+  engine::Routine ShareAndroidText();
 
   // Rate Us
   std::string Android_Package_Name;  // "" until RateUs fills it from the running app
