@@ -1,5 +1,6 @@
 #pragma once
 // The engine: scenes, the frame loop, time, delayed calls and routines.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,28 @@ class WebClient;
 class AudioClipLoader;
 class Services;
 struct Settings;
+class BoxCollider;
+class Animator;
+class Canvas;
+class Camera;
+
+// The active components of every scene in scene order, and those of them the
+// frame loop visits by kind. Built once and kept until the hierarchy changes
+// (hierarchyVersion); a phase holds its own copy while it runs game code.
+struct FrameCache {
+  uint64_t version = 0;
+  std::vector<std::shared_ptr<Component>> all;
+  std::vector<Component*> updates;       // not known to have the base update()
+  std::vector<Component*> pendingStart;  // not started yet
+  uint64_t startsCheckedAt = ~uint64_t(0);  // enableVersion() at the last pass over pendingStart
+  std::vector<BoxCollider*> colliders;
+  std::vector<Animator*> animators;
+  std::vector<Canvas*> canvases;
+  std::vector<Camera*> cameras;
+  // Whether a component of these lists takes part right now: enabled, and
+  // still on an active object if the hierarchy changed since the build.
+  bool live(const Component& c) const;
+};
 
 class Scene {
  public:
@@ -80,6 +103,13 @@ class Engine {
   // Every root of the scene and the kept ones, in scene order.
   std::vector<Object*> allRoots() const;
   Object* find(const std::string& path) const;
+
+  // The frame lists, rebuilt if the hierarchy changed since the last call.
+  std::shared_ptr<FrameCache> frameCache();
+  void dropFrameCache() { cache_.reset(); }
+  // The first active and enabled camera and canvas, in scene order.
+  Camera* mainCamera();
+  Canvas* mainCanvas();
 
   // Marks an object for removal after this frame's updates.
   void destroy(Object* o);
@@ -144,6 +174,8 @@ class Engine {
   void deactivate(Object& o);
   // Routines stopped while one of them may be running are destroyed later.
   void buryRoutines(std::vector<Routine>&& dying);
+  // A component that has started a routine; resumeRoutines visits only these.
+  void noteRoutineOwner(Component& c);
   bool building() const { return building_; }
 
  private:
@@ -160,8 +192,9 @@ class Engine {
   void runDestroys();
   void destroyNow(Object& o);
   void applySceneLoad();
-  void forEachComponent(const std::function<void(Component&)>& fn);
 
+  std::shared_ptr<FrameCache> cache_;
+  std::vector<std::weak_ptr<Component>> routineOwners_;
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<Scene> persistent_;  // roots kept across loads

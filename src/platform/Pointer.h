@@ -65,6 +65,10 @@ class BoxCollider : public Component {
 
   // Distance along the ray to the box, in world units, or a negative value.
   float raycast(const Ray& ray) const;
+  // The same for a ray already in the space of this object's parent; the
+  // answer is in units of that ray's parameter.
+  float raycastFromParent(Vec3 origin, Vec3 direction) const;
+  float raycastFromParent(Vec3 origin, Vec3 direction, Vec3 inverseDirection) const;
   // The box projected to the screen.
   Rect screenRect(const Camera& cam, Vec2 screen) const;
 };
