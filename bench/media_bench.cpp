@@ -1,5 +1,5 @@
-// Media loading speed: a large picture picked from the phone decoded and
-// scaled for the designer's preview.
+// Painting a saved toy, and a large picture picked from the phone decoded
+// and scaled for the designer's preview.
 #include <benchmark/benchmark.h>
 #include <stb_image_write.h>
 
@@ -11,6 +11,7 @@
 
 #include "platform/Engine.h"
 #include "platform/ImageFile.h"
+#include "support/PaintingScene.h"
 
 namespace {
 
@@ -50,6 +51,22 @@ void BM_DecodePickedPictureScaledTo512(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_DecodePickedPictureScaledTo512)->Unit(benchmark::kMillisecond);
+
+// A saved 100-slot toy painted onto its play template: the store reads, the
+// four lists parsed and 1 + 5 x 100 catalogue lookups.
+void BM_PaintSaved100SlotToy(benchmark::State& state) {
+  testing_support::PaintingScene scene(20, 6, 4);
+  auto toy = scene.addToy(100);
+  std::string lists[4];
+  for (int i = 0; i < 100; ++i)
+    for (int g = 0; g < 4; ++g) lists[g] += std::to_string((i * 7 + g * 3) % 20) + "?";
+  scene.saveToy(0, 3, 2, 1, lists[0], lists[1], lists[2], lists[3]);
+  for (auto _ : state) {
+    scene.paint(toy, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PaintSaved100SlotToy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

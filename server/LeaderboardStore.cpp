@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace services {
@@ -20,6 +21,7 @@ LeaderboardStore::LeaderboardStore(const std::filesystem::path& file) {
   const char* setup =
       "PRAGMA journal_mode=WAL;"
       "PRAGMA synchronous=NORMAL;"
+      "PRAGMA wal_autocheckpoint=0;"
       "CREATE TABLE IF NOT EXISTS scores (name TEXT PRIMARY KEY NOT NULL, score INTEGER NOT NULL);"
       "CREATE INDEX IF NOT EXISTS scores_by_score ON scores (score DESC, name);";
   char* err = nullptr;
@@ -38,9 +40,34 @@ LeaderboardStore::LeaderboardStore(const std::filesystem::path& file) {
   check(sqlite3_prepare_v2(db_, "SELECT name, score FROM scores ORDER BY score DESC, name LIMIT ?1 OFFSET ?2", -1,
                            &select_, nullptr),
         "prepare");
+  if (sqlite3_open_v2(file.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(checkpointDb_);
+    checkpointDb_ = nullptr;
+    throw std::runtime_error("cannot open " + file.string() + " a second time");
+  }
+  sqlite3_busy_timeout(checkpointDb_, 2000);
+  checkpointer_ = std::thread([this] { checkpointLoop(); });
+}
+
+void LeaderboardStore::checkpointLoop() {
+  std::unique_lock lock(stopMutex_);
+  while (!stopping_) {
+    stopSignal_.wait_for(lock, std::chrono::milliseconds(500));
+    lock.unlock();
+    sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
 }
 
 LeaderboardStore::~LeaderboardStore() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopSignal_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+  sqlite3_close(checkpointDb_);
   sqlite3_finalize(upsert_);
   sqlite3_finalize(select_);
   sqlite3_close(db_);

@@ -3,7 +3,9 @@
 // name with its score. Safe to use from the server's worker threads.
 #include <cstdint>
 #include <filesystem>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,16 @@ class LeaderboardStore {
 
  private:
   void check(int rc, const char* what);
+  void checkpointLoop();
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  // Checkpoints (and their fsync) run on a thread and connection of their
+  // own, so that no request waits for the disk.
+  sqlite3* checkpointDb_ = nullptr;
+  std::thread checkpointer_;
+  std::mutex stopMutex_;
+  std::condition_variable stopSignal_;
+  bool stopping_ = false;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
 };

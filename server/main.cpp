@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_payload_max_length(64 * 1024);
+    // Replies go out in two writes; without this, Nagle and delayed ACKs add 40 ms to each.
+    server.set_tcp_nodelay(true);
     services::installRoutes(server, store,
                             {settings.leaderboard.public_code, settings.leaderboard.private_code, settings.local.country});
     int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);

@@ -99,6 +99,7 @@ bool AllCreatingPops::SaveToDataBase() {
   // One group of the store: a save cut short (the app killed, the disk
   // failing) leaves no keys under the next number, where the next save
   // would otherwise append its lists to the leftovers.
+  const int32_t number = DataBase::GetCurrentPopNumber();
   engine::PrefsTransaction save(engine().prefs());
   DataBase::SavePopModel(model_number);
   SavingFrontRings();
@@ -113,5 +114,9 @@ bool AllCreatingPops::SaveToDataBase() {
   DataBase::SavePopName(PopName);
   DataBase::PopIncrement();
   save.commit();
-  return true;
+  // The counter moves only when the whole group was kept.
+  if (DataBase::GetCurrentPopNumber() == number + 1) return true;
+  engine::debugLog("Saving the toy failed: the store did not keep it, so nothing of it was saved (saved pop-it " +
+                   std::to_string(number) + ")");
+  return false;
 }

@@ -5,6 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/Inspect.h"
 #include "platform/Log.h"
+#include "toy/AppearanceList.h"
 #include "toy/MaterialHandler.h"
 
 namespace {
@@ -45,14 +46,9 @@ void MyPopItAll::GettingAllModels() {
     engine::Object& entry = All_Models[size_t(m)]->instantiate(object());
     my_stored_popits.push_back(entry.ref());
 
+    // The small toy is the entry's first child.
     GetterClass items;
-    if (engine::Object* toy = entry.child(0)) {
-      items.body_getter = engine::refOf(toy->get<BodyGetter>());
-      items.front_ring_getter = engine::refOf(toy->get<RingFrontGetter>());
-      items.back_ring_getter = engine::refOf(toy->get<RingBackGetter>());
-      items.bubble_front_getter = engine::refOf(toy->get<BubbleAndPressedFrontGetter>());
-      items.bubble_back_getter = engine::refOf(toy->get<BubbleAndPressedBackGetter>());
-    }
+    if (engine::Object* toy = entry.child(0)) items = GetterClass::From(*toy);
     if (auto* button = entry.get<MyPopItButton>()) SettingProperties(*button, n);
     SettingDataInDataBaseModels(items, n);
   }
@@ -87,15 +83,12 @@ void MyPopItAll::BodySettings(int32_t index, const engine::Ref<engine::MeshRende
   if (auto* r = mesh_renderer.get()) r->material = materialAt(index);
 }
 
-void MyPopItAll::RingSettings(const std::string& database_string, const Renderers& mesh_renderers) {
-  auto items = DataBase::ReadAppearanceList(database_string);
-  // A list longer than the shape's slots (never written by the game) paints what fits.
-  for (size_t i = 0; i < items.size() && i < mesh_renderers.size(); ++i)
-    if (auto* r = mesh_renderers[i].get()) r->material = materialAt(items[i]);
+void MyPopItAll::RingSettings(const std::string& database_string, const RendererList& mesh_renderers) {
+  PaintAppearanceList(database_string, mesh_renderers);
 }
 
-void MyPopItAll::BubblesSettings(const std::string& database_string, const Renderers& mesh_renderer_1,
-                                 const Renderers&) {
+void MyPopItAll::BubblesSettings(const std::string& database_string, const RendererList& mesh_renderer_1,
+                                 const RendererList&) {
   // A preview shows only raised bubbles: the pressed-in faces keep the template's look.
-  RingSettings(database_string, mesh_renderer_1);
+  PaintAppearanceList(database_string, mesh_renderer_1);
 }

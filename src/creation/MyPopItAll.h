@@ -12,6 +12,7 @@
 #include "platform/Object.h"
 #include "platform/Render.h"
 #include "platform/Template.h"
+#include "toy/AppearanceList.h"
 #include "toy/GetterClass.h"
 
 class MyPopItAll : public engine::Component {
@@ -25,13 +26,12 @@ class MyPopItAll : public engine::Component {
   std::vector<engine::Ref<engine::Object>> my_stored_popits;
 
  private:
-  using Renderers = std::vector<engine::Ref<engine::MeshRenderer>>;
   void ClearModelsFirst();
   void GettingAllModels();
   void SettingProperties(MyPopItButton& my_pop_properties, int32_t index);
   void SettingDataInDataBaseModels(const GetterClass& items, int32_t index);
   void BodySettings(int32_t index, const engine::Ref<engine::MeshRenderer>& mesh_renderer);
-  void RingSettings(const std::string& database_string, const Renderers& mesh_renderers);
-  void BubblesSettings(const std::string& database_string, const Renderers& mesh_renderer_1,
-                       const Renderers& mesh_renderer_2);
+  void RingSettings(const std::string& database_string, const RendererList& mesh_renderers);
+  void BubblesSettings(const std::string& database_string, const RendererList& mesh_renderer_1,
+                       const RendererList& mesh_renderer_2);
 };

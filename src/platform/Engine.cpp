@@ -218,10 +218,6 @@ void Engine::destroyNow(Object& o) {
   o.detachFromParent();
 }
 
-bool FrameCache::live(const Component& c) const {
-  return version == hierarchyVersion() ? c.enabled() : c.isActiveAndEnabled();
-}
-
 std::shared_ptr<FrameCache> Engine::frameCache() {
   uint64_t v = hierarchyVersion();
   if (cache_ && cache_->version == v) return cache_;

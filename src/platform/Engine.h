@@ -42,7 +42,9 @@ struct FrameCache {
   std::vector<Camera*> cameras;
   // Whether a component of these lists takes part right now: enabled, and
   // still on an active object if the hierarchy changed since the build.
-  bool live(const Component& c) const;
+  bool live(const Component& c) const {
+    return version == hierarchyVersion() ? c.enabled() : c.isActiveAndEnabled();
+  }
 };
 
 class Scene {

@@ -6,13 +6,10 @@
 
 namespace engine {
 
-namespace {
-uint64_t g_hierarchyVersion = 1;
-}  // namespace
+uint64_t detail::hierarchyVersionValue = 1;
 
-uint64_t hierarchyVersion() { return g_hierarchyVersion; }
 void markHierarchyChanged() {
-  ++g_hierarchyVersion;
+  ++detail::hierarchyVersionValue;
   if (Engine::hasCurrent()) Engine::current().dropFrameCache();
 }
 

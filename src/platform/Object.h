@@ -18,7 +18,10 @@ class Object;
 // Bumped whenever the shape of any scene changes (an object activated or
 // deactivated, moved, attached, detached, or given a component), so that the
 // engine can keep its per-frame lists until then.
-uint64_t hierarchyVersion();
+namespace detail {
+extern uint64_t hierarchyVersionValue;
+}
+inline uint64_t hierarchyVersion() { return detail::hierarchyVersionValue; }
 void markHierarchyChanged();
 
 struct Transform {

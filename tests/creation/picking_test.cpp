@@ -160,3 +160,82 @@ TEST_F(PickingFixture, APickedSoundIsHeldByTheToyBeforeItLoads) {
   EXPECT_EQ(DataBase::GetPopMusic(0), -1);
   EXPECT_EQ(DataBase::GetPopAudioFilePath(0), file.string());
 }
+
+namespace {
+// A short 16-bit mono WAV file.
+std::string wavFile(int samples) {
+  auto le = [](std::string& o, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) o += char((v >> (8 * i)) & 0xff);
+  };
+  std::string data;
+  for (int i = 0; i < samples; ++i) le(data, uint32_t(uint16_t(int16_t((i % 50) * 400 - 10000))), 2);
+  std::string o = "RIFF";
+  le(o, uint32_t(36 + data.size()), 4);
+  o += "WAVEfmt ";
+  le(o, 16, 4);
+  le(o, 1, 2);
+  le(o, 1, 2);
+  le(o, 22050, 4);
+  le(o, 44100, 4);
+  le(o, 2, 2);
+  le(o, 16, 2);
+  o += "data";
+  le(o, uint32_t(data.size()), 4);
+  return o + data;
+}
+}  // namespace
+
+TEST_F(PickingFixture, APickedSoundPreviewsThroughTheToysOwnSourceWithTheSwitchOff) {
+  SoundHandler::isSoundOn(false);
+  goTo(7);
+  auto file = dir.write("my pop.wav", wavFile(2205));
+  auto& rec = static_cast<RecordingAudio&>(engine.audio());
+  rec.played.clear();
+  d.files->onClickAudio();
+  answer(file.string());
+  for (int i = 0; i < 300 && rec.played.empty(); ++i) engine.frame(kDt);
+  ASSERT_EQ(rec.played.size(), 1u);
+  EXPECT_EQ(rec.played[0].source, toy().object().path());
+  EXPECT_FALSE(rec.played[0].muted);
+  EXPECT_FALSE(rec.played[0].oneShot);
+}
+
+TEST_F(PickingFixture, APictureDeletedBetweenPickAndSaveIsSavedAndShowsNoPictureInTheGallery) {
+  auto file = dir.path() / "gone.png";
+  writePng(file, 64, 32);
+  goTo(6);
+  d.files->onClickGallery();
+  answer(file.string());
+  std::filesystem::remove(file);
+  goTo(8);
+  d.nameField->setText("Gone");
+  d.designer->SavingCompletePop();
+  EXPECT_EQ(DataBase::GetPopBgFilePath(0), file.string());
+  d.designer->ForcelyGoToHome();
+  engine.log().takeNew();
+  d.galleryObject->setActive(true);
+  engine.frame(kDt);
+  ASSERT_EQ(d.gallery->my_stored_popits.size(), 1u);
+  auto* entry = d.gallery->my_stored_popits[0]->get<MyPopItButton>();
+  EXPECT_FALSE(entry->BgImage->sprite);
+  EXPECT_EQ(entry->ModelText->text, "Gone");
+  EXPECT_TRUE(engine.log().contains("Image Not Found"));
+}
+
+TEST_F(PickingFixture, AGalleryPictureShowsInItsEntryAtFullSize) {
+  auto file = dir.path() / "kept.png";
+  writePng(file, 700, 300);
+  goTo(6);
+  d.files->onClickGallery();
+  answer(file.string());
+  goTo(8);
+  d.nameField->setText("Kept");
+  d.designer->SavingCompletePop();
+  d.designer->ForcelyGoToHome();
+  d.galleryObject->setActive(true);
+  engine.frame(kDt);
+  ASSERT_EQ(d.gallery->my_stored_popits.size(), 1u);
+  auto& sprite = d.gallery->my_stored_popits[0]->get<MyPopItButton>()->BgImage->sprite;
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->texture->width, 700);
+}
