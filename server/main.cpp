@@ -101,6 +101,8 @@ int main(int argc, char** argv) {
     server.set_payload_max_length(64 * 1024);
     // Replies go out in two writes; without this, Nagle and delayed ACKs add 40 ms to each.
     server.set_tcp_nodelay(true);
+    // An idle kept-alive connection holds a worker, and a stop waits for it.
+    server.set_keep_alive_timeout(1);
     services::installRoutes(server, store,
                             {settings.leaderboard.public_code, settings.leaderboard.private_code, settings.local.country});
     int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);

@@ -11,11 +11,16 @@
 #include "platform/Engine.h"
 #include "platform/FrameDriver.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Prefs.h"
 #include "platform/Web.h"
 
 namespace app {
 
 int runGame(const Options& options, std::ostream& out, std::ostream& err) {
+  // Outlives the engine, so the engine's connections to it are closed first
+  // and it can stop at once.
+  LocalServices localServices;
   engine::Engine engine;
   engine.log().setEcho(options.script.empty());
 
@@ -32,11 +37,19 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     return 2;
   }
 
+  // Saved toys live in the data folder. Without one the game still runs,
+  // keeping this run's values in memory, and says so.
+  std::filesystem::path dataDir = engine::dataDir(options.dataDir);
+  std::string dataError;
+  if (engine::ensureDir(dataDir, dataError)) {
+    engine.setPrefs(engine::openSqlitePrefs(engine::prefsFile(dataDir)));
+  } else {
+    err << "popit: " << dataError << "; nothing will be saved this run\n";
+  }
+
   // With no remote addresses configured, the services run on this machine.
   engine.setWeb(engine::makeCurlWeb());
-  LocalServices localServices;
   std::string servicesError;
-  std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir);
   if (!localServices.start(engine.settings(), dataDir, servicesError)) err << "popit: " << servicesError << "\n";
 
   content::registerDemoScene(engine);

@@ -91,13 +91,6 @@ std::filesystem::path servicesProgram() {
 
 }  // namespace
 
-std::filesystem::path defaultDataDir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "popit";
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "popit";
-}
-
 bool LocalServices::needed(const engine::Settings& s) {
   return s.leaderboard.web_url.empty() || s.country.ip_echo_url.empty() || s.country.geo_lookup_url.empty() ||
          s.country.flag_base_url.empty();
@@ -183,8 +176,8 @@ bool LocalServices::start(engine::Settings& settings, const std::filesystem::pat
 void LocalServices::stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
-  // A few seconds for a clean stop, then it is ended.
-  for (int i = 0; i < 300; ++i) {
+  // A moment for a clean stop, then it is ended (its store is safe either way).
+  for (int i = 0; i < 150; ++i) {
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
       return;

@@ -36,7 +36,5 @@ class LocalServices {
   std::string baseUrl_;
 };
 
-// $XDG_DATA_HOME/popit, else ~/.local/share/popit.
-std::filesystem::path defaultDataDir();
 
 }  // namespace app

@@ -65,6 +65,14 @@ class Component : public std::enable_shared_from_this<Component> {
     return Ref<T>(std::static_pointer_cast<T>(shared_from_this()));
   }
 
+  // The engine's own kinds it looks for every frame, so that finding them
+  // needs no cast of every component. Set by those classes' constructors.
+  enum Role : unsigned char { kCameraRole = 1, kColliderRole = 2, kCanvasRole = 4, kAnimatorRole = 8 };
+  bool hasRole(Role r) const { return (roles_ & r) != 0; }
+
+ protected:
+  unsigned char roles_ = 0;
+
  private:
   friend class Object;
   friend class Engine;

@@ -1,5 +1,7 @@
 #include "platform/Config.h"
 
+#include "platform/Paths.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -26,17 +28,7 @@ void Settings::fields(SettingsFields& f) {
   f.text("store", "description", store.description);
 }
 
-std::filesystem::path defaultConfigPath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : ".") / ".config";
-  }
-  return base / "popit" / "popit.toml";
-}
+std::filesystem::path defaultConfigPath() { return configDir() / "popit.toml"; }
 
 namespace {
 

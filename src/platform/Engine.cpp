@@ -87,6 +87,7 @@ Engine::~Engine() {
   auto kept = persistent_->roots();
   for (auto& r : kept) destroyNow(*r);
   graveyard_.clear();
+  released_.clear();
   delayed_.clear();
   scene_.reset();
   persistent_.reset();
@@ -116,6 +117,10 @@ void Engine::openScene(const std::string& name) {
   if (scene_) {
     auto roots = scene_->roots();
     for (auto& r : roots) destroyNow(*r);
+    // A scene replaced during the frame's passes: those passes may still hold
+    // its components, so its objects stay in memory, detached and inactive,
+    // until the frame is over.
+    if (inFrame_) released_.insert(released_.end(), roots.begin(), roots.end());
   }
   scene_ = std::make_unique<Scene>(*this, name);
   // The recipe builds the tree detached, so that every wake (each followed by
@@ -396,6 +401,7 @@ void Engine::runDestroys() {
 void Engine::frame(float elapsed) {
   Engine* prev = g_current;
   g_current = this;
+  inFrame_ = true;
   delayOrderAtFrameStart_ = delayOrder_;
 
   phase(Phase::Time);
@@ -428,6 +434,8 @@ void Engine::frame(float elapsed) {
   runDestroys();  // what end-of-frame routines destroyed goes before the next frame
 
   applySceneLoad();
+  inFrame_ = false;
+  released_.clear();
   pointer_.pressedThisFrame = false;
   pointer_.releasedThisFrame = false;
   typed_.clear();

@@ -202,6 +202,8 @@ class Engine {
   std::unique_ptr<Scene> persistent_;  // roots kept across loads
   bool building_ = false;
   std::vector<Routine> graveyard_;
+  std::vector<std::shared_ptr<Object>> released_;  // a scene replaced mid-frame, freed at its end
+  bool inFrame_ = false;
   long long delayOrderAtFrameStart_ = 0;
   std::string pendingScene_;
   std::vector<std::weak_ptr<Object>> destroyQueue_;

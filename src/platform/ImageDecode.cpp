@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -67,6 +68,76 @@ std::vector<Span> spans(int from, int to) {
   return out;
 }
 
+uint32_t readU16(const unsigned char* p, bool big) { return big ? uint32_t(p[0] << 8 | p[1]) : uint32_t(p[1] << 8 | p[0]); }
+uint32_t readU32(const unsigned char* p, bool big) {
+  return big ? (readU16(p, true) << 16 | readU16(p + 2, true)) : (readU16(p + 2, false) << 16 | readU16(p, false));
+}
+
+// The EXIF orientation of a JPEG (1 to 8; 1 when absent or unreadable).
+// Phone cameras store pictures as the sensor saw them and say here how to
+// turn them; without it a portrait photo shows on its side.
+int jpegOrientation(std::string_view bytes) {
+  auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return 1;
+  size_t at = 2;
+  while (at + 4 <= n && p[at] == 0xFF) {
+    int marker = p[at + 1];
+    if (marker == 0xDA || marker == 0xD9) break;  // image data begins: no more headers
+    size_t len = size_t(p[at + 2] << 8 | p[at + 3]);
+    if (len < 2 || at + 2 + len > n) break;
+    const unsigned char* seg = p + at + 4;
+    size_t segLen = len - 2;
+    if (marker == 0xE1 && segLen >= 14 && std::memcmp(seg, "Exif\0\0", 6) == 0) {
+      const unsigned char* tiff = seg + 6;
+      size_t tiffLen = segLen - 6;
+      bool big = tiff[0] == 'M' && tiff[1] == 'M';
+      if (!big && !(tiff[0] == 'I' && tiff[1] == 'I')) return 1;
+      if (readU16(tiff + 2, big) != 42) return 1;
+      size_t ifd = readU32(tiff + 4, big);
+      if (ifd + 2 > tiffLen) return 1;
+      size_t count = readU16(tiff + ifd, big);
+      for (size_t i = 0; i < count; ++i) {
+        size_t e = ifd + 2 + i * 12;
+        if (e + 12 > tiffLen) return 1;
+        if (readU16(tiff + e, big) == 0x0112 && readU16(tiff + e + 2, big) == 3) {
+          int v = int(readU16(tiff + e + 8, big));
+          return v >= 1 && v <= 8 ? v : 1;
+        }
+      }
+      return 1;
+    }
+    at += 2 + len;
+  }
+  return 1;
+}
+
+// Turns and mirrors the pixels as the EXIF orientation asks.
+void applyOrientation(Texture& t, int orientation) {
+  if (orientation <= 1 || orientation > 8) return;
+  int w = t.width, h = t.height;
+  bool swap = orientation >= 5;
+  int ow = swap ? h : w, oh = swap ? w : h;
+  std::vector<uint8_t> out(t.rgba.size());
+  for (int y = 0; y < oh; ++y)
+    for (int x = 0; x < ow; ++x) {
+      int sx = x, sy = y;
+      switch (orientation) {
+        case 2: sx = w - 1 - x; break;
+        case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+        case 4: sy = h - 1 - y; break;
+        case 5: sx = y, sy = x; break;
+        case 6: sx = y, sy = h - 1 - x; break;
+        case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+        case 8: sx = w - 1 - y, sy = x; break;
+      }
+      std::memcpy(&out[(size_t(y) * size_t(ow) + size_t(x)) * 4], &t.rgba[(size_t(sy) * size_t(w) + size_t(sx)) * 4], 4);
+    }
+  t.rgba = std::move(out);
+  t.width = ow;
+  t.height = oh;
+}
+
 }  // namespace
 
 std::shared_ptr<Texture> decodeImageToTexture(std::string_view bytes, std::string name, std::string* error) {
@@ -105,6 +176,7 @@ std::shared_ptr<Texture> decodeImageToTexture(std::string_view bytes, std::strin
   t->height = h;
   t->rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
   stbi_image_free(pixels);
+  applyOrientation(*t, jpegOrientation(bytes));
   return t;
 }
 

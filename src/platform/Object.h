@@ -130,6 +130,8 @@ class Object : public std::enable_shared_from_this<Object> {
   // Runs wake and enable (or disable) after an activity change.
   void refreshActivity();
   void detachFromParent();
+  // Tells the engine of this object's scene, if any, that the tree changed.
+  void treeChanged() const;
 
   Object* parent_ = nullptr;
   Scene* rootScene_ = nullptr;  // set on scene roots only

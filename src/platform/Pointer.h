@@ -35,6 +35,7 @@ struct Pointer {
 class Camera : public Component {
  public:
   POPIT_COMPONENT(Camera)
+  Camera() { roles_ |= kCameraRole; }
   void inspect(Inspector& out) const override;
   void awake() override;
   void onDestroy() override;
@@ -58,6 +59,7 @@ class Camera : public Component {
 class BoxCollider : public Component {
  public:
   POPIT_COMPONENT(BoxCollider)
+  BoxCollider() { roles_ |= kColliderRole; }
   void inspect(Inspector& out) const override;
 
   Vec3 center{0.0f};

@@ -180,3 +180,67 @@ TEST_F(ImageFileTest, PicturesOverTheSideLimitAreRefusedBeforeDecoding) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 32 x 16 JPEG in four flat quadrants (red, green / blue, white) with an
+// EXIF orientation, as a phone camera writes it.
+std::string orientedJpeg(int orientation) {
+  std::vector<uint8_t> px(32 * 16 * 4, 255);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) {
+      uint8_t* p = &px[size_t(y * 32 + x) * 4];
+      bool right = x >= 16, bottom = y >= 8;
+      if (!right && !bottom) p[1] = p[2] = 0;        // red
+      if (right && !bottom) p[0] = p[2] = 0;         // green
+      if (!right && bottom) p[0] = p[1] = 0;         // blue
+    }
+  std::string jpeg;
+  auto append = [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size)); };
+  stbi_write_jpg_to_func(append, &jpeg, 32, 16, 4, px.data(), 95);
+  // APP1: "Exif\0\0", a big-endian TIFF header, one IFD entry 0x0112 (SHORT).
+  std::string tiff("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 26);
+  tiff[18] = char(orientation >> 8);
+  tiff[19] = char(orientation & 0xFF);
+  std::string app1 = std::string("Exif\0\0", 6) + tiff;
+  size_t len = app1.size() + 2;
+  std::string segment = std::string("\xFF\xE1", 2) + char(len >> 8) + char(len & 0xFF) + app1;
+  return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+char colourAt(const engine::Texture& t, int x, int y) {
+  const uint8_t* p = &t.rgba[(size_t(y) * size_t(t.width) + size_t(x)) * 4];
+  bool r = p[0] > 128, g = p[1] > 128, b = p[2] > 128;
+  if (r && g && b) return 'W';
+  return r ? 'R' : g ? 'G' : b ? 'B' : '?';
+}
+
+TEST(ImageDecode, PhotosAreTurnedAsTheirExifOrientationSays) {
+  struct Case {
+    int orientation, width, height;
+    std::string quadrants;  // top left, top right, bottom left, bottom right
+  } cases[] = {
+      {1, 32, 16, "RGBW"}, {2, 32, 16, "GRWB"}, {3, 32, 16, "WBGR"}, {4, 32, 16, "BWRG"},
+      {6, 16, 32, "BRWG"}, {8, 16, 32, "GWRB"}, {9, 32, 16, "RGBW"},  // out of range: as stored
+  };
+  for (auto& c : cases) {
+    auto t = engine::decodeImageToTexture(orientedJpeg(c.orientation), "photo");
+    ASSERT_TRUE(t) << c.orientation;
+    ASSERT_EQ(t->width, c.width) << c.orientation;
+    ASSERT_EQ(t->height, c.height) << c.orientation;
+    int qx = c.width / 4, qy = c.height / 4;
+    std::string got{colourAt(*t, qx, qy), colourAt(*t, 3 * qx, qy), colourAt(*t, qx, 3 * qy), colourAt(*t, 3 * qx, 3 * qy)};
+    EXPECT_EQ(got, c.quadrants) << "orientation " << c.orientation;
+  }
+}
+
+TEST(ImageDecode, DamagedExifIsIgnored) {
+  auto jpeg = orientedJpeg(6);
+  // An IFD offset pointing far past the segment.
+  jpeg[6 + 6 + 4] = '\x7F';
+  auto t = engine::decodeImageToTexture(jpeg, "photo");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width, 32);
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <filesystem>
 
 #include "creation/DataBase.h"
 #include "platform/Log.h"
@@ -11,33 +14,12 @@ using namespace engine;
 
 namespace {
 
-// A store that outlives the engines that use it, as the file on the phone
-// outlives the app: each engine sees it through its own handle.
-class SharedStore : public PreferenceStore {
- public:
-  explicit SharedStore(std::shared_ptr<PreferenceStore> s) : s_(std::move(s)) {}
-  int32_t getInt(const std::string& k, int32_t f) override { return s_->getInt(k, f); }
-  std::string getString(const std::string& k, const std::string& f) override { return s_->getString(k, f); }
-  void setInt(const std::string& k, int32_t v) override { s_->setInt(k, v); }
-  void setString(const std::string& k, const std::string& v) override { s_->setString(k, v); }
-  bool hasKey(const std::string& k) override { return s_->hasKey(k); }
-  void deleteKey(const std::string& k) override { s_->deleteKey(k); }
-  void deleteAll() override { s_->deleteAll(); }
-  std::map<std::string, Value> all() override { return s_->all(); }
-  void begin() override { s_->begin(); }
-  void commit() override { s_->commit(); }
-  void rollback() override { s_->rollback(); }
-
- private:
-  std::shared_ptr<PreferenceStore> s_;
-};
-
 // One run of the game on a store.
 struct GameRun {
   Engine engine;
   shelltest::Shell sh;
-  explicit GameRun(std::shared_ptr<PreferenceStore> store = nullptr) {
-    if (store) engine.setPrefs(std::make_unique<SharedStore>(store));
+  explicit GameRun(std::unique_ptr<PreferenceStore> store = nullptr) {
+    if (store) engine.setPrefs(std::move(store));
     engine.registerScene("Game", [&](Scene& s) { sh = shelltest::buildShell(s); });
     engine.openScene("Game");
   }
@@ -197,10 +179,10 @@ TEST(SoundSwitch, StoredValuesReadAsOnOnlyWhenZero) {
                {false, -1, false},      {false, INT_MIN, false}, {false, INT_MAX, false},
                {true, 0, true}};  // a text where the integer belongs reads as absent
   for (const Case& c : cases) {
-    auto store = std::make_shared<MemoryPrefs>();
+    auto store = std::make_unique<MemoryPrefs>();
     if (c.isText) store->setString("MUSIC_", "off");
     else store->setInt("MUSIC_", c.value);
-    GameRun run(store);
+    GameRun run(std::move(store));
     EXPECT_EQ(SoundHandler::isSoundOn(), c.on) << c.value;
     EXPECT_EQ(run.mutes(), c.on ? kNoneMuted : kAllMuted) << c.value;
     EXPECT_EQ(run.sh.ui->GamePlaySoundBtn->sprite, c.on ? run.sh.ui->SoundOn : run.sh.ui->SoundOff);
@@ -208,19 +190,25 @@ TEST(SoundSwitch, StoredValuesReadAsOnOnlyWhenZero) {
 }
 
 TEST(SoundSwitch, TheSwitchSurvivesARestartOfTheStore) {
-  auto store = std::make_shared<MemoryPrefs>();
+  // The real store file, closed and opened again by each run, as the game is restarted.
+  auto dir = std::filesystem::temp_directory_path() / ("popit-sound-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto file = dir / "prefs.sqlite3";
   {
-    GameRun first(store);
+    GameRun first(openSqlitePrefs(file));
     SoundHandler::isSoundOn(false);
   }
   {
-    GameRun second(store);
+    GameRun second(openSqlitePrefs(file));
     EXPECT_FALSE(SoundHandler::isSoundOn());
     EXPECT_EQ(second.mutes(), kAllMuted);
     EXPECT_EQ(second.sh.ui->GamePlaySoundBtn->sprite, second.sh.ui->SoundOff);
     SoundHandler::isSoundOn(true);
   }
-  GameRun third(store);
-  EXPECT_TRUE(SoundHandler::isSoundOn());
-  EXPECT_EQ(third.mutes(), kNoneMuted);
+  {
+    GameRun third(openSqlitePrefs(file));
+    EXPECT_TRUE(SoundHandler::isSoundOn());
+    EXPECT_EQ(third.mutes(), kNoneMuted);
+  }
+  std::filesystem::remove_all(dir);
 }
