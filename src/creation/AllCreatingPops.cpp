@@ -113,9 +113,8 @@ bool AllCreatingPops::SaveToDataBase() {
   if (PopSoundIndex == -1) DataBase::SavePopAudioFilePath(PopAudioFilePath);
   DataBase::SavePopName(PopName);
   DataBase::PopIncrement();
-  save.commit();
-  // The counter moves only when the whole group was kept.
-  if (DataBase::GetCurrentPopNumber() == number + 1) return true;
+  // The counter not raised (at its largest value) means no new number either.
+  if (save.commit() && DataBase::GetCurrentPopNumber() == number + 1) return true;
   engine::debugLog("Saving the toy failed: the store did not keep it, so nothing of it was saved (saved pop-it " +
                    std::to_string(number) + ")");
   return false;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <chrono>
+#include <thread>
+
 #include "CreationFixture.h"
 #include "platform/Services.h"
 #include "platform/TestServices.h"
@@ -193,7 +196,11 @@ TEST_F(PickingFixture, APickedSoundPreviewsThroughTheToysOwnSourceWithTheSwitchO
   rec.played.clear();
   d.files->onClickAudio();
   answer(file.string());
-  for (int i = 0; i < 300 && rec.played.empty(); ++i) engine.frame(kDt);
+  // The file decodes off the main thread; give it real time.
+  for (int i = 0; i < 500 && rec.played.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    engine.frame(kDt);
+  }
   ASSERT_EQ(rec.played.size(), 1u);
   EXPECT_EQ(rec.played[0].source, toy().object().path());
   EXPECT_FALSE(rec.played[0].muted);

@@ -20,38 +20,27 @@ class WatchedStore : public PreferenceStore {
   std::vector<std::string> writes;
   int dieAfter = -1;
 
-  // Whatever the store's writes answer, passed on unchanged.
-  using WriteResult = decltype(std::declval<PreferenceStore&>().setInt("", 0));
-  using CommitResult = decltype(std::declval<PreferenceStore&>().commit());
-
   int32_t getInt(const std::string& k, int32_t f) override { return inner_->getInt(k, f); }
   std::string getString(const std::string& k, const std::string& f) override { return inner_->getString(k, f); }
-  WriteResult setInt(const std::string& k, int32_t v) override {
-    return after([&] { return inner_->setInt(k, v); }, k + "=" + std::to_string(v));
+  bool setInt(const std::string& k, int32_t v) override {
+    bool ok = inner_->setInt(k, v);
+    noted(k + "=" + std::to_string(v));
+    return ok;
   }
-  WriteResult setString(const std::string& k, const std::string& v) override {
-    return after([&] { return inner_->setString(k, v); }, k + "=" + v);
+  bool setString(const std::string& k, const std::string& v) override {
+    bool ok = inner_->setString(k, v);
+    noted(k + "=" + v);
+    return ok;
   }
   bool hasKey(const std::string& k) override { return inner_->hasKey(k); }
-  WriteResult deleteKey(const std::string& k) override { return inner_->deleteKey(k); }
-  WriteResult deleteAll() override { return inner_->deleteAll(); }
+  bool deleteKey(const std::string& k) override { return inner_->deleteKey(k); }
+  bool deleteAll() override { return inner_->deleteAll(); }
   std::map<std::string, Value> all() override { return inner_->all(); }
   void begin() override { inner_->begin(); }
-  CommitResult commit() override { return inner_->commit(); }
+  bool commit() override { return inner_->commit(); }
   void rollback() override { inner_->rollback(); }
 
  private:
-  template <class Write>
-  WriteResult after(Write write, std::string what) {
-    if constexpr (std::is_void_v<decltype(write())>) {
-      write();
-      noted(std::move(what));
-    } else {
-      auto r = write();
-      noted(std::move(what));
-      return r;
-    }
-  }
   void noted(std::string what) {
     writes.push_back(std::move(what));
     if (dieAfter >= 0 && int(writes.size()) >= dieAfter) _exit(0);
@@ -184,3 +173,73 @@ INSTANTIATE_TEST_SUITE_P(Names, OddNames,
                                            NameCase{"Emoji", "Pop \xF0\x9F\x8E\x88\xF0\x9F\xA6\x84 \xE3\x83\x9D\xE3\x83\x83\xE3\x83\x97"},
                                            NameCase{"QuestionMarksAndQuotes", "a?b'); DROP TABLE prefs; --"}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A save killed part way (the process dies between two writes) on a real
+// SQLite file: the store is as it was before the save, and the next save
+// takes the same number with lists of exactly one entry per slot.
+class KilledSave : public ::testing::TestWithParam<int> {};
+
+namespace {
+// Runs a designer over the SQLite file at `file`; with dieAfter >= 0 it saves
+// a toy and the process dies after that many writes of the save.
+int runSave(const std::filesystem::path& file, int dieAfter) {
+  Engine engine;
+  auto w = std::make_unique<WatchedStore>(openSqlitePrefs(file));
+  auto* watched = w.get();
+  engine.setPrefs(std::move(w));
+  designertest::Designer d;
+  engine.registerScene("Game", [&](Scene& s) { d = designertest::buildDesigner(s); });
+  engine.openScene("Game");
+  engine.frame(kDt);
+  d.designer->ActivateCreatePopUI();
+  engine.frame(kDt);
+  auto& toy = *d.designer->all_creating_pops;
+  for (auto& slot : toy.creatingPops) slot->FrontRingIndex = 7;
+  toy.PopName = "Killed";
+  watched->writes.clear();
+  watched->dieAfter = dieAfter;
+  bool ok = toy.SaveToDataBase();
+  return ok ? 0 : 1;
+}
+}  // namespace
+
+namespace {
+// The save runs in a child process, which may die without cleaning up.
+int saveInChild(const std::filesystem::path& file, int dieAfter) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) _exit(runSave(file, dieAfter));
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+}  // namespace
+
+TEST_P(KilledSave, LeavesTheStoreAsItWasBefore) {
+  testing_support::TempDir dir;
+  auto file = dir.path() / "prefs.sqlite3";
+  // One toy stored whole first.
+  ASSERT_EQ(saveInChild(file, -1), 0);
+  std::map<std::string, PreferenceStore::Value> before;
+  {
+    auto store = openSqlitePrefs(file);
+    before = store->all();
+    ASSERT_EQ(store->getInt("POP_COUNT_"), 1);
+  }
+  ASSERT_EQ(saveInChild(file, GetParam()), 0);
+  {
+    auto store = openSqlitePrefs(file);
+    EXPECT_EQ(store->all(), before);
+  }
+  // The next save gets number 1, with nothing appended to leftovers.
+  ASSERT_EQ(saveInChild(file, -1), 0);
+  auto store = openSqlitePrefs(file);
+  EXPECT_EQ(store->getInt("POP_COUNT_"), 2);
+  EXPECT_EQ(store->getString("RINGS_FRONT_1"), "7?7?7?7?7?7?");
+  EXPECT_EQ(store->getString("POP_NAME_1"), "Killed");
+}
+
+// After the model key, in the middle of the lists, after the name, and after
+// the counter's write but before the group is committed.
+INSTANTIATE_TEST_SUITE_P(Points, KilledSave, ::testing::Values(1, 9, 29, 30));
