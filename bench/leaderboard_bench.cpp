@@ -6,6 +6,11 @@
 #include "leaderboard/HighScores.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Prefs.h"
+
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -27,9 +32,12 @@ void BM_OrganizeInfo(benchmark::State& state) {
 }
 BENCHMARK(BM_OrganizeInfo)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The stored country is the last row, so every row is looked at.
+// The stored country is the last row, so every row is looked at (two log
+// lines each); the store is a real SQLite file.
 void BM_GetCurrentCountryScore(benchmark::State& state) {
   engine::Engine e;
+  auto file = std::filesystem::temp_directory_path() / ("popit-bench-" + std::to_string(getpid()) + ".sqlite");
+  e.setPrefs(engine::openSqlitePrefs(file));
   int rows = static_cast<int>(state.range(0));
   std::string text = listOf(rows);
   DataBase::SaveCurrentCountry("Country number " + std::to_string(rows - 1));
@@ -40,6 +48,8 @@ void BM_GetCurrentCountryScore(benchmark::State& state) {
     e.log().clear();
   }
   state.SetItemsProcessed(state.iterations() * rows);
+  e.setPrefs(std::make_unique<engine::MemoryPrefs>());
+  std::filesystem::remove(file);
 }
 BENCHMARK(BM_GetCurrentCountryScore)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -148,10 +148,11 @@ void HighScores::DownloadScores() { startRoutine(DatabaseDownload()); }
 
 std::optional<int32_t> HighScores::GetCurrentCountryScore(const std::string& rawData) {
   auto lines = SplitLines(rawData);
+  // Read once per search: nothing else runs while this loop does, so a read
+  // per line would give the same name at a store read per row.
+  const std::string country = DataBase::GetCurrentCountry();
   for (size_t i = 0; i < lines.size(); ++i) {
     Fields f = splitRow(lines[i]);
-    // The stored country is read afresh for every line, as the store is never cached.
-    std::string country = DataBase::GetCurrentCountry();
     engine::debugLog("Website Entry is " + std::string(f.first));
     engine::debugLog("Database Entry is " + country);
     if (f.first != country) continue;

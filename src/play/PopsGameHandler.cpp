@@ -1,11 +1,19 @@
 #include "play/PopsGameHandler.h"
 
+#include <string>
+
 #include "creation/DataBase.h"
 #include "creation/FilePickHandler.h"
+#include "leaderboard/HighScores.h"
+#include "platform/Engine.h"
 #include "platform/Inspect.h"
+#include "platform/Log.h"
 #include "platform/Statics.h"
+#include "services/CorvanMonetization.h"
 #include "shell/SoundHandler.h"
+#include "shell/UIHandler.h"
 #include "toy/MaterialHandler.h"
+#include "toy/PopCountHandler.h"
 
 engine::Ref<PopsGameHandler> PopsGameHandler::Instance;
 
@@ -20,10 +28,121 @@ std::shared_ptr<engine::Material> catalogueMaterial(int32_t index) {
 }
 }  // namespace
 
-void PopsGameHandler::inspect(engine::Inspector& out) const { out.field("GameBgImage", GameBgImage); }
+void PopsGameHandler::inspect(engine::Inspector& out) const {
+  out.field("ModelsArea", ModelsArea);
+  out.field("DefaultModels", DefaultModels);
+  out.field("MyPopModels", MyPopModels);
+  out.field("RateUsCount", RateUsCount);
+  out.field("currentSelectedModel", currentSelectedModel);
+  out.field("current_pop_parent", current_pop_parent);
+  out.field("GameBgImage", GameBgImage);
+  out.field("HomeButton", HomeButton);
+}
 
 void PopsGameHandler::awake() {
   if (!Instance) Instance = refAs<PopsGameHandler>();
+}
+
+bool PopsGameHandler::createModel(const std::shared_ptr<engine::Template>& model) {
+  auto* area = ModelsArea.get();
+  if (!area) {
+    engine::debugLog("PopsGameHandler: no models area to create the toy under");
+    return false;
+  }
+  engine::Object* toy = engine::instantiate(model, *area);
+  if (!toy) return false;
+  currentSelectedModel = toy->ref();
+  current_pop_parent = engine::refOf(toy->get<AllPopChecker>());
+  return true;
+}
+
+void PopsGameHandler::PlayDefaultModel(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= DefaultModels.size()) {
+    engine::debugLog("PlayDefaultModel: no built-in toy at index " + std::to_string(index) + " (there are " +
+                     std::to_string(DefaultModels.size()) + "); nothing is played");
+    return;
+  }
+  if (!createModel(DefaultModels[size_t(index)])) return;
+  if (auto* bg = GameBgImage.get()) {
+    auto* catalogue = MaterialHandler::Instance.get();
+    bg->sprite = catalogue ? catalogue->GetCurrentPageSprite(0) : nullptr;
+  }
+  if (auto* ui = UIHandler::Instance.get()) ui->ActivateGamePlay();
+  if (auto* sound = SoundHandler::Instance.get()) sound->SetDefaultPopSound();
+  RefreshHomeButtonActions();
+}
+
+void PopsGameHandler::PlayMyPopModel(int pref_index) {
+  const int32_t shape = DataBase::GetPopModel(pref_index);
+  if (shape < 0 || static_cast<size_t>(shape) >= MyPopModels.size()) {
+    const std::string why = shape == DataBase::DeletedModel ? "it was deleted"
+                                                            : "its shape " + std::to_string(shape) + " has no template";
+    engine::debugLog("PlayMyPopModel: saved toy " + std::to_string(pref_index) + " cannot be played: " + why +
+                     "; nothing is played");
+    return;
+  }
+  if (!createModel(MyPopModels[size_t(shape)])) return;
+  SettingDataInDataBaseModels(GetterClass::From(*currentSelectedModel), pref_index);
+  if (auto* ui = UIHandler::Instance.get()) ui->ActivateGamePlay();
+  RefreshHomeButtonActions();
+}
+
+void PopsGameHandler::RefreshHomeButtonActions() {
+  auto* button = HomeButton.get();
+  if (!button) return;
+  button->onClick.removeAllListeners();
+  auto self = refAs<PopsGameHandler>();
+  button->onClick.addListener("PopsGameHandler.ConfirmExit", [self] {
+    if (auto* p = self.get()) p->ConfirmExit();
+  });
+}
+
+void PopsGameHandler::ConfirmExit() {
+  auto* ui = UIHandler::Instance.get();
+  if (RateUsCount > 1) {
+    RateUsCount = 0;
+    if (ui) ui->RateUsPanelActivation(true);
+  }
+  if (ui) ui->ActivateStopRelaxing(true);
+  if (auto* checker = current_pop_parent.get()) checker->isPopAllowed = false;
+}
+
+void PopsGameHandler::StayOnGame() {
+  if (auto* ui = UIHandler::Instance.get()) ui->ActivateStopRelaxing(false);
+  if (auto* checker = current_pop_parent.get()) checker->isPopAllowed = true;
+}
+
+void PopsGameHandler::GoToHome() {
+  ++RateUsCount;
+  if (auto* sound = SoundHandler::Instance.get()) sound->StopBgMusic();
+  if (auto* ui = UIHandler::Instance.get()) ui->OffGamePlay();
+  if (auto* toy = currentSelectedModel.get()) engine().destroy(toy);
+  UpdateRankings();
+}
+
+void PopsGameHandler::UpdateRankings() {
+  auto* board = HighScores::instance.get();
+  if (!board) {
+    engine::debugLog("PopsGameHandler: no leaderboard to hand " + std::to_string(PopCountHandler::popCount) +
+                     " pops to");
+    PopCountHandler::popCount = 0;
+    return;
+  }
+  // Added to what is still pending (a hand-over whose read failed), not
+  // replacing it, so no pops are lost.
+  const int32_t pops = PopCountHandler::popCount;
+  PopCountHandler::popCount = 0;
+  board->HandOverPops(pops);
+}
+
+void PopsGameHandler::Rotate360() {
+  if (auto* checker = current_pop_parent.get()) checker->Rotation360Degree();
+}
+
+void PopsGameHandler::SoundOnOff() { SoundHandler::isSoundOn(!SoundHandler::isSoundOn()); }
+
+void PopsGameHandler::RateUs() {
+  if (auto* links = CorvanMonetization::instance.get()) links->RateUs();
 }
 
 void PopsGameHandler::SettingDataInDataBaseModels(const GetterClass& items, int32_t index) {

@@ -56,9 +56,10 @@ class LeaderboardTest : public ::testing::Test {
     peer.start();
     engine::WebLimits limits;
     limits.connectTimeoutMs = 1000;
-    limits.totalTimeoutMs = 500;
+    limits.totalTimeoutMs = 1000;
     limits.maxReplyBytes = 256 * 1024;
     e.setWeb(engine::makeCurlWeb(limits));
+    e.setPrefs(engine::openSqlitePrefs(dir.path() / "prefs.sqlite"));
     auto& cfg = e.settings();
     cfg.leaderboard.web_url = peer.url("/lb/");
     cfg.leaderboard.public_code = "pub";

@@ -92,7 +92,7 @@ TEST_F(LeaderboardTest, FailedAddsGiveThePopsBackUnlessTheyMayHaveCounted) {
   // A time-out after the peer had the request: it may have counted them.
   set([](auto& s) {
     s.addStatus = 200;
-    s.addDelayMs = 1500;
+    s.addDelayMs = 2500;
   });
   scores->HandOverPops(1);
   ASSERT_TRUE(frameUntil([&] { return count("Score Updated") == 2 && e.log().contains("imed out"); }));
@@ -245,6 +245,7 @@ TEST_F(LeaderboardTest, DetectionFailingKeepsTheOldCountry) {
   for (auto& c : cases) {
     engine::Engine local;
     local.setWeb(engine::makeCurlWeb());
+    local.setPrefs(engine::openSqlitePrefs(dir.path() / "detect.sqlite"));
     local.settings() = e.settings();
     DataBase::SaveCurrentCountry("Old");
     set([&](auto& s) {
