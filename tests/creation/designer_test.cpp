@@ -262,6 +262,8 @@ TEST_F(CreationFixture, AfterASaveTheCompletionPanelShowsTheNameAndPlaysTheToyJu
   DataBase::PopIncrement();
   DataBase::PopIncrement();
   openDesigner();
+  goTo(1);
+  d.designer->MaterialButtonClick(7);
   goTo(8);
   d.nameField->setText("Bubbles");
   d.designer->SavingCompletePop();
@@ -276,9 +278,10 @@ TEST_F(CreationFixture, AfterASaveTheCompletionPanelShowsTheNameAndPlaysTheToyJu
   d.designer->OpenGamePlayFromCreation();
   engine.frame(kDt);
   EXPECT_FALSE(d.designer->selectedModelForCreation);
-  EXPECT_TRUE(d.menu->activeSelf() || d.ui->Gameplay->activeSelf());
   EXPECT_FALSE(d.creationScreen->activeSelf());
-  ASSERT_EQ(d.play->played, std::vector<int32_t>{2});
+  EXPECT_TRUE(d.ui->Gameplay->activeSelf());
+  EXPECT_EQ(DataBase::GetPopTexture(2), 7);
+  EXPECT_EQ(designertest::playedToy(d), "PlayPop0 Material7");
 }
 
 TEST_F(CreationFixture, LeavingThroughTheHomeConfirmationDestroysTheToyAndSavesNothing) {

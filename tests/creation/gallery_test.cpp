@@ -74,7 +74,8 @@ TEST_F(GalleryFixture, ListsEveryToyButTheDeletedOneAndPlaysTheRightNumber) {
   EXPECT_EQ(list[1]->ModelText->text, "Two");
   EXPECT_EQ(list[1]->BgImage->sprite->name, "Background3");
   list[1]->this_button->onClick.invoke();
-  EXPECT_EQ(d.play->played, std::vector<int32_t>{2});
+  EXPECT_EQ(designertest::playedToy(d), "PlayPop0 Material3");
+  EXPECT_TRUE(d.ui->Gameplay->activeSelf());
 }
 
 TEST_F(GalleryFixture, PreviewsArePaintedFromTheStoreAndPressedFacesKeepTheTemplate) {

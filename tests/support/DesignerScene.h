@@ -28,6 +28,7 @@
 #include "shell/SoundHandler.h"
 #include "shell/UIHandler.h"
 #include "ToyRecipe.h"
+#include "toy/AllPopChecker.h"
 #include "toy/GetterClass.h"
 #include "toy/MaterialHandler.h"
 
@@ -122,6 +123,29 @@ inline std::shared_ptr<engine::Template> galleryTemplate(Shape shape = {}) {
     entry.CrossButton = engine::refOf(&root.addChild("Cross").add<engine::Button>());
     entry.ModelText = engine::refOf(&root.addChild("Name").add<engine::Text>());
     entry.BgImage = engine::refOf(&root.addChild("Background").add<engine::Image>());
+  });
+}
+
+// A playable template of `shape`: the part references on the root, as the
+// relax controller reads them, with a body and raised and pressed renderers.
+inline std::shared_ptr<engine::Template> playTemplate(int model, Shape shape = {}) {
+  return std::make_shared<engine::Template>("PlayPop" + std::to_string(model), [=](engine::Object& root) {
+    root.add<AllPopChecker>();
+    auto& body = root.add<BodyGetter>();
+    auto& rf = root.add<RingFrontGetter>();
+    auto& rb = root.add<RingBackGetter>();
+    auto& bf = root.add<BubbleAndPressedFrontGetter>();
+    auto& bb = root.add<BubbleAndPressedBackGetter>();
+    body.Body = engine::refOf(&addRenderer(root.addChild("Body")));
+    for (int i = 0; i < shape.slots(); ++i) {
+      auto& slot = root.addChild("Slot" + std::to_string(i));
+      rf.RingFronts.push_back(engine::refOf(&addRenderer(slot.addChild("FrontRing"))));
+      rb.RingBacks.push_back(engine::refOf(&addRenderer(slot.addChild("BackRing"))));
+      bf.BubbleFront.push_back(engine::refOf(&addRenderer(slot.addChild("FrontPop"))));
+      bf.BubbleFrontPressed.push_back(engine::refOf(&addRenderer(slot.addChild("FrontPopPressed"))));
+      bb.BubbleBack.push_back(engine::refOf(&addRenderer(slot.addChild("BackPop"))));
+      bb.BubbleBackPressed.push_back(engine::refOf(&addRenderer(slot.addChild("BackPopPressed"))));
+    }
   });
 }
 
@@ -262,7 +286,19 @@ inline Designer buildDesigner(engine::Scene& s, const std::vector<Shape>& shapes
 
   auto& playRoot = s.addRoot("Play");
   d.play = &playRoot.add<PopsGameHandler>();
+  d.play->ModelsArea = playRoot.addChild("Models").ref();
+  for (size_t m = 0; m < shapes.size(); ++m) d.play->MyPopModels.push_back(playTemplate(int(m), shapes[m]));
+  d.play->GameBgImage = engine::refOf(&d.ui->Gameplay->addChild("Background").add<engine::Image>());
   return d;
+}
+
+// The toy relax play runs now: its template's name and its body's material.
+inline std::string playedToy(const Designer& d) {
+  auto* toy = d.play->currentSelectedModel.get();
+  if (!toy) return "none";
+  auto* body = toy->get<BodyGetter>();
+  auto* r = body ? body->Body.get() : nullptr;
+  return toy->name + " " + (r && r->material ? r->material->name : "-");
 }
 
 // Where a part's collider lies on the screen.
