@@ -168,7 +168,7 @@ TEST_P(OddNames, AreStoredAndShownAsTypedWithNothingElseChanged) {
 
 INSTANTIATE_TEST_SUITE_P(Names, OddNames,
                          ::testing::Values(NameCase{"TenThousandCharacters", std::string(10000, 'n')},
-                                           NameCase{"ControlCharacters", std::string("a\tb\nc\rd\x01\x7f", 11)},
+                                           NameCase{"ControlCharacters", std::string("a\tb\nc\rd\x01\x7f")},
                                            NameCase{"EmbeddedNul", std::string("be\0fore", 7)},
                                            NameCase{"Emoji", "Pop \xF0\x9F\x8E\x88\xF0\x9F\xA6\x84 \xE3\x83\x9D\xE3\x83\x83\xE3\x83\x97"},
                                            NameCase{"QuestionMarksAndQuotes", "a?b'); DROP TABLE prefs; --"}),
