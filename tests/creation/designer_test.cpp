@@ -53,6 +53,7 @@ struct StepCase {
   const char* paints;
   float yaw;  // the side shown: 180 front, 0 back
 };
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.paints; }
 
 class PaintingSteps : public CreationFixture, public ::testing::WithParamInterface<StepCase> {};
 

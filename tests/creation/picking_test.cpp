@@ -48,6 +48,8 @@ struct FlowCase {
   const char* title;
   const char* type;
 };
+// Test names must not carry addresses, which change from run to run.
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
 
 class PermissionFlow : public PickingFixture, public ::testing::WithParamInterface<FlowCase> {};
 

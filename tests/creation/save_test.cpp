@@ -140,6 +140,7 @@ struct NameCase {
   const char* label;
   std::string name;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 
 class OddNames : public SaveFixture, public ::testing::WithParamInterface<NameCase> {};
 
