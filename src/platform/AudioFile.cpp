@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/FileBytes.h"
 
@@ -29,12 +30,20 @@ std::shared_ptr<AudioClipRequest> ThreadedAudioLoader::load(const std::string& p
   request->type = type;
   // The worker shares only the cancel flag with the main thread.
   auto cancel = request->cancel;
-  auto result = std::async(std::launch::async, [path, type, cancel] {
-    Result r;
-    r.clip = loadAudioFile(path, type, r.error, cancel.get());
-    if (!r.clip && r.error.empty()) r.error = "loading was stopped";
-    return r;
-  });
+  std::future<Result> result;
+  try {
+    result = std::async(std::launch::async, [path, type, cancel] {
+      Result r;
+      r.clip = loadAudioFile(path, type, r.error, cancel.get());
+      if (!r.clip && r.error.empty()) r.error = "loading was stopped";
+      return r;
+    });
+  } catch (const std::system_error& e) {
+    // No thread to be had: the load fails at the next poll like any other.
+    std::promise<Result> failed;
+    failed.set_value({nullptr, std::string("could not start loading: ") + e.what()});
+    result = failed.get_future();
+  }
   pending_.push_back({request, std::move(result)});
   return request;
 }

@@ -88,7 +88,7 @@ float BoxCollider::raycastFromParent(Vec3 o, Vec3 d, Vec3 invD) const {
   // Slab test in the box's own axes, with the box scaled rather than the ray
   // so that siblings share the ray's inverse direction. Bubbles are seldom
   // turned against their toy, so an unturned box skips the rotation.
-  const Transform& tr = transform();
+  const Transform& tr = object().transform;  // inline: this runs for every collider
   o -= tr.localPosition;
   const Quat& q = tr.localRotation;
   if (q.w != 1.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f) {

@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -268,5 +269,32 @@ TEST_F(StoreFixture, MaintenanceComponents) {
   clear->setEnabled(true);
   EXPECT_TRUE(prefs().all().empty());
   EXPECT_TRUE(DataBase::IsSoundOn());
+  EXPECT_EQ(DataBase::GetCurrentPopNumber(), 0);
+}
+
+TEST(StoreOnDisk, SavedToysAndFlagsSurviveARestartOfTheStore) {
+  testing_support::TempDir dir;
+  auto file = dir.path() / "prefs.sqlite3";
+  {
+    Engine engine;
+    engine.setPrefs(openSqlitePrefs(file));
+    save(kStars);
+    save(kPhoto);
+    DataBase::DeleteSavedPopModel(0);
+    DataBase::GuidComplete(true);
+    DataBase::SaveCurrentCountry("Norway");
+  }
+  Engine engine;
+  engine.setPrefs(openSqlitePrefs(file));
+  EXPECT_EQ(DataBase::GetCurrentPopNumber(), 2);
+  EXPECT_EQ(DataBase::GetPopModel(0), 400);
+  EXPECT_EQ(DataBase::GetPopName(0), "Stars");
+  EXPECT_EQ(DataBase::GetRingsFront(0), "3?12?0?");
+  EXPECT_EQ(DataBase::GetPopBgFilePath(1), "/sdcard/DCIM/cat.png");
+  EXPECT_EQ(DataBase::GetPopName(1), "My photo?");
+  EXPECT_TRUE(DataBase::IsGuideCompleted());
+  EXPECT_EQ(DataBase::GetCurrentCountry(), "Norway");
+  // A text where the counter belongs, on disk too, reads as absent.
+  engine.prefs().setString("POP_COUNT_", "9999999999999999999999");
   EXPECT_EQ(DataBase::GetCurrentPopNumber(), 0);
 }

@@ -154,6 +154,20 @@ TEST_F(AudioFileTest, ACutMp3DecodesWhatIsWhole) {
   EXPECT_NEAR(clip->length(), 0.5, 0.1);
 }
 
+TEST_F(AudioFileTest, AnMp3WithALargeTagInFrontDecodes) {
+  // ID3v2 with 200 KB of tag data (cover art, say) before the first frame.
+  size_t tagSize = 200 * 1024;
+  std::string tag = "ID3";
+  tag += std::string("\x03\x00\x00", 3);
+  for (int shift : {21, 14, 7, 0}) tag.push_back(char((tagSize >> shift) & 0x7F));
+  tag += std::string(tagSize, '\0');
+  writeFile(dir.file("tagged.mp3"), tag + mp3Bytes(tone(0.5, 44100, 1), 44100, 1));
+  std::string error;
+  auto clip = loadAudioFile(dir.file("tagged.mp3"), AudioType::MPEG, error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_NEAR(clip->length(), 0.5, 0.1);
+}
+
 // ---- loads through the engine ----
 
 struct Holder : Component {

@@ -1,11 +1,13 @@
 // Relax play: both starts, the home button, the exit confirmation with its
 // rate rhythm, staying, going home with the hand-over, spin, sound and rate.
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include "creation/DataBase.h"
 #include "platform/Config.h"
 #include "platform/TestServices.h"
 #include "play/PlayFixture.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 using playtest::kDt;
@@ -34,17 +36,45 @@ TEST_F(Relax, BuiltInToyStartsWithBackgroundZeroDefaultPopAndTheHomeButtonBound)
   EXPECT_FALSE(checker()->isAdventureMode);
 }
 
-TEST_F(Relax, BuiltInToyAfterASavedOneGetsBackgroundZeroAndTheDefaultPop) {
-  // A saved toy of shape 1 with background 2 and sound-list entry 1.
+TEST_F(Relax, SavedToyIsPaintedAndGetsItsOwnBackgroundAndPop) {
+  // Shape 1, background 2, sound-list entry 1, body 3, front rings 4 and 5.
   DataBase::SavePopModel(1);
   DataBase::SavePopBg(2);
   DataBase::SavePopMusic(1);
+  DataBase::SavePopTexture(3);
+  DataBase::SaveRingsFront(4);
+  DataBase::SaveRingsFront(5);
   DataBase::PopIncrement();
   scene.pops->PlayMyPopModel(0);
   ASSERT_NE(toy(), nullptr);
   EXPECT_EQ(toy()->name, "Shape1");
   EXPECT_EQ(scene.background->sprite, scene.catalogue->page_sprites_list[2]);
   EXPECT_EQ(scene.shell.sound->PopClip, scene.shell.sound->all_sound_list[1]);
+  auto* rings = toy()->get<RingFrontGetter>();
+  ASSERT_GE(rings->RingFronts.size(), 3u);
+  EXPECT_EQ(rings->RingFronts[0]->material->name, "Material4");
+  EXPECT_EQ(rings->RingFronts[1]->material->name, "Material5");
+  EXPECT_EQ(rings->RingFronts[2]->material, nullptr);  // past the list: as the template made it
+  EXPECT_EQ(toy()->get<BodyGetter>()->Body->material->name, "Material3");
+  EXPECT_TRUE(shown(ui().Gameplay));
+  EXPECT_EQ(scene.home->onClick.names(), (std::vector<std::string>{"UIHandler.OpenGuide", "PopsGameHandler.ConfirmExit"}));
+}
+
+TEST_F(Relax, BuiltInToyAfterASavedOneWithAGalleryPictureGetsBackgroundZeroAndTheDefaultPop) {
+  testing_support::TempDir dir;
+  std::vector<uint8_t> px(4 * 3 * 4, 200);
+  auto picture = (dir.path() / "picture.png").string();
+  ASSERT_NE(stbi_write_png(picture.c_str(), 4, 3, 4, px.data(), 4 * 4), 0);
+  DataBase::SavePopModel(0);
+  DataBase::SavePopBg(-1);
+  DataBase::SavePopBgFilePath(picture);
+  DataBase::SavePopMusic(2);
+  DataBase::PopIncrement();
+  scene.pops->PlayMyPopModel(0);
+  ASSERT_NE(scene.background->sprite, nullptr);
+  ASSERT_NE(scene.background->sprite->texture, nullptr);
+  EXPECT_EQ(scene.background->sprite->texture->width, 4);
+  EXPECT_EQ(scene.shell.sound->PopClip, scene.shell.sound->all_sound_list[2]);
   goHome();
 
   scene.pops->PlayDefaultModel(0);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <climits>
 #include <filesystem>
 
@@ -9,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "support/ShellScene.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -191,9 +190,8 @@ TEST(SoundSwitch, StoredValuesReadAsOnOnlyWhenZero) {
 
 TEST(SoundSwitch, TheSwitchSurvivesARestartOfTheStore) {
   // The real store file, closed and opened again by each run, as the game is restarted.
-  auto dir = std::filesystem::temp_directory_path() / ("popit-sound-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto file = dir / "prefs.sqlite3";
+  testing_support::TempDir dir;
+  auto file = dir.path() / "prefs.sqlite3";
   {
     GameRun first(openSqlitePrefs(file));
     SoundHandler::isSoundOn(false);
@@ -210,5 +208,4 @@ TEST(SoundSwitch, TheSwitchSurvivesARestartOfTheStore) {
     EXPECT_TRUE(SoundHandler::isSoundOn());
     EXPECT_EQ(third.mutes(), kNoneMuted);
   }
-  std::filesystem::remove_all(dir);
 }

@@ -2,7 +2,7 @@
 // A scene for painting saved toys: the catalogue (materials and background
 // sprites registered by path), the singletons the painting calls, the play
 // screen's background image, and toys with the five part-reference
-// components.
+// components. The preference store is a real SQLite file in a temp folder.
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +56,7 @@ struct PaintingScene {
 
   // Materials/0 .. Materials/(materialCount - 1) and Sprites/0 .. Sprites/(spriteCount - 1).
   explicit PaintingScene(int materialCount = 20, int spriteCount = 6, int soundCount = 4) {
+    engine.setPrefs(engine::openSqlitePrefs(dir.path() / "prefs.sqlite"));
     templateMaterial->name = "Template";
     for (int i = 0; i < materialCount; ++i) {
       auto m = std::make_shared<engine::Material>();
