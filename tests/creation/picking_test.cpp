@@ -43,7 +43,7 @@ struct PickingFixture : CreationFixture {
 // The permission flow is the same for both buttons.
 struct FlowCase {
   const char* name;
-  void (FilePickHandler::*tap)();
+  bool picture;  // the gallery picture button, else the sound file button
   const char* kind;
   const char* title;
   const char* type;
@@ -51,15 +51,21 @@ struct FlowCase {
 // Test names must not carry addresses, which change from run to run.
 void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
 
-class PermissionFlow : public PickingFixture, public ::testing::WithParamInterface<FlowCase> {};
+class PermissionFlow : public PickingFixture, public ::testing::WithParamInterface<FlowCase> {
+ protected:
+  void tap(const FlowCase& c) {
+    if (c.picture) d.files->onClickGallery();
+    else d.files->onClickAudio();
+  }
+};
 
 TEST_P(PermissionFlow, FirstTapAsksAndOpensNothingSecondTapOpensThePicker) {
   const auto& c = GetParam();
   picker->permission = Permission::ShouldAsk;
-  (d.files->*c.tap)();
+  tap(c);
   EXPECT_EQ(picker->permissionRequests, 1);
   EXPECT_TRUE(picker->picks.empty());
-  (d.files->*c.tap)();
+  tap(c);
   ASSERT_EQ(picker->picks.size(), 1u);
   EXPECT_EQ(picker->picks[0].kind, c.kind);
   EXPECT_EQ(picker->picks[0].title, c.title);
@@ -70,10 +76,10 @@ TEST_P(PermissionFlow, FirstTapAsksAndOpensNothingSecondTapOpensThePicker) {
 TEST_P(PermissionFlow, DeniedOpensTheSettingsPageWhenItCanAndNeverThePicker) {
   const auto& c = GetParam();
   picker->permission = Permission::Denied;
-  (d.files->*c.tap)();
+  tap(c);
   EXPECT_EQ(picker->settingsOpened, 1);
   picker->settingsAvailable = false;
-  (d.files->*c.tap)();
+  tap(c);
   EXPECT_EQ(picker->settingsOpened, 1);
   EXPECT_TRUE(picker->picks.empty());
   EXPECT_EQ(picker->permissionRequests, 0);
@@ -84,7 +90,7 @@ TEST_P(PermissionFlow, CancellingChangesNothing) {
   toy().PopBgFilePath = "kept.png";
   toy().PopAudioFilePath = "kept.wav";
   auto preview = d.preview->sprite;
-  (d.files->*c.tap)();
+  tap(c);
   answer(std::nullopt);
   EXPECT_FALSE(picker->pending());
   EXPECT_EQ(toy().PopPageIndex, 0);
@@ -96,8 +102,8 @@ TEST_P(PermissionFlow, CancellingChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, PermissionFlow,
-    ::testing::Values(FlowCase{"Picture", &FilePickHandler::onClickGallery, "image", "Select Image", "image/*"},
-                      FlowCase{"Sound", &FilePickHandler::onClickAudio, "audio", "Select Sound", "sound/*"}),
+    ::testing::Values(FlowCase{"Picture", true, "image", "Select Image", "image/*"},
+                      FlowCase{"Sound", false, "audio", "Select Sound", "sound/*"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PickingFixture, APickedPictureBecomesTheBackgroundWithAPreviewOfAtMost512Pixels) {
