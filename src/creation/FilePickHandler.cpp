@@ -12,6 +12,7 @@
 #include "platform/ImageFile.h"
 #include "platform/Inspect.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 #include "platform/Statics.h"
 #include "shell/SoundHandler.h"
 
@@ -93,4 +94,76 @@ engine::Routine FilePickHandler::AudioLoading(std::string path, bool isCallBack)
   } else if (auto* sound = SoundHandler::Instance.get()) {
     sound->SetCustomPopSound(request->clip);
   }
+}
+
+// ---- picking ----
+
+namespace {
+// The designer's preview never needs more than this on its larger side.
+constexpr int kPreviewSide = 512;
+
+using Permission = engine::MediaPicker::Permission;
+
+// The player grants the permission in the system prompt and taps again, so
+// a tap that had to ask opens nothing.
+bool readAllowed(engine::MediaPicker& picker) {
+  switch (picker.checkReadPermission()) {
+    case Permission::Denied:
+      if (picker.canOpenSettings()) picker.openSettings();
+      return false;
+    case Permission::ShouldAsk:
+      picker.requestReadPermission();
+      return false;
+    case Permission::Granted:
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+void FilePickHandler::onClickGallery() {
+  auto& picker = engine().services().picker();
+  if (!readAllowed(picker)) return;
+  auto self = refAs<FilePickHandler>();
+  picker.pickImage(
+      [self](std::optional<std::string> path) {
+        if (auto* s = self.get()) s->MediaPickCallback(std::move(path));
+      },
+      "Select Image", "image/*");
+}
+
+void FilePickHandler::onClickAudio() {
+  auto& picker = engine().services().picker();
+  if (!readAllowed(picker)) return;
+  auto self = refAs<FilePickHandler>();
+  picker.pickAudio(
+      [self](std::optional<std::string> path) {
+        if (auto* s = self.get()) s->AudioPickCallBack(std::move(path));
+      },
+      "Select Sound", "sound/*");
+}
+
+void FilePickHandler::MediaPickCallback(std::optional<std::string> path) {
+  if (!path) return;
+  auto* designer = pop_handler.get();
+  if (!designer) return;
+  if (auto* toy = designer->all_creating_pops.get()) {
+    toy->PopPageIndex = -1;
+    toy->PopBgFilePath = *path;
+  }
+  // A file that is no picture leaves the preview as it was (the loader logs why).
+  auto texture = engine::loadImageFile(*path, kPreviewSide);
+  if (!texture) return;
+  if (auto* preview = designer->CreationPageSprite.get()) preview->sprite = engine::spriteFromTexture(texture);
+}
+
+void FilePickHandler::AudioPickCallBack(std::optional<std::string> path) {
+  if (!path) return;
+  auto* designer = pop_handler.get();
+  if (!designer) return;
+  if (auto* toy = designer->all_creating_pops.get()) {
+    toy->PopSoundIndex = -1;
+    toy->PopAudioFilePath = *path;
+  }
+  startRoutine(AudioLoading(*path, true));
 }

@@ -4,6 +4,7 @@
 // sound for the designer's preview.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Component.h"
@@ -20,6 +21,12 @@ class FilePickHandler : public engine::Component {
 
   static engine::Ref<FilePickHandler> Instance;
 
+  // The designer's gallery buttons: the permission flow, then the picker.
+  // A tap that had to ask for the permission opens nothing; the player taps
+  // again once it is granted.
+  void onClickGallery();
+  void onClickAudio();
+
   // The gallery picture of saved toy `model_number`, at its full size, or
   // nothing when it cannot be read.
   std::shared_ptr<engine::Sprite> LoadingImage(int32_t model_number);
@@ -30,6 +37,9 @@ class FilePickHandler : public engine::Component {
 
  private:
   friend struct FilePickHandlerLoading;
+  // The picker's answers: a path, or nothing when the player cancelled.
+  void MediaPickCallback(std::optional<std::string> path);
+  void AudioPickCallBack(std::optional<std::string> path);
   // Loads the audio file at `path`; then the designer's toy previews it
   // (isCallBack) or it becomes the pop sound.
   engine::Routine AudioLoading(std::string path, bool isCallBack);
