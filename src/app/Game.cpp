@@ -9,6 +9,7 @@
 #include "app/LocalServices.h"
 #include "app/ScriptRunner.h"
 #include "content/DemoScene.h"
+#include "content/GameScene.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
 #include "platform/FrameDriver.h"
@@ -57,7 +58,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   if (!localServices.start(engine.settings(), dataDir, servicesError)) err << "popit: " << servicesError << "\n";
 
   content::registerDemoScene(engine);
-  std::string first = options.scene.empty() ? content::kDemoScene : options.scene;
+  content::registerGameScenes(engine);
+  std::string first = options.scene.empty() ? content::kFirstScene : options.scene;
 
   // Declared after the engine, so the window goes before the engine does.
   std::unique_ptr<engine::FrameDriver> driver;

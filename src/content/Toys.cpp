@@ -1,0 +1,258 @@
+#include "content/Toys.h"
+
+#include <cmath>
+#include <map>
+
+#include "platform/Animator.h"
+#include "platform/Meshes.h"
+#include "platform/Pointer.h"
+#include "platform/Render.h"
+#include "toy/AllPopChecker.h"
+#include "toy/BodyGetter.h"
+#include "toy/BubbleAndPressedBackGetter.h"
+#include "toy/BubbleAndPressedFrontGetter.h"
+#include "toy/MouseDownDetector.h"
+#include "toy/PopCheck.h"
+#include "toy/RingBackGetter.h"
+#include "toy/RingFrontGetter.h"
+
+namespace content {
+
+using namespace engine;
+
+Vec4 hsv(float h, float s, float v) {
+  h = std::fmod(std::fmod(h, 360.0f) + 360.0f, 360.0f) / 60.0f;
+  float c = v * s, x = c * (1 - std::fabs(std::fmod(h, 2.0f) - 1)), m = v - c;
+  Vec3 rgb = h < 1 ? Vec3(c, x, 0) : h < 2 ? Vec3(x, c, 0) : h < 3 ? Vec3(0, c, x)
+           : h < 4 ? Vec3(0, x, c) : h < 5 ? Vec3(x, 0, c) : Vec3(c, 0, x);
+  return Vec4(rgb + m, 1.0f);
+}
+
+namespace {
+
+constexpr float kThickness = 56.0f;
+constexpr float kPi = 3.14159265f;
+
+std::shared_ptr<Material> silicone(Vec4 color, float gloss, const std::string& name) {
+  auto m = std::make_shared<Material>();
+  m->name = name;
+  m->color = color;
+  m->gloss = gloss;
+  return m;
+}
+
+ToyShape square() {
+  ToyShape s;
+  s.name = "Square";
+  const float pitch = 200, r = 82;
+  s.bubbleRadius = r;
+  for (int row = 0; row < 4; ++row)
+    for (int c = 0; c < 4; ++c) {
+      s.bubbles.push_back({(c - 1.5f) * pitch, (1.5f - row) * pitch});
+      s.rowOf.push_back(row);
+    }
+  s.width = s.height = 4 * pitch + 80;
+  s.cornerRadius = 120;
+  s.hueStart = 340;
+  s.hueSpan = 240;
+  s.trayColor = {0.98f, 0.86f, 0.92f, 1};
+  return s;
+}
+
+ToyShape hexagon() {
+  ToyShape s;
+  s.name = "Hexagon";
+  const float pitch = 210, r = 88;
+  s.bubbleRadius = r;
+  const int counts[3] = {3, 4, 3};
+  for (int row = 0; row < 3; ++row)
+    for (int c = 0; c < counts[row]; ++c) {
+      s.bubbles.push_back({(c - 0.5f * (counts[row] - 1)) * pitch, (1 - row) * pitch * 0.88f});
+      s.rowOf.push_back(row);
+    }
+  s.width = 4 * pitch + 70;
+  s.height = 3 * pitch * 0.88f + 110;
+  s.cornerRadius = s.height * 0.45f;
+  s.hueStart = 170;
+  s.hueSpan = 110;
+  s.trayColor = {0.85f, 0.93f, 1.0f, 1};
+  return s;
+}
+
+ToyShape round() {
+  ToyShape s;
+  s.name = "Round";
+  const float r = 68;
+  s.bubbleRadius = r;
+  s.bubbles.push_back({0, 0});
+  s.rowOf.push_back(0);
+  for (int i = 0; i < 6; ++i) {
+    float a = kPi * 2 * float(i) / 6 + kPi / 2;
+    s.bubbles.push_back({165 * std::cos(a), 165 * std::sin(a)});
+    s.rowOf.push_back(1);
+  }
+  for (int i = 0; i < 12; ++i) {
+    float a = kPi * 2 * float(i) / 12 + kPi / 2;
+    s.bubbles.push_back({325 * std::cos(a), 325 * std::sin(a)});
+    s.rowOf.push_back(2 + i % 2);
+  }
+  s.width = s.height = 2 * 325 + 2 * r + 90;
+  s.cornerRadius = s.width * 0.5f;
+  s.hueStart = 40;
+  s.hueSpan = 260;
+  s.trayColor = {0.9f, 1.0f, 0.9f, 1};
+  return s;
+}
+
+struct Meshes {
+  std::shared_ptr<Mesh> body, front, frontPressed, back, backPressed, ring, ringBack;
+};
+
+// Cached per shape: every copy of a toy shares its meshes.
+const Meshes& meshesFor(const ToyShape& shape) {
+  static std::map<std::string, Meshes> cache;
+  auto it = cache.find(shape.name);
+  if (it != cache.end()) return it->second;
+  const float r = shape.bubbleRadius;
+  Meshes m;
+  m.body = makeTray({shape.width, shape.height, kThickness, shape.cornerRadius, 16, 10});
+  m.front = makeDome(r, r * 0.72f, 32, 8);
+  m.frontPressed = makePressedDome(r, r * 0.2f, r * 0.18f, 32, 8);
+  m.back = makeDome(r, r * 0.72f, 32, 8, Facing::Back);
+  m.backPressed = makePressedDome(r, r * 0.2f, r * 0.18f, 32, 8, Facing::Back);
+  m.ring = makeRing(r - 4, r + 16, 8, 40, 6);
+  m.ringBack = makeRing(r - 4, r + 16, 8, 40, 6, Facing::Back);
+  return cache.emplace(shape.name, std::move(m)).first->second;
+}
+
+// States "Front" (rest at yaw 180), "Back" (rest at yaw 0) and the two
+// flips, reached from any state by the triggers "ToBack" and "ToFront".
+std::shared_ptr<AnimController> flipController() {
+  auto pose = [](const char* name, Vec3 from, Vec3 to, float len) {
+    auto clip = std::make_shared<AnimClip>();
+    clip->name = name;
+    clip->length = len;
+    std::vector<Keyframe> keys{{0.0f, Vec4(from, 0.0f)}};
+    if (len > 0) {
+      // A little lift in the middle of the turn reads as a flick of the wrist.
+      Vec3 mid = 0.5f * (from + to) + Vec3(-12, 0, 0);
+      keys.push_back({len * 0.5f, Vec4(mid, 0.0f)});
+    }
+    keys.push_back({len, Vec4(to, 0.0f)});
+    clip->tracks.push_back({"", AnimProperty::LocalEuler, keys});
+    return clip;
+  };
+  const Vec3 front(0, 180, 0), back(0, 0, 0);
+  auto c = std::make_shared<AnimController>();
+  c->name = "ToyFlip";
+  c->states.push_back({"Front", pose("Front", front, front, 0.0f), 1.0f});
+  c->states.push_back({"ToBack", pose("ToBack", front, back, 0.6f), 1.0f});
+  c->states.push_back({"ToFront", pose("ToFront", back, front, 0.6f), 1.0f});
+  c->transitions.push_back({-1, 1, {{"ToBack", AnimCondition::Trigger}}, false});
+  c->transitions.push_back({-1, 2, {{"ToFront", AnimCondition::Trigger}}, false});
+  c->defaultState = 0;
+  return c;
+}
+
+struct Built {
+  std::vector<Object*> slots;
+  std::vector<Ref<MeshRenderer>> fronts, frontsPressed, backs, backsPressed, rings, ringBacks;
+  Ref<MeshRenderer> body;
+};
+
+Built fillVisual(Object& root, const ToyShape& shape) {
+  const Meshes& m = meshesFor(shape);
+  Built out;
+  auto& body = root.addChild("Body");
+  auto& br = body.add<MeshRenderer>();
+  br.mesh = m.body;
+  br.material = silicone(shape.trayColor, 0.45f, shape.name + " Tray");
+  out.body = refOf(&br);
+  int rows = 1;
+  for (int r : shape.rowOf) rows = std::max(rows, r + 1);
+  std::vector<std::shared_ptr<Material>> mats;
+  for (int r = 0; r < rows; ++r)
+    mats.push_back(silicone(hsv(shape.hueStart + shape.hueSpan * float(r) / float(std::max(1, rows - 1)), 0.55f, 0.97f),
+                            0.62f, shape.name + " Row " + std::to_string(r)));
+  const float half = kThickness * 0.5f;
+  for (size_t i = 0; i < shape.bubbles.size(); ++i) {
+    auto& slot = root.addChild("Bubble" + std::to_string(i));
+    slot.transform.localPosition = {shape.bubbles[i].x, shape.bubbles[i].y, 0};
+    auto mat = mats[size_t(shape.rowOf[i])];
+    auto part = [&](const char* name, const std::shared_ptr<Mesh>& mesh, float z, bool shown) {
+      auto& o = slot.addChild(name);
+      o.transform.localPosition = {0, 0, z};
+      auto& mr = o.add<MeshRenderer>();
+      mr.mesh = mesh;
+      mr.material = mat;
+      mr.setEnabled(shown);
+      return refOf(&mr);
+    };
+    // Created as the not-pressed row: raised front, pressed-in back.
+    out.fronts.push_back(part("FrontPop", m.front, half, true));
+    out.frontsPressed.push_back(part("FrontPopPressed", m.frontPressed, half, false));
+    out.backs.push_back(part("BackPop", m.back, -half, false));
+    out.backsPressed.push_back(part("BackPopPressed", m.backPressed, -half, true));
+    out.rings.push_back(part("RingFront", m.ring, half, true));
+    out.ringBacks.push_back(part("RingBack", m.ringBack, -half, true));
+    out.slots.push_back(&slot);
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::vector<ToyShape>& toyShapes() {
+  static const std::vector<ToyShape> shapes{square(), hexagon(), round()};
+  return shapes;
+}
+
+void fillPlayableToy(Object& root, const ToyShape& shape) {
+  root.transform.setLocalEulerAngles({0, 180, 0});
+  auto& checker = root.add<AllPopChecker>();
+  auto& anim = root.add<Animator>();
+  anim.setController(flipController());
+  checker.anim = refOf(&anim);
+  Built b = fillVisual(root, shape);
+  const float r = shape.bubbleRadius;
+  for (size_t i = 0; i < b.slots.size(); ++i) {
+    Object& slot = *b.slots[i];
+    auto& col = slot.add<BoxCollider>();
+    // A little wider than the dome, so a quick finger does not slip between.
+    col.size = {2 * r + 20, 2 * r + 20, kThickness + 2 * r};
+    auto& pop = slot.add<PopCheck>();
+    pop.FrontPop = b.fronts[i];
+    pop.FrontPopPressed = b.frontsPressed[i];
+    pop.BackPop = b.backs[i];
+    pop.BackPopPressed = b.backsPressed[i];
+    auto& det = slot.add<MouseDownDetector>();
+    auto p = refOf(&pop);
+    det.PressedCall.bind("PopCheck.PopCheckingFront", [p] {
+      if (auto* x = p.get()) x->PopCheckingFront();
+    });
+    det.PressedCall.bind("PopCheck.PopCheckingBack", [p] {
+      if (auto* x = p.get()) x->PopCheckingBack();
+    });
+    checker.AllPops.push_back(p);
+  }
+  root.add<BodyGetter>().Body = b.body;
+  root.add<RingFrontGetter>().RingFronts = b.rings;
+  root.add<RingBackGetter>().RingBacks = b.ringBacks;
+  auto& bf = root.add<BubbleAndPressedFrontGetter>();
+  bf.BubbleFront = b.fronts;
+  bf.BubbleFrontPressed = b.frontsPressed;
+  auto& bb = root.add<BubbleAndPressedBackGetter>();
+  bb.BubbleBack = b.backs;
+  bb.BubbleBackPressed = b.backsPressed;
+}
+
+std::shared_ptr<Template> playableTemplate(const ToyShape& shape) {
+  return std::make_shared<Template>(shape.name, [shape](Object& root) { fillPlayableToy(root, shape); });
+}
+
+void fillToyPreview(Object& root, const ToyShape& shape) {
+  root.transform.setLocalEulerAngles({0, 180, 0});
+  fillVisual(root, shape);
+}
+
+}  // namespace content
