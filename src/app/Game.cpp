@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -14,6 +16,8 @@
 #include "platform/Paths.h"
 #include "platform/Prefs.h"
 #include "platform/Web.h"
+#include "platform/desktop/DesktopServices.h"
+#include "platform/sdl/Window.h"
 
 namespace app {
 
@@ -55,7 +59,25 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   content::registerDemoScene(engine);
   std::string first = options.scene.empty() ? content::kDemoScene : options.scene;
 
-  std::unique_ptr<engine::FrameDriver> driver = std::make_unique<engine::HeadlessDriver>();
+  // Declared after the engine, so the window goes before the engine does.
+  std::unique_ptr<engine::FrameDriver> driver;
+  if (options.headless) {
+    driver = std::make_unique<engine::HeadlessDriver>();
+  } else {
+    engine::sdl::WindowOptions wo;
+    wo.fullscreen = options.fullscreen;
+    wo.ignoreInput = !options.script.empty();
+    std::string why;
+    driver = engine::sdl::openWindow(engine, wo, why);
+    if (!driver) {
+      err << "popit: " << why << "\n";
+      return 1;
+    }
+    if (auto audio = engine::sdl::openAudio(why)) engine.setAudio(std::move(audio));
+    else err << "popit: " << why << "\n";
+    // A person is playing: the file dialog, the browser, the clipboard.
+    if (options.script.empty()) desktop::installDesktopServices(engine);
+  }
   try {
     engine.openScene(first);
   } catch (const std::exception& e) {
@@ -76,8 +98,27 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     }
     return 0;
   }
-  for (int i = 0; i < options.frames; ++i)
-    if (!driver->step(engine, 1.0f / 60)) break;
+  if (options.frames >= 0) {
+    for (int i = 0; i < options.frames; ++i)
+      if (!driver->step(engine, 1.0f / 60)) return 0;
+    if (!options.screenshot.empty()) {
+      std::string why;
+      if (!driver->screenshot(engine, options.screenshot, why)) {
+        err << "popit: " << why << "\n";
+        return 1;
+      }
+    }
+    return 0;
+  }
+  // Played by a person: real time, with a long stall counted as one short frame.
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  for (;;) {
+    auto now = Clock::now();
+    float elapsed = std::chrono::duration<float>(now - last).count();
+    last = now;
+    if (!driver->step(engine, std::clamp(elapsed, 0.0f, 0.1f))) break;
+  }
   return 0;
 }
 

@@ -41,6 +41,7 @@ struct Mesh {
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;  // triangles
   Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+  uint64_t version = 0;  // bumped when the vertices change, for GPU copies
   void computeBounds();
 };
 

@@ -1,0 +1,222 @@
+// The window's speed: frames per second and the renderer's CPU time for a
+// play screen holding a 120-bubble toy (24-segment domes), and the time from
+// the frame of a press to its pop reaching the mixer. Needs a display; run
+// under Xvfb with software OpenGL:
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1200x2000x24" build/bench_window_bench
+// With no sound card, SDL's dummy audio driver stands in (it takes buffers
+// on the same schedule). `--shots=DIR` also saves a screenshot of each size.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <sys/resource.h>
+
+#include "../tests/support/WindowScenes.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/WindowDriver.h"
+
+namespace {
+
+using namespace engine;
+std::string g_shots;
+
+// CPU time of every thread of the process: the work software GL does on its
+// rasterizer threads counts too, however busy the machine is.
+double processCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::unique_ptr<sdl::WindowDriver> openAt(Engine& engine, int w, int h, benchmark::State& state) {
+  sdl::WindowOptions o;
+  o.width = w;
+  o.height = h;
+  o.vsync = false;  // measure what the frame costs, not the display's rate
+  if (const char* s = std::getenv("POPIT_BENCH_SAMPLES")) o.samples = std::atoi(s);
+  std::string error;
+  auto d = sdl::WindowDriver::open(engine, o, error);
+  if (!d) state.SkipWithError(error.c_str());
+  return d;
+}
+
+void BM_PlayScreen120Bubbles(benchmark::State& state) {
+  int w = int(state.range(0)), h = int(state.range(1));
+  Engine engine;
+  auto driver = openAt(engine, w, h, state);
+  if (!driver) return;
+  windowtest::PlayScene play;
+  int segments = std::getenv("POPIT_BENCH_SEGMENTS") ? std::atoi(std::getenv("POPIT_BENCH_SEGMENTS")) : 24;
+  engine.registerScene("Play", [&](Scene& s) { windowtest::buildPlayScene(s, play, 10, 12, segments); });
+  engine.openScene("Play");
+  for (int i = 0; i < 30; ++i) driver->step(engine, 1.0f / 60);
+
+  double renderMs = 0, buildMs = 0, submitMs = 0, maxRenderMs = 0;
+  size_t next = 0;
+  long frames = 0;
+  double cpu0 = processCpuMs();
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    // A finger passing over the toy: a bubble changes face each frame, over
+    // the first half of the toy, so that pressed and raised ones both show.
+    size_t half = play.bubbles.size() / 2;
+    windowtest::press(*play.bubbles[next % half], (next / half) % 2 == 0);
+    ++next;
+    play.counter->text = "Pops <size=72>" + std::to_string(next) + "</size>";
+    driver->step(engine, 1.0f / 60);
+    const auto& s = driver->renderStats();
+    renderMs += s.totalMs();
+    buildMs += s.buildMs;
+    submitMs += s.submitMs;
+    maxRenderMs = std::max(maxRenderMs, s.totalMs());
+    ++frames;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const auto& s = driver->renderStats();
+  state.counters["fps"] = frames / seconds;
+  state.counters["process_cpu_ms"] = (processCpuMs() - cpu0) / frames;
+  state.counters["render_cpu_ms"] = renderMs / frames;
+  state.counters["render_cpu_max_ms"] = maxRenderMs;
+  state.counters["build_ms"] = buildMs / frames;
+  state.counters["submit_ms"] = submitMs / frames;
+  state.counters["draw_calls"] = s.drawCalls;
+  state.counters["state_changes"] = s.stateChanges;
+  state.counters["mesh_instances"] = s.meshInstances;
+  state.counters["culled"] = s.culled;
+  state.counters["msaa"] = driver->samples();
+  Vec2 d = driver->drawableSize();
+  state.SetLabel(std::to_string(int(d.x)) + "x" + std::to_string(int(d.y)));
+  if (!g_shots.empty()) {
+    std::string err;
+    driver->screenshot(engine, g_shots + "/play_" + std::to_string(w) + "x" + std::to_string(h) + ".png", err);
+  }
+}
+BENCHMARK(BM_PlayScreen120Bubbles)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+
+// Plays the pop on the pointer's press, as a bubble's detector does.
+class PopOnPress : public Component {
+ public:
+  POPIT_COMPONENT(PopOnPress)
+  void onPointerDown() override {
+    playedNs = nowNs();
+    if (auto* s = source.get()) s->playOneShot(clip);
+  }
+  Ref<AudioSource> source;
+  std::shared_ptr<AudioClip> clip;
+  int64_t playedNs = 0;
+};
+
+std::shared_ptr<AudioClip> popClip() {
+  auto c = std::make_shared<AudioClip>();
+  c->name = "pop";
+  c->frequency = 48000;
+  c->channels = 1;
+  for (int i = 0; i < 48000 * 40 / 1000; ++i) {
+    float t = i / 48000.0f;
+    c->samples.push_back(0.6f * std::exp(-t * 90.0f) * std::sin(2 * 3.14159f * (900.0f - 6000.0f * t) * t));
+  }
+  return c;
+}
+
+void BM_PressToPopLatency(benchmark::State& state) {
+  Engine engine;
+  std::string error;
+  auto audio = sdl::MixerAudio::open(error);
+  if (!audio) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio = sdl::MixerAudio::open(error);
+  }
+  if (!audio) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  sdl::MixerAudio* mixer = audio.get();
+  engine.setAudio(std::move(audio));
+  auto driver = openAt(engine, 540, 960, state);
+  if (!driver) return;
+  windowtest::PlayScene play;
+  PopOnPress* pop = nullptr;
+  auto clip = popClip();
+  engine.registerScene("Play", [&](Scene& s) {
+    windowtest::buildPlayScene(s, play, 10, 12, 24);
+    auto& src = s.addRoot("PopSource").add<AudioSource>();
+    pop = &play.bubbles[55]->add<PopOnPress>();
+    pop->source = refOf(&src);
+    pop->clip = clip;
+  });
+  engine.openScene("Play");
+  for (int i = 0; i < 10; ++i) driver->step(engine, 1.0f / 60);
+  Vec2 at = play.bubbles[55]->get<BoxCollider>()->screenRect(*Camera::main(), engine.screenSize()).center();
+
+  double total = 0, toPlay = 0, worst = 0, best = 1e9;
+  long n = 0;
+  for (auto _ : state) {
+    // Start from silence, with a silent buffer mixed after the last pop.
+    while (mixer->playingChannels() > 0) driver->step(engine, 1.0f / 60);
+    long long mixed = mixer->buffersMixed();
+    while (mixer->buffersMixed() < mixed + 2) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    int64_t onsetBefore = mixer->lastOnsetNs();
+    // A finger does not wait for the sound card: press at any point of its buffer period.
+    std::this_thread::sleep_for(std::chrono::microseconds((n * 7919) % 10667));
+
+    engine.pointer().moveTo(at);
+    engine.pointer().press();
+    int64_t pressFrame = nowNs();  // the frame that reads the press begins
+    driver->step(engine, 1.0f / 60);
+    int64_t deadline = nowNs() + 500'000'000;
+    while (mixer->lastOnsetNs() == onsetBefore && nowNs() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    if (mixer->lastOnsetNs() == onsetBefore) {
+      state.SkipWithError("the pop never reached the mixer");
+      return;
+    }
+    double ms = (mixer->lastOnsetNs() - pressFrame) / 1e6;
+    total += ms;
+    toPlay += (pop->playedNs - pressFrame) / 1e6;
+    worst = std::max(worst, ms);
+    best = std::min(best, ms);
+    ++n;
+    engine.pointer().release();
+    driver->step(engine, 1.0f / 60);
+  }
+  state.counters["press_to_mixer_ms"] = total / n;
+  state.counters["press_to_mixer_max_ms"] = worst;
+  state.counters["press_to_mixer_min_ms"] = best;
+  state.counters["press_to_play_call_ms"] = toPlay / n;
+  state.counters["buffer_ms"] = 1000.0 * mixer->bufferFrames() / sdl::MixerAudio::kFrequency;
+  const char* drv = std::getenv("SDL_AUDIODRIVER");
+  state.SetLabel(std::string("audio driver: ") + (drv ? drv : "default"));
+}
+BENCHMARK(BM_PressToPopLatency)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("--shots=", 0) == 0) g_shots = a.substr(8);
+    else argv[kept++] = argv[i];
+  }
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// What one drawing of a frame cost and did, for the benchmark and tests.
+
+namespace engine::sdl {
+
+struct RenderStats {
+  double buildMs = 0;   // walking the scene into commands (CPU)
+  double submitMs = 0;  // uploading and issuing GL calls (CPU, driver included)
+  int drawCalls = 0;
+  int stateChanges = 0;  // program, vertex array, texture, blend, depth and clip switches
+  int meshInstances = 0;
+  int culled = 0;  // renderers skipped whole, seen only from behind
+  int uiQuads = 0;
+  double totalMs() const { return buildMs + submitMs; }
+};
+
+}  // namespace engine::sdl
