@@ -7,6 +7,10 @@
 //   scripted: every frame is 1/60 s of game time with no waiting, which
 //             leaves what the start itself costs.
 //
+// The windowed ones open the game's window (OpenGL, SDL_mixer) and count the
+// frame as drawn once it has been swapped to the screen. They need a display:
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1200x2000x24" build/bench_startup
+//
 // BM_OpenGameScene measures the build and the first frame of "Game" alone.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -21,6 +25,7 @@
 
 #include "../tests/support/StartupScenes.h"
 #include "platform/Engine.h"
+#include "platform/sdl/Window.h"
 
 extern char** environ;
 
@@ -29,8 +34,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The child: returns its exit code.
-int runChild(bool paced) {
+int runChild(bool paced, bool windowed) {
   engine::Engine engine;
+  std::unique_ptr<engine::FrameDriver> driver;
+  if (windowed) {
+    std::string error;
+    engine::sdl::WindowOptions options;
+    options.vsync = false;  // paced below, the same way in both back ends
+    driver = engine::sdl::openWindow(engine, options, error);
+    if (!driver) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    if (auto audio = engine::sdl::openAudio(error)) engine.setAudio(std::move(audio));
+  } else {
+    driver = std::make_unique<engine::HeadlessDriver>();
+  }
   startuptest::registerStartupScenes(engine);
   bool drawn = false;
   engine.onPhase = [&](engine::Phase p) {
@@ -49,11 +68,12 @@ int runChild(bool paced) {
       elapsed = std::chrono::duration<float>(now - last).count();
       last = now;
     }
-    engine.frame(elapsed);
+    if (!driver->step(engine, elapsed)) break;
   }
   if (!drawn) return 1;
   std::fputs("drawn\n", stdout);
   std::fflush(stdout);
+  driver.reset();  // the window goes before the engine
   return 0;
 }
 
@@ -103,8 +123,12 @@ void childBench(benchmark::State& state, const char* mode) {
 
 void BM_ProcessStartToGameDrawnHeadlessPaced(benchmark::State& state) { childBench(state, "paced"); }
 void BM_ProcessStartToGameDrawnHeadlessScripted(benchmark::State& state) { childBench(state, "scripted"); }
+void BM_ProcessStartToGameDrawnWindowedPaced(benchmark::State& state) { childBench(state, "window-paced"); }
+void BM_ProcessStartToGameDrawnWindowedScripted(benchmark::State& state) { childBench(state, "window-scripted"); }
 BENCHMARK(BM_ProcessStartToGameDrawnHeadlessPaced)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessStartToGameDrawnHeadlessScripted)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStartToGameDrawnWindowedPaced)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStartToGameDrawnWindowedScripted)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_OpenGameScene(benchmark::State& state) {
   engine::Engine engine;
@@ -119,7 +143,12 @@ BENCHMARK(BM_OpenGameScene)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strncmp(argv[1], "--child=", 8) == 0) return runChild(std::strcmp(argv[1] + 8, "paced") == 0);
+  if (argc == 2 && std::strncmp(argv[1], "--child=", 8) == 0) {
+    std::string mode = argv[1] + 8;
+    bool windowed = mode.rfind("window-", 0) == 0;
+    if (windowed) mode = mode.substr(7);
+    return runChild(mode == "paced", windowed);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -158,13 +158,22 @@ TEST_F(PickingFixture, AFileThatIsNoPictureKeepsThePreviewAndTheToyHoldsItsPath)
   EXPECT_EQ(lines.size(), 1u);
 }
 
-TEST_F(PickingFixture, APickedSoundIsHeldByTheToyBeforeItLoads) {
+TEST_F(PickingFixture, AFileThatIsNoSoundGivesNoPreviewAndTheToyStillHoldsItsPath) {
   goTo(7);
   auto file = dir.write("not audio.mp3", "no sound in here");
+  auto& rec = static_cast<RecordingAudio&>(engine.audio());
+  rec.played.clear();
   d.files->onClickAudio();
   answer(file.string());
   EXPECT_EQ(toy().PopSoundIndex, -1);
   EXPECT_EQ(toy().PopAudioFilePath, file.string());
+  // The load fails with one readable line and no preview.
+  for (int i = 0; i < 500 && !engine.log().contains("Error: "); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    engine.frame(kDt);
+  }
+  EXPECT_TRUE(engine.log().contains("Error: "));
+  EXPECT_TRUE(rec.played.empty());
   goTo(8);
   d.nameField->setText("Loud");
   d.designer->SavingCompletePop();

@@ -143,3 +143,10 @@ TEST(Toast, ShowsOverTheCanvasAndGoesAway) {
   for (int i = 0; i < 70; ++i) engine.frame(1.0f / 60);
   EXPECT_EQ(engine.find("Canvas/Toast"), nullptr);
 }
+
+TEST(Process, AHelperThatQuitsBeforeReadingDoesNotKillTheGame) {
+  // Far more than a pipe holds, to a program that reads nothing and exits.
+  std::string big(1 << 20, 'x');
+  EXPECT_FALSE(desktop::spawnWithInput({"true"}, big));
+  EXPECT_TRUE(desktop::spawnWithInput({"cat"}, "short text"));
+}

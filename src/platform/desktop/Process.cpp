@@ -95,6 +95,10 @@ bool spawnWithInput(const std::vector<std::string>& argv, const std::string& inp
   // A pipe buffer holds far more than a share text; a child that reads
   // nothing must not block the game.
   fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  // A helper that quits before reading must not take the game down with SIGPIPE.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
   size_t off = 0;
   while (off < input.size()) {
     ssize_t n = write(fds[1], input.data() + off, input.size() - off);
@@ -102,6 +106,7 @@ bool spawnWithInput(const std::vector<std::string>& argv, const std::string& inp
     off += size_t(n);
   }
   close(fds[1]);
+  sigaction(SIGPIPE, &old, nullptr);
   reapLater(pid);
   return off == input.size();
 }
