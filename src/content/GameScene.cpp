@@ -397,13 +397,13 @@ void buildGameplay(Object& canvas, GameRefs& g, UIHandler& ui, PopsGameHandler& 
 
   // Pops so far, in a soft pill under the bar.
   auto& counter = play.addChild("PopCounter");
-  placeAt(counter, {0.5f, 0}, {0, 400}, {360, 110});
+  placeAt(counter, {0.5f, 0}, {0, 340}, {320, 110});
   image(counter, {1, 1, 1, 0.7f}, 55);
   auto& countText = counter.addChild("Count");
   countText.add<RectTransform>().fill();
   counter.add<PopCounterLabel>().label = refOf(&label(countText, "0", 60, kInk, true));
 
-  auto& spin = button(play, "RotationButton360", "Spin", {0.5f, 0}, {0, 210}, {330, 140}, kPink, 56);
+  auto& spin = button(play, "RotationButton360", "Spin", {0.5f, 0}, {0, 170}, {330, 140}, kPink, 56);
   onPress(spin, "PopsGameHandler.Rotate360", [] {
     if (auto* p = PopsGameHandler::Instance.get()) p->Rotate360();
   });
@@ -412,10 +412,10 @@ void buildGameplay(Object& canvas, GameRefs& g, UIHandler& ui, PopsGameHandler& 
   // Adventure's level and clock, centred in the top bar.
   auto& overlay = fillNode(play, "AdventureOverlay", false);
   auto& pill = overlay.addChild("Clock");
-  placeAt(pill, {0.5f, 1}, {0, -230}, {460, 250});
+  placeAt(pill, {0.5f, 1}, {0, -230}, {420, 250});
   image(pill, {1, 1, 1, 0.78f}, 60);
-  auto& level = textAt(pill, "Level", "Level 1", {0.5f, 1}, {0, -55}, {440, 80}, 52, kInkSoft, true);
-  auto& timer = textAt(pill, "Timer", "30:<size=60>00</size>", {0.5f, 0}, {0, 80}, {440, 130}, 110, kInk, true);
+  auto& level = textAt(pill, "Level", "Level 1", {0.5f, 1}, {0, -55}, {400, 80}, 52, kInkSoft, true);
+  auto& timer = textAt(pill, "Timer", "30:<size=60>00</size>", {0.5f, 0}, {0, 80}, {400, 130}, 110, kInk, true);
   adv.ExtraUIForAdventureMode = overlay.ref();
   adv.LevelText = refOf(level.get<Text>());
   adv.TimerText = refOf(timer.get<Text>());

@@ -3,6 +3,7 @@
 // every built-in toy, the way home, adventure and the leaderboard offline.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -73,5 +74,126 @@ TEST_F(GameFixture, LoadingHandsOverToGameAfterAMomentOfGameTime) {
 }
 
 TEST_F(GameFixture, CoverAndWelcomeGoThroughTheirButtons) { toMenu(); }
+
+// Each button of the menu does something beyond its click sound.
+TEST_F(GameFixture, EveryMenuButtonIsBound) {
+  toMenu();
+  int buttons = 0;
+  std::function<void(Object&)> walk = [&](Object& o) {
+    if (auto* b = o.get<Button>()) {
+      ++buttons;
+      EXPECT_GE(b->onClick.size(), 2u) << o.name << " only ticks";
+    }
+    for (auto& c : o.children()) walk(*c);
+  };
+  walk(at("Canvas/Menu"));
+  EXPECT_GE(buttons, 8);
+}
+
+// The held finger passes over every bubble of the side facing the player.
+void dragOverToy(Engine& e, AllPopChecker& toy) {
+  for (auto& pop : toy.AllPops) {
+    auto* col = pop->object().get<BoxCollider>();
+    e.pointer().moveTo(col->screenRect(*Camera::main(), e.screenSize()).center());
+    e.pointer().press();
+    e.frame(kFrame);
+  }
+  e.pointer().release();
+  e.frame(kFrame);
+}
+
+// Every built-in toy: the play screen shows it with one PopCheck per bubble
+// of its shape, a drag over them all flips it, and going home through the
+// confirmation hands the pops over.
+TEST_F(GameFixture, EachBuiltInToyPlaysFlipsAndGoesHome) {
+  toMenu();
+  const auto& shapes = content::toyShapes();
+  ASSERT_GE(shapes.size(), 3u);
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    SCOPED_TRACE(shapes[i].name);
+    tap("Canvas/Menu/Toys/Toy" + std::to_string(i));
+    frames(2);
+    ASSERT_TRUE(at("Canvas/Gameplay").activeSelf());
+    EXPECT_FALSE(at("Canvas/Menu").activeSelf());
+    AllPopChecker* toy = currentToy();
+    ASSERT_NE(toy, nullptr);
+    EXPECT_EQ(toy->AllPops.size(), shapes[i].bubbles.size());
+    EXPECT_EQ(toy->object().parent(), &at("Canvas/Gameplay/ModelsArea"));
+    dragOverToy(engine, *toy);
+    frames(int(1.2f / kFrame));
+    EXPECT_TRUE(toy->isAtBackSide);
+    EXPECT_EQ(PopCountHandler::popCount, int32_t(shapes[i].bubbles.size()));
+
+    tap("Canvas/Gameplay/TopBar/HomeButton");
+    ASSERT_TRUE(at("Canvas/Gameplay/StopRelaxing").activeSelf());
+    // The rate prompt may come up over the confirmation; let it go first.
+    if (at("Canvas/RataUsPanel").activeSelf()) tap("Canvas/RataUsPanel/Card/Later");
+    tap("Canvas/Gameplay/StopRelaxing/Card/GoHome");
+    frames(2);
+    EXPECT_EQ(PopCountHandler::popCount, 0);
+    EXPECT_TRUE(at("Canvas/Menu").activeSelf());
+    EXPECT_FALSE(at("Canvas/Gameplay").activeSelf());
+    EXPECT_EQ(at("Canvas/Gameplay/ModelsArea").children().size(), 0u);
+  }
+}
+
+// The back key: the play screen's home opens the confirmation, and back
+// again stays on the toy; a panel closes.
+TEST_F(GameFixture, BackKeyActsAsTheScreensWayBack) {
+  toMenu();
+  tap("Canvas/Menu/Toys/Toy1");
+  engine.pressBack();
+  frames(2);
+  EXPECT_TRUE(at("Canvas/Gameplay/StopRelaxing").activeSelf());
+  engine.pressBack();
+  frames(2);
+  EXPECT_FALSE(at("Canvas/Gameplay/StopRelaxing").activeSelf());
+  EXPECT_TRUE(at("Canvas/Gameplay").activeSelf());
+  ASSERT_NE(currentToy(), nullptr);
+  EXPECT_TRUE(currentToy()->isPopAllowed);
+}
+
+TEST_F(GameFixture, AdventureStartsWithTheClockRunning) {
+  toMenu();
+  tap("Canvas/Menu/Adventure");
+  auto* adv = AdventureGameHandler::Instance.get();
+  ASSERT_NE(adv, nullptr);
+  EXPECT_TRUE(adv->isTimerStart);
+  EXPECT_TRUE(at("Canvas/Gameplay").activeSelf());
+  EXPECT_TRUE(at("Canvas/Gameplay/AdventureOverlay").activeSelf());
+  EXPECT_FALSE(at("Canvas/Gameplay/RotationButton360").activeSelf());
+  float before = adv->runningTime;
+  frames(60);
+  EXPECT_LT(adv->runningTime, before - 0.5f);
+  EXPECT_EQ(at("Canvas/Gameplay/AdventureOverlay/Clock/Level").get<Text>()->text, "Level 1");
+  // Home asks first, and the clock waits meanwhile.
+  tap("Canvas/Gameplay/TopBar/HomeButton");
+  ASSERT_TRUE(at("Canvas/Gameplay/StopAdventure").activeSelf());
+  float paused = adv->runningTime;
+  frames(30);
+  EXPECT_FLOAT_EQ(adv->runningTime, paused);
+  tap("Canvas/Gameplay/StopAdventure/Card/GoHome");
+  EXPECT_TRUE(at("Canvas/Menu").activeSelf());
+  EXPECT_FALSE(adv->isTimerStart);
+}
+
+// No network in tests: the rows show placeholders, never stale or empty text.
+TEST_F(GameFixture, LeaderboardShowsPlaceholderRowsOffline) {
+  toMenu();
+  EXPECT_FALSE(at("Canvas/LeaderboardPanel").activeSelf());
+  tap("Canvas/Menu/Leaderboard");
+  frames(10);
+  ASSERT_TRUE(at("Canvas/LeaderboardPanel").activeSelf());
+  auto* view = at("Canvas/LeaderboardPanel/Leaderboard").get<DisplayHighscores>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->rNames.size(), size_t(content::kLeaderboardRows));
+  for (auto& name : view->rNames) {
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(name->text.empty());
+  }
+  engine.pressBack();
+  frames(2);
+  EXPECT_FALSE(at("Canvas/LeaderboardPanel").activeSelf());
+}
 
 }  // namespace
