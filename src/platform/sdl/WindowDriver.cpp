@@ -22,11 +22,14 @@ int64_t nowNs() {
       .count();
 }
 
+// Phones get OpenGL ES 3.0; POPIT_GLES=1 asks for it on the desktop too,
+// to try the phones' shader path on a desktop driver.
 bool phone() {
 #if defined(__ANDROID__)
   return true;
 #else
-  return false;
+  const char* es = std::getenv("POPIT_GLES");
+  return es && *es == '1';
 #endif
 }
 
