@@ -2,21 +2,59 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 
+#include "app/LocalServices.h"
 #include "app/ScriptRunner.h"
 #include "content/DemoScene.h"
+#include "platform/Config.h"
 #include "platform/Engine.h"
 #include "platform/FrameDriver.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Prefs.h"
+#include "platform/Web.h"
+#include "platform/desktop/DesktopServices.h"
 #include "platform/sdl/Window.h"
 
 namespace app {
 
 int runGame(const Options& options, std::ostream& out, std::ostream& err) {
+  // Outlives the engine, so the engine's connections to it are closed first
+  // and it can stop at once.
+  LocalServices localServices;
   engine::Engine engine;
   engine.log().setEcho(options.script.empty());
+
+  // A named file must be there; the default one may be absent (defaults then).
+  std::filesystem::path configFile =
+      options.config.empty() ? engine::defaultConfigPath() : std::filesystem::path(options.config);
+  std::string configError;
+  if (!options.config.empty() && !std::filesystem::exists(configFile))
+    configError = "cannot read the configuration \"" + options.config + "\"";
+  else
+    engine::loadSettings(configFile, engine.settings(), configError);
+  if (!configError.empty()) {
+    err << "popit: " << configError << "\n";
+    return 2;
+  }
+
+  // Saved toys live in the data folder. Without one the game still runs,
+  // keeping this run's values in memory, and says so.
+  std::filesystem::path dataDir = engine::dataDir(options.dataDir);
+  std::string dataError;
+  if (engine::ensureDir(dataDir, dataError)) {
+    engine.setPrefs(engine::openSqlitePrefs(engine::prefsFile(dataDir)));
+  } else {
+    err << "popit: " << dataError << "; nothing will be saved this run\n";
+  }
+
+  // With no remote addresses configured, the services run on this machine.
+  engine.setWeb(engine::makeCurlWeb());
+  std::string servicesError;
+  if (!localServices.start(engine.settings(), dataDir, servicesError)) err << "popit: " << servicesError << "\n";
 
   content::registerDemoScene(engine);
   std::string first = options.scene.empty() ? content::kDemoScene : options.scene;
@@ -37,6 +75,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     }
     if (auto audio = engine::sdl::openAudio(why)) engine.setAudio(std::move(audio));
     else err << "popit: " << why << "\n";
+    // A person is playing: the file dialog, the browser, the clipboard.
+    if (options.script.empty()) desktop::installDesktopServices(engine);
   }
   try {
     engine.openScene(first);

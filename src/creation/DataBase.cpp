@@ -1,6 +1,5 @@
 #include "creation/DataBase.h"
 
-#include <charconv>
 #include <limits>
 
 #include "platform/Engine.h"
@@ -77,20 +76,3 @@ void DataBase::SaveCurrentCountry(const std::string& country) { store().setStrin
 std::string DataBase::GetCurrentCountry() { return store().getString(CurrentCountry); }
 void DataBase::SaveCurrentCountryScore(int32_t score) { store().setInt(CurrentCountryScore, score); }
 int32_t DataBase::GetCurrentCountryScore() { return store().getInt(CurrentCountryScore); }
-
-std::vector<int32_t> DataBase::ReadAppearanceList(const std::string& list) {
-  std::vector<int32_t> out;
-  size_t begin = 0;
-  for (;;) {
-    size_t end = list.find(Descriminator[0], begin);
-    if (end == std::string::npos) break;  // the piece after the last "?" is dropped
-    int32_t value = 0;
-    const char* first = list.data() + begin;
-    const char* last = list.data() + end;
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last) value = 0;
-    out.push_back(value);
-    begin = end + 1;
-  }
-  return out;
-}

@@ -4,7 +4,6 @@
 // writes the store at once; nothing is cached.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class DataBase {
  public:
@@ -55,9 +54,6 @@ class DataBase {
   // A per-toy key: the literal followed by the number in plain decimal
   // ("POP_BG_FILE_PATH" + 12 = "POP_BG_FILE_PATH12").
   static std::string Key(const char* literal, int32_t number);
-  // Reads an appearance list: one entry per "?"-terminated piece; a piece
-  // that is not a 32-bit decimal number reads as 0.
-  static std::vector<int32_t> ReadAppearanceList(const std::string& list);
 
   static constexpr int32_t DeletedModel = 400;
 

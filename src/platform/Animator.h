@@ -65,6 +65,7 @@ struct AnimController {
 class Animator : public Component {
  public:
   POPIT_COMPONENT(Animator)
+  Animator() { roles_ |= kAnimatorRole; }
   void inspect(Inspector& out) const override;
 
   void setTrigger(const std::string& name) { triggers_[name] = true; }

@@ -7,6 +7,14 @@
 
 namespace engine {
 
+namespace {
+uint64_t g_enableVersion = 1;
+}  // namespace
+
+uint64_t enableVersion() { return g_enableVersion; }
+
+void Component::update() { noUpdate_ = true; }
+
 Transform& Component::transform() const { return object_->transform; }
 
 Engine& Component::engine() const {
@@ -19,6 +27,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && object_ && objec
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  ++g_enableVersion;
   if (!object_ || !object_->activeInHierarchy()) return;
   if (on) {
     if (!awoken_) {
@@ -39,6 +48,7 @@ void Component::startRoutine(Routine routine) {
   if (routine.finished()) return;
   if (!object_ || !object_->activeInHierarchy()) return;  // an inactive object runs no routine
   routines_.push_back(std::move(routine));
+  engine().noteRoutineOwner(*this);
 }
 
 void Component::stopAllRoutines() {

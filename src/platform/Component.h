@@ -1,6 +1,7 @@
 #pragma once
 // The base of every behaviour component. The engine calls the hooks in the
 // order the frame loop gives (docs/architecture.md).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +29,9 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
-  virtual void update() {}
+  // A component that does not override this is left out of the per-frame
+  // pass after its first call (overrides must not call it).
+  virtual void update();
   virtual void onDisable() {}
   virtual void onDestroy() {}
   // Pointer events on this object's collider.
@@ -62,6 +65,14 @@ class Component : public std::enable_shared_from_this<Component> {
     return Ref<T>(std::static_pointer_cast<T>(shared_from_this()));
   }
 
+  // The engine's own kinds it looks for every frame, so that finding them
+  // needs no cast of every component. Set by those classes' constructors.
+  enum Role : unsigned char { kCameraRole = 1, kColliderRole = 2, kCanvasRole = 4, kAnimatorRole = 8 };
+  bool hasRole(Role r) const { return (roles_ & r) != 0; }
+
+ protected:
+  unsigned char roles_ = 0;
+
  private:
   friend class Object;
   friend class Engine;
@@ -70,8 +81,15 @@ class Component : public std::enable_shared_from_this<Component> {
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // onEnable ran and onDisable has not
+  bool noUpdate_ = false;      // update() is the base class's empty one
+  bool routineListed_ = false;  // in the engine's list of routine owners
+  size_t cacheOrder_ = 0;       // position in the engine's frame lists, scene order
+  uint64_t cacheVersion_ = 0;   // the hierarchy version those lists were built at
   std::vector<Routine> routines_;
 };
+
+// Bumped whenever a component is enabled or disabled.
+uint64_t enableVersion();
 
 template <class T>
 Ref<T> refOf(T* c) {

@@ -5,6 +5,8 @@
 
 #include "platform/Animator.h"
 #include "platform/Audio.h"
+#include "platform/AudioFile.h"
+#include "platform/Config.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/RenderBackend.h"
@@ -67,7 +69,9 @@ Engine::Engine()
       audio_(std::make_unique<RecordingAudio>()),
       prefs_(std::make_unique<MemoryPrefs>()),
       web_(std::make_unique<OfflineWeb>()),
-      services_(std::make_unique<Services>()) {
+      audioFiles_(std::make_unique<ThreadedAudioLoader>()),
+      services_(std::make_unique<Services>()),
+      settings_(std::make_unique<Settings>()) {
   previous_ = g_current;
   g_current = this;
   persistent_ = std::make_unique<Scene>(*this, "Persistent");
@@ -83,6 +87,7 @@ Engine::~Engine() {
   auto kept = persistent_->roots();
   for (auto& r : kept) destroyNow(*r);
   graveyard_.clear();
+  released_.clear();
   delayed_.clear();
   scene_.reset();
   persistent_.reset();
@@ -101,6 +106,7 @@ PreferenceStore& Engine::prefs() { return *prefs_; }
 void Engine::setPrefs(std::unique_ptr<PreferenceStore> p) { prefs_ = std::move(p); }
 WebClient& Engine::web() { return *web_; }
 void Engine::setWeb(std::unique_ptr<WebClient> w) { web_ = std::move(w); }
+void Engine::setAudioFiles(std::unique_ptr<AudioClipLoader> loader) { audioFiles_ = std::move(loader); }
 
 
 void Engine::registerScene(const std::string& name, SceneBuilder build) { builders_[name] = std::move(build); }
@@ -111,6 +117,10 @@ void Engine::openScene(const std::string& name) {
   if (scene_) {
     auto roots = scene_->roots();
     for (auto& r : roots) destroyNow(*r);
+    // A scene replaced during the frame's passes: those passes may still hold
+    // its components, so its objects stay in memory, detached and inactive,
+    // until the frame is over.
+    if (inFrame_) released_.insert(released_.end(), roots.begin(), roots.end());
   }
   scene_ = std::make_unique<Scene>(*this, name);
   // The recipe builds the tree detached, so that every wake (each followed by
@@ -213,29 +223,69 @@ void Engine::destroyNow(Object& o) {
   o.detachFromParent();
 }
 
-void Engine::forEachComponent(const std::function<void(Component&)>& fn) {
-  std::vector<std::shared_ptr<Component>> comps;
-  comps.reserve(256);
-  for (auto* r : allRoots()) collectActive(*r, comps);
-  for (auto& c : comps)
-    if (c->isActiveAndEnabled()) fn(*c);
+std::shared_ptr<FrameCache> Engine::frameCache() {
+  uint64_t v = hierarchyVersion();
+  if (cache_ && cache_->version == v) return cache_;
+  auto fc = std::make_shared<FrameCache>();
+  fc->version = v;
+  fc->all.reserve(cache_ ? cache_->all.size() : 256);
+  for (auto* r : allRoots()) collectActive(*r, fc->all);
+  for (size_t i = 0; i < fc->all.size(); ++i) {
+    Component* c = fc->all[i].get();
+    c->cacheOrder_ = i;
+    c->cacheVersion_ = v;
+    if (!c->noUpdate_) fc->updates.push_back(c);
+    if (!c->started_) fc->pendingStart.push_back(c);
+    if (auto p = dynamic_cast<BoxCollider*>(c)) fc->colliders.push_back(p);
+    else if (auto a = dynamic_cast<Animator*>(c)) fc->animators.push_back(a);
+    else if (auto cv = dynamic_cast<Canvas*>(c)) fc->canvases.push_back(cv);
+    else if (auto cam = dynamic_cast<Camera*>(c)) fc->cameras.push_back(cam);
+  }
+  cache_ = fc;
+  return fc;
+}
+
+Camera* Engine::mainCamera() {
+  auto fc = frameCache();
+  for (auto* c : fc->cameras)
+    if (fc->live(*c)) return c;
+  return nullptr;
+}
+
+Canvas* Engine::mainCanvas() {
+  auto fc = frameCache();
+  for (auto* c : fc->canvases)
+    if (fc->live(*c)) return c;
+  return nullptr;
+}
+
+void Engine::noteRoutineOwner(Component& c) {
+  if (c.routineListed_) return;
+  c.routineListed_ = true;
+  routineOwners_.push_back(c.weak_from_this());
 }
 
 void Engine::runStarts() {
-  forEachComponent([](Component& c) {
-    if (!c.started_) {
-      c.started_ = true;
-      c.start();
-    }
-  });
+  auto fc = frameCache();
+  uint64_t enables = enableVersion();
+  // Nothing enabled or disabled since the last pass: what is pending is still disabled.
+  if (fc->startsCheckedAt == enables) return;
+  bool startedAny = false;
+  for (Component* c : fc->pendingStart) {
+    if (c->started_ || !fc->live(*c)) continue;
+    c->started_ = true;
+    startedAny = true;
+    c->start();
+  }
+  if (startedAny) std::erase_if(fc->pendingStart, [](Component* c) { return c->started_; });
+  fc->startsCheckedAt = enables;
 }
 
 void Engine::runInput() {
-  for (auto* r : allRoots()) {
-    std::vector<Canvas*> canvases;
-    if (r->activeSelf()) r->getInChildren(canvases);
-    for (auto* c : canvases)
-      if (c->isActiveAndEnabled()) c->layout(screen_);
+  {
+    auto fc = frameCache();
+    for (auto* c : fc->canvases)
+      if (fc->live(*c)) c->layout(screen_);
   }
   if (pointer_.pressedThisFrame) pressOnUi_ = false;
   bool uiTook = processUiPointer(*this);
@@ -269,12 +319,27 @@ void Engine::runInput() {
 }
 
 void Engine::runUpdates() {
-  forEachComponent([](Component& c) { c.update(); });
+  auto fc = frameCache();
+  bool dropSome = false;
+  for (Component* c : fc->updates) {
+    if (!fc->live(*c)) continue;
+    c->update();
+    dropSome = dropSome || c->noUpdate_;
+  }
+  if (dropSome) std::erase_if(fc->updates, [](Component* c) { return c->noUpdate_; });
 }
 
 void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
+  if (routineOwners_.empty()) {
+    graveyard_.clear();
+    return;
+  }
+  // The owners on objects that are active now, in scene order.
+  auto fc = frameCache();
   std::vector<std::shared_ptr<Component>> comps;
-  for (auto* r : allRoots()) collectActive(*r, comps);
+  for (auto& w : routineOwners_)
+    if (auto c = w.lock(); c && c->cacheVersion_ == fc->version && !c->routines_.empty()) comps.push_back(c);
+  std::sort(comps.begin(), comps.end(), [](auto& a, auto& b) { return a->cacheOrder_ < b->cacheOrder_; });
   for (auto& c : comps) {
     for (size_t i = 0; i < c->routines_.size(); ++i) {
       Routine& rt = c->routines_[i];
@@ -293,11 +358,18 @@ void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
     }
     std::erase_if(c->routines_, [](Routine& r) { return r.finished(); });
   }
+  std::erase_if(routineOwners_, [](const std::weak_ptr<Component>& w) {
+    auto c = w.lock();
+    if (c && !c->routines_.empty()) return false;
+    if (c) c->routineListed_ = false;
+    return true;
+  });
   graveyard_.clear();
 }
 
 void Engine::runDelayedAndRoutines() {
   web_->poll();
+  audioFiles_->poll();
   services_->poll();
   long long phaseTick = tick_;
   // Due delayed calls in the order they fall due; ones scheduled now wait a frame.
@@ -329,6 +401,7 @@ void Engine::runDestroys() {
 void Engine::frame(float elapsed) {
   Engine* prev = g_current;
   g_current = this;
+  inFrame_ = true;
   delayOrderAtFrameStart_ = delayOrder_;
 
   phase(Phase::Time);
@@ -347,11 +420,11 @@ void Engine::frame(float elapsed) {
   phase(Phase::Late);
   runDelayedAndRoutines();
   phase(Phase::Animation);
-  std::vector<Animator*> animators;
-  for (auto* r : allRoots())
-    if (r->activeSelf()) r->getInChildren(animators);
-  for (auto* a : animators)
-    if (a->isActiveAndEnabled()) a->evaluate(time_.deltaTime);
+  {
+    auto fc = frameCache();
+    for (auto* a : fc->animators)
+      if (fc->live(*a)) a->evaluate(time_.deltaTime);
+  }
   phase(Phase::Destroy);
   runDestroys();
   phase(Phase::Draw);
@@ -361,6 +434,8 @@ void Engine::frame(float elapsed) {
   runDestroys();  // what end-of-frame routines destroyed goes before the next frame
 
   applySceneLoad();
+  inFrame_ = false;
+  released_.clear();
   pointer_.pressedThisFrame = false;
   pointer_.releasedThisFrame = false;
   typed_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 // The engine: scenes, the frame loop, time, delayed calls and routines.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +19,33 @@ class AudioBackend;
 class RenderBackend;
 class PreferenceStore;
 class WebClient;
+class AudioClipLoader;
 class Services;
+struct Settings;
+class BoxCollider;
+class Animator;
+class Canvas;
+class Camera;
+
+// The active components of every scene in scene order, and those of them the
+// frame loop visits by kind. Built once and kept until the hierarchy changes
+// (hierarchyVersion); a phase holds its own copy while it runs game code.
+struct FrameCache {
+  uint64_t version = 0;
+  std::vector<std::shared_ptr<Component>> all;
+  std::vector<Component*> updates;       // not known to have the base update()
+  std::vector<Component*> pendingStart;  // not started yet
+  uint64_t startsCheckedAt = ~uint64_t(0);  // enableVersion() at the last pass over pendingStart
+  std::vector<BoxCollider*> colliders;
+  std::vector<Animator*> animators;
+  std::vector<Canvas*> canvases;
+  std::vector<Camera*> cameras;
+  // Whether a component of these lists takes part right now: enabled, and
+  // still on an active object if the hierarchy changed since the build.
+  bool live(const Component& c) const {
+    return version == hierarchyVersion() ? c.enabled() : c.isActiveAndEnabled();
+  }
+};
 
 class Scene {
  public:
@@ -79,6 +106,13 @@ class Engine {
   std::vector<Object*> allRoots() const;
   Object* find(const std::string& path) const;
 
+  // The frame lists, rebuilt if the hierarchy changed since the last call.
+  std::shared_ptr<FrameCache> frameCache();
+  void dropFrameCache() { cache_.reset(); }
+  // The first active and enabled camera and canvas, in scene order.
+  Camera* mainCamera();
+  Canvas* mainCanvas();
+
   // Marks an object for removal after this frame's updates.
   void destroy(Object* o);
 
@@ -108,7 +142,12 @@ class Engine {
   void setPrefs(std::unique_ptr<PreferenceStore> p);
   WebClient& web();
   void setWeb(std::unique_ptr<WebClient> w);
+  // Loads of device audio files by path, polled with the web requests.
+  AudioClipLoader& audioFiles() { return *audioFiles_; }
+  void setAudioFiles(std::unique_ptr<AudioClipLoader> loader);
   Services& services() { return *services_; }
+  // The configuration file's settings (addresses and codes of the services).
+  Settings& settings() { return *settings_; }
 
 
   // The UI's pointer state between frames.
@@ -137,6 +176,8 @@ class Engine {
   void deactivate(Object& o);
   // Routines stopped while one of them may be running are destroyed later.
   void buryRoutines(std::vector<Routine>&& dying);
+  // A component that has started a routine; resumeRoutines visits only these.
+  void noteRoutineOwner(Component& c);
   bool building() const { return building_; }
 
  private:
@@ -153,13 +194,16 @@ class Engine {
   void runDestroys();
   void destroyNow(Object& o);
   void applySceneLoad();
-  void forEachComponent(const std::function<void(Component&)>& fn);
 
+  std::shared_ptr<FrameCache> cache_;
+  std::vector<std::weak_ptr<Component>> routineOwners_;
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<Scene> persistent_;  // roots kept across loads
   bool building_ = false;
   std::vector<Routine> graveyard_;
+  std::vector<std::shared_ptr<Object>> released_;  // a scene replaced mid-frame, freed at its end
+  bool inFrame_ = false;
   long long delayOrderAtFrameStart_ = 0;
   std::string pendingScene_;
   std::vector<std::weak_ptr<Object>> destroyQueue_;
@@ -178,7 +222,9 @@ class Engine {
   std::unique_ptr<AudioBackend> audio_;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<WebClient> web_;
+  std::unique_ptr<AudioClipLoader> audioFiles_;
   std::unique_ptr<Services> services_;
+  std::unique_ptr<Settings> settings_;
   RenderBackend* renderer_ = nullptr;
   Engine* previous_ = nullptr;
 };

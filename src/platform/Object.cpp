@@ -6,6 +6,13 @@
 
 namespace engine {
 
+uint64_t detail::hierarchyVersionValue = 1;
+
+void markHierarchyChanged() {
+  ++detail::hierarchyVersionValue;
+  if (Engine::hasCurrent()) Engine::current().dropFrameCache();
+}
+
 // ---- Transform ----
 
 Mat4 Transform::localMatrix() const {
@@ -88,6 +95,7 @@ bool Object::activeInHierarchy() const {
 }
 
 void Object::detachFromParent() {
+  markHierarchyChanged();
   if (parent_) {
     auto& sib = parent_->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [this](auto& p) { return p.get() == this; });
@@ -104,6 +112,7 @@ void Object::setParent(Object* newParent) {
   bool wasActive = activeInHierarchy();
   detachFromParent();
   parent_ = newParent;
+  markHierarchyChanged();
   if (newParent) newParent->children_.push_back(self);
   bool nowActive = activeInHierarchy();
   Scene* sc = scene();
@@ -139,6 +148,7 @@ void Object::setActive(bool on) {
   if (active_ == on) return;
   bool was = activeInHierarchy();
   active_ = on;
+  markHierarchyChanged();
   bool now = activeInHierarchy();
   Scene* sc = scene();
   if (!sc) return;
@@ -149,6 +159,8 @@ void Object::setActive(bool on) {
 void Object::attachComponent(std::shared_ptr<Component> c) {
   c->object_ = this;
   components_.push_back(c);
+  typeCache_.clear();
+  markHierarchyChanged();
   if (activeInHierarchy() && !scene()->engine().building()) {
     Engine& e = scene()->engine();
     if (!c->awoken_) {

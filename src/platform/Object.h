@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a named node of the scene tree with an active flag, a
 // transform, children and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,15 @@ namespace engine {
 
 class Scene;
 class Object;
+
+// Bumped whenever the shape of any scene changes (an object activated or
+// deactivated, moved, attached, detached, or given a component), so that the
+// engine can keep its per-frame lists until then.
+namespace detail {
+extern uint64_t hierarchyVersionValue;
+}
+inline uint64_t hierarchyVersion() { return detail::hierarchyVersionValue; }
+void markHierarchyChanged();
 
 struct Transform {
   Vec3 localPosition{0.0f};
@@ -78,9 +88,18 @@ class Object : public std::enable_shared_from_this<Object> {
   }
   template <class T>
   T* get() const {
+    // Components are only ever added, so the answer per type is kept until then.
+    const void* key = typeKey<T>();
+    for (auto& [k, found] : typeCache_)
+      if (k == key) return static_cast<T*>(found);
+    T* result = nullptr;
     for (auto& c : components_)
-      if (auto p = dynamic_cast<T*>(c.get())) return p;
-    return nullptr;
+      if (auto p = dynamic_cast<T*>(c.get())) {
+        result = p;
+        break;
+      }
+    typeCache_.emplace_back(key, static_cast<void*>(result));
+    return result;
   }
   // The component on this object, or else on its first child.
   template <class T>
@@ -102,15 +121,23 @@ class Object : public std::enable_shared_from_this<Object> {
  private:
   friend class Scene;
   friend class Engine;
+  template <class T>
+  static const void* typeKey() {
+    static const char key = 0;
+    return &key;
+  }
   void attachComponent(std::shared_ptr<Component> c);
   // Runs wake and enable (or disable) after an activity change.
   void refreshActivity();
   void detachFromParent();
+  // Tells the engine of this object's scene, if any, that the tree changed.
+  void treeChanged() const;
 
   Object* parent_ = nullptr;
   Scene* rootScene_ = nullptr;  // set on scene roots only
   std::vector<std::shared_ptr<Object>> children_;
   std::vector<std::shared_ptr<Component>> components_;
+  mutable std::vector<std::pair<const void*, void*>> typeCache_;
   bool active_ = true;
   bool destroyPending_ = false;
 };

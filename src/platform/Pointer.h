@@ -35,6 +35,7 @@ struct Pointer {
 class Camera : public Component {
  public:
   POPIT_COMPONENT(Camera)
+  Camera() { roles_ |= kCameraRole; }
   void inspect(Inspector& out) const override;
   void awake() override;
   void onDestroy() override;
@@ -58,6 +59,7 @@ class Camera : public Component {
 class BoxCollider : public Component {
  public:
   POPIT_COMPONENT(BoxCollider)
+  BoxCollider() { roles_ |= kColliderRole; }
   void inspect(Inspector& out) const override;
 
   Vec3 center{0.0f};
@@ -65,6 +67,10 @@ class BoxCollider : public Component {
 
   // Distance along the ray to the box, in world units, or a negative value.
   float raycast(const Ray& ray) const;
+  // The same for a ray already in the space of this object's parent; the
+  // answer is in units of that ray's parameter.
+  float raycastFromParent(Vec3 origin, Vec3 direction) const;
+  float raycastFromParent(Vec3 origin, Vec3 direction, Vec3 inverseDirection) const;
   // The box projected to the screen.
   Rect screenRect(const Camera& cam, Vec2 screen) const;
 };

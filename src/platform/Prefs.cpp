@@ -3,36 +3,46 @@
 namespace engine {
 
 int32_t MemoryPrefs::getInt(const std::string& key, int32_t fallback) {
-  auto& v = view();
-  auto it = v.find(key);
-  if (it == v.end()) return fallback;
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
   if (auto p = std::get_if<int32_t>(&it->second)) return *p;
   return fallback;
 }
 
 std::string MemoryPrefs::getString(const std::string& key, const std::string& fallback) {
-  auto& v = view();
-  auto it = v.find(key);
-  if (it == v.end()) return fallback;
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
   if (auto p = std::get_if<std::string>(&it->second)) return *p;
   return fallback;
 }
 
-void MemoryPrefs::put(const std::string& key, Value v) { view()[key] = std::move(v); }
-void MemoryPrefs::deleteKey(const std::string& key) { view().erase(key); }
-void MemoryPrefs::deleteAll() { view().clear(); }
+bool MemoryPrefs::put(const std::string& key, Value v) {
+  values_[key] = std::move(v);
+  return true;
+}
 
-void MemoryPrefs::begin() {
-  if (depth_++ == 0) pending_ = values_;
+bool MemoryPrefs::deleteKey(const std::string& key) {
+  values_.erase(key);
+  return true;
 }
-void MemoryPrefs::commit() {
-  if (depth_ > 0 && --depth_ == 0) values_ = std::move(pending_);
+
+bool MemoryPrefs::deleteAll() {
+  values_.clear();
+  return true;
 }
+
+void MemoryPrefs::begin() { saved_.push_back(values_); }
+
+bool MemoryPrefs::commit() {
+  if (saved_.empty()) return false;
+  saved_.pop_back();
+  return true;
+}
+
 void MemoryPrefs::rollback() {
-  if (depth_ > 0) {
-    depth_ = 0;
-    pending_.clear();
-  }
+  if (saved_.empty()) return;
+  values_ = std::move(saved_.back());
+  saved_.pop_back();
 }
 
 }  // namespace engine

@@ -156,17 +156,7 @@ Rect Canvas::toScreen(Vec2 min, Vec2 size, Vec2 screen) const {
   return {min.x * s, screen.y - (min.y + size.y) * s, size.x * s, size.y * s};
 }
 
-Canvas* Canvas::main() {
-  if (!Engine::hasCurrent()) return nullptr;
-  for (auto* r : Engine::current().allRoots()) {
-    if (!r->activeSelf()) continue;
-    std::vector<Canvas*> found;
-    r->getInChildren(found);
-    for (auto* c : found)
-      if (c->isActiveAndEnabled()) return c;
-  }
-  return nullptr;
-}
+Canvas* Canvas::main() { return Engine::hasCurrent() ? Engine::current().mainCanvas() : nullptr; }
 
 Rect uiScreenRect(Engine& engine, const Object& o) {
   auto rt = o.get<RectTransform>();
@@ -177,16 +167,12 @@ Rect uiScreenRect(Engine& engine, const Object& o) {
 
 Object* uiHitTest(Engine& engine, Vec2 screenPx) {
   Object* best = nullptr;
-  for (auto* r : engine.allRoots()) {
-    if (!r->activeSelf()) continue;
-    std::vector<Canvas*> canvases;
-    r->getInChildren(canvases);
-    for (auto* c : canvases) {
-      if (!c->isActiveAndEnabled()) continue;
-      float s = c->scaleFor(engine.screenSize());
-      Vec2 pt{screenPx.x / s, (engine.screenSize().y - screenPx.y) / s};
-      hitTest(c->object(), pt, best);
-    }
+  auto fc = engine.frameCache();
+  for (auto* c : fc->canvases) {
+    if (!fc->live(*c)) continue;
+    float s = c->scaleFor(engine.screenSize());
+    Vec2 pt{screenPx.x / s, (engine.screenSize().y - screenPx.y) / s};
+    hitTest(c->object(), pt, best);
   }
   return best;
 }

@@ -44,6 +44,7 @@ class RectTransform : public Component {
 class Canvas : public Component {
  public:
   POPIT_COMPONENT(Canvas)
+  Canvas() { roles_ |= kCanvasRole; }
   void inspect(Inspector& out) const override;
   void awake() override;
   void onDestroy() override;

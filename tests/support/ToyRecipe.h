@@ -70,11 +70,10 @@ inline std::shared_ptr<engine::Mesh> bubbleMesh() {
   return mesh;
 }
 
-// Builds the toy under `parent` (a models area that is not rotated).
-inline BuiltToy buildToy(engine::Object& parent, const ToyOptions& opt = {}) {
+// Fills `root` with the toy (for a template's recipe, which gets a fresh root).
+inline BuiltToy fillToy(engine::Object& root, const ToyOptions& opt = {}) {
   using namespace engine;
   BuiltToy toy;
-  Object& root = parent.addChild("Toy");
   root.transform.setLocalEulerAngles({0, 180, 0});
   toy.root = &root;
   toy.checker = &root.add<AllPopChecker>();
@@ -114,6 +113,11 @@ inline BuiltToy buildToy(engine::Object& parent, const ToyOptions& opt = {}) {
     }
   }
   return toy;
+}
+
+// Builds the toy under `parent` (a models area that is not rotated).
+inline BuiltToy buildToy(engine::Object& parent, const ToyOptions& opt = {}) {
+  return fillToy(parent.addChild("Toy"), opt);
 }
 
 // A camera 10 units in front of the origin, looking at the toy.

@@ -1,0 +1,58 @@
+// Reading leaderboard list replies: the top-list parse and the search for
+// the country's row (which logs two lines per row looked at).
+#include <benchmark/benchmark.h>
+
+#include "creation/DataBase.h"
+#include "leaderboard/HighScores.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+std::string listOf(int rows) {
+  std::string text;
+  for (int i = 0; i < rows; ++i) text += "Country number " + std::to_string(i) + "|" + std::to_string(1000000 - i) + "\n";
+  return text;
+}
+
+void BM_OrganizeInfo(benchmark::State& state) {
+  engine::Engine e;
+  std::string text = listOf(static_cast<int>(state.range(0)));
+  HighScores hs;
+  for (auto _ : state) {
+    bool ok = hs.OrganizeInfo(text);
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OrganizeInfo)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The stored country is the last row, so every row is looked at (two log
+// lines each); the store is a real SQLite file.
+void BM_GetCurrentCountryScore(benchmark::State& state) {
+  engine::Engine e;
+  auto file = std::filesystem::temp_directory_path() / ("popit-bench-" + std::to_string(getpid()) + ".sqlite");
+  e.setPrefs(engine::openSqlitePrefs(file));
+  int rows = static_cast<int>(state.range(0));
+  std::string text = listOf(rows);
+  DataBase::SaveCurrentCountry("Country number " + std::to_string(rows - 1));
+  HighScores hs;
+  for (auto _ : state) {
+    auto score = hs.GetCurrentCountryScore(text);
+    benchmark::DoNotOptimize(score);
+    e.log().clear();
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  e.setPrefs(std::make_unique<engine::MemoryPrefs>());
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_GetCurrentCountryScore)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,128 @@
+// From process start to the first drawn frame of "Game": this program starts
+// copies of itself, each of which opens the first scene, runs frames until
+// the first frame of "Game" has been drawn and then says so on its stdout.
+//
+//   paced:    frames follow the real clock at 60 Hz, so the first scene's
+//             0.3 s of game time is real time, as on a phone;
+//   scripted: every frame is 1/60 s of game time with no waiting, which
+//             leaves what the start itself costs.
+//
+// BM_OpenGameScene measures the build and the first frame of "Game" alone.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "../tests/support/StartupScenes.h"
+#include "platform/Engine.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The child: returns its exit code.
+int runChild(bool paced) {
+  engine::Engine engine;
+  startuptest::registerStartupScenes(engine);
+  bool drawn = false;
+  engine.onPhase = [&](engine::Phase p) {
+    if (p == engine::Phase::Draw && engine.scene().name() == MainLoading::kGameScene) drawn = true;
+  };
+  engine.openScene(startuptest::kFirstScene);
+  const auto frameLength = std::chrono::microseconds(16667);
+  auto last = Clock::now();
+  auto next = last + frameLength;
+  for (int i = 0; i < 100000 && !drawn; ++i) {
+    float elapsed = 1.0f / 60;
+    if (paced) {
+      std::this_thread::sleep_until(next);
+      next += frameLength;
+      auto now = Clock::now();
+      elapsed = std::chrono::duration<float>(now - last).count();
+      last = now;
+    }
+    engine.frame(elapsed);
+  }
+  if (!drawn) return 1;
+  std::fputs("drawn\n", stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
+// Starts a child and returns the seconds until it reports the drawn frame.
+double timeChild(const char* mode, bool& ok) {
+  int fds[2];
+  ok = false;
+  if (pipe(fds) != 0) return 0;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  char self[] = "/proc/self/exe";
+  std::string arg = std::string("--child=") + mode;
+  char* argv[] = {self, arg.data(), nullptr};
+  auto start = Clock::now();
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, self, &fa, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return 0;
+  }
+  char buf[16] = {};
+  ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  auto end = Clock::now();
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ok = n > 0 && std::strncmp(buf, "drawn", 5) == 0;
+  return std::chrono::duration<double>(end - start).count();
+}
+
+void childBench(benchmark::State& state, const char* mode) {
+  for (auto _ : state) {
+    bool ok = false;
+    double seconds = timeChild(mode, ok);
+    if (!ok) {
+      state.SkipWithError("the child did not reach the first frame of Game");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["cores"] = double(std::thread::hardware_concurrency());
+}
+
+void BM_ProcessStartToGameDrawnHeadlessPaced(benchmark::State& state) { childBench(state, "paced"); }
+void BM_ProcessStartToGameDrawnHeadlessScripted(benchmark::State& state) { childBench(state, "scripted"); }
+BENCHMARK(BM_ProcessStartToGameDrawnHeadlessPaced)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStartToGameDrawnHeadlessScripted)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_OpenGameScene(benchmark::State& state) {
+  engine::Engine engine;
+  startuptest::registerStartupScenes(engine);
+  for (auto _ : state) {
+    engine.openScene(MainLoading::kGameScene);
+    engine.frame(1.0f / 60);
+  }
+}
+BENCHMARK(BM_OpenGameScene)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strncmp(argv[1], "--child=", 8) == 0) return runChild(std::strcmp(argv[1] + 8, "paced") == 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

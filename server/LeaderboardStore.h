@@ -1,0 +1,51 @@
+#pragma once
+// The leaderboard rows of popit-services in one SQLite file: one row per
+// name with its score. Safe to use from the server's worker threads.
+#include <cstdint>
+#include <filesystem>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace services {
+
+struct Row {
+  std::string name;
+  int32_t score = 0;
+};
+
+class LeaderboardStore {
+ public:
+  // Opens (creating when needed) the file; throws std::runtime_error on failure.
+  explicit LeaderboardStore(const std::filesystem::path& file);
+  ~LeaderboardStore();
+  LeaderboardStore(const LeaderboardStore&) = delete;
+  LeaderboardStore& operator=(const LeaderboardStore&) = delete;
+
+  // Sets the row's score to `score`, creating the row when it is new.
+  void set(const std::string& name, int32_t score);
+  // Rows from `offset`, at most `count` (-1: all), highest score first.
+  std::vector<Row> list(int64_t offset, int64_t count);
+
+ private:
+  void check(int rc, const char* what);
+  void checkpointLoop();
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  // Checkpoints (and their fsync) run on a thread and connection of their
+  // own, so that no request waits for the disk.
+  sqlite3* checkpointDb_ = nullptr;
+  std::thread checkpointer_;
+  std::mutex stopMutex_;
+  std::condition_variable stopSignal_;
+  bool stopping_ = false;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+};
+
+}  // namespace services

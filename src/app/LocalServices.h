@@ -1,0 +1,40 @@
+#pragma once
+// The game's own copy of the outside web services: with no remote address
+// configured, the game starts popit-services on a free loopback port and
+// points the empty settings at it, so the leaderboard, the country and the
+// flags work on a machine with no network.
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+#include "platform/Config.h"
+
+namespace app {
+
+class LocalServices {
+ public:
+  LocalServices() = default;
+  ~LocalServices();  // stops the program
+  LocalServices(const LocalServices&) = delete;
+  LocalServices& operator=(const LocalServices&) = delete;
+
+  // Whether any service address is left empty by the settings.
+  static bool needed(const engine::Settings& settings);
+
+  // Starts popit-services (found beside the running program) with its data
+  // in `dataDir`, waits until it listens, and fills in every empty address
+  // (and, for the leaderboard, its codes). False with `error` when it cannot;
+  // the game then goes on with those services unreachable.
+  bool start(engine::Settings& settings, const std::filesystem::path& dataDir, std::string& error);
+
+  bool running() const { return pid_ > 0; }
+  const std::string& baseUrl() const { return baseUrl_; }
+
+ private:
+  void stop();
+  pid_t pid_ = -1;
+  std::string baseUrl_;
+};
+
+
+}  // namespace app

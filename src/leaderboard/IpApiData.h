@@ -1,0 +1,14 @@
+#pragma once
+// The record read from the geolocation reply.
+#include <optional>
+#include <string>
+
+class IpApiData {
+ public:
+  // "" when the reply has no such member.
+  std::string country_name;
+
+  // Reads a JSON object; members other than "country_name" are ignored.
+  // Nothing when the text is not a JSON object.
+  static std::optional<IpApiData> CreateFromJSON(const std::string& jsonString);
+};

@@ -1,0 +1,31 @@
+// The menu's leaderboard panel, built from its recipe, filled from the peer.
+#include "content/LeaderboardPanel.h"
+#include "leaderboard_fixture.h"
+
+namespace {
+
+using lbtest::LeaderboardTest;
+
+TEST_F(LeaderboardTest, PanelRecipeWiresTenRowsIntoTheView) {
+  set([](auto& s) { s.top = "Norway|12\nJapan|7"; });
+  e.registerScene("Menu", [](engine::Scene& s) {
+    auto& canvas = s.addRoot("Canvas");
+    canvas.add<engine::RectTransform>();
+    canvas.add<engine::Canvas>();
+    content::buildLeaderboardPanel(canvas);
+  });
+  e.openScene("Menu");
+  auto* panel = e.find("Canvas/Leaderboard");
+  ASSERT_TRUE(panel);
+  auto* v = panel->get<DisplayHighscores>();
+  ASSERT_TRUE(v && panel->get<HighScores>());
+  ASSERT_EQ(v->rNames.size(), 10u);
+  ASSERT_EQ(v->rScores.size(), 10u);
+  ASSERT_EQ(v->flags.size(), 10u);
+  ASSERT_TRUE(frameUntil([&] { return v->rNames[1]->text == "Japan"; }));
+  EXPECT_EQ(e.find("Canvas/Leaderboard/Row0/Score")->get<engine::Text>()->text, "12");
+  EXPECT_EQ(e.find("Canvas/Leaderboard/Row9/Name")->get<engine::Text>()->text, "-");
+  ASSERT_TRUE(frameUntil([&] { return e.find("Canvas/Leaderboard/Row1/Flag")->get<engine::Image>()->sprite != nullptr; }));
+}
+
+}  // namespace

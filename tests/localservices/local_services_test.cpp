@@ -1,0 +1,79 @@
+// The game's own start of popit-services, and the settings it fills in.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "app/LocalServices.h"
+#include "platform/Web.h"
+#include "support/HttpPeer.h"
+#include "support/TempDir.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+std::string fetch(const std::string& url) {
+  auto web = engine::makeCurlWeb();
+  auto r = web->get(url);
+  EXPECT_TRUE(testing_support::pollUntilDone(*web, r));
+  return r->succeeded() ? r->body : "failed: " + r->error;
+}
+
+TEST(LocalServices, FillsOnlyTheEmptyAddressesAndServesThem) {
+  TempDir dir;
+  engine::Settings s;
+  s.country.flag_base_url = "https://flags.example/png/";
+  s.local.country = "Norway";
+  app::LocalServices local;
+  std::string error;
+  ASSERT_TRUE(local.start(s, dir.path(), error)) << error;
+  ASSERT_TRUE(local.running());
+  EXPECT_EQ(s.country.flag_base_url, "https://flags.example/png/");
+  EXPECT_EQ(s.leaderboard.web_url.rfind("http://127.0.0.1:", 0), 0u);
+  EXPECT_EQ(s.leaderboard.public_code.size(), 24u);
+  EXPECT_EQ(s.leaderboard.private_code.size(), 44u);
+
+  EXPECT_EQ(fetch(s.leaderboard.web_url + s.leaderboard.private_code + "/add/Norway/12"), "OK");
+  EXPECT_EQ(fetch(s.leaderboard.web_url + s.leaderboard.public_code + "/pipe/0/10"), "Norway|12\n");
+  std::string ip = fetch(s.country.ip_echo_url);
+  EXPECT_EQ(ip, "127.0.0.1");
+  EXPECT_NE(fetch(s.country.geo_lookup_url + ip + "/json/").find("\"country_name\":\"Norway\""), std::string::npos);
+
+  // The write code sits in a file only this user can read.
+  struct stat st {};
+  ASSERT_EQ(stat((dir.path() / "services" / "services.toml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST(LocalServices, CodesAndRowsLastAcrossStarts) {
+  TempDir dir;
+  engine::Settings first, second;
+  std::string error;
+  {
+    app::LocalServices local;
+    ASSERT_TRUE(local.start(first, dir.path(), error)) << error;
+    fetch(first.leaderboard.web_url + first.leaderboard.private_code + "/add/Chile/3");
+  }
+  app::LocalServices local;
+  ASSERT_TRUE(local.start(second, dir.path(), error)) << error;
+  EXPECT_EQ(second.leaderboard.private_code, first.leaderboard.private_code);
+  EXPECT_EQ(fetch(second.leaderboard.web_url + second.leaderboard.public_code + "/pipe"), "Chile|3\n");
+}
+
+TEST(LocalServices, NotStartedWhenEveryAddressIsGiven) {
+  TempDir dir;
+  engine::Settings s;
+  s.leaderboard.web_url = "https://lb.example/lb/";
+  s.country.ip_echo_url = "https://ip.example/";
+  s.country.geo_lookup_url = "https://geo.example/";
+  s.country.flag_base_url = "https://flags.example/png/";
+  app::LocalServices local;
+  std::string error;
+  EXPECT_TRUE(local.start(s, dir.path(), error));
+  EXPECT_FALSE(local.running());
+  EXPECT_EQ(s.leaderboard.web_url, "https://lb.example/lb/");
+}
+
+}  // namespace

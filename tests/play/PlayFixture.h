@@ -1,0 +1,48 @@
+#pragma once
+// One engine with the play scene open and its first frame run (first starts:
+// the adventure controller has borrowed the relax controller's references).
+#include <gtest/gtest.h>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "support/PlayScene.h"
+#include "toy/PopCountHandler.h"
+
+namespace playtest {
+
+constexpr float kDt = 1.0f / 60;
+
+struct PlayFixture : ::testing::Test {
+  engine::Engine engine;
+  PlayScene scene;
+  PlayOptions options;
+
+  void open() {
+    engine.registerScene("Game", [this](engine::Scene& s) { scene = buildPlayScene(s, options); });
+    engine.openScene("Game");
+    engine.frame(kDt);
+    engine.log().takeNew();
+  }
+
+  engine::Object* toy() const {
+    auto& kids = scene.models->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      if (!(*it)->destroyed()) return it->get();
+    return nullptr;
+  }
+  AllPopChecker* checker() const { return toy() ? toy()->get<AllPopChecker>() : nullptr; }
+  std::vector<PopCheck*> bubbles() const {
+    std::vector<PopCheck*> out;
+    if (toy()) toy()->getInChildren(out);
+    return out;
+  }
+  // Presses every bubble of the side that faces the player, one frame each.
+  void pressSide() {
+    toytest::dragOver(engine, bubbles());
+    toytest::lift(engine);
+  }
+  bool shown(const engine::Ref<engine::Object>& o) const { return o && o->activeSelf(); }
+  void clickHome() { scene.home->onClick.invoke(); }
+};
+
+}  // namespace playtest

@@ -1,0 +1,174 @@
+// When the store cannot write (no folder, no permission, a full disk), it
+// says so once, keeps going, and never reports a lost write as stored.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Prefs.h"
+#include "prefs/PrefsTestUtil.h"
+
+using namespace engine;
+using prefs_test::inChild;
+using prefs_test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSkip = 77;
+
+size_t prefsLogLines(Engine& e) {
+  size_t n = 0;
+  for (auto& l : e.log().lines())
+    if (l.rfind("Preferences:", 0) == 0) ++n;
+  return n;
+}
+
+std::string lastLine(Engine& e) { return e.log().lines().empty() ? "" : e.log().lines().back(); }
+
+// In a child process: fails with the line number of the first check that does not hold.
+#define CHILD_CHECK(cond)                                               \
+  do {                                                                  \
+    if (!(cond)) {                                                      \
+      std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond);   \
+      return 1;                                                         \
+    }                                                                   \
+  } while (0)
+
+// Root writes anywhere: drop to an ordinary user so that permissions count.
+bool becomeOrdinaryUser() {
+  if (geteuid() != 0) return true;
+  return setgid(65534) == 0 && setuid(65534) == 0 && geteuid() != 0;
+}
+
+void expectChildPassed(int rc) {
+  if (rc == kSkip) GTEST_SKIP() << "cannot drop root's privileges here";
+  EXPECT_EQ(rc, 0);
+}
+
+}  // namespace
+
+TEST(StoreFailure, NoFolderForTheFileKeepsTheRunGoingInMemory) {
+  Engine engine;
+  TempDir dir;
+  prefs_test::writeFile(dir / "data", "a file where the data folder should be");
+  fs::path file = prefsFile(dir / "data");
+  auto s = openSqlitePrefs(file);
+  ASSERT_EQ(prefsLogLines(engine), 1u);
+  EXPECT_NE(lastLine(engine).find(file.string()), std::string::npos) << lastLine(engine);
+  EXPECT_NE(lastLine(engine).find("is not a folder"), std::string::npos) << lastLine(engine);
+
+  EXPECT_FALSE(s->setInt("PopCount", 3));  // not stored, and it says so
+  EXPECT_EQ(s->getInt("PopCount"), 3);     // but this run goes on with it
+  s->begin();
+  s->setString("name", "x");
+  EXPECT_FALSE(s->commit());
+  EXPECT_EQ(prefsLogLines(engine), 1u);
+  EXPECT_EQ(prefs_test::readFile(dir / "data"), "a file where the data folder should be");
+}
+
+TEST(StoreFailure, AnUnwritableFolderIsNamed) {
+  TempDir dir(fs::temp_directory_path());  // a place an ordinary user can reach
+  fs::create_directory(dir / "locked");
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod((dir / "locked").c_str(), 0555);
+  fs::path file = prefsFile(dir / "locked");
+  expectChildPassed(inChild([&] {
+    if (!becomeOrdinaryUser()) return kSkip;
+    Engine engine;
+    auto s = openSqlitePrefs(file);
+    CHILD_CHECK(prefsLogLines(engine) == 1);
+    CHILD_CHECK(lastLine(engine).find(file.string()) != std::string::npos);
+    CHILD_CHECK(lastLine(engine).find("Permission denied") != std::string::npos);
+    CHILD_CHECK(!s->setInt("a", 1));
+    CHILD_CHECK(s->getInt("a") == 1);
+    CHILD_CHECK(prefsLogLines(engine) == 1);
+    CHILD_CHECK(!fs::exists(file));
+    return 0;
+  }));
+}
+
+TEST(StoreFailure, AReadOnlyFileReadsAndRefusesWrites) {
+  TempDir dir(fs::temp_directory_path());
+  ::chmod(dir.path().c_str(), 0777);
+  fs::path file = prefsFile(dir.path());
+  {
+    Engine engine;
+    auto s = openSqlitePrefs(file);
+    s->setInt("kept", 7);
+  }
+  ::chmod(file.c_str(), 0444);
+  expectChildPassed(inChild([&] {
+    if (!becomeOrdinaryUser()) return kSkip;
+    Engine engine;
+    auto s = openSqlitePrefs(file);
+    CHILD_CHECK(prefsLogLines(engine) == 0);
+    CHILD_CHECK(s->getInt("kept") == 7);
+    CHILD_CHECK(!s->setInt("kept", 8));
+    CHILD_CHECK(!s->setInt("other", 1));
+    CHILD_CHECK(s->getInt("kept") == 7);  // the store reads what is stored
+    CHILD_CHECK(!s->hasKey("other"));
+    s->begin();
+    s->setInt("grouped", 1);
+    CHILD_CHECK(!s->commit());
+    CHILD_CHECK(prefsLogLines(engine) == 1);  // one line for the whole run of failures
+    CHILD_CHECK(lastLine(engine).find(file.string()) != std::string::npos);
+    return 0;
+  }));
+  Engine engine;
+  auto s = openSqlitePrefs(file);
+  EXPECT_EQ(s->getInt("kept"), 7);
+  EXPECT_EQ(s->all().size(), 1u);
+}
+
+TEST(StoreFailure, AFullDiskLosesNoWriteSilently) {
+  TempDir dir;
+  fs::path file = prefsFile(dir.path());
+  int rc = inChild([&] {
+    Engine engine;
+    auto s = openSqlitePrefs(file);
+    CHILD_CHECK(s->setInt("before", 1));
+    // No file may grow: every write to the disk now fails, as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    rlimit none = lim;
+    none.rlim_cur = 0;
+    CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &none) == 0);
+
+    CHILD_CHECK(!s->setInt("lost\n", 2));
+    CHILD_CHECK(!s->setString("lost too", "x"));
+    CHILD_CHECK(s->getInt("lost\n") == 0);
+    CHILD_CHECK(s->getInt("before") == 1);
+    s->begin();
+    for (int i = 0; i < 50; ++i) s->setInt("group" + std::to_string(i), i);
+    CHILD_CHECK(!s->commit());
+    CHILD_CHECK(!s->hasKey("group0"));
+    CHILD_CHECK(prefsLogLines(engine) == 1);
+    CHILD_CHECK(lastLine(engine).find("\"lost\\x0a\"") != std::string::npos);  // a key never breaks the line
+    CHILD_CHECK(lastLine(engine).find('\n') == std::string::npos);
+    CHILD_CHECK(lastLine(engine).find(file.string()) != std::string::npos);
+
+    // Room again: the store goes on, and says so.
+    CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &lim) == 0);
+    CHILD_CHECK(s->setInt("after", 3));
+    CHILD_CHECK(prefsLogLines(engine) == 2);
+    s->begin();
+    s->setInt("group_after", 4);
+    CHILD_CHECK(s->commit());
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  Engine engine;
+  auto s = openSqlitePrefs(file);
+  auto all = s->all();
+  EXPECT_EQ(all.size(), 3u);
+  EXPECT_EQ(s->getInt("before"), 1);
+  EXPECT_EQ(s->getInt("after"), 3);
+  EXPECT_EQ(s->getInt("group_after"), 4);
+  EXPECT_EQ(prefsLogLines(engine), 0u);
+}

@@ -1,0 +1,111 @@
+// The data and configuration folders: XDG first, then the home folder, and
+// a flag over both.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "platform/Paths.h"
+#include "prefs/PrefsTestUtil.h"
+
+using namespace engine;
+using prefs_test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for one test and puts it back afterwards.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~EnvVar() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  EnvVar(const EnvVar&) = delete;
+  EnvVar& operator=(const EnvVar&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(Paths, DataFolderFollowsXdg) {
+  EnvVar home("HOME", "/home/player");
+  {
+    EnvVar xdg("XDG_DATA_HOME", "/srv/data");
+    EXPECT_EQ(dataDir(), fs::path("/srv/data/popit"));
+    EXPECT_EQ(dataDir("/given"), fs::path("/given"));
+  }
+  EnvVar unset("XDG_DATA_HOME", nullptr);
+  EXPECT_EQ(dataDir(), fs::path("/home/player/.local/share/popit"));
+  EnvVar empty("XDG_DATA_HOME", "");
+  EXPECT_EQ(dataDir(), fs::path("/home/player/.local/share/popit"));
+  EnvVar relative("XDG_DATA_HOME", "relative/dir");  // XDG: relative paths are ignored
+  EXPECT_EQ(dataDir(), fs::path("/home/player/.local/share/popit"));
+  EXPECT_EQ(prefsFile(dataDir()), fs::path("/home/player/.local/share/popit/prefs.sqlite3"));
+}
+
+TEST(Paths, ConfigFolderFollowsXdg) {
+  EnvVar home("HOME", "/home/player");
+  {
+    EnvVar xdg("XDG_CONFIG_HOME", "/etc/xdg-user");
+    EXPECT_EQ(configDir(), fs::path("/etc/xdg-user/popit"));
+  }
+  EnvVar unset("XDG_CONFIG_HOME", nullptr);
+  EXPECT_EQ(configDir(), fs::path("/home/player/.config/popit"));
+  EXPECT_EQ(configDir("conf"), fs::path("conf"));
+}
+
+TEST(Paths, EnsureDirCreatesPrivateFolders) {
+  TempDir dir;
+  fs::path deep = dir / "a/b/popit";
+  std::string error;
+  ASSERT_TRUE(ensureDir(deep, error)) << error;
+  EXPECT_TRUE(fs::is_directory(deep));
+  EXPECT_EQ(fs::status(deep).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(dir / "a").permissions() & fs::perms::all, fs::perms::owner_all);
+  ASSERT_TRUE(ensureDir(deep, error)) << error;  // already there
+  ASSERT_TRUE(ensureDir(dir / "c/", error)) << error;
+  EXPECT_TRUE(fs::is_directory(dir / "c"));
+}
+
+TEST(Paths, EnsureDirNamesTheFolderItCannotCreate) {
+  TempDir dir;
+  prefs_test::writeFile(dir / "file", "x");
+  std::string error;
+  EXPECT_FALSE(ensureDir(dir / "file", error));
+  EXPECT_NE(error.find((dir / "file").string()), std::string::npos) << error;
+  EXPECT_NE(error.find("it is a file"), std::string::npos) << error;
+
+  error.clear();
+  EXPECT_FALSE(ensureDir(dir / "file/popit/data", error));
+  EXPECT_NE(error.find((dir / "file/popit/data").string()), std::string::npos) << error;
+  EXPECT_NE(error.find((dir / "file").string() + " is a file"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+TEST(Paths, EnsureDirReportsAFolderItMayNotWrite) {
+  TempDir dir(fs::temp_directory_path());
+  ::chmod(dir.path().c_str(), 0755);
+  fs::create_directory(dir / "locked");
+  ::chmod((dir / "locked").c_str(), 0555);
+  int rc = prefs_test::inChild([&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 77;
+    std::string error;
+    if (ensureDir(dir / "locked/popit", error)) return 1;
+    if (error.find((dir / "locked/popit").string()) == std::string::npos) return 2;
+    if (error.find("Permission denied") == std::string::npos) return 3;
+    if (ensureDir(dir / "locked", error)) return 4;
+    if (error.find("cannot write to the folder") == std::string::npos) return 5;
+    return 0;
+  });
+  if (rc == 77) GTEST_SKIP() << "cannot drop root's privileges here";
+  EXPECT_EQ(rc, 0);
+}

@@ -1,0 +1,108 @@
+// Sharing on the desktop, end to end: the share button's intent reaches the
+// real clipboard of a private X display, and a toast says so.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "platform/Config.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
+#include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/Process.h"
+#include "services/CorvanMonetization.h"
+
+using namespace engine;
+
+namespace {
+
+// An X server of its own for one test, with DISPLAY pointing at it.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    if (!desktop::programExists("Xvfb")) return;
+    std::random_device rd;
+    for (int tries = 0; tries < 20 && !ready_; ++tries) {
+      int n = 200 + int(rd() % 700);
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (std::filesystem::exists(socket)) continue;
+      server_ = std::make_unique<desktop::ChildProcess>();
+      std::string name = ":" + std::to_string(n);
+      if (!server_->start({"Xvfb", name, "-nolisten", "tcp", "-screen", "0", "320x240x24"})) return;
+      for (int i = 0; i < 100 && !ready_; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ready_ = std::filesystem::exists(socket);
+      }
+      if (ready_) {
+        if (const char* old = std::getenv("DISPLAY")) saved_ = old;
+        setenv("DISPLAY", name.c_str(), 1);
+      }
+    }
+  }
+  ~PrivateDisplay() {
+    if (ready_) {
+      if (saved_.empty()) unsetenv("DISPLAY");
+      else setenv("DISPLAY", saved_.c_str(), 1);
+    }
+  }
+  bool ready() const { return ready_; }
+
+ private:
+  std::unique_ptr<desktop::ChildProcess> server_;
+  bool ready_ = false;
+  std::string saved_;
+};
+
+// What the clipboard of the current display holds; waits for a server to own it.
+std::string readClipboard() {
+  for (int i = 0; i < 40; ++i) {
+    desktop::ChildProcess reader;
+    if (!reader.start({"xclip", "-o", "-selection", "clipboard"})) return {};
+    std::string out;
+    std::optional<int> code;
+    for (int j = 0; j < 200 && !code; ++j) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      code = reader.poll(out);
+    }
+    if (code && *code == 0) return out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+TEST(ClipboardShare, ShareButtonPutsSubjectAndTextOnTheClipboard) {
+  if (!desktop::programExists("xclip")) GTEST_SKIP() << "xclip is not installed";
+  PrivateDisplay display;
+  if (!display.ready()) GTEST_SKIP() << "no Xvfb to give the clipboard a display";
+
+  Engine engine;
+  desktop::installDesktopServices(engine);
+  auto& store = engine.settings().store;
+  store.details_url = "https://store.example/store/apps/details?id=";
+  store.android_package_name = "com.maker.popit";
+  store.title = "Pop it with me";
+  store.description = "The calmest toy on your phone.";
+  engine.registerScene("Game", [](Scene& s) {
+    auto& canvas = s.addRoot("Canvas");
+    canvas.add<Canvas>();
+    s.addRoot("Monetization").add<CorvanMonetization>();
+  });
+  engine.openScene("Game");
+  CorvanMonetization::instance->OnAndroidTextSharingClick();
+  engine.frame(1.0f / 60);
+
+  EXPECT_EQ(readClipboard(),
+            "Pop it with me\nhttps://store.example/store/apps/details?id=com.maker.popit&hl=en\n"
+            "The calmest toy on your phone.");
+  Object* toast = engine.find("Canvas/Toast");
+  ASSERT_NE(toast, nullptr);
+  ASSERT_NE(toast->find("Text"), nullptr);
+  EXPECT_EQ(toast->find("Text")->get<Text>()->text, "Copied to the clipboard: Pop it with me");
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Registration with the push-notification service, and the listener's log.
+#include <gtest/gtest.h>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/TestServices.h"
+#include "platform/desktop/DesktopServices.h"
+#include "services/PushMessageListener.h"
+#include "services/PushServiceHandler.h"
+
+using namespace engine;
+
+namespace {
+
+struct PushFixture : ::testing::Test {
+  Engine engine;
+  PushServiceHandler* handler = nullptr;
+  void open(const std::string& appId) {
+    engine.registerScene("Game", [&, appId](Scene& s) {
+      handler = &s.addRoot("Services").add<PushServiceHandler>();
+      handler->Push_App_Id = appId;
+    });
+    engine.openScene("Game");
+  }
+  RecordingPush& push() { return dynamic_cast<RecordingPush&>(engine.services().push()); }
+};
+
+TEST_F(PushFixture, RegistersOnceAtFirstStartInOrder) {
+  open("0f5e-app");
+  EXPECT_TRUE(push().calls.empty());
+  engine.frame(1.0f / 60);
+  const std::vector<std::string> expected{
+      "setLogLevel 6 0",  // verbose, no on-screen alerts
+      "startInit 0f5e-app",
+      "handleNotificationOpened",
+      "settings kOSSettingsAutoPrompt=false kOSSettingsInAppLaunchURL=false",
+      "endInit",
+      "setInFocusDisplaying 2",  // a system notification
+  };
+  EXPECT_EQ(push().calls, expected);
+  EXPECT_EQ(int(PushClient::LogLevel::Verbose), 6);
+  EXPECT_EQ(int(PushClient::Display::Notification), 2);
+
+  // The registered handler is the one that does nothing.
+  ASSERT_TRUE(push().opened);
+  push().opened("{\"notification\":{}}");
+
+  // Hiding and showing the object again does not register a second time.
+  handler->object().setActive(false);
+  handler->object().setActive(true);
+  for (int i = 0; i < 10; ++i) engine.frame(1.0f / 60);
+  EXPECT_EQ(push().calls, expected);
+}
+
+TEST_F(PushFixture, DesktopClientWritesTheCallsToTheLogAndRegistersNothing) {
+  engine.services().setPush(std::make_unique<desktop::LogPushClient>());
+  open("0f5e-app");
+  engine.frame(1.0f / 60);
+  auto& lines = engine.log().lines();
+  auto index = [&](const std::string& part) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(part) != std::string::npos) return int(i);
+    return -1;
+  };
+  int level = index("log level verbose, on-screen alerts none");
+  int init = index("init with app id 0f5e-app");
+  int settings = index("kOSSettingsAutoPrompt=false kOSSettingsInAppLaunchURL=false");
+  int done = index("nothing is registered");
+  int display = index("system notification");
+  EXPECT_GE(level, 0);
+  EXPECT_LT(level, init);
+  EXPECT_LT(init, settings);
+  EXPECT_LT(settings, done);
+  EXPECT_LT(done, display);
+}
+
+TEST(PushMessageListener, LogsTheEventsButNeverTheToken) {
+  Engine engine;
+  PushMessageListener* listener = nullptr;
+  engine.registerScene("Game", [&](Scene& s) { listener = &s.addRoot("Messages").add<PushMessageListener>(); });
+  engine.openScene("Game");
+  engine.frame(1.0f / 60);
+  EXPECT_TRUE(engine.log().lines().empty()) << "its start does nothing";
+
+  listener->OnTokenReceived("messaging", "dGhpcy1kZXZpY2UtdG9rZW4");
+  listener->OnMessageReceived("messaging", {"1234567890"});
+  EXPECT_EQ(engine.log().lines(),
+            (std::vector<std::string>{"Received Registration Token: ", "Received a new message from: 1234567890"}));
+}
+
+}  // namespace

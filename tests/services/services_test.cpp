@@ -1,0 +1,172 @@
+// popit-services as a black box: the built program on a free loopback port.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ImageDecode.h"
+#include "support/ServicesProcess.h"
+#include "support/TempDir.h"
+
+using testing_support::ServicesProcess;
+using testing_support::TempDir;
+
+namespace {
+
+const char* kConfig = R"(
+[leaderboard]
+public_code = "readcode"
+private_code = "write-code_0123"
+[local]
+country = "Côte d'Ivoire"
+)";
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config = dir.write("services.toml", kConfig);
+    start();
+  }
+  void start() {
+    proc = std::make_unique<ServicesProcess>(std::vector<std::string>{
+        "--listen", "127.0.0.1:0", "--data-dir", (dir.path() / "data").string(), "--config", config.string()});
+    ASSERT_FALSE(proc->url().empty()) << proc->output();
+    client = std::make_unique<httplib::Client>("127.0.0.1", proc->port());
+    client->set_url_encode(false);  // the paths here are written escaped already
+  }
+  httplib::Result get(const std::string& path) { return client->Get(path.c_str()); }
+  std::string list() {
+    auto r = get("/lb/readcode/pipe");
+    return r ? r->body : "(no reply)";
+  }
+  void add(const std::string& escapedName, const std::string& score) {
+    auto r = get("/lb/write-code_0123/add/" + escapedName + "/" + score);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200) << r->body;
+  }
+
+  TempDir dir;
+  std::filesystem::path config;
+  std::unique_ptr<ServicesProcess> proc;
+  std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(ServicesTest, ListensOnLoopbackByDefault) {
+  TempDir other;
+  ServicesProcess p({"--data-dir", (other.path() / "d").string(), "--config", config.string()});
+  EXPECT_EQ(p.url().rfind("http://127.0.0.1:", 0), 0u) << p.output();
+}
+
+TEST_F(ServicesTest, AddSetsTheScoreAndListsGoHighestFirst) {
+  EXPECT_EQ(list(), "");
+  add("United+States", "9");
+  add("C%c3%b4te+d%27Ivoire", "5");
+  add("A%2fB%2b%25", "7");
+  EXPECT_EQ(list(), "United States|9\nA/B+%|7\nC\xc3\xb4te d'Ivoire|5\n");
+  add("United+States", "3");  // sets, never adds
+  add("Low", "-2147483648");
+  add("High", "2147483647");
+  EXPECT_EQ(list(), "High|2147483647\nA/B+%|7\nC\xc3\xb4te d'Ivoire|5\nUnited States|3\nLow|-2147483648\n");
+  auto top = get("/lb/readcode/pipe/0/2");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->body, "High|2147483647\nA/B+%|7\n");
+  EXPECT_EQ(get("/lb/readcode/pipe/4/10")->body, "Low|-2147483648\n");
+}
+
+TEST_F(ServicesTest, WrongCodesAndBadInputChangeNothing) {
+  add("Keep", "1");
+  std::string before = list();
+  struct Case {
+    std::string path;
+    int status;
+  } cases[] = {
+      {"/lb/wrong/add/X/1", 403},
+      {"/lb/readcode/add/X/1", 403},  // the read code cannot write
+      {"/lb/write-code_0123/pipe", 403},
+      {"/lb/wrong/pipe/0/10", 403},
+      {"/lb/write-code_0123/add/A%7cB/1", 400},
+      {"/lb/write-code_0123/add/A%0aB/1", 400},
+      {"/lb/write-code_0123/add/" + std::string(129, 'n') + "/1", 400},
+      {"/lb/write-code_0123/add//1", 400},
+      {"/lb/write-code_0123/add/X/abc", 400},
+      {"/lb/write-code_0123/add/X/2147483648", 400},
+      {"/lb/write-code_0123/add/X/-2147483649", 400},
+      {"/lb/write-code_0123/add/X/+5", 400},
+      {"/lb/write-code_0123/add/X/%205", 400},
+      {"/lb/write-code_0123/add/X/", 400},
+      {"/lb/write-code_0123/add/X%zz/1", 400},
+      {"/lb/readcode/pipe/-1/10", 400},
+      {"/lb/readcode/pipe/a/b", 400},
+      {"/nothing/here", 404},
+  };
+  for (auto& c : cases) {
+    auto r = get(c.path);
+    ASSERT_TRUE(r) << c.path;
+    EXPECT_EQ(r->status, c.status) << c.path << " " << r->body;
+  }
+  EXPECT_EQ(list(), before);
+  add(std::string(128, 'n'), "2");  // the longest name still fits
+}
+
+TEST_F(ServicesTest, RowsSurviveARestart) {
+  add("Norway", "42");
+  EXPECT_EQ(proc->stop(), 0);
+  start();
+  EXPECT_EQ(list(), "Norway|42\n");
+}
+
+TEST_F(ServicesTest, IpEchoAndGeolocation) {
+  EXPECT_EQ(get("/ip")->body, "127.0.0.1");
+  for (const char* ip : {"127.0.0.1", "10.1.2.3", "192.168.0.9", "::1"}) {
+    auto r = get(std::string("/geo/") + ip + "/json/");
+    ASSERT_TRUE(r) << ip;
+    EXPECT_EQ(r->status, 200) << ip;
+    auto j = nlohmann::json::parse(r->body);
+    EXPECT_EQ(j["country_name"], "C\xc3\xb4te d'Ivoire") << ip;
+  }
+  auto outside = get("/geo/8.8.8.8/json/");
+  EXPECT_EQ(outside->status, 404);
+  EXPECT_FALSE(nlohmann::json::parse(outside->body).contains("country_name"));
+  EXPECT_EQ(get("/geo/not-an-ip/json/")->status, 400);
+}
+
+TEST_F(ServicesTest, FlagsAreStablePngBadgesPerName) {
+  auto a = get("/flags/png/United%20States");
+  auto b = get("/flags/png/United%20States");
+  auto c = get("/flags/png/Germany");
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(a->body, b->body);
+  EXPECT_NE(a->body, c->body);
+  auto tex = engine::decodeImageToTexture(a->body);
+  ASSERT_TRUE(tex);
+  EXPECT_EQ(tex->width, 120);
+  EXPECT_EQ(tex->height, 80);
+  EXPECT_EQ(tex->rgba[3], 0);                             // rounded corner
+  EXPECT_EQ(tex->rgba[(40 * 120 + 60) * 4 + 3], 255);     // solid middle
+  EXPECT_EQ(get("/flags/png/" + std::string(200, 'x'))->status, 400);
+}
+
+TEST(ServicesStart, BadSettingsStopTheStartWithOneLine) {
+  TempDir dir;
+  struct Case {
+    const char* config;
+    const char* expected;
+  } cases[] = {
+      {"[leaderboard]\npublic_code = 5\n", ":2: leaderboard.public_code must be a text in quotes"},
+      {"[leaderboard]\npublic_code = \"r\"\n", "public_code and private_code must both be set"},
+      {"[leaderboard\n", ":1: "},
+  };
+  for (auto& c : cases) {
+    auto file = dir.write("bad.toml", c.config);
+    ServicesProcess p({"--data-dir", (dir.path() / "d").string(), "--config", file.string()});
+    EXPECT_TRUE(p.url().empty());
+    EXPECT_EQ(p.wait(), 2);
+    EXPECT_NE(p.output().find(c.expected), std::string::npos) << p.output();
+    EXPECT_EQ(p.output().find("write"), std::string::npos);
+  }
+  ServicesProcess missing({"--data-dir", (dir.path() / "d").string(), "--config", (dir.path() / "none.toml").string()});
+  EXPECT_EQ(missing.wait(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "creation/DataBase.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "support/ShellScene.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+
+namespace {
+
+// One run of the game on a store.
+struct GameRun {
+  Engine engine;
+  shelltest::Shell sh;
+  explicit GameRun(std::unique_ptr<PreferenceStore> store = nullptr) {
+    if (store) engine.setPrefs(std::move(store));
+    engine.registerScene("Game", [&](Scene& s) { sh = shelltest::buildShell(s); });
+    engine.openScene("Game");
+  }
+  RecordingAudio& audio() { return static_cast<RecordingAudio&>(engine.audio()); }
+  std::vector<PlayedSound> playedOn(const AudioSource* src) {
+    std::vector<PlayedSound> out;
+    for (auto& p : audio().played)
+      if (p.source == src->object().path()) out.push_back(p);
+    return out;
+  }
+  std::vector<bool> mutes() const { return {sh.btn->mute(), sh.pop->mute(), sh.music->mute(), sh.jingle->mute()}; }
+};
+
+const std::vector<bool> kAllMuted{true, true, true, true};
+const std::vector<bool> kNoneMuted{false, false, false, false};
+
+}  // namespace
+
+TEST(SoundPlayback, PopsAndClicksOverlapOnTheirSource) {
+  GameRun run;
+  for (int i = 0; i < 10; ++i) {
+    run.sh.sound->PlayPopSound();
+    run.engine.frame(0.01f);
+  }
+  run.sh.sound->PlayBtnSound();
+  auto pops = run.playedOn(run.sh.pop);
+  ASSERT_EQ(pops.size(), 10u);
+  for (auto& p : pops) {
+    EXPECT_TRUE(p.oneShot);
+    EXPECT_EQ(p.clip, "PopDefault");
+  }
+  auto clicks = run.playedOn(run.sh.btn);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_TRUE(clicks[0].oneShot);
+  EXPECT_EQ(clicks[0].clip, "Click");
+}
+
+TEST(SoundPlayback, GameOverCutsTheCompletionJingleOff) {
+  GameRun run;
+  run.sh.sound->PlayCompleteSound();
+  run.engine.frame(0.5f);
+  EXPECT_TRUE(run.sh.jingle->isPlaying());
+  run.sh.sound->PlayGameOverSound();
+  auto j = run.playedOn(run.sh.jingle);
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(j[0].clip, "Complete");
+  EXPECT_EQ(j[1].clip, "GameOver");
+  EXPECT_FALSE(j[1].oneShot);  // replaces, not on top
+  EXPECT_EQ(run.sh.jingle->clip->name, "GameOver");
+}
+
+TEST(SoundPlayback, SettingTheMusicClipRestartsItAndStopStops) {
+  GameRun run;
+  run.sh.sound->SetMusicClip(1);
+  run.engine.frame(0.5f);
+  run.sh.sound->SetMusicClip(1);
+  auto m = run.playedOn(run.sh.music);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[1].clip, "Sound1");
+  EXPECT_FALSE(m[1].oneShot);
+  run.sh.sound->PlayBgMusic();
+  EXPECT_EQ(run.playedOn(run.sh.music).size(), 3u);
+  run.sh.sound->StopBgMusic();
+  EXPECT_FALSE(run.sh.music->isPlaying());
+  EXPECT_EQ(run.audio().stopped.back(), "Sound/BgMusicSource");
+}
+
+TEST(SoundPlayback, PopClipIsWhateverWasSetLast) {
+  GameRun run;
+  SoundHandler& s = *run.sh.sound;
+  s.SetPopSound(2);
+  EXPECT_EQ(s.PopClip->name, "Sound2");
+  auto custom = shelltest::clip("FromPhone");
+  s.SetCustomPopSound(custom);
+  EXPECT_EQ(s.PopClip, custom);
+  s.SetDefaultPopSound();
+  EXPECT_EQ(s.PopClip, s.PopDefaultClip);
+  SoundHandler::sound_index = 1;
+  EXPECT_EQ(s.GetCurrentAudio()->name, "Sound1");
+  EXPECT_EQ(s.GetCurrentAudio(0)->name, "Sound0");
+}
+
+TEST(SoundPlayback, IndexOutsideTheListGivesNothingAndSaysSo) {
+  // Sound indices come from the store, which may hold anything.
+  GameRun run;
+  SoundHandler& s = *run.sh.sound;
+  for (int bad : {-1, 3, INT_MAX, INT_MIN}) {
+    run.engine.log().takeNew();
+    s.SetPopSound(bad);
+    EXPECT_EQ(s.PopClip, s.PopDefaultClip);
+    s.SetMusicClip(bad);
+    EXPECT_EQ(s.GetCurrentAudio(bad), nullptr);
+    auto lines = run.engine.log().takeNew();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("no sound at index " + std::to_string(bad)), std::string::npos) << lines[0];
+  }
+  EXPECT_TRUE(run.playedOn(run.sh.music).empty());
+  SoundHandler::sound_index = 99;
+  EXPECT_EQ(s.GetCurrentAudio(), nullptr);
+  s.PlayPopSound();  // the last good clip still plays
+  EXPECT_EQ(run.playedOn(run.sh.pop).size(), 1u);
+}
+
+TEST(SoundSwitch, FreshInstallStartsWithSoundOnAndWritesTheState) {
+  GameRun run;
+  EXPECT_TRUE(SoundHandler::isSoundOn());
+  EXPECT_EQ(run.sh.ui->GamePlaySoundBtn->sprite, run.sh.ui->SoundOn);
+  EXPECT_EQ(run.mutes(), kNoneMuted);
+  EXPECT_TRUE(run.engine.prefs().hasKey("MUSIC_"));  // written back at wake
+  EXPECT_EQ(run.engine.prefs().getInt("MUSIC_"), 0);
+}
+
+TEST(SoundSwitch, WritingTheSwitchStoresShowsAndMutes) {
+  GameRun run;
+  SoundHandler::isSoundOn(false);
+  EXPECT_EQ(run.engine.prefs().getInt("MUSIC_"), 1);
+  EXPECT_EQ(run.sh.ui->GamePlaySoundBtn->sprite, run.sh.ui->SoundOff);
+  EXPECT_EQ(run.mutes(), kAllMuted);
+  EXPECT_FALSE(SoundHandler::isSoundOn());
+  // The relax controller's toggle writes the negation of what it reads.
+  SoundHandler::isSoundOn(!SoundHandler::isSoundOn());
+  EXPECT_EQ(run.engine.prefs().getInt("MUSIC_"), 0);
+  EXPECT_EQ(run.sh.ui->GamePlaySoundBtn->sprite, run.sh.ui->SoundOn);
+  EXPECT_EQ(run.mutes(), kNoneMuted);
+}
+
+TEST(SoundSwitch, MutedMusicKeepsPlayingAndIsHeardWhereItIs) {
+  GameRun run;
+  SoundHandler::isSoundOn(false);
+  run.sh.sound->SetMusicClip(0);
+  auto m = run.playedOn(run.sh.music);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_TRUE(m[0].muted);
+  run.engine.frame(1.0f);
+  SoundHandler::isSoundOn(true);
+  EXPECT_FALSE(run.sh.music->mute());
+  EXPECT_TRUE(run.sh.music->isPlaying());
+  EXPECT_EQ(run.playedOn(run.sh.music).size(), 1u);  // not restarted
+}
+
+TEST(SoundSwitch, SourcesOutsideTheControllerStillSound) {
+  GameRun run;
+  auto& preview = run.engine.scene().addRoot("Preview").add<AudioSource>();
+  preview.clip = shelltest::clip("Preview");
+  SoundHandler::isSoundOn(false);
+  preview.play();
+  EXPECT_FALSE(preview.mute());
+  EXPECT_FALSE(run.playedOn(&preview).at(0).muted);
+}
+
+TEST(SoundSwitch, StoredValuesReadAsOnOnlyWhenZero) {
+  struct Case {
+    bool isText;
+    int32_t value;
+    bool on;
+  } cases[] = {{false, 0, true},        {false, 1, false},      {false, 2, false},
+               {false, -1, false},      {false, INT_MIN, false}, {false, INT_MAX, false},
+               {true, 0, true}};  // a text where the integer belongs reads as absent
+  for (const Case& c : cases) {
+    auto store = std::make_unique<MemoryPrefs>();
+    if (c.isText) store->setString("MUSIC_", "off");
+    else store->setInt("MUSIC_", c.value);
+    GameRun run(std::move(store));
+    EXPECT_EQ(SoundHandler::isSoundOn(), c.on) << c.value;
+    EXPECT_EQ(run.mutes(), c.on ? kNoneMuted : kAllMuted) << c.value;
+    EXPECT_EQ(run.sh.ui->GamePlaySoundBtn->sprite, c.on ? run.sh.ui->SoundOn : run.sh.ui->SoundOff);
+  }
+}
+
+TEST(SoundSwitch, TheSwitchSurvivesARestartOfTheStore) {
+  // The real store file, closed and opened again by each run, as the game is restarted.
+  testing_support::TempDir dir;
+  auto file = dir.path() / "prefs.sqlite3";
+  {
+    GameRun first(openSqlitePrefs(file));
+    SoundHandler::isSoundOn(false);
+  }
+  {
+    GameRun second(openSqlitePrefs(file));
+    EXPECT_FALSE(SoundHandler::isSoundOn());
+    EXPECT_EQ(second.mutes(), kAllMuted);
+    EXPECT_EQ(second.sh.ui->GamePlaySoundBtn->sprite, second.sh.ui->SoundOff);
+    SoundHandler::isSoundOn(true);
+  }
+  {
+    GameRun third(openSqlitePrefs(file));
+    EXPECT_TRUE(SoundHandler::isSoundOn());
+    EXPECT_EQ(third.mutes(), kNoneMuted);
+  }
+}
