@@ -46,7 +46,6 @@ int runChild(bool paced, bool windowed) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
-    if (auto audio = engine::sdl::openAudio(error)) engine.setAudio(std::move(audio));
   } else {
     driver = std::make_unique<engine::HeadlessDriver>();
   }
@@ -69,6 +68,11 @@ int runChild(bool paced, bool windowed) {
       last = now;
     }
     if (!driver->step(engine, elapsed)) break;
+    // As the game does: the sound card opens after the first frame, during the first scene's wait.
+    if (windowed && i == 0) {
+      std::string error;
+      if (auto audio = engine::sdl::openAudio(error)) engine.setAudio(std::move(audio));
+    }
   }
   if (!drawn) return 1;
   std::fputs("drawn\n", stdout);

@@ -5,6 +5,9 @@
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1200x2000x24" build/bench_window_bench
 // With no sound card, SDL's dummy audio driver stands in (it takes buffers
 // on the same schedule). `--shots=DIR` also saves a screenshot of each size.
+// Software GL draws without multisampling unless POPIT_MSAA=4 asks for it.
+// `process_cpu_ms` is the CPU time of every thread (software GL rasterizes on
+// its own threads), which a busy machine does not inflate as it does fps.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,7 +47,6 @@ std::unique_ptr<sdl::WindowDriver> openAt(Engine& engine, int w, int h, benchmar
   o.width = w;
   o.height = h;
   o.vsync = false;  // measure what the frame costs, not the display's rate
-  if (const char* s = std::getenv("POPIT_BENCH_SAMPLES")) o.samples = std::atoi(s);
   std::string error;
   auto d = sdl::WindowDriver::open(engine, o, error);
   if (!d) state.SkipWithError(error.c_str());
@@ -57,8 +59,7 @@ void BM_PlayScreen120Bubbles(benchmark::State& state) {
   auto driver = openAt(engine, w, h, state);
   if (!driver) return;
   windowtest::PlayScene play;
-  int segments = std::getenv("POPIT_BENCH_SEGMENTS") ? std::atoi(std::getenv("POPIT_BENCH_SEGMENTS")) : 24;
-  engine.registerScene("Play", [&](Scene& s) { windowtest::buildPlayScene(s, play, 10, 12, segments); });
+  engine.registerScene("Play", [&](Scene& s) { windowtest::buildPlayScene(s, play, 10, 12, 24); });
   engine.openScene("Play");
   for (int i = 0; i < 30; ++i) driver->step(engine, 1.0f / 60);
 
@@ -95,6 +96,7 @@ void BM_PlayScreen120Bubbles(benchmark::State& state) {
   state.counters["mesh_instances"] = s.meshInstances;
   state.counters["culled"] = s.culled;
   state.counters["msaa"] = driver->samples();
+  state.counters["software_gl"] = driver->softwareGl();
   Vec2 d = driver->drawableSize();
   state.SetLabel(std::to_string(int(d.x)) + "x" + std::to_string(int(d.y)));
   if (!g_shots.empty()) {

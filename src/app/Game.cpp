@@ -22,6 +22,15 @@
 
 namespace app {
 
+namespace {
+// With no sound card the game runs silent, on the recording back end.
+void openSound(engine::Engine& engine, std::ostream& err) {
+  std::string why;
+  if (auto audio = engine::sdl::openAudio(why)) engine.setAudio(std::move(audio));
+  else err << "popit: " << why << "\n";
+}
+}  // namespace
+
 int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   // Outlives the engine, so the engine's connections to it are closed first
   // and it can stop at once.
@@ -63,6 +72,11 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
 
   // Declared after the engine, so the window goes before the engine does.
   std::unique_ptr<engine::FrameDriver> driver;
+  bool soundPending = false;
+  auto afterFirstFrame = [&] {
+    if (soundPending) openSound(engine, err);
+    soundPending = false;
+  };
   if (options.headless) {
     driver = std::make_unique<engine::HeadlessDriver>();
   } else {
@@ -75,8 +89,10 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
       err << "popit: " << why << "\n";
       return 1;
     }
-    if (auto audio = engine::sdl::openAudio(why)) engine.setAudio(std::move(audio));
-    else err << "popit: " << why << "\n";
+    // A script hears from its first frame; a player's first frame is not held
+    // up by the sound card (it opens during the first scene's wait).
+    if (!options.script.empty()) openSound(engine, err);
+    else soundPending = true;
     // A person is playing: the file dialog, the browser, the clipboard.
     if (options.script.empty()) desktop::installDesktopServices(engine);
   }
@@ -101,8 +117,10 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     return 0;
   }
   if (options.frames >= 0) {
-    for (int i = 0; i < options.frames; ++i)
+    for (int i = 0; i < options.frames; ++i) {
       if (!driver->step(engine, 1.0f / 60)) return 0;
+      afterFirstFrame();
+    }
     if (!options.screenshot.empty()) {
       std::string why;
       if (!driver->screenshot(engine, options.screenshot, why)) {
@@ -120,6 +138,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     float elapsed = std::chrono::duration<float>(now - last).count();
     last = now;
     if (!driver->step(engine, std::clamp(elapsed, 0.0f, 0.1f))) break;
+    afterFirstFrame();
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/Inspect.h"
 #include "platform/Log.h"
+#include "platform/Meshes.h"
 #include "platform/Pointer.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
@@ -74,24 +75,6 @@ class DemoCounter : public Component {
   int clicks = 0;
 };
 
-std::shared_ptr<Mesh> cube() {
-  auto m = std::make_shared<Mesh>();
-  m->name = "Cube";
-  const Vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  for (auto normal : n) {
-    Vec3 u = std::abs(normal.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
-    Vec3 v = glm::cross(normal, u);
-    uint32_t base = uint32_t(m->vertices.size());
-    for (int i = 0; i < 4; ++i) {
-      float a = (i & 1) ? 0.5f : -0.5f, b = (i & 2) ? 0.5f : -0.5f;
-      m->vertices.push_back({normal * 0.5f + u * a + v * b, normal, {a + 0.5f, b + 0.5f}});
-    }
-    for (uint32_t idx : {0u, 1u, 2u, 2u, 1u, 3u}) m->indices.push_back(base + idx);
-  }
-  m->computeBounds();
-  return m;
-}
-
 }  // namespace
 
 void registerDemoScene(Engine& engine) {
@@ -100,7 +83,7 @@ void registerDemoScene(Engine& engine) {
     cam.transform.localPosition = {0, 0, -10};
     cam.add<Camera>();
 
-    auto mesh = cube();
+    auto mesh = makeBox();
     auto& pads = scene.addRoot("Pads");
     for (int i = 0; i < 3; ++i) {
       auto& pad = pads.addChild("Pad" + std::to_string(i));

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "creation/DataBase.h"
+#include "toy/PopCountHandler.h"
 #include "leaderboard/DisplayHighscores.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
@@ -137,6 +138,16 @@ void HighScores::FinishUpdate() {
 void HighScores::HandOverPops(int32_t pops) {
   score_to_add = saturatingAdd(score_to_add, pops);
   HighScoreLoading(true);
+}
+
+void HighScores::HandOverGlobalCounter(const std::string& caller) {
+  const int32_t pops = PopCountHandler::popCount;
+  PopCountHandler::popCount = 0;
+  if (auto* board = instance.get()) {
+    board->HandOverPops(pops);
+  } else {
+    engine::debugLog(caller + ": no leaderboard to hand " + std::to_string(pops) + " pops to");
+  }
 }
 
 void HighScores::UploadScore(const std::string& username, int32_t score, int32_t pending_pops) {

@@ -41,6 +41,10 @@ class HighScores : public engine::Component {
   // pending amount (a second hand-over before the read completes adds to it
   // rather than replacing it), then the read and the add follow.
   void HandOverPops(int32_t pops);
+  // What both play modes do when the player goes home: the global pop
+  // counter goes to the leaderboard (or, with none in the scene, is logged
+  // as lost by `caller`) and starts again from 0.
+  static void HandOverGlobalCounter(const std::string& caller);
   // Starts an add of `score` for `username` on `instance`. `pending_pops`
   // are the pops inside that total: they go back to the pending amount if
   // the service certainly did not count them.

@@ -260,15 +260,7 @@ void AdventureGameHandler::GoToHome() {
 }
 
 void AdventureGameHandler::UpdateRankings() {
-  auto* board = HighScores::instance.get();
-  if (!board) {
-    engine::debugLog("AdventureGameHandler: no leaderboard to hand " + std::to_string(PopCountHandler::popCount) +
-                     " pops to");
-    PopCountHandler::popCount = 0;
-    return;
-  }
-  // Added to what is still pending, as in relax play.
-  const int32_t pops = PopCountHandler::popCount;
-  PopCountHandler::popCount = 0;
-  board->HandOverPops(pops);
+  // Added to what is still pending (a hand-over whose read failed), not
+  // replacing it, so no pops are lost.
+  HighScores::HandOverGlobalCounter("AdventureGameHandler");
 }

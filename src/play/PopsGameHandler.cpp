@@ -121,18 +121,9 @@ void PopsGameHandler::GoToHome() {
 }
 
 void PopsGameHandler::UpdateRankings() {
-  auto* board = HighScores::instance.get();
-  if (!board) {
-    engine::debugLog("PopsGameHandler: no leaderboard to hand " + std::to_string(PopCountHandler::popCount) +
-                     " pops to");
-    PopCountHandler::popCount = 0;
-    return;
-  }
   // Added to what is still pending (a hand-over whose read failed), not
   // replacing it, so no pops are lost.
-  const int32_t pops = PopCountHandler::popCount;
-  PopCountHandler::popCount = 0;
-  board->HandOverPops(pops);
+  HighScores::HandOverGlobalCounter("PopsGameHandler");
 }
 
 void PopsGameHandler::Rotate360() {

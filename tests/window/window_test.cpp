@@ -411,7 +411,8 @@ TEST_F(AudioFixture, ManyMorePopsThanChannelsStillPlayTheNewest) {
 TEST_F(AudioFixture, TheMixerTakesBuffers) {
   long long before = mixer->buffersMixed();
   pops->playOneShot(clip);
-  for (int i = 0; i < 200 && mixer->buffersMixed() < before + 3; ++i) SDL_Delay(5);
+  // A busy machine may keep the audio thread waiting: up to two seconds.
+  for (int i = 0; i < 400 && (mixer->buffersMixed() < before + 3 || mixer->lastOnsetNs() == 0); ++i) SDL_Delay(5);
   EXPECT_GE(mixer->buffersMixed(), before + 3);
   EXPECT_GT(mixer->lastOnsetNs(), 0) << "the tone reached the mix";
 }

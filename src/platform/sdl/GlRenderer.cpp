@@ -23,18 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// The camera Camera::main() would give, looked up in this engine.
-Camera* findCamera(Engine& engine) {
-  for (auto* r : engine.allRoots()) {
-    if (!r->activeSelf()) continue;
-    std::vector<Camera*> found;
-    r->getInChildren(found);
-    for (auto* c : found)
-      if (c->isActiveAndEnabled()) return c;
-  }
-  return nullptr;
-}
-
 Rect intersect(const Rect& a, const Rect& b) {
   float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
   float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -469,7 +457,7 @@ void GlRenderer::draw(Engine& engine) {
   pending_.clear();
 
   Vec3 clear(0.93f, 0.9f, 0.96f);
-  Camera* cam = findCamera(engine);
+  Camera* cam = engine.mainCamera();  // the one Camera::main() gives, and the pointer's ray uses
   haveCamera_ = cam != nullptr;
   if (cam) {
     viewProj_ = cam->viewProjection(screen_);

@@ -90,10 +90,10 @@ void main() {
   float fresnel = 0.04 + 0.96 * f2 * f2 * f;
   float ndh2 = ndh * ndh, ndh4 = ndh2 * ndh2;
   float tight = mix(24.0, 180.0, gloss);
-  float spec = ndh4 * ndh4 * ndh2 * 0.07 + exp2(tight * log2(max(ndh, 1e-4))) * (tight + 8.0) * 0.0035 * gloss;
+  float highlight = ndh4 * ndh4 * ndh2 * 0.07 + exp2(tight * log2(max(ndh, 1e-4))) * (tight + 8.0) * 0.0035 * gloss;
 
   vec3 color = albedo * (kKeyColor * diffuse + hemi + kFillColor * fill) + albedo * albedo * (scatter * 0.45);
-  color += kKeyColor * (spec * max(ndl + 0.1, 0.0));
+  color += kKeyColor * (highlight * max(ndl + 0.1, 0.0));
   color += kSky * (fresnel * (0.35 + 0.6 * gloss));
   // A gentle shoulder keeps bright pastels from clipping flat.
   color = color / (1.0 + max(color - 0.75, 0.0) * 0.8);

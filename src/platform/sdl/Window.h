@@ -19,7 +19,10 @@ struct WindowOptions {
   int height = 960;
   bool fullscreen = false;
   bool vsync = true;
-  int samples = 4;      // multisampling; falls back to none where the display offers none
+  // Multisampling of the meshes: -1 chooses 4x on a GPU and none on a CPU
+  // rasterizer (POPIT_MSAA=N overrides the choice); falls back to none where
+  // the display offers no such visual.
+  int samples = -1;
   bool hidden = false;  // for tests and benchmarks
   // Scripted runs: the script is the only input, so a mouse resting over
   // the window cannot move the pointer under it (closing still works).

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/UI.h"
@@ -21,11 +22,14 @@ int64_t nowNs() {
       .count();
 }
 
+// Phones get OpenGL ES 3.0; POPIT_GLES=1 asks for it on the desktop too,
+// to try the phones' shader path on a desktop driver.
 bool phone() {
 #if defined(__ANDROID__)
   return true;
 #else
-  return false;
+  const char* es = std::getenv("POPIT_GLES");
+  return es && *es == '1';
 #endif
 }
 
@@ -91,25 +95,35 @@ std::unique_ptr<WindowDriver> WindowDriver::open(Engine& engine, const WindowOpt
     }
   }
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  // Multisampled first; a display that offers no such visual gets a plain one.
-  for (int samples : {options.samples, 0}) {
+  auto create = [&](int samples) {
+    if (d->context_) SDL_GL_DeleteContext(d->context_);
+    if (d->window_) SDL_DestroyWindow(d->window_);
+    d->context_ = nullptr;
     setGlAttributes(samples);
-    d->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height, flags);
-    if (d->window_) {
-      d->context_ = SDL_GL_CreateContext(d->window_);
-      if (d->context_) {
-        d->samples_ = samples;
-        break;
-      }
+    d->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, flags);
+    if (d->window_) d->context_ = SDL_GL_CreateContext(d->window_);
+    if (d->window_ && !d->context_) {
       SDL_DestroyWindow(d->window_);
       d->window_ = nullptr;
     }
-    if (samples == 0) break;
-  }
-  if (!d->window_) {
+    return d->window_ != nullptr;
+  };
+  int wanted = options.samples;
+  if (const char* env = std::getenv("POPIT_MSAA"); env && wanted < 0) wanted = std::atoi(env);
+  // Multisampled first; a display that offers no such visual gets a plain one.
+  if (!create(wanted < 0 ? 4 : wanted) && !create(0)) {
     error = std::string(phone() ? "no OpenGL ES 3.0" : "no OpenGL 3.3") + ": the display offers no such context (" +
             SDL_GetError() + "); install mesa (libgl1-mesa-dri) or update the graphics driver";
+    return nullptr;
+  }
+  // A CPU rasterizer pays for every sample of every lit pixel: about half its
+  // frame rate at 4x, so unless asked it draws without.
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  d->software_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                              std::strstr(renderer, "swrast") || std::strstr(renderer, "SwiftShader"));
+  if (wanted < 0 && d->software_ && !create(0)) {
+    error = std::string("no OpenGL 3.3: the display offers no such context (") + SDL_GetError() + ")";
     return nullptr;
   }
   int version = epoxy_gl_version();

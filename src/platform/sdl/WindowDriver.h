@@ -34,6 +34,8 @@ class WindowDriver : public FrameDriver {
   // The drawable's size in pixels (larger than the window's on high-DPI screens).
   Vec2 drawableSize() const;
   int samples() const { return samples_; }
+  // Whether OpenGL runs on the CPU (Mesa's llvmpipe and the like).
+  bool softwareGl() const { return software_; }
   // Clock time (steady, ns) when the last step began polling its events.
   int64_t lastPollNs() const { return lastPollNs_; }
 
@@ -49,6 +51,7 @@ class WindowDriver : public FrameDriver {
   void* context_ = nullptr;
   std::unique_ptr<GlRenderer> renderer_;
   int samples_ = 0;
+  bool software_ = false;
   bool quit_ = false;
   bool ignoreInput_ = false;
   bool textInput_ = false;
