@@ -10,6 +10,10 @@
 #include "content/LeaderboardPanel.h"
 #include "content/Sounds.h"
 #include "content/Toys.h"
+#include "creation/AllCreatingPops.h"
+#include "creation/FilePickHandler.h"
+#include "creation/MyPopItAll.h"
+#include "creation/PopCreationHandler.h"
 #include "leaderboard/DemoScoreUpdate.h"
 #include "platform/Audio.h"
 #include "platform/Config.h"
@@ -97,6 +101,18 @@ class HideAtStart : public Component {
  public:
   POPIT_COMPONENT(HideAtStart)
   void start() override { object().setActive(false); }
+};
+
+// Shows its hint while the list it watches is empty.
+class EmptyHint : public Component {
+ public:
+  POPIT_COMPONENT(EmptyHint)
+  void update() override {
+    auto* l = list.get();
+    auto* h = hint.get();
+    if (l && h && h->activeSelf() != l->children().empty()) h->setActive(l->children().empty());
+  }
+  Ref<Object> list, hint;
 };
 
 // The play screen's running count of pops.
@@ -259,6 +275,291 @@ void previewOn(Object& card, const ToyShape& shape, float scale) {
   toy.transform.setLocalEulerAngles({-18, 180 + 14, 0});
 }
 
+
+// ---- the designer and the gallery ----
+// Calls an operation of the scene's designer (captured as `dref`).
+#define DESIGNER_CALL(op) \
+  [dref] {                 \
+    if (auto* d = dref.get()) d->op; \
+  }
+
+// A selector: a swatch button with a mark behind it.
+Object& swatch(Object& parent, const std::string& name, Vec2 anchor, Vec2 pos, float size, Vec4 color,
+               std::vector<Ref<Object>>& marks) {
+  auto& holder = parent.addChild(name);
+  placeAt(holder, anchor, pos, {size, size});
+  auto& m = holder.addChild("Selected");
+  place(m, {0, 0}, {1, 1}, {0, 0}, {18, 18});
+  image(m, kInk, (size + 18) * 0.5f);
+  m.setActive(false);
+  marks.push_back(m.ref());
+  auto& b = holder.addChild("Button");
+  b.add<RectTransform>().fill();
+  image(b, color, size * 0.5f);
+  b.add<Button>();
+  return b;
+}
+
+Object& stepBar(Object& panel, const std::string& title, std::function<void()> back, const std::string& backName,
+                std::function<void()> next, const std::string& nextName, const std::string& nextCaption = "Next") {
+  textAt(panel, "Step", title, {0.5f, 1}, {0, -60}, {900, 90}, 54, kInk, true);
+  if (back) {
+    auto& b = button(panel, "Back", "Back", {0, 0}, {190, 100}, {300, 120}, kLavender, 50);
+    onPress(b, backName, std::move(back));
+  }
+  if (next) {
+    auto& n = button(panel, "Next", nextCaption, {1, 0}, {-190, 100}, {300, 120}, kPink, 50);
+    onPress(n, nextName, std::move(next));
+    return n;
+  }
+  return panel;
+}
+
+void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, const std::vector<ToyShape>& shapes,
+                   Engine& e) {
+  auto dref = refOf(&creation);
+  auto& screen = fillNode(canvas, "CreatePopUI", false);
+  ui.CreatePopUI = screen.ref();
+  auto& bg = fillNode(screen, "Background");
+  creation.CreationPageSprite = refOf(&bg.add<Image>());
+
+  auto& top = screen.addChild("TopBar");
+  place(top, {0, 1}, {1, 1}, {0, -120}, {-80, 170});
+  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 130}, kLavender, 52);
+  onPress(home, "PopCreationHandler.ForceGoHomeConfirmation", DESIGNER_CALL(ForceGoHomeConfirmation()));
+  textAt(top, "Title", "Design", {0.5f, 0.5f}, {60, 0}, {500, 120}, 72, kInk, true);
+
+  // The step panels share the bottom of the screen; the toy sits above them.
+  auto stepPanel = [&](const std::string& name, float height) -> Object& {
+    auto& p = screen.addChild(name);
+    place(p, {0, 0}, {1, 0}, {0, 30 + height * 0.5f}, {-60, height});
+    image(p, kCard, 56, true);
+    p.setActive(false);
+    ui.creationPanels.push_back(p.ref());
+    return p;
+  };
+
+  // 0: the shape.
+  auto& shapesPanel = stepPanel("Shapes", 470);
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    auto& b = swatch(shapesPanel, shapes[i].name, {0.5f, 1}, {(float(i) - 1) * 260.0f, -200}, 170,
+                     hsv(shapes[i].hueStart + 20, 0.35f, 0.98f), ui.AllModelsUIPressed);
+    const int index = int(i);
+    onPress(b, "PopCreationHandler.ActivatingCurrentPopModel", [dref, index] {
+      if (auto* d = dref.get()) d->ActivatingCurrentPopModel(index);
+    });
+    auto& l = b.addChild("Label");
+    l.add<RectTransform>().fill();
+    label(l, shapes[i].name.substr(0, 3), 44, kInk, true);
+  }
+  stepBar(shapesPanel, "Pick a shape", {}, "", DESIGNER_CALL(GoToModelSettings()), "PopCreationHandler.GoToModelSettings");
+
+  // 1: painting, with the palette shared by its five pages.
+  auto& paintPanel = stepPanel("Paint", 640);
+  auto& palette = paintPanel.addChild("Palette");
+  place(palette, {0, 1}, {1, 1}, {0, -280}, {-40, 330});
+  const int colours = 27;  // materials 1..27; 0 is the unpainted white
+  for (int i = 1; i <= colours; ++i) {
+    int c = (i - 1) % 9, r = (i - 1) / 9;
+    auto mat = e.resources().material("Materials/" + std::to_string(i));
+    Vec4 col = mat ? mat->color : kWhite;
+    col.a = 1;
+    auto& b = swatch(palette, "Material" + std::to_string(i), {0.5f, 1}, {(c - 4) * 108.0f, -55 - r * 110.0f}, 86, col,
+                     ui.AllMaterialsUIPressed);
+    if (mat && mat->texture) b.get<Image>()->sprite = spriteFromTexture(mat->texture);
+    onPress(b, "PopCreationHandler.MaterialButtonClick", [dref, i] {
+      if (auto* d = dref.get()) d->MaterialButtonClick(i);
+    });
+  }
+  struct Page {
+    const char* name;
+    const char* title;
+    std::function<void()> back, next;
+    const char *backName, *nextName;
+  };
+  const Page pages[5] = {
+      {"Body", "Colour the tray", DESIGNER_CALL(GoBackToModeSelection()), DESIGNER_CALL(GoToFrontRingSelection()),
+       "PopCreationHandler.GoBackToModeSelection", "PopCreationHandler.GoToFrontRingSelection"},
+      {"FrontRings", "Paint the front rings", DESIGNER_CALL(GoBackToModelBgSelection()),
+       DESIGNER_CALL(GoToBackRingSelection()), "PopCreationHandler.GoBackToModelBgSelection",
+       "PopCreationHandler.GoToBackRingSelection"},
+      {"BackRings", "Now the back rings", DESIGNER_CALL(GoBackToFrontRingSelection()),
+       DESIGNER_CALL(GoToFrontPopSelection()), "PopCreationHandler.GoBackToFrontRingSelection",
+       "PopCreationHandler.GoToFrontPopSelection"},
+      {"FrontPops", "Paint the front bubbles", DESIGNER_CALL(GoToBackRingSelection()), DESIGNER_CALL(GoToBackPopSelection()),
+       "PopCreationHandler.GoToBackRingSelection", "PopCreationHandler.GoToBackPopSelection"},
+      {"BackPops", "And the back bubbles", DESIGNER_CALL(GoToFrontPopSelection()),
+       DESIGNER_CALL(ActivatingPageBgSettings()), "PopCreationHandler.GoToFrontPopSelection",
+       "PopCreationHandler.ActivatingPageBgSettings"},
+  };
+  for (const Page& p : pages) {
+    auto& page = fillNode(paintPanel, p.name, false);
+    stepBar(page, p.title, p.back, p.backName, p.next, p.nextName);
+    ui.settingPanels.push_back(page.ref());
+  }
+
+  // 2: the background picture.
+  auto& bgPanel = stepPanel("Backgrounds", 470);
+  auto sprites = backgroundSprites(e.resources());
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    int c = int(i) % 4, r = int(i) / 4;
+    auto& b = swatch(bgPanel, "Page" + std::to_string(i), {0.5f, 1}, {(c - 1.5f) * 190.0f, -160 - r * 150.0f}, 120,
+                     kWhite, ui.PageSpriteUIPressed);
+    b.get<Image>()->sprite = sprites[i];
+    const int index = int(i);
+    onPress(b, "PopCreationHandler.SpriteButtonClick", [dref, index] {
+      if (auto* d = dref.get()) d->SpriteButtonClick(index);
+    });
+  }
+  stepBar(bgPanel, "Pick a background", DESIGNER_CALL(GoBackFromPageSettings()), "PopCreationHandler.GoBackFromPageSettings",
+          DESIGNER_CALL(GoToSoundSettings()), "PopCreationHandler.GoToSoundSettings");
+
+  // 3: the pop sound.
+  auto& soundPanel = stepPanel("Sounds", 470);
+  const size_t sounds = gameSounds().popVariants.size();
+  for (size_t i = 0; i < sounds; ++i) {
+    auto& b = swatch(soundPanel, "Sound" + std::to_string(i), {0.5f, 1},
+                     {(float(i) - 0.5f * float(sounds - 1)) * 180.0f, -200}, 140, hsv(200 + 30.0f * float(i), 0.4f, 0.97f),
+                     ui.AllSoundSpritePressed);
+    const int index = int(i);
+    onPress(b, "PopCreationHandler.SoundButtonClick", [dref, index] {
+      if (auto* d = dref.get()) d->SoundButtonClick(index);
+    });
+    auto& l = b.addChild("Label");
+    l.add<RectTransform>().fill();
+    label(l, std::to_string(i + 1), 56, kInk, true);
+  }
+  stepBar(soundPanel, "Pick a pop sound", DESIGNER_CALL(GoBackToPageSettings()), "PopCreationHandler.GoBackToPageSettings",
+          DESIGNER_CALL(GoToNameSettings()), "PopCreationHandler.GoToNameSettings");
+
+  // 4: the name and the save.
+  auto& namePanel = stepPanel("Name", 470);
+  auto& fieldObj = namePanel.addChild("NameField");
+  placeAt(fieldObj, {0.5f, 1}, {0, -200}, {800, 130});
+  image(fieldObj, {0.95f, 0.92f, 0.99f, 1}, 40);
+  auto& field = fieldObj.add<InputField>();
+  field.characterLimit = 24;
+  auto& fieldText = fieldObj.addChild("Text");
+  fieldText.add<RectTransform>().fill();
+  field.textComponent = refOf(&label(fieldText, "", 56, kInk, true));
+  auto& hint = fieldObj.addChild("Placeholder");
+  hint.add<RectTransform>().fill();
+  field.placeholder = refOf(&label(hint, "Name your toy", 52, kInkSoft));
+  creation.name_field = refOf(&field);
+  field.onValueChanged.bind("PopCreationHandler.EnterName", [dref](const std::string&) {
+    if (auto* d = dref.get()) d->EnterName();
+  });
+  field.onValueChanged.bind("AllCreatingPops.TypingName", [dref](const std::string& v) {
+    if (auto* d = dref.get())
+      if (auto* t = d->all_creating_pops.get()) t->TypingName(v);
+  });
+  auto& save = stepBar(namePanel, "Give it a name", DESIGNER_CALL(GoToSoundSettings()),
+                       "PopCreationHandler.GoToSoundSettings", DESIGNER_CALL(SavingCompletePop()),
+                       "PopCreationHandler.SavingCompletePop", "Save");
+  ui.SaveButton = refOf(save.get<Button>());
+
+  // 5: done.
+  auto& done = stepPanel("Completed", 470);
+  textAt(done, "Step", "Saved!", {0.5f, 1}, {0, -70}, {900, 100}, 64, kInk, true);
+  auto& title = textAt(done, "Title", "", {0.5f, 1}, {0, -180}, {900, 100}, 60, kPink, true);
+  ui.CompletedModelTitleText = refOf(title.get<Text>());
+  auto& playIt = button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 130}, kPink, 54);
+  onPress(playIt, "PopCreationHandler.OpenGamePlayFromCreation", DESIGNER_CALL(OpenGamePlayFromCreation()));
+  auto& doneHome = button(done, "GoHome", "Home", {0.5f, 0}, {200, 100}, {340, 130}, kLavender, 54);
+  onPress(doneHome, "PopCreationHandler.ForcelyGoToHome", DESIGNER_CALL(ForcelyGoToHome()));
+  // The turntable once saved.
+  auto spin = std::make_shared<AnimController>();
+  spin->name = "Showcase";
+  auto clip = std::make_shared<AnimClip>();
+  clip->name = "Turn";
+  clip->length = 6;
+  clip->loop = true;
+  clip->tracks.push_back({"", AnimProperty::LocalEuler, {{0, Vec4(0, 180, 0, 0)}, {6, Vec4(0, 540, 0, 0)}}});
+  spin->states.push_back({"Turn", clip, 1.0f});
+  creation.newAnimForRotation = spin;
+
+  // The painting guide: a hint over the toy, once.
+  auto& guide = fillNode(screen, "GuideUI", false);
+  image(guide, {0.2f, 0.14f, 0.3f, 0.25f}, 0, true);
+  ui.GuideUI = guide.ref();
+  auto hintCard = [&](const char* name, const char* text, std::function<void()> ok, const char* okName) {
+    auto& h = guide.addChild(name);
+    placeAt(h, {0.5f, 1}, {0, -340}, {860, 260});
+    image(h, kCard, 50, true);
+    auto& t = h.addChild("Text");
+    place(t, {0, 1}, {1, 1}, {0, -80}, {-60, 110});
+    label(t, text, 44, kInk);
+    auto& b = button(h, "Ok", "Got it", {0.5f, 0}, {0, 65}, {260, 100}, kMint, 44);
+    onPress(b, okName, std::move(ok));
+    h.setActive(false);
+    return h.ref();
+  };
+  ui.RingGuide = hintCard("RingGuide", "Drag a finger over the rings to paint them", [] {
+    if (auto* u = UIHandler::Instance.get()) u->OpenRingGuide(false);
+  }, "UIHandler.OpenRingGuide");
+  ui.PopGuide = hintCard("PopGuide", "Drag over the bubbles to paint them", [] {
+    if (auto* u = UIHandler::Instance.get()) u->OpenPopGuide(false);
+  }, "UIHandler.OpenPopGuide");
+
+  // Leaving the designer asks first; going back to the shapes too.
+  Object* panel = nullptr;
+  auto& leave = modal(screen, "ForceGoHomePanel", {860, 520}, &panel);
+  ui.ForceGoHomePanel = panel->ref();
+  textAt(leave, "Question", "Leave without saving?", {0.5f, 1}, {0, -130}, {780, 100}, 58, kInk, true);
+  auto leaveRef = panel->ref();
+  auto& stayHere = button(leave, "Stay", "Stay", {0.5f, 0}, {-200, 110}, {340, 140}, kMint, 56);
+  onPress(stayHere, "UIHandler.DeactivateThisPanel", [leaveRef] {
+    if (auto* u = UIHandler::Instance.get()) u->DeactivateThisPanel(leaveRef);
+  });
+  auto& leaveNow = button(leave, "GoHome", "Leave", {0.5f, 0}, {200, 110}, {340, 140}, kPink, 56);
+  onPress(leaveNow, "UIHandler.DeactivateThisPanel", [leaveRef] {
+    if (auto* u = UIHandler::Instance.get()) u->DeactivateThisPanel(leaveRef);
+  });
+  onPress(leaveNow, "PopCreationHandler.ForcelyGoToHome", DESIGNER_CALL(ForcelyGoToHome()));
+  auto& backCard = modal(screen, "ForceBackPanel", {860, 520}, &panel);
+  ui.ForceBackPanel = panel->ref();
+  textAt(backCard, "Question", "Start over with a new shape?", {0.5f, 1}, {0, -130}, {780, 100}, 52, kInk, true);
+  auto backRef = panel->ref();
+  auto& no = button(backCard, "Stay", "No", {0.5f, 0}, {-200, 110}, {340, 140}, kMint, 56);
+  onPress(no, "UIHandler.DeactivateThisPanel", [backRef] {
+    if (auto* u = UIHandler::Instance.get()) u->DeactivateThisPanel(backRef);
+  });
+  auto& yes = button(backCard, "StartOver", "Yes", {0.5f, 0}, {200, 110}, {340, 140}, kPink, 56);
+  onPress(yes, "UIHandler.DeactivateThisPanel", [backRef] {
+    if (auto* u = UIHandler::Instance.get()) u->DeactivateThisPanel(backRef);
+  });
+  onPress(yes, "PopCreationHandler.GoBackToModeSelection", DESIGNER_CALL(GoBackToModeSelection()));
+}
+
+// The gallery: a scrolled grid of saved toys, rebuilt each time it shows.
+Object& buildGallery(Object& menu, const std::vector<ToyShape>& shapes) {
+  auto& panel = fillNode(menu, "Gallery", false);
+  image(panel, {0.97f, 0.93f, 0.99f, 1}, 0, true);
+  textAt(panel, "Title", "My Toys", {0.5f, 1}, {0, -150}, {900, 140}, 96, kInk, true);
+  auto& empty = textAt(panel, "Empty", "Toys you design show up here.", {0.5f, 0.5f}, {0, 0}, {900, 100}, 46, kInkSoft);
+  auto& view = panel.addChild("Scroll");
+  place(view, {0, 0}, {1, 1}, {0, -40}, {-60, -560});
+  auto& sv = view.add<ScrollView>();
+  auto& content = view.addChild("Content");
+  auto& crt = place(content, {0, 1}, {1, 1}, {0, 0}, {0, 400}, {0.5f, 1});
+  auto& grid = content.add<GridLayout>();
+  grid.cellSize = {310, 390};
+  grid.spacing = {25, 30};
+  grid.columns = 3;
+  sv.content = refOf(&crt);
+  auto& all = content.add<MyPopItAll>();
+  for (const auto& shape : shapes) all.All_Models.push_back(galleryTemplate(shape));
+  auto& hint = panel.add<EmptyHint>();
+  hint.list = content.ref();
+  hint.hint = empty.ref();
+  auto& close = button(panel, "Close", "Back", {0.5f, 0}, {0, 150}, {420, 140}, kLavender, 56);
+  auto ref = panel.ref();
+  onPress(close, "UIHandler.DeactivateThisPanel", [ref] {
+    if (auto* u = UIHandler::Instance.get()) u->DeactivateThisPanel(ref);
+  });
+  return panel;
+}
+
 // ---- the first scene ----
 void buildLoadingScene(Scene& s) {
   auto& cam = s.addRoot("Main Camera");
@@ -346,7 +647,9 @@ void buildMenu(Object& canvas, GameRefs& g, const std::vector<ToyShape>& shapes)
   textAt(menu, "AdventureHint", "Pop every bubble before the clock runs out", {0.5f, 1}, {0, -1130}, {1000, 70}, 40,
          kInkSoft);
 
-  button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {0, -1290}, {760, 150}, kLavender, 60);
+  button(menu, "Create", "Design", {0.5f, 1}, {-195, -1275}, {370, 150}, kMint, 60);
+  button(menu, "MyToys", "My Toys", {0.5f, 1}, {195, -1275}, {370, 150}, kSky, 60);
+  button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {0, -1450}, {760, 150}, kLavender, 60);
 
   // The store row along the bottom.
   auto& rate = button(menu, "Rate", "Rate", {0.5f, 0}, {-330, 170}, {290, 130}, kMint, 52);
@@ -519,6 +822,9 @@ void buildGameScene(Scene& s) {
   auto& adv = handlers.addChild("AdventureGameHandler").add<AdventureGameHandler>();
   auto& catalogue = handlers.addChild("MaterialHandler").add<MaterialHandler>();
   catalogue.page_sprites_list = backgroundSprites(e.resources());
+  auto& creation = handlers.addChild("PopCreationHandler").add<PopCreationHandler>();
+  for (size_t m = 0; m < shapes.size(); ++m) creation.PopModels.push_back(creationTemplate(shapes[m], int(m)));
+  handlers.addChild("FilePickHandler").add<FilePickHandler>().pop_handler = refOf(&creation);
   auto& back = handlers.addChild("BackKey").add<BackKey>();
 
   auto& canvas = s.addRoot("Canvas");
@@ -527,7 +833,15 @@ void buildGameScene(Scene& s) {
   GameRefs g;
   buildMenu(canvas, g, shapes);
   ui.MenuCanvas = g.menu->ref();
+  auto dref = refOf(&creation);
+  onPress(*g.menu->find("Create"), "PopCreationHandler.ActivateCreatePopUI", DESIGNER_CALL(ActivateCreatePopUI()));
+  auto& gallery = buildGallery(*g.menu, shapes);
+  auto galleryRef = gallery.ref();
+  onPress(*g.menu->find("MyToys"), "Gallery.SetActive", [galleryRef] {
+    if (auto* o = galleryRef.get()) o->setActive(true);
+  });
   buildGameplay(canvas, g, ui, pops, adv);
+  buildDesigner(canvas, ui, creation, shapes, e);
 
   // The rate prompt shows over the exit confirmation.
   Object* panel = nullptr;
@@ -618,6 +932,21 @@ void buildGameScene(Scene& s) {
                             if (auto* a = AdventureGameHandler::Instance.get()) a->StayOnGame();
                           }});
   back.entries.push_back({ref(g.loadingArea), [] {}});
+  auto closer = [](Ref<Object> o) {
+    return [o] {
+      if (auto* u = UIHandler::Instance.get()) u->DeactivateThisPanel(o);
+    };
+  };
+  back.entries.push_back({ui.ForceGoHomePanel, closer(ui.ForceGoHomePanel)});
+  back.entries.push_back({ui.ForceBackPanel, closer(ui.ForceBackPanel)});
+  back.entries.push_back({ui.RingGuide, [] {
+                            if (auto* u = UIHandler::Instance.get()) u->OpenRingGuide(false);
+                          }});
+  back.entries.push_back({ui.PopGuide, [] {
+                            if (auto* u = UIHandler::Instance.get()) u->OpenPopGuide(false);
+                          }});
+  back.entries.push_back({ui.CreatePopUI, DESIGNER_CALL(ForceGoHomeConfirmation())});
+  back.entries.push_back({galleryRef, closer(galleryRef)});
   back.entries.push_back({ref(g.welcome), closeWelcome});
   back.entries.push_back({ref(g.leaderboard), closeBoard});
   back.entries.push_back({ref(g.gameplay), [home = refOf(g.home)] {

@@ -7,6 +7,15 @@
 #include "platform/Meshes.h"
 #include "platform/Pointer.h"
 #include "platform/Render.h"
+#include "creation/AllCreatingPops.h"
+#include "creation/BubbleBackSetter.h"
+#include "creation/BubbleFrontSetter.h"
+#include "creation/CreatePop.h"
+#include "creation/MyPopItButton.h"
+#include "creation/RingBackSetter.h"
+#include "creation/RingFrontSetter.h"
+#include "platform/Audio.h"
+#include "platform/UI.h"
 #include "toy/AllPopChecker.h"
 #include "toy/BodyGetter.h"
 #include "toy/BubbleAndPressedBackGetter.h"
@@ -248,6 +257,102 @@ void fillPlayableToy(Object& root, const ToyShape& shape) {
 
 std::shared_ptr<Template> playableTemplate(const ToyShape& shape) {
   return std::make_shared<Template>(shape.name, [shape](Object& root) { fillPlayableToy(root, shape); });
+}
+
+std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
+  return std::make_shared<Template>("Creating" + shape.name, [shape, model](Object& root) {
+    root.transform.localPosition = {0, 150, 0};
+    root.transform.localScale = Vec3(0.85f);
+    root.transform.setLocalEulerAngles({0, 180, 0});
+    auto& all = root.add<AllCreatingPops>();
+    all.model_number = model;
+    auto& anim = root.add<Animator>();
+    anim.setController(flipController());
+    all.anim = refOf(&anim);
+    root.add<AudioSource>();
+    const Meshes& m = meshesFor(shape);
+    // Unpainted parts show pearl white until the player paints them.
+    auto pearl = silicone({0.97f, 0.95f, 0.93f, 1}, 0.5f, "Unpainted");
+    auto& body = root.addChild("Body");
+    auto& br = body.add<MeshRenderer>();
+    br.mesh = m.body;
+    br.material = pearl;
+    const float r = shape.bubbleRadius, half = kThickness * 0.5f;
+    for (size_t i = 0; i < shape.bubbles.size(); ++i) {
+      auto& slot = root.addChild("Slot" + std::to_string(i));
+      slot.transform.localPosition = {shape.bubbles[i].x, shape.bubbles[i].y, 0};
+      all.creatingPops.push_back(refOf(&slot.add<CreatePop>()));
+      auto part = [&](const char* name, const std::shared_ptr<Mesh>& mesh, float z, float size) -> Object& {
+        auto& o = slot.addChild(name);
+        o.transform.localPosition = {0, 0, z};
+        auto& mr = o.add<MeshRenderer>();
+        mr.mesh = mesh;
+        mr.material = pearl;
+        auto& col = o.add<BoxCollider>();
+        col.size = {size, size, kThickness + r};
+        return o;
+      };
+      part("FrontRing", m.ring, half, 2 * r + 32).add<RingFrontSetter>();
+      part("BackRing", m.ringBack, -half, 2 * r + 32).add<RingBackSetter>();
+      part("FrontBubble", m.front, half, 2 * r).add<BubbleFrontSetter>();
+      part("BackBubble", m.back, -half, 2 * r).add<BubbleBackSetter>();
+    }
+  });
+}
+
+std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
+  return std::make_shared<Template>("Gallery" + shape.name, [shape](Object& root) {
+    auto& rt = root.add<RectTransform>();
+    rt.sizeDelta = {300, 380};
+    auto& bg = root.add<Image>();
+    bg.color = {1, 1, 1, 1};
+    bg.cornerRadius = 50;
+    auto& play = root.add<Button>();
+    // The first child: the gallery paints the toy it finds there.
+    auto& toy = root.addChild("Toy");
+    toy.transform.localPosition = {0, 30, 0};
+    toy.transform.localScale = Vec3(250.0f / std::max(shape.width, shape.height));
+    toy.transform.setLocalEulerAngles({0, 180, 0});
+    Built b = fillVisual(toy, shape);
+    toy.add<BodyGetter>().Body = b.body;
+    toy.add<RingFrontGetter>().RingFronts = b.rings;
+    toy.add<RingBackGetter>().RingBacks = b.ringBacks;
+    auto& bf = toy.add<BubbleAndPressedFrontGetter>();
+    bf.BubbleFront = b.fronts;
+    bf.BubbleFrontPressed = b.frontsPressed;
+    auto& bb = toy.add<BubbleAndPressedBackGetter>();
+    bb.BubbleBack = b.backs;
+    bb.BubbleBackPressed = b.backsPressed;
+    auto& entry = root.add<MyPopItButton>();
+    entry.this_button = refOf(&play);
+    auto& name = root.addChild("Name");
+    auto& nrt = name.add<RectTransform>();
+    nrt.anchorMin = {0, 0};
+    nrt.anchorMax = {1, 0};
+    nrt.anchoredPosition = {0, 45};
+    nrt.sizeDelta = {-20, 70};
+    auto& nt = name.add<Text>();
+    nt.fontSize = 42;
+    nt.bold = true;
+    nt.color = {0.29f, 0.21f, 0.40f, 1};
+    entry.ModelText = refOf(&nt);
+    auto& cross = root.addChild("Cross");
+    auto& crt = cross.add<RectTransform>();
+    crt.anchorMin = crt.anchorMax = {1, 1};
+    crt.anchoredPosition = {-40, -40};
+    crt.sizeDelta = {64, 64};
+    auto& ci = cross.add<Image>();
+    ci.color = {0.97f, 0.55f, 0.70f, 1};
+    ci.cornerRadius = 32;
+    entry.CrossButton = refOf(&cross.add<Button>());
+    auto& x = cross.addChild("Label");
+    x.add<RectTransform>().fill();
+    auto& xt = x.add<Text>();
+    xt.text = "x";
+    xt.fontSize = 44;
+    xt.bold = true;
+    entry.BgImage = refOf(&bg);
+  });
 }
 
 void fillToyPreview(Object& root, const ToyShape& shape) {

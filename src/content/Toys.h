@@ -31,6 +31,15 @@ const std::vector<ToyShape>& toyShapes();
 void fillPlayableToy(engine::Object& root, const ToyShape& shape);
 std::shared_ptr<engine::Template> playableTemplate(const ToyShape& shape);
 
+// The designer's copy of a shape: AllCreatingPops with model number
+// `model`, the flip animator and an audio source on the root, the body
+// first, then per slot a CreatePop with its four painted parts.
+std::shared_ptr<engine::Template> creationTemplate(const ToyShape& shape, int model);
+
+// A gallery entry of a shape: play and delete buttons, name, background
+// picture and the small toy with its part references.
+std::shared_ptr<engine::Template> galleryTemplate(const ToyShape& shape);
+
 // Meshes only, for the menu cards: nothing to press.
 void fillToyPreview(engine::Object& root, const ToyShape& shape);
 

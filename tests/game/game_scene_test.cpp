@@ -8,11 +8,16 @@
 #include <string>
 
 #include "content/GameScene.h"
+#include "creation/DataBase.h"
+#include "creation/MyPopItAll.h"
+#include "creation/PopCreationHandler.h"
+#include "toy/BodyGetter.h"
 #include "content/LeaderboardPanel.h"
 #include "content/Toys.h"
 #include "leaderboard/DisplayHighscores.h"
 #include "platform/Engine.h"
 #include "platform/Pointer.h"
+#include "platform/Resources.h"
 #include "platform/UI.h"
 #include "play/AdventureGameHandler.h"
 #include "play/PopsGameHandler.h"
@@ -59,6 +64,12 @@ struct GameFixture : ::testing::Test {
     tap("Canvas/WelcomePanel/Card/Close");
     ASSERT_FALSE(at("Canvas/LoadingArea").activeSelf());
     ASSERT_FALSE(at("Canvas/WelcomePanel").activeSelf());
+  }
+  // Types into a field as the keyboard does, after tapping it.
+  void typeInto(const std::string& path, const std::string& text) {
+    tap(path);
+    engine.typeText(text);
+    engine.frame(kFrame);
   }
   AllPopChecker* currentToy() {
     auto* p = PopsGameHandler::Instance.get();
@@ -194,6 +205,78 @@ TEST_F(GameFixture, LeaderboardShowsPlaceholderRowsOffline) {
   engine.pressBack();
   frames(2);
   EXPECT_FALSE(at("Canvas/LeaderboardPanel").activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The designer end to end through its buttons: a shape, the tray's colour,
+// a name, the save; then the gallery lists the toy and plays it painted.
+TEST_F(GameFixture, DesignedToyIsSavedListedAndPlayed) {
+  toMenu();
+  tap("Canvas/Menu/Create");
+  ASSERT_TRUE(at("Canvas/CreatePopUI").activeSelf());
+  tap("Canvas/CreatePopUI/Shapes/Round/Button");
+  tap("Canvas/CreatePopUI/Shapes/Next");
+  ASSERT_TRUE(at("Canvas/CreatePopUI/Paint/Body").activeSelf());
+  tap("Canvas/CreatePopUI/Paint/Palette/Material7/Button");
+  for (const char* step : {"Body", "FrontRings", "BackRings", "FrontPops", "BackPops"}) {
+    // The guide comes up once; let it go.
+    for (const char* hint : {"RingGuide", "PopGuide"})
+      if (at(std::string("Canvas/CreatePopUI/GuideUI/") + hint).activeInHierarchy())
+        tap(std::string("Canvas/CreatePopUI/GuideUI/") + hint + "/Ok");
+    tap(std::string("Canvas/CreatePopUI/Paint/") + step + "/Next");
+    frames(45);
+  }
+  ASSERT_TRUE(at("Canvas/CreatePopUI/Backgrounds").activeSelf());
+  tap("Canvas/CreatePopUI/Backgrounds/Page2/Button");
+  tap("Canvas/CreatePopUI/Backgrounds/Next");
+  tap("Canvas/CreatePopUI/Sounds/Sound1/Button");
+  tap("Canvas/CreatePopUI/Sounds/Next");
+  ASSERT_TRUE(at("Canvas/CreatePopUI/Name").activeSelf());
+  EXPECT_FALSE(at("Canvas/CreatePopUI/Name/Next").get<Button>()->interactable);
+  typeInto("Canvas/CreatePopUI/Name/NameField", "Plum");
+  ASSERT_TRUE(at("Canvas/CreatePopUI/Name/Next").get<Button>()->interactable);
+  tap("Canvas/CreatePopUI/Name/Next");
+  ASSERT_TRUE(at("Canvas/CreatePopUI/Completed").activeSelf());
+  EXPECT_EQ(at("Canvas/CreatePopUI/Completed/Title").get<Text>()->text, "Plum");
+  EXPECT_EQ(DataBase::GetCurrentPopNumber(), 1);
+  EXPECT_EQ(DataBase::GetPopModel(0), 2);  // the round shape
+  tap("Canvas/CreatePopUI/Completed/GoHome");
+  EXPECT_TRUE(at("Canvas/Menu").activeSelf());
+  EXPECT_FALSE(at("Canvas/CreatePopUI").activeSelf());
+
+  tap("Canvas/Menu/MyToys");
+  frames(2);  // the new entries take their place in the grid
+  Object& content = at("Canvas/Menu/Gallery/Scroll/Content");
+  ASSERT_EQ(content.children().size(), 1u);
+  EXPECT_FALSE(at("Canvas/Menu/Gallery/Empty").activeSelf());
+  tap("Canvas/Menu/Gallery/Scroll/Content/GalleryRound");
+  ASSERT_TRUE(at("Canvas/Gameplay").activeSelf());
+  AllPopChecker* toy = currentToy();
+  ASSERT_NE(toy, nullptr);
+  EXPECT_EQ(toy->AllPops.size(), content::toyShapes()[2].bubbles.size());
+  auto* body = toy->object().get<BodyGetter>()->Body.get();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->material, engine.resources().material("Materials/7"));
+}
+
+// Leaving the designer asks first, and the back key answers "stay".
+TEST_F(GameFixture, DesignerHomeAsksFirst) {
+  toMenu();
+  tap("Canvas/Menu/Create");
+  engine.pressBack();
+  frames(2);
+  ASSERT_TRUE(at("Canvas/CreatePopUI/ForceGoHomePanel").activeSelf());
+  engine.pressBack();
+  frames(2);
+  EXPECT_FALSE(at("Canvas/CreatePopUI/ForceGoHomePanel").activeSelf());
+  EXPECT_TRUE(at("Canvas/CreatePopUI").activeSelf());
+  tap("Canvas/CreatePopUI/TopBar/HomeButton");
+  tap("Canvas/CreatePopUI/ForceGoHomePanel/Card/GoHome");
+  EXPECT_TRUE(at("Canvas/Menu").activeSelf());
+  EXPECT_FALSE(at("Canvas/CreatePopUI").activeSelf());
 }
 
 }  // namespace
