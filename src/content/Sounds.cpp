@@ -33,13 +33,14 @@ struct Noise {
 };
 
 // A soft bell-like tone: a sine with a little octave, plucked envelope.
-void addNote(AudioClip& c, float start, float freq, float len, float gain) {
+// In a loop, a note ringing past the end carries on at the start.
+void addNote(AudioClip& c, float start, float freq, float len, float gain, bool wrap = false) {
   size_t a = size_t(start * kRate), n = size_t(len * kRate);
-  for (size_t i = 0; i < n && a + i < c.samples.size(); ++i) {
+  for (size_t i = 0; i < n && (wrap || a + i < c.samples.size()); ++i) {
     float t = float(i) / kRate;
     float env = std::min(1.0f, t / 0.008f) * std::exp(-t * 4.5f / len);
     float v = std::sin(kTau * freq * t) + 0.25f * std::sin(kTau * 2 * freq * t) + 0.08f * std::sin(kTau * 3 * freq * t);
-    c.samples[a + i] += gain * env * v;
+    c.samples[(a + i) % c.samples.size()] += gain * env * v;
   }
 }
 
@@ -90,7 +91,7 @@ const SoundSet& gameSounds() {
     for (float& v : s.click->samples) v *= 0.6f;
 
     // Eight bars of a gentle arpeggio over C, A minor, F and G at 96 beats a
-    // minute; the last note fades before the loop point so it wraps cleanly.
+    // minute; notes ringing over the loop point continue at its start.
     const float beat = 60.0f / 96.0f;
     s.music = clip("Music", 16 * beat * 2);
     const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
@@ -98,10 +99,10 @@ const SoundSet& gameSounds() {
     for (int bar = 0; bar < 8; ++bar) {
       const int* ch = chords[bar % 4];
       float t0 = bar * 4 * beat;
-      addNote(*s.music, t0, midi(ch[0] - 12), 4 * beat * 0.95f, 0.35f);
+      addNote(*s.music, t0, midi(ch[0] - 12), 4 * beat * 0.95f, 0.35f, true);
       for (int i = 0; i < 8; ++i) {
         int note = ch[pattern[i]] + (i == 7 && bar % 2 ? 12 : 0);
-        addNote(*s.music, t0 + i * beat * 0.5f, midi(note + 12), beat * 0.9f, 0.22f);
+        addNote(*s.music, t0 + i * beat * 0.5f, midi(note + 12), beat * 0.9f, 0.22f, true);
       }
     }
     normalize(*s.music, 0.45f);
