@@ -763,7 +763,7 @@ void buildGameplay(Object& canvas, GameRefs& g, UIHandler& ui, PopsGameHandler& 
   });
 
   // Game over: the summary, then home or another run.
-  auto& over = modal(play, "GameOverPanel", {900, 1000}, &panel);
+  auto& over = modal(play, "GameOverPanel", {900, 880}, &panel);
   g.gameOver = panel;
   adv.GameOverPanel = panel->ref();
   textAt(over, "Title", "Time's up!", {0.5f, 1}, {0, -120}, {800, 130}, 96, kInk, true);
@@ -885,7 +885,7 @@ void buildGameScene(Scene& s) {
   textAt(welcomeCard, "Title", "Welcome!", {0.5f, 1}, {0, -120}, {800, 120}, 84, kInk, true);
   auto& body = welcomeCard.addChild("Body");
   place(body, {0, 1}, {1, 1}, {0, -330}, {-120, 260});
-  label(body, "Drag across the bubbles to pop them.\nPop a whole side and the toy flips over.", 46, kInkSoft);
+  label(body, "Drag over the bubbles to pop them.\nPop a whole side and it flips!", 42, kInkSoft);
   auto welcomeRef = panel->ref();
   auto closeWelcome = [welcomeRef] {
     if (auto* u = UIHandler::Instance.get()) u->DeactivateThisPanel(welcomeRef);
