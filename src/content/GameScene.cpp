@@ -315,8 +315,9 @@ Object& stepBar(Object& panel, const std::string& title, std::function<void()> b
   return panel;
 }
 
-void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, const std::vector<ToyShape>& shapes,
-                   Engine& e) {
+void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, FilePickHandler& files,
+                   const std::vector<ToyShape>& shapes, Engine& e) {
+  auto fref = refOf(&files);
   auto dref = refOf(&creation);
   auto& screen = fillNode(canvas, "CreatePopUI", false);
   ui.CreatePopUI = screen.ref();
@@ -399,11 +400,11 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   }
 
   // 2: the background picture.
-  auto& bgPanel = stepPanel("Backgrounds", 470);
+  auto& bgPanel = stepPanel("Backgrounds", 580);
   auto sprites = backgroundSprites(e.resources());
   for (size_t i = 0; i < sprites.size(); ++i) {
     int c = int(i) % 4, r = int(i) / 4;
-    auto& b = swatch(bgPanel, "Page" + std::to_string(i), {0.5f, 1}, {(c - 1.5f) * 190.0f, -160 - r * 150.0f}, 120,
+    auto& b = swatch(bgPanel, "Page" + std::to_string(i), {0.5f, 1}, {(c - 1.5f) * 190.0f, -165 - r * 140.0f}, 112,
                      kWhite, ui.PageSpriteUIPressed);
     b.get<Image>()->sprite = sprites[i];
     const int index = int(i);
@@ -411,6 +412,11 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
       if (auto* d = dref.get()) d->SpriteButtonClick(index);
     });
   }
+  // Or a picture of the player's own.
+  auto& photo = button(bgPanel, "Photo", "Photo", {0.5f, 0}, {0, 100}, {260, 120}, kSky, 46);
+  onPress(photo, "FilePickHandler.onClickGallery", [fref] {
+    if (auto* f = fref.get()) f->onClickGallery();
+  });
   stepBar(bgPanel, "Pick a background", DESIGNER_CALL(GoBackFromPageSettings()), "PopCreationHandler.GoBackFromPageSettings",
           DESIGNER_CALL(GoToSoundSettings()), "PopCreationHandler.GoToSoundSettings");
 
@@ -429,6 +435,10 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
     l.add<RectTransform>().fill();
     label(l, std::to_string(i + 1), 56, kInk, true);
   }
+  auto& ownSound = button(soundPanel, "OwnSound", "My sound", {0.5f, 0}, {0, 100}, {260, 120}, kSky, 44);
+  onPress(ownSound, "FilePickHandler.onClickAudio", [fref] {
+    if (auto* f = fref.get()) f->onClickAudio();
+  });
   stepBar(soundPanel, "Pick a pop sound", DESIGNER_CALL(GoBackToPageSettings()), "PopCreationHandler.GoBackToPageSettings",
           DESIGNER_CALL(GoToNameSettings()), "PopCreationHandler.GoToNameSettings");
 
@@ -824,7 +834,8 @@ void buildGameScene(Scene& s) {
   catalogue.page_sprites_list = backgroundSprites(e.resources());
   auto& creation = handlers.addChild("PopCreationHandler").add<PopCreationHandler>();
   for (size_t m = 0; m < shapes.size(); ++m) creation.PopModels.push_back(creationTemplate(shapes[m], int(m)));
-  handlers.addChild("FilePickHandler").add<FilePickHandler>().pop_handler = refOf(&creation);
+  auto& files = handlers.addChild("FilePickHandler").add<FilePickHandler>();
+  files.pop_handler = refOf(&creation);
   auto& back = handlers.addChild("BackKey").add<BackKey>();
 
   auto& canvas = s.addRoot("Canvas");
@@ -841,7 +852,7 @@ void buildGameScene(Scene& s) {
     if (auto* o = galleryRef.get()) o->setActive(true);
   });
   buildGameplay(canvas, g, ui, pops, adv);
-  buildDesigner(canvas, ui, creation, shapes, e);
+  buildDesigner(canvas, ui, creation, files, shapes, e);
 
   // The rate prompt shows over the exit confirmation.
   Object* panel = nullptr;
