@@ -14,22 +14,32 @@ using testing_support::TempDir;
 
 namespace {
 
-// Points the default settings file into a fresh folder for one test.
+// Points the default settings file and the data folder into a fresh folder
+// for one test, so a start never touches the player's own files.
+class XdgVar {
+ public:
+  XdgVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      had_ = true;
+      saved_ = old;
+    }
+    setenv(name, value.c_str(), 1);
+  }
+  ~XdgVar() {
+    if (had_) setenv(name_, saved_.c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string saved_;
+  bool had_ = false;
+};
+
 struct ConfigHome {
   TempDir dir;
-  std::string saved;
-  bool had = false;
-  ConfigHome() {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
-      had = true;
-      saved = old;
-    }
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-  }
-  ~ConfigHome() {
-    if (had) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-  }
+  XdgVar config{"XDG_CONFIG_HOME", dir.path().string()};
+  XdgVar data{"XDG_DATA_HOME", (dir.path() / "data").string()};
 };
 
 int start(const std::string& config, std::string& err) {
