@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/Catalogue.h"
+#include "content/Layout.h"
 #include "content/LeaderboardPanel.h"
 #include "content/Sounds.h"
 #include "content/Toys.h"
@@ -129,16 +130,6 @@ class PopCounterLabel : public Component {
 };
 
 // ---- layout helpers ----
-RectTransform& place(Object& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
-  auto& rt = o.add<RectTransform>();
-  rt.anchorMin = anchorMin;
-  rt.anchorMax = anchorMax;
-  rt.anchoredPosition = pos;
-  rt.sizeDelta = size;
-  rt.pivot = pivot;
-  return rt;
-}
-RectTransform& placeAt(Object& o, Vec2 anchor, Vec2 pos, Vec2 size) { return place(o, anchor, anchor, pos, size); }
 
 Object& fillNode(Object& parent, const std::string& name, bool active = true) {
   auto& o = parent.addChild(name);
@@ -147,16 +138,6 @@ Object& fillNode(Object& parent, const std::string& name, bool active = true) {
   return o;
 }
 
-Text& label(Object& o, const std::string& text, float size, Vec4 color, bool bold = false,
-            TextAlign align = TextAlign::Center) {
-  auto& t = o.add<Text>();
-  t.text = text;
-  t.fontSize = size;
-  t.color = color;
-  t.bold = bold;
-  t.align = align;
-  return t;
-}
 
 Object& textAt(Object& parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 pos, Vec2 size,
                float fontSize, Vec4 color, bool bold = false) {

@@ -1,5 +1,6 @@
 #include "content/LeaderboardPanel.h"
 
+#include "content/Layout.h"
 #include "leaderboard/DisplayHighscores.h"
 #include "leaderboard/HighScores.h"
 #include "platform/UI.h"
@@ -7,30 +8,6 @@
 namespace content {
 
 using namespace engine;
-
-namespace {
-
-RectTransform& place(Object& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
-  auto& rt = o.add<RectTransform>();
-  rt.anchorMin = anchorMin;
-  rt.anchorMax = anchorMax;
-  rt.anchoredPosition = position;
-  rt.sizeDelta = size;
-  rt.pivot = pivot;
-  return rt;
-}
-
-Text& label(Object& o, const std::string& text, float size, TextAlign align, Vec4 color, bool bold = false) {
-  auto& t = o.add<Text>();
-  t.text = text;
-  t.fontSize = size;
-  t.align = align;
-  t.color = color;
-  t.bold = bold;
-  return t;
-}
-
-}  // namespace
 
 Object& buildLeaderboardPanel(Object& parent, const std::string& name) {
   const Vec4 ink{0.24f, 0.18f, 0.34f, 1.0f};
@@ -47,7 +24,7 @@ Object& buildLeaderboardPanel(Object& parent, const std::string& name) {
 
   auto& title = panel.addChild("Title");
   place(title, {0, 1}, {1, 1}, {0, -30}, {-60, 90}, {0.5f, 1.0f});
-  label(title, "Top Countries", 64, TextAlign::Center, ink, true);
+  label(title, "Top Countries", 64, ink, true);
 
   for (int i = 0; i < kLeaderboardRows; ++i) {
     auto& row = panel.addChild("Row" + std::to_string(i));
@@ -59,7 +36,7 @@ Object& buildLeaderboardPanel(Object& parent, const std::string& name) {
     }
     auto& rank = row.addChild("Rank");
     place(rank, {0, 0.5f}, {0, 0.5f}, {20, 0}, {70, 80}, {0, 0.5f});
-    label(rank, std::to_string(i + 1), 44, TextAlign::Right, soft, true);
+    label(rank, std::to_string(i + 1), 44, soft, true, TextAlign::Right);
 
     auto& flag = row.addChild("Flag");
     place(flag, {0, 0.5f}, {0, 0.5f}, {110, 0}, {105, 70}, {0, 0.5f});
@@ -69,11 +46,11 @@ Object& buildLeaderboardPanel(Object& parent, const std::string& name) {
 
     auto& country = row.addChild("Name");
     place(country, {0, 0.5f}, {1, 0.5f}, {240, 0}, {-480, 80}, {0, 0.5f});
-    auto& nameText = label(country, "", 44, TextAlign::Left, ink);
+    auto& nameText = label(country, "", 44, ink, false, TextAlign::Left);
 
     auto& score = row.addChild("Score");
     place(score, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {240, 80}, {1, 0.5f});
-    auto& scoreText = label(score, "", 44, TextAlign::Right, ink, true);
+    auto& scoreText = label(score, "", 44, ink, true, TextAlign::Right);
 
     view.rNames.push_back(refOf(&nameText));
     view.rScores.push_back(refOf(&scoreText));
