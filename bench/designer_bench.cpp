@@ -8,8 +8,8 @@
 #include <string>
 
 #include "../tests/support/DesignerScene.h"
-#include "creation/DataBase.h"
-#include "platform/Prefs.h"
+#include "game/creation/DataBase.h"
+#include "engine/store/Prefs.h"
 
 namespace {
 

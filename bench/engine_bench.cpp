@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/Pointer.h"
-#include "platform/Prefs.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/store/Paths.h"
+#include "engine/scene/Pointer.h"
+#include "engine/store/Prefs.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -2,11 +2,11 @@
 // the country's row (which logs two lines per row looked at).
 #include <benchmark/benchmark.h>
 
-#include "creation/DataBase.h"
-#include "leaderboard/HighScores.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
+#include "game/creation/DataBase.h"
+#include "game/leaderboard/HighScores.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/store/Prefs.h"
 
 #include <unistd.h>
 

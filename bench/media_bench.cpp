@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/ImageFile.h"
+#include "engine/core/Engine.h"
+#include "engine/media/ImageFile.h"
 #include "support/PaintingScene.h"
 
 namespace {

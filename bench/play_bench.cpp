@@ -3,7 +3,7 @@
 // replaced by new random ones along the way).
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
+#include "engine/core/Engine.h"
 #include "support/PlayScene.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include <thread>
 
 #include "../tests/support/StartupScenes.h"
-#include "platform/Engine.h"
-#include "platform/sdl/Window.h"
+#include "engine/core/Engine.h"
+#include "backends/sdl/Window.h"
 
 extern char** environ;
 

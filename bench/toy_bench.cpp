@@ -2,10 +2,10 @@
 // across it: the ray, the press, the renderer switches and the pop sound.
 #include <benchmark/benchmark.h>
 
-#include "platform/Audio.h"
+#include "engine/scene/Audio.h"
 #include "support/ShellScene.h"
 #include "support/ToyRecipe.h"
-#include "toy/PopCountHandler.h"
+#include "game/toy/PopCountHandler.h"
 
 using namespace engine;
 

@@ -19,10 +19,10 @@
 #include <sys/resource.h>
 
 #include "../tests/support/WindowScenes.h"
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/sdl/MixerAudio.h"
-#include "platform/sdl/WindowDriver.h"
+#include "engine/scene/Audio.h"
+#include "engine/core/Engine.h"
+#include "backends/sdl/MixerAudio.h"
+#include "backends/sdl/WindowDriver.h"
 
 namespace {
 

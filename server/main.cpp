@@ -17,7 +17,7 @@
 
 #include "LeaderboardStore.h"
 #include "ServiceRoutes.h"
-#include "platform/Config.h"
+#include "engine/store/Config.h"
 
 namespace {
 

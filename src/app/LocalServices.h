@@ -7,7 +7,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "platform/Config.h"
+#include "engine/store/Config.h"
 
 namespace app {
 

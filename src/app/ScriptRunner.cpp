@@ -5,13 +5,13 @@
 #include <ostream>
 #include <sstream>
 
-#include "platform/Engine.h"
-#include "platform/Inspect.h"
-#include "platform/Log.h"
-#include "platform/Pointer.h"
-#include "platform/Prefs.h"
-#include "platform/Statics.h"
-#include "platform/UI.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Pointer.h"
+#include "engine/store/Prefs.h"
+#include "engine/core/Statics.h"
+#include "engine/scene/UI.h"
 
 namespace app {
 
@@ -26,6 +26,28 @@ std::vector<std::string> words(const std::string& line) {
   std::string w;
   while (in >> w) out.push_back(w);
   return out;
+}
+
+nlohmann::json toJson(const engine::Value& v) {
+  using Kind = engine::Value::Kind;
+  switch (v.kind()) {
+    case Kind::Null: return nullptr;
+    case Kind::Bool: return v.asBool();
+    case Kind::Int: return v.asInt();
+    case Kind::Number: return v.asNumber();
+    case Kind::String: return v.asString();
+    case Kind::Array: {
+      nlohmann::json a = nlohmann::json::array();
+      for (auto& item : v.items()) a.push_back(toJson(item));
+      return a;
+    }
+    case Kind::Object: {
+      nlohmann::json o = nlohmann::json::object();
+      for (size_t i = 0; i < v.keys().size(); ++i) o[v.keys()[i]] = toJson(v.items()[i]);
+      return o;
+    }
+  }
+  return nullptr;
 }
 
 std::string jsonLine(const nlohmann::json& j) {
@@ -170,7 +192,7 @@ nlohmann::json ScriptRunner::dumpObject(const Object& o) const {
   for (auto& c : o.components()) {
     engine::Inspector in;
     c->inspect(in);
-    nlohmann::json cj = in.fields;
+    nlohmann::json cj = toJson(in.fields);
     cj["type"] = c->typeName();
     comps.push_back(cj);
   }
@@ -269,7 +291,7 @@ bool ScriptRunner::runLine(const std::string& raw) {
   }
   if (cmd == "statics") {
     if (!need(1, "statics")) return false;
-    out_ << jsonLine(engine::dumpStatics()) << "\n";
+    out_ << jsonLine(toJson(engine::dumpStatics())) << "\n";
     return true;
   }
   if (cmd == "prefs") {

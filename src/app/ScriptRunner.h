@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/FrameDriver.h"
-#include "platform/Math.h"
+#include "engine/core/FrameDriver.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 class Engine;

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "platform/Resources.h"
+#include "engine/scene/Resources.h"
 
 namespace content {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Render.h"
+#include "engine/scene/Render.h"
 
 namespace engine {
 class Resources;

@@ -1,12 +1,12 @@
 #include "content/DemoScene.h"
 
-#include "platform/Engine.h"
-#include "platform/Inspect.h"
-#include "platform/Log.h"
-#include "platform/Meshes.h"
-#include "platform/Pointer.h"
-#include "platform/Render.h"
-#include "platform/UI.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Meshes.h"
+#include "engine/scene/Pointer.h"
+#include "engine/scene/Render.h"
+#include "engine/scene/UI.h"
 
 namespace content {
 

@@ -2,8 +2,8 @@
 // Small helpers the content's screens are laid out with.
 #include <string>
 
-#include "platform/Object.h"
-#include "platform/UI.h"
+#include "engine/core/Object.h"
+#include "engine/scene/UI.h"
 
 namespace content {
 

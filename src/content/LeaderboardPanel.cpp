@@ -1,9 +1,9 @@
 #include "content/LeaderboardPanel.h"
 
 #include "content/Layout.h"
-#include "leaderboard/DisplayHighscores.h"
-#include "leaderboard/HighScores.h"
-#include "platform/UI.h"
+#include "game/leaderboard/DisplayHighscores.h"
+#include "game/leaderboard/HighScores.h"
+#include "engine/scene/UI.h"
 
 namespace content {
 

@@ -4,7 +4,7 @@
 // object and the rows wired into the view.
 #include <string>
 
-#include "platform/Object.h"
+#include "engine/core/Object.h"
 
 namespace content {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Audio.h"
+#include "engine/scene/Audio.h"
 
 namespace content {
 

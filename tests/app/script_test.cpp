@@ -5,8 +5,8 @@
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "content/DemoScene.h"
-#include "platform/Engine.h"
-#include "platform/UI.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/UI.h"
 
 using namespace engine;
 

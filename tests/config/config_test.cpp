@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/Config.h"
+#include "engine/store/Config.h"
 #include "support/TempDir.h"
 
 using testing_support::TempDir;

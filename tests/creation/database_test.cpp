@@ -2,13 +2,13 @@
 
 #include <climits>
 
-#include "creation/DataBase.h"
-#include "creation/DeleteAllPrefs.h"
-#include "creation/DemoSaveChecl.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
-#include "toy/AppearanceList.h"
+#include "game/creation/DataBase.h"
+#include "game/creation/DeleteAllPrefs.h"
+#include "game/creation/DemoSaveChecl.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/store/Prefs.h"
+#include "game/toy/AppearanceList.h"
 #include "support/TempDir.h"
 
 using namespace engine;

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "CreationFixture.h"
-#include "platform/Services.h"
-#include "platform/TestServices.h"
+#include "engine/device/Services.h"
+#include "engine/device/TestServices.h"
 #include "support/TempDir.h"
 
 using namespace engine;

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Engine.h"
-#include "platform/IntentBridge.h"
-#include "platform/Log.h"
-#include "platform/UI.h"
-#include "platform/desktop/DesktopServices.h"
+#include "engine/core/Engine.h"
+#include "engine/device/IntentBridge.h"
+#include "engine/core/Log.h"
+#include "engine/scene/UI.h"
+#include "backends/desktop/DesktopServices.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/UI.h"
+#include "engine/scene/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/UI.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Event.h"
+#include "engine/core/Event.h"
 
 using namespace engine;
 

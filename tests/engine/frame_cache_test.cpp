@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Pointer.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Pointer.h"
 
 using namespace engine;
 

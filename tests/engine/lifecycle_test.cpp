@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Statics.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Statics.h"
 
 using namespace engine;
 
@@ -161,7 +161,7 @@ TEST_F(EngineFixture, StaticStateIsResetWhenAnEngineEnds) {
   {
     Engine e;
     g_counter = 7;
-    EXPECT_EQ(dumpStatics()["Test.counter"], 7);
+    EXPECT_EQ(dumpStatics().at("Test.counter").asInt(), 7);
   }
   EXPECT_EQ(g_counter, 0);
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Math.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <tuple>
 
-#include "platform/Meshes.h"
+#include "engine/scene/Meshes.h"
 
 using namespace engine;
 

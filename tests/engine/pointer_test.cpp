@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/UI.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/UI.h"
 
 using namespace engine;
 

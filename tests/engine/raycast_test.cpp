@@ -6,8 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "platform/Engine.h"
-#include "platform/Pointer.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Pointer.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
+#include "engine/core/Engine.h"
 
 using namespace engine;
 

@@ -3,8 +3,8 @@
 // of a pass over it.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Pointer.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Pointer.h"
 
 using namespace engine;
 

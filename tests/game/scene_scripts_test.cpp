@@ -8,8 +8,8 @@
 
 #include "app/ScriptRunner.h"
 #include "content/GameScene.h"
-#include "platform/Engine.h"
-#include "platform/FrameDriver.h"
+#include "engine/core/Engine.h"
+#include "engine/core/FrameDriver.h"
 
 using namespace engine;
 

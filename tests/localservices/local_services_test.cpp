@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "app/LocalServices.h"
-#include "platform/Web.h"
+#include "engine/net/Web.h"
 #include "support/HttpPeer.h"
 #include "support/TempDir.h"
 

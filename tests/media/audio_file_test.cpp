@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "MediaTestFiles.h"
-#include "platform/AudioFile.h"
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "engine/media/AudioFile.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 using namespace engine;
 using namespace media_test;

@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "MediaTestFiles.h"
-#include "creation/AllCreatingPops.h"
-#include "creation/PopCreationHandler.h"
-#include "platform/AudioFile.h"
-#include "platform/Log.h"
+#include "game/creation/AllCreatingPops.h"
+#include "game/creation/PopCreationHandler.h"
+#include "engine/media/AudioFile.h"
+#include "engine/core/Log.h"
 #include "support/HeldAudioLoader.h"
 #include "support/PaintingScene.h"
 

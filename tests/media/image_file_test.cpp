@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "MediaTestFiles.h"
-#include "platform/Engine.h"
-#include "platform/ImageDecode.h"
-#include "platform/ImageFile.h"
-#include "platform/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/media/ImageDecode.h"
+#include "engine/media/ImageFile.h"
+#include "engine/core/Log.h"
 
 using namespace engine;
 using namespace media_test;

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "MediaTestFiles.h"
-#include "platform/ImageDecode.h"
-#include "platform/PngDecode.h"
+#include "engine/media/ImageDecode.h"
+#include "engine/media/PngDecode.h"
 
 using namespace engine;
 using namespace media_test;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "content/Catalogue.h"
-#include "platform/Resources.h"
+#include "engine/scene/Resources.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <thread>
 
-#include "platform/Log.h"
+#include "engine/core/Log.h"
 #include "support/PaintingScene.h"
-#include "toy/AppearanceList.h"
+#include "game/toy/AppearanceList.h"
 
 using namespace testing_support;
 

@@ -3,10 +3,10 @@
 // the adventure controller has borrowed the relax controller's references).
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "support/PlayScene.h"
-#include "toy/PopCountHandler.h"
+#include "game/toy/PopCountHandler.h"
 
 namespace playtest {
 

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <thread>
 
-#include "creation/DataBase.h"
-#include "platform/Config.h"
-#include "platform/Web.h"
+#include "game/creation/DataBase.h"
+#include "engine/store/Config.h"
+#include "engine/net/Web.h"
 #include "play/PlayFixture.h"
 #include "support/HttpPeer.h"
 

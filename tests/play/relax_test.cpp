@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
-#include "creation/DataBase.h"
-#include "platform/Config.h"
-#include "platform/TestServices.h"
+#include "game/creation/DataBase.h"
+#include "engine/store/Config.h"
+#include "engine/device/TestServices.h"
 #include "play/PlayFixture.h"
 #include "support/TempDir.h"
 

@@ -6,10 +6,10 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/Prefs.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/store/Paths.h"
+#include "engine/store/Prefs.h"
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/Paths.h"
+#include "engine/store/Paths.h"
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;

@@ -9,13 +9,13 @@
 #include <random>
 #include <thread>
 
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/UI.h"
-#include "platform/desktop/DesktopServices.h"
-#include "platform/desktop/Process.h"
-#include "services/CorvanMonetization.h"
+#include "engine/store/Config.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/UI.h"
+#include "backends/desktop/DesktopServices.h"
+#include "backends/desktop/Process.h"
+#include "game/services/CorvanMonetization.h"
 
 using namespace engine;
 

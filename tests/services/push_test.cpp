@@ -1,12 +1,12 @@
 // Registration with the push-notification service, and the listener's log.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/TestServices.h"
-#include "platform/desktop/DesktopServices.h"
-#include "services/PushMessageListener.h"
-#include "services/PushServiceHandler.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/device/TestServices.h"
+#include "backends/desktop/DesktopServices.h"
+#include "game/services/PushMessageListener.h"
+#include "game/services/PushServiceHandler.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ImageDecode.h"
+#include "engine/media/ImageDecode.h"
 #include "support/ServicesProcess.h"
 #include "support/TempDir.h"
 

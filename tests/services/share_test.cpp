@@ -2,10 +2,10 @@
 // calls in order, and when it is sent.
 #include <gtest/gtest.h>
 
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/TestServices.h"
-#include "services/CorvanMonetization.h"
+#include "engine/store/Config.h"
+#include "engine/core/Engine.h"
+#include "engine/device/TestServices.h"
+#include "game/services/CorvanMonetization.h"
 
 using namespace engine;
 

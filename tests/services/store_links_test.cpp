@@ -2,10 +2,10 @@
 // where the values come from, and the one copy that survives scene loads.
 #include <gtest/gtest.h>
 
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/TestServices.h"
-#include "services/CorvanMonetization.h"
+#include "engine/store/Config.h"
+#include "engine/core/Engine.h"
+#include "engine/device/TestServices.h"
+#include "game/services/CorvanMonetization.h"
 #include "support/TempDir.h"
 
 using namespace engine;

@@ -3,9 +3,9 @@
 #include <climits>
 #include <filesystem>
 
-#include "creation/DataBase.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
+#include "game/creation/DataBase.h"
+#include "engine/core/Log.h"
+#include "engine/store/Prefs.h"
 #include "support/ShellScene.h"
 #include "support/TempDir.h"
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <functional>
 
-#include "creation/DataBase.h"
+#include "game/creation/DataBase.h"
 #include "support/ShellScene.h"
 
 using namespace engine;

@@ -3,9 +3,9 @@
 // caption and the pausing panels.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/TestServices.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/device/TestServices.h"
 #include "support/StartupScenes.h"
 
 using namespace engine;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioFile.h"
+#include "engine/media/AudioFile.h"
 
 namespace testing_support {
 

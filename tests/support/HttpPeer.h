@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/Engine.h"
-#include "platform/Web.h"
+#include "engine/core/Engine.h"
+#include "engine/net/Web.h"
 
 namespace testing_support {
 

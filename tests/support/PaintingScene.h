@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "creation/DataBase.h"
-#include "creation/FilePickHandler.h"
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Prefs.h"
-#include "platform/Render.h"
-#include "platform/Resources.h"
-#include "platform/UI.h"
-#include "play/PopsGameHandler.h"
-#include "shell/SoundHandler.h"
+#include "game/creation/DataBase.h"
+#include "game/creation/FilePickHandler.h"
+#include "engine/scene/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/store/Prefs.h"
+#include "engine/scene/Render.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/UI.h"
+#include "game/play/PopsGameHandler.h"
+#include "game/shell/SoundHandler.h"
 #include "support/TempDir.h"
-#include "toy/GetterClass.h"
-#include "toy/MaterialHandler.h"
+#include "game/toy/GetterClass.h"
+#include "game/toy/MaterialHandler.h"
 
 // Reaches the relax controller's private painting operations.
 struct PopsGameHandlerPainting {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/UI.h"
-#include "shell/SoundHandler.h"
-#include "shell/UIHandler.h"
+#include "engine/scene/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/UI.h"
+#include "game/shell/SoundHandler.h"
+#include "game/shell/UIHandler.h"
 
 namespace shelltest {
 

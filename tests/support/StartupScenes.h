@@ -9,19 +9,19 @@
 #include <memory>
 #include <string>
 
-#include "platform/Audio.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Render.h"
-#include "platform/UI.h"
-#include "services/PushMessageListener.h"
-#include "services/PushServiceHandler.h"
-#include "shell/Loading.h"
-#include "shell/MainLoading.h"
-#include "shell/SampleProgressbar.h"
-#include "shell/SoundHandler.h"
-#include "shell/TimeScaleSettings.h"
-#include "shell/UIHandler.h"
+#include "engine/scene/Audio.h"
+#include "engine/store/Config.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Render.h"
+#include "engine/scene/UI.h"
+#include "game/services/PushMessageListener.h"
+#include "game/services/PushServiceHandler.h"
+#include "game/shell/Loading.h"
+#include "game/shell/MainLoading.h"
+#include "game/shell/SampleProgressbar.h"
+#include "game/shell/SoundHandler.h"
+#include "game/shell/TimeScaleSettings.h"
+#include "game/shell/UIHandler.h"
 
 namespace startuptest {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/Pointer.h"
-#include "platform/Render.h"
-#include "toy/AllPopChecker.h"
-#include "toy/MouseDownDetector.h"
-#include "toy/PopCheck.h"
+#include "engine/scene/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Pointer.h"
+#include "engine/scene/Render.h"
+#include "game/toy/AllPopChecker.h"
+#include "game/toy/MouseDownDetector.h"
+#include "game/toy/PopCheck.h"
 
 namespace toytest {
 

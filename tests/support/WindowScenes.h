@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Meshes.h"
-#include "platform/Pointer.h"
-#include "platform/Render.h"
-#include "platform/UI.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Meshes.h"
+#include "engine/scene/Pointer.h"
+#include "engine/scene/Render.h"
+#include "engine/scene/UI.h"
 
 namespace windowtest {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/Audio.h"
-#include "play/AdventureGameHandler.h"
-#include "shell/SoundHandler.h"
+#include "engine/scene/Audio.h"
+#include "game/play/AdventureGameHandler.h"
+#include "game/shell/SoundHandler.h"
 #include "support/ToyRecipe.h"
-#include "toy/HideOrShowArea.h"
-#include "toy/PopCountHandler.h"
+#include "game/toy/HideOrShowArea.h"
+#include "game/toy/PopCountHandler.h"
 
 using namespace engine;
 using toytest::BuiltToy;

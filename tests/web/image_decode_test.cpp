@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
-#include "platform/ImageDecode.h"
+#include "engine/media/ImageDecode.h"
 
 namespace {
 

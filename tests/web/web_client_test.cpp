@@ -8,10 +8,10 @@
 #include <atomic>
 #include <chrono>
 
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/Object.h"
-#include "platform/Web.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/net/Web.h"
 #include "support/HttpPeer.h"
 
 using namespace std::chrono_literals;

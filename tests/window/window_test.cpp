@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/UI.h"
-#include "platform/sdl/MixerAudio.h"
-#include "platform/sdl/WindowDriver.h"
+#include "engine/scene/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/UI.h"
+#include "backends/sdl/MixerAudio.h"
+#include "backends/sdl/WindowDriver.h"
 #include "support/WindowScenes.h"
 
 using namespace engine;

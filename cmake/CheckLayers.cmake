@@ -1,0 +1,112 @@
+# Checks every #include of the game's sources against the module rules, so
+# that a game file that reaches for SQLite, curl, SDL or OpenGL, or a lower
+# module that includes a higher one, fails the build instead of a review.
+# Run as `cmake -DSOURCE_DIR=... -DSTAMP=... -P CheckLayers.cmake`.
+
+# Which project folders each module may include (prefix match on the path
+# inside src/; a module always includes itself).
+set(allow_engine "engine/")
+set(allow_backends_gl "engine/;backends/gl/")
+set(allow_backends_sdl "engine/;backends/gl/;backends/sdl/")
+set(allow_backends_desktop "engine/;backends/desktop/")
+set(allow_game "engine/;game/")
+set(allow_content "engine/;game/;content/")
+set(allow_app "engine/;backends/;game/;content/;app/")
+set(allow_server "engine/store/;engine/core/Log.h")
+
+# Third-party headers and the modules that may include them; any other
+# system header (the standard library, POSIX, GLM) is open to all.
+set(third_party
+  "sqlite3.h=engine/store/,server"
+  "curl/=engine/net/"
+  "toml++/=engine/store/"
+  "libdeflate.h=engine/media/"
+  "stb_image.h=engine/media/"
+  "stb_image_write.h=engine/media/,backends/sdl/,server"
+  "vorbis/=engine/media/"
+  "mpg123.h=engine/media/"
+  "SDL=backends/sdl/,backends/gl/"
+  "epoxy/=backends/gl/"
+  "GL/=backends/gl/"
+  "GLES=backends/gl/"
+  "httplib.h=server"
+  "nlohmann/=game/,app/,server")
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
+  ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/server/*.h ${SOURCE_DIR}/server/*.cpp)
+
+set(problems "")
+foreach(file ${files})
+  if(file MATCHES "^server/")
+    set(rel "server")
+    set(module "server")
+  else()
+    string(REGEX REPLACE "^src/" "" rel "${file}")
+    string(REGEX MATCH "^[^/]+" top "${rel}")
+    if(top STREQUAL "backends")
+      string(REGEX MATCH "^backends/[^/]+" module "${rel}")
+      string(REPLACE "/" "_" module "${module}")
+    else()
+      set(module "${top}")
+    endif()
+  endif()
+  if(NOT DEFINED allow_${module})
+    string(APPEND problems "${file}: in no known module\n")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${lines})
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(inc "${CMAKE_MATCH_1}")
+      if(NOT inc MATCHES "/")
+        continue()  # a file beside it
+      endif()
+      set(ok FALSE)
+      if(module STREQUAL "app" OR module STREQUAL "content" OR module STREQUAL "game" OR module STREQUAL "engine")
+        if(inc MATCHES "^${module}/")
+          set(ok TRUE)
+        endif()
+      elseif(module MATCHES "^backends_(.*)$")
+        if(inc MATCHES "^backends/${CMAKE_MATCH_1}/")
+          set(ok TRUE)
+        endif()
+      endif()
+      foreach(prefix ${allow_${module}})
+        string(FIND "${inc}" "${prefix}" at)
+        if(at EQUAL 0)
+          set(ok TRUE)
+        endif()
+      endforeach()
+      if(NOT ok)
+        string(APPEND problems "${file}: ${module} may not include \"${inc}\"\n")
+      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+      set(inc "${CMAKE_MATCH_1}")
+      foreach(entry ${third_party})
+        string(FIND "${entry}" "=" eq)
+        string(SUBSTRING "${entry}" 0 ${eq} header)
+        math(EXPR from "${eq} + 1")
+        string(SUBSTRING "${entry}" ${from} -1 users)
+        string(REPLACE "," ";" users "${users}")
+        string(FIND "${inc}" "${header}" at)
+        if(at EQUAL 0)
+          set(ok FALSE)
+          foreach(user ${users})
+            string(FIND "${rel}" "${user}" uat)
+            if(uat EQUAL 0 OR (user STREQUAL "server" AND module STREQUAL "server"))
+              set(ok TRUE)
+            endif()
+          endforeach()
+          if(NOT ok)
+            string(APPEND problems "${file}: ${module} may not include <${inc}>\n")
+          endif()
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "Module rules broken (docs/architecture.md, \"Modules\"):\n${problems}")
+endif()
+file(WRITE ${STAMP} "ok\n")

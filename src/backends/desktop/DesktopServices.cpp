@@ -1,0 +1,141 @@
+#include "backends/desktop/DesktopServices.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace desktop {
+
+using engine::debugLog;
+
+void SystemUrlOpener::open(const std::string& url) {
+  // Only web addresses go to the system's handler: anything else could name a local file or program.
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+    debugLog("Not opening \"" + url + "\": only http and https addresses are opened");
+    return;
+  }
+  if (!programExists("xdg-open")) {
+    debugLog("Cannot open " + url + ": xdg-open is not installed (apt-get install xdg-utils)");
+    return;
+  }
+  if (!spawnDetached({"xdg-open", url})) debugLog("Cannot open " + url + ": xdg-open did not start");
+}
+
+std::vector<std::string> DialogPicker::commandFor(const std::string& title, bool audio) const {
+  std::vector<std::string> cmd{program_, "--file-selection", "--title=" + title};
+  if (audio) {
+    cmd.push_back("--file-filter=Audio files | *.mp3 *.wav *.ogg *.MP3 *.WAV *.OGG *.m4a *.aac *.flac");
+  } else {
+    cmd.push_back("--file-filter=Pictures | *.png *.jpg *.jpeg *.bmp *.gif *.tga *.PNG *.JPG *.JPEG");
+  }
+  cmd.push_back("--file-filter=All files | *");
+  return cmd;
+}
+
+void DialogPicker::pickImage(Callback cb, const std::string& title, const std::string&) { open(std::move(cb), title, false); }
+void DialogPicker::pickAudio(Callback cb, const std::string& title, const std::string&) { open(std::move(cb), title, true); }
+
+void DialogPicker::open(Callback cb, const std::string& title, bool audio) {
+  if (child_) {
+    debugLog("File picker: a file dialog is already open");
+    return;
+  }
+  if (!programExists(program_)) {
+    debugLog("File picker: " + program_ + " is not installed, so no file can be picked (apt-get install zenity)");
+    return;
+  }
+  auto child = std::make_unique<ChildProcess>();
+  if (!child->start(commandFor(title, audio))) {
+    debugLog("File picker: " + program_ + " did not start");
+    return;
+  }
+  child_ = std::move(child);
+  waiting_ = std::move(cb);
+}
+
+void DialogPicker::poll() {
+  if (!child_) return;
+  std::string out;
+  auto code = child_->poll(out);
+  if (!code) return;
+  child_.reset();
+  auto cb = std::move(waiting_);
+  waiting_ = nullptr;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  if (*code == 0 && !out.empty()) {
+    if (cb) cb(out);
+    return;
+  }
+  if (*code != 1) debugLog("File picker: the file dialog failed (exit code " + std::to_string(*code) + ")");
+  if (cb) cb(std::nullopt);  // closed or cancelled: no path
+}
+
+ClipboardBridge::ClipboardBridge(engine::Engine& engine) {
+  onStartActivity = [&engine](const engine::Intent& intent) {
+    const engine::Intent* offered = intent.target ? intent.target.get() : &intent;
+    if (offered->action != kActionSend || offered->type != "text/plain") {
+      debugLog("Sharing: this desktop can only share plain text");
+      return;
+    }
+    auto get = [&](const char* key) {
+      auto it = offered->extras.find(key);
+      return it == offered->extras.end() ? std::string() : it->second;
+    };
+    std::string subject = get(kExtraSubject), text = get(kExtraText);
+    std::string clip = subject.empty() ? text : subject + "\n" + text;
+    bool copied = false;
+    if (programExists("xclip")) copied = spawnWithInput({"xclip", "-selection", "clipboard"}, clip);
+    else if (programExists("wl-copy")) copied = spawnWithInput({"wl-copy"}, clip);
+    if (copied) {
+      engine::showToast(engine, "Copied to the clipboard: " + (subject.empty() ? std::string("share text") : subject));
+    } else {
+      engine::showToast(engine, "Sharing needs xclip (apt-get install xclip)");
+    }
+  };
+}
+
+namespace {
+const char* levelName(engine::PushClient::LogLevel l) {
+  static const char* names[] = {"none", "fatal", "error", "warn", "info", "debug", "verbose"};
+  return names[int(l)];
+}
+}  // namespace
+
+void LogPushClient::setLogLevel(LogLevel log, LogLevel visual) {
+  verbose_ = log == LogLevel::Verbose;
+  debugLog(std::string("Push client: log level ") + levelName(log) + ", on-screen alerts " + levelName(visual));
+}
+
+void LogPushClient::startInit(const std::string& appId) {
+  if (verbose_) debugLog("Push client: init with app id " + appId);
+}
+
+void LogPushClient::handleNotificationOpened(OpenedHandler handler) {
+  opened_ = std::move(handler);
+  if (verbose_) debugLog("Push client: handler for opened notifications set");
+}
+
+void LogPushClient::settings(const std::map<std::string, bool>& values) {
+  if (!verbose_) return;
+  std::string s = "Push client: settings";
+  for (auto& [k, v] : values) s += " " + k + "=" + (v ? "true" : "false");
+  debugLog(s);
+}
+
+void LogPushClient::endInit() {
+  if (verbose_) debugLog("Push client: init done; a desktop has no push service, so nothing is registered");
+}
+
+void LogPushClient::setInFocusDisplaying(Display display) {
+  static const char* names[] = {"not shown", "in-app alert", "system notification"};
+  if (verbose_) debugLog(std::string("Push client: notifications in the foreground: ") + names[int(display)]);
+}
+
+void installDesktopServices(engine::Engine& engine) {
+  auto& s = engine.services();
+  s.setUrls(std::make_unique<SystemUrlOpener>());
+  s.setPicker(std::make_unique<DialogPicker>());
+  s.setBridge(std::make_unique<ClipboardBridge>(engine));
+  s.setPush(std::make_unique<LogPushClient>());
+}
+
+}  // namespace desktop

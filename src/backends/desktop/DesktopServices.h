@@ -1,0 +1,69 @@
+#pragma once
+// The desktop's device services: the system's file dialog for picking
+// media, the system's handler for addresses, the clipboard for sharing,
+// and a push client that only writes to the log (a desktop game has no
+// push service).
+#include <memory>
+
+#include "engine/device/IntentBridge.h"
+#include "engine/device/Services.h"
+#include "backends/desktop/Process.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace desktop {
+
+class SystemUrlOpener : public engine::UrlOpener {
+ public:
+  void open(const std::string& url) override;
+};
+
+// Pictures and audio files through zenity's file dialog, answered on the
+// main thread. On the desktop the read permission is always granted.
+class DialogPicker : public engine::MediaPicker {
+ public:
+  explicit DialogPicker(std::string program = "zenity") : program_(std::move(program)) {}
+  Permission checkReadPermission() override { return Permission::Granted; }
+  void requestReadPermission() override {}
+  bool canOpenSettings() override { return false; }
+  void openSettings() override {}
+  void pickImage(Callback cb, const std::string& title, const std::string& type) override;
+  void pickAudio(Callback cb, const std::string& title, const std::string& type) override;
+  void poll() override;
+  // The dialog's command line for a pick, for tests.
+  std::vector<std::string> commandFor(const std::string& title, bool audio) const;
+
+ private:
+  void open(Callback cb, const std::string& title, bool audio);
+  std::string program_;
+  std::unique_ptr<ChildProcess> child_;
+  Callback waiting_;
+};
+
+// Shares a text/plain intent by putting subject and text on the clipboard
+// and saying so on the screen.
+class ClipboardBridge : public engine::IntentBridge {
+ public:
+  explicit ClipboardBridge(engine::Engine& engine);
+};
+
+class LogPushClient : public engine::PushClient {
+ public:
+  void setLogLevel(LogLevel log, LogLevel visual) override;
+  void startInit(const std::string& appId) override;
+  void handleNotificationOpened(OpenedHandler handler) override;
+  void settings(const std::map<std::string, bool>& values) override;
+  void endInit() override;
+  void setInFocusDisplaying(Display display) override;
+
+ private:
+  OpenedHandler opened_;
+  bool verbose_ = false;
+};
+
+// Puts the desktop services in place of the headless ones.
+void installDesktopServices(engine::Engine& engine);
+
+}  // namespace desktop

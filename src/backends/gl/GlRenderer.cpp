@@ -1,0 +1,692 @@
+#include "backends/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/scene/Pointer.h"
+#include "engine/scene/Render.h"
+#include "engine/scene/UI.h"
+#include "backends/gl/Shaders.h"
+
+namespace engine::sdl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+Rect intersect(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+constexpr GLuint kInstanceFirstAttrib = 3;
+
+// The cone of a mesh's face normals (wound as the renderer culls) and its bounding sphere.
+void normalCone(const Mesh& mesh, Vec3& axis, float& angle, Vec3& centre, float& radius) {
+  std::vector<Vec3> normals;
+  normals.reserve(mesh.indices.size() / 3);
+  Vec3 sum(0.0f);
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
+    if (ia >= mesh.vertices.size() || ib >= mesh.vertices.size() || ic >= mesh.vertices.size()) continue;
+    Vec3 a = mesh.vertices[ia].position, b = mesh.vertices[ib].position, c = mesh.vertices[ic].position;
+    Vec3 n = glm::cross(b - a, c - a);
+    float len = glm::length(n);
+    if (len < 1e-12f) continue;
+    normals.push_back(n / len);
+    sum += n / len;
+  }
+  angle = 3.2f;  // more than half a turn: never skipped
+  axis = Vec3(0.0f);
+  if (glm::length(sum) > 1e-4f && !normals.empty()) {
+    axis = glm::normalize(sum);
+    float minCos = 1.0f;
+    for (auto& n : normals) minCos = std::min(minCos, glm::dot(n, axis));
+    angle = std::acos(std::clamp(minCos, -1.0f, 1.0f));
+  }
+  Vec3 lo(0.0f), hi(0.0f);
+  if (!mesh.vertices.empty()) lo = hi = mesh.vertices[0].position;
+  for (auto& v : mesh.vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+  centre = (lo + hi) * 0.5f;
+  radius = 0.0f;
+  for (auto& v : mesh.vertices) radius = std::max(radius, glm::length(v.position - centre));
+}
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
+  std::unique_ptr<GlRenderer> r(new GlRenderer());
+  if (!r->init(error)) return nullptr;
+  return r;
+}
+
+bool GlRenderer::init(std::string& error) {
+  if (!text_.init(error)) return false;
+  for (auto* p : {&plain_, &textured_}) {
+    p->id = buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error,
+                         p == &textured_ ? "#define TEXTURED\n" : "");
+    if (!p->id) return false;
+    p->viewProj = glGetUniformLocation(p->id, "uViewProj");
+    p->camera = glGetUniformLocation(p->id, "uCameraPos");
+    glUseProgram(p->id);
+    glUniform1i(glGetUniformLocation(p->id, "uTexture"), 0);
+  }
+  uiProgram_ = buildProgram("UI", shaders::kUiVertex, shaders::kUiFragment, error);
+  if (!uiProgram_) return false;
+  backgroundProgram_ = buildProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment, error);
+  if (!backgroundProgram_) return false;
+
+  uiScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
+  uiTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
+  bgTop_ = glGetUniformLocation(backgroundProgram_, "uTop");
+  bgBottom_ = glGetUniformLocation(backgroundProgram_, "uBottom");
+  bgAspect_ = glGetUniformLocation(backgroundProgram_, "uAspect");
+  glUseProgram(uiProgram_);
+  glUniform1i(uiTexture_, 0);
+  glUseProgram(0);
+
+  glGenBuffers(1, &instanceBuffer_);
+  glGenBuffers(1, &uiBuffer_);
+  glGenVertexArrays(1, &emptyVao_);
+  glGenVertexArrays(1, &uiVao_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
+  const GLsizei stride = sizeof(UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UiVertex, x));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UiVertex, u));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UiVertex, r));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UiVertex, sx));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UiVertex, radius));
+  glBindVertexArray(0);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  // What a renderer left without a material shows: plain grey, not glossy.
+  missing_ = std::make_shared<Material>();
+  missing_->name = "missing";
+  missing_->color = {0.62f, 0.62f, 0.62f, 1.0f};
+  missing_->gloss = 0.2f;
+
+  GLenum err = glGetError();
+  if (err != GL_NO_ERROR) {
+    error = "OpenGL error " + std::to_string(err) + " while setting up the renderer";
+    return false;
+  }
+  return true;
+}
+
+GlRenderer::~GlRenderer() {
+  for (auto& [k, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+  glDeleteTextures(1, &white_);
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteBuffers(1, &uiBuffer_);
+  glDeleteVertexArrays(1, &uiVao_);
+  glDeleteVertexArrays(1, &emptyVao_);
+  glDeleteProgram(plain_.id);
+  glDeleteProgram(textured_.id);
+  glDeleteProgram(uiProgram_);
+  glDeleteProgram(backgroundProgram_);
+}
+
+// ---- GPU copies ----
+
+GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
+  auto& g = meshes_[mesh.get()];
+  // An expired owner means the address now belongs to a new mesh.
+  bool stale = g.vao == 0 || g.owner.expired() || g.version != mesh->version ||
+               g.vertexCount != mesh->vertices.size() || g.indexCount != mesh->indices.size();
+  if (!stale) return &g;
+  if (g.vao == 0) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, uv));
+    for (GLuint a = kInstanceFirstAttrib; a < kInstanceFirstAttrib + 8; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  } else {
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  }
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh->vertices.size() * sizeof(Vertex)), mesh->vertices.data(),
+               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * sizeof(uint32_t)), mesh->indices.data(),
+               GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  normalCone(*mesh, g.coneAxis, g.coneAngle, g.sphereCenter, g.sphereRadius);
+  g.owner = mesh;
+  g.version = mesh->version;
+  g.vertexCount = mesh->vertices.size();
+  g.indexCount = mesh->indices.size();
+  return &g;
+}
+
+GLuint GlRenderer::textureFor(const std::shared_ptr<Texture>& texture) {
+  if (!texture || texture->width <= 0 || texture->height <= 0 ||
+      texture->rgba.size() < size_t(texture->width) * texture->height * 4)
+    return white_;
+  auto& g = textures_[texture.get()];
+  if (g.id != 0 && !g.owner.expired() && g.version == texture->version) return g.id;
+  if (g.id == 0) glGenTextures(1, &g.id);
+  glBindTexture(GL_TEXTURE_2D, g.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Rows go up top row first, so v = 0 is the top of the picture.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               texture->rgba.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  g.owner = texture;
+  g.version = texture->version;
+  g.opaque = true;
+  for (size_t i = 3; i < texture->rgba.size() && g.opaque; i += 4) g.opaque = texture->rgba[i] == 255;
+  opaqueTextures_[g.id] = g.opaque;
+  return g.id;
+}
+
+void GlRenderer::purge() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.owner.expired()) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.owner.expired()) {
+      opaqueTextures_.erase(it->second.id);
+      glDeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  text_.evict(frame_);
+}
+
+// ---- building the frame ----
+
+bool GlRenderer::facesAway(const GpuMesh& m, const Mat4& world, const glm::mat3& nm) const {
+  constexpr float kQuarterTurn = 1.5707963f;
+  if (m.coneAngle >= kQuarterTurn) return false;
+  // Only under an even scale do normals keep their angles.
+  glm::mat3 w(world);
+  float sx = glm::length(w[0]), sy = glm::length(w[1]), sz = glm::length(w[2]);
+  float smax = std::max(sx, std::max(sy, sz)), smin = std::min(sx, std::min(sy, sz));
+  if (smin <= 0.0f || smax > smin * 1.01f) return false;
+  Vec3 centre = Vec3(world * Vec4(m.sphereCenter, 1.0f));
+  Vec3 toCentre = centre - cameraPos_;
+  float dist = glm::length(toCentre), r = m.sphereRadius * smax;
+  if (dist <= r * 1.01f) return false;
+  Vec3 axis = glm::normalize(nm * m.coneAxis);
+  float viewAngle = std::acos(std::clamp(glm::dot(axis, toCentre / dist), -1.0f, 1.0f));
+  // Every face is turned away when even the nearest normal to the eye, seen
+  // from any point of the sphere, still points away.
+  return viewAngle + m.coneAngle + std::asin(r / dist) < kQuarterTurn;
+}
+
+void GlRenderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
+  if (!r.mesh || r.mesh->indices.empty() || !haveCamera_) return;
+  glm::mat3 m3(world);
+  if (std::fabs(glm::determinant(m3)) < 1e-30f) return;  // scaled to nothing
+  glm::mat3 nm = glm::inverseTranspose(m3);
+  GpuMesh* gm = meshFor(r.mesh);
+  if (facesAway(*gm, world, nm)) {
+    stats_.culled++;
+    return;
+  }
+  const Material& mat = r.material ? *r.material : *missing_;
+  PendingItem item;
+  item.mesh = gm;
+  item.texture = mat.texture ? textureFor(mat.texture) : white_;
+  item.blend = mat.color.a < 0.999f;
+  item.mirrored = glm::determinant(m3) < 0.0f;  // a mirroring scale turns the winding round
+  item.depth = (viewProj_ * world[3]).w;
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 4; ++col) item.instance.model[row * 4 + col] = world[col][row];
+  std::memcpy(item.instance.normal, glm::value_ptr(nm), sizeof item.instance.normal);
+  std::memcpy(item.instance.color, glm::value_ptr(mat.color), sizeof item.instance.color);
+  item.instance.params[0] = mat.gloss;
+  item.instance.params[1] = mat.shading == Shading::Unlit ? 1.0f : 0.0f;
+  item.instance.params[2] = item.instance.params[3] = 0.0f;
+  pending_.push_back(item);
+}
+
+void GlRenderer::closeGroup(CommandKind kind) {
+  if (pending_.empty()) return;
+  // Opaque renderers grouped by mesh, texture and winding, one instanced
+  // call per group; the see-through ones after them, far to near.
+  std::sort(pending_.begin(), pending_.end(), [](const PendingItem& a, const PendingItem& b) {
+    if (a.blend != b.blend) return !a.blend;
+    if (a.blend) return a.depth > b.depth;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.texture != b.texture) return a.texture < b.texture;
+    return a.mirrored < b.mirrored;
+  });
+  size_t firstBatch = batches_.size();
+  for (auto& item : pending_) {
+    Batch* last = batches_.size() > firstBatch ? &batches_.back() : nullptr;
+    if (!last || last->mesh != item.mesh || last->texture != item.texture || last->blend != item.blend ||
+        last->mirrored != item.mirrored || item.blend)
+      batches_.push_back({item.mesh, item.texture, item.blend, item.mirrored, uint32_t(instances_.size()), 0, 0.0f});
+    batches_.back().count++;
+    batches_.back().depth += item.depth;
+    instances_.push_back(item.instance);
+  }
+  // Opaque groups nearest first, so that what they hide is rejected by the
+  // depth test before it is shaded.
+  auto opaqueEnd = std::find_if(batches_.begin() + long(firstBatch), batches_.end(), [](auto& b) { return b.blend; });
+  for (auto it = batches_.begin() + long(firstBatch); it != opaqueEnd; ++it) it->depth /= float(it->count);
+  std::stable_sort(batches_.begin() + long(firstBatch), opaqueEnd,
+                   [](const Batch& a, const Batch& b) { return a.depth < b.depth; });
+  Command cmd{kind};
+  cmd.first = uint32_t(firstBatch);
+  cmd.count = uint32_t(batches_.size() - firstBatch);
+  commands_.push_back(cmd);
+  pending_.clear();
+}
+
+void GlRenderer::addQuad(Rect s, Vec2 uv0, Vec2 uv1, Vec4 color, float radius, GLuint texture) {
+  if (s.w <= 0 || s.h <= 0) return;
+  closeGroup(CommandKind::Group);
+  if (commands_.empty() || commands_.back().kind != CommandKind::Ui || commands_.back().texture != texture) {
+    Command cmd{CommandKind::Ui};
+    cmd.first = uint32_t(ui_.size());
+    cmd.texture = texture;
+    commands_.push_back(cmd);
+  }
+  float hw = s.w * 0.5f, hh = s.h * 0.5f;
+  radius = std::clamp(radius, 0.0f, std::min(hw, hh));
+  auto v = [&](float fx, float fy) {
+    return UiVertex{s.x + fx * s.w, s.y + fy * s.h, uv0.x + fx * (uv1.x - uv0.x), uv0.y + fy * (uv1.y - uv0.y),
+                    color.r, color.g, color.b, color.a, (fx - 0.5f) * s.w, (fy - 0.5f) * s.h, hw, hh, radius};
+  };
+  UiVertex a = v(0, 0), b = v(1, 0), c = v(0, 1), d = v(1, 1);
+  ui_.insert(ui_.end(), {a, b, d, a, d, c});
+  commands_.back().count += 6;
+  stats_.uiQuads++;
+}
+
+void GlRenderer::setClip(const Rect* clip) {
+  closeGroup(CommandKind::Group);
+  Command cmd{CommandKind::Clip};
+  cmd.clipOn = clip != nullptr;
+  if (clip) {
+    int x0 = int(std::floor(clip->x)), y0 = int(std::floor(clip->y));
+    int x1 = int(std::ceil(clip->x + clip->w)), y1 = int(std::ceil(clip->y + clip->h));
+    cmd.clip[0] = x0;
+    cmd.clip[1] = int(screen_.y) - y1;
+    cmd.clip[2] = std::max(0, x1 - x0);
+    cmd.clip[3] = std::max(0, y1 - y0);
+  }
+  commands_.push_back(cmd);
+}
+
+void GlRenderer::walkWorld(Object& o, const Mat4& parentWorld, std::vector<Canvas*>& canvases) {
+  if (!o.activeSelf()) return;
+  if (auto* c = o.get<Canvas>()) {
+    // Canvases draw after the world, each in its own pass; a switched-off one hides its screen.
+    if (c->enabled()) canvases.push_back(c);
+    return;
+  }
+  Mat4 world = parentWorld * o.transform.localMatrix();
+  for (auto& comp : o.components())
+    if (auto* r = dynamic_cast<MeshRenderer*>(comp.get()); r && r->enabled()) addRenderer(*r, world);
+  for (auto& ch : o.children()) walkWorld(*ch, world, canvases);
+}
+
+void GlRenderer::walkUi(Object& o, const Mat4& parentWorld, Canvas& canvas, float scale, const Rect* clip) {
+  if (!o.activeSelf()) return;
+  Mat4 world = parentWorld * o.transform.localMatrix();
+  auto* rt = o.get<RectTransform>();
+  Rect rect = rt ? canvas.toScreen(rt->rectMin, rt->rectSize, screen_) : Rect{};
+  ScrollView* scroll = nullptr;
+  for (auto& comp : o.components()) {
+    Component* c = comp.get();
+    if (!c->enabled()) continue;
+    if (auto* img = dynamic_cast<Image*>(c)) {
+      if (!rt || img->color.a <= 0.0f) continue;
+      Rect r = rect;
+      GLuint tex = white_;
+      Vec2 uv0(0.0f), uv1(1.0f);
+      if (img->sprite && img->sprite->texture) {
+        auto& sp = *img->sprite;
+        tex = textureFor(sp.texture);
+        float tw = float(sp.texture->width), th = float(sp.texture->height);
+        Rect sr = sp.rect.w > 0 && sp.rect.h > 0 ? sp.rect : Rect{0, 0, tw, th};
+        uv0 = {sr.x / tw, sr.y / th};
+        uv1 = {(sr.x + sr.w) / tw, (sr.y + sr.h) / th};
+        if (img->preserveAspect && sr.h > 0 && r.h > 0) {
+          float want = sr.w / sr.h;
+          if (r.w / r.h > want) {
+            float w = r.h * want;
+            r.x += (r.w - w) * 0.5f;
+            r.w = w;
+          } else {
+            float h = r.w / want;
+            r.y += (r.h - h) * 0.5f;
+            r.h = h;
+          }
+        }
+      }
+      addQuad(r, uv0, uv1, img->color, img->cornerRadius * scale, tex);
+    } else if (auto* text = dynamic_cast<Text*>(c)) {
+      if (!rt || text->color.a <= 0.0f || text->text.empty()) continue;
+      const auto* label = text_.get(text->text, text->fontSize, scale, text->bold,
+                                    int(std::floor(rect.w)), text->align, frame_);
+      if (!label) continue;
+      float x = text->align == TextAlign::Left    ? rect.x
+                : text->align == TextAlign::Right ? rect.x + rect.w - label->width
+                                                  : rect.x + (rect.w - label->width) * 0.5f;
+      float y = rect.y + (rect.h - label->height) * 0.5f;
+      // Whole pixels, so the label's texels land on the screen's one to one.
+      Rect r{std::round(x), std::round(y), float(label->width), float(label->height)};
+      addQuad(r, {0, 0}, {1, 1}, text->color, 0.0f, label->texture);
+    } else if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+      addRenderer(*mr, world);
+    } else if (auto* sv = dynamic_cast<ScrollView*>(c)) {
+      scroll = sv;
+    }
+  }
+  Rect inner;
+  const Rect* childClip = clip;
+  if (scroll && rt) {
+    inner = clip ? intersect(*clip, rect) : rect;
+    childClip = &inner;
+    setClip(childClip);
+  }
+  for (auto& ch : o.children()) walkUi(*ch, world, canvas, scale, childClip);
+  if (childClip != clip) setClip(clip);
+}
+
+// ---- the frame ----
+
+void GlRenderer::draw(Engine& engine) {
+  auto t0 = Clock::now();
+  ++frame_;
+  stats_ = {};
+  screen_ = glm::max(engine.screenSize(), Vec2(1.0f));
+  commands_.clear();
+  batches_.clear();
+  instances_.clear();
+  ui_.clear();
+  pending_.clear();
+
+  Vec3 clear(0.93f, 0.9f, 0.96f);
+  Camera* cam = engine.mainCamera();  // the one Camera::main() gives, and the pointer's ray uses
+  haveCamera_ = cam != nullptr;
+  if (cam) {
+    viewProj_ = cam->viewProjection(screen_);
+    cameraPos_ = cam->transform().position();
+    clear = Vec3(cam->clearColor);
+  }
+  clearTop_ = glm::mix(clear, Vec3(1.0f), 0.35f);
+  clearBottom_ = clear * Vec3(0.86f, 0.85f, 0.88f);
+  commands_.push_back({CommandKind::Background});
+
+  std::vector<Canvas*> canvases;
+  for (auto* r : engine.allRoots()) walkWorld(*r, Mat4(1.0f), canvases);
+  closeGroup(CommandKind::World);
+  for (auto* c : canvases) {
+    Object& root = c->object();
+    Mat4 parentWorld = root.parent() ? root.parent()->transform.worldMatrix() : Mat4(1.0f);
+    walkUi(root, parentWorld, *c, c->scaleFor(screen_), nullptr);
+    closeGroup(CommandKind::Group);
+  }
+  dropHiddenBackdrop();
+  stats_.meshInstances = int(instances_.size());
+  stats_.buildMs = msSince(t0);
+
+  auto t1 = Clock::now();
+  submit();
+  if (frame_ % 120 == 0) purge();
+  stats_.submitMs = msSince(t1);
+}
+
+// A screen whose first drawing is an opaque picture over the whole window
+// (a play screen's background) hides the backdrop: it is not drawn.
+void GlRenderer::dropHiddenBackdrop() {
+  if (commands_.size() < 2 || commands_[0].kind != CommandKind::Background) return;
+  const Command& first = commands_[1];
+  if (first.kind != CommandKind::Ui || first.count < 6) return;
+  const UiVertex& a = ui_[first.first];      // top left
+  const UiVertex& d = ui_[first.first + 2];  // bottom right
+  bool covers = a.x <= 0.5f && a.y <= 0.5f && d.x >= screen_.x - 0.5f && d.y >= screen_.y - 0.5f;
+  bool opaque = a.a >= 0.999f && a.radius <= 0.0f &&
+                (first.texture == white_ || (opaqueTextures_.count(first.texture) && opaqueTextures_[first.texture]));
+  if (covers && opaque) commands_.erase(commands_.begin());
+}
+
+void GlRenderer::submit() {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  size_t instBytes = instances_.size() * sizeof(Instance);
+  if (instBytes > instanceCapacity_) {
+    instanceCapacity_ = std::max(instBytes + instBytes / 2, size_t(64 * 1024));
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);  // orphan last frame's
+  }
+  if (instBytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instBytes), instances_.data());
+  glBindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
+  size_t uiBytes = ui_.size() * sizeof(UiVertex);
+  if (uiBytes > uiCapacity_) uiCapacity_ = std::max(uiBytes + uiBytes / 2, size_t(64 * 1024));
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiCapacity_), nullptr, GL_STREAM_DRAW);
+  if (uiBytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(uiBytes), ui_.data());
+
+  glViewport(0, 0, GLsizei(screen_.x), GLsizei(screen_.y));
+  glDisable(GL_SCISSOR_TEST);
+  // Back faces are culled, as engines do: meshes are wound with their
+  // outside clockwise on the screen, since the engine's world is
+  // left-handed (y up, the camera looking along +z).
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  int mirrored = 0;
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glClearColor(clearBottom_.r, clearBottom_.g, clearBottom_.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+
+  GLuint program = 0, vao = 0, texture = 0;
+  int blend = -1, depth = -1, depthWrite = 1;
+  auto useProgram = [&](GLuint p) {
+    if (p == program) return;
+    glUseProgram(p);
+    program = p;
+    stats_.stateChanges++;
+  };
+  bool uniformsSet[2] = {false, false};
+  auto useMeshProgram = [&](bool textured) {
+    MeshProgram& p = textured ? textured_ : plain_;
+    useProgram(p.id);
+    if (!uniformsSet[textured]) {
+      glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+      glUniform3f(p.camera, cameraPos_.x, cameraPos_.y, cameraPos_.z);
+      uniformsSet[textured] = true;
+    }
+  };
+  // Multisampling is for the meshes' edges: the backdrop and the UI are
+  // smooth by themselves, and software GL shades every sample it covers.
+  int multisample = -1;
+  auto setMultisample = [&](bool on) {
+    if (contextIsEs() || int(on) == multisample) return;  // (always on where ES offers it)
+    on ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
+    multisample = on;
+    stats_.stateChanges++;
+  };
+  auto bindVao = [&](GLuint v) {
+    if (v == vao) return;
+    glBindVertexArray(v);
+    vao = v;
+    stats_.stateChanges++;
+  };
+  auto bindTexture = [&](GLuint t) {
+    if (t == texture) return;
+    glBindTexture(GL_TEXTURE_2D, t);
+    texture = t;
+    stats_.stateChanges++;
+  };
+  auto setBlend = [&](bool on) {
+    if (int(on) == blend) return;
+    on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    blend = on;
+    stats_.stateChanges++;
+  };
+  int cull = -1;
+  auto setCull = [&](bool on) {
+    if (int(on) == cull) return;
+    on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+    cull = on;
+    stats_.stateChanges++;
+  };
+  auto setDepth = [&](bool on, bool write) {
+    if (int(on) != depth) {
+      on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+      depth = on;
+      stats_.stateChanges++;
+    }
+    if (int(write) != depthWrite) {
+      glDepthMask(write ? GL_TRUE : GL_FALSE);
+      depthWrite = write;
+      stats_.stateChanges++;
+    }
+  };
+
+  const GLsizei stride = sizeof(Instance);
+  for (const Command& cmd : commands_) {
+    switch (cmd.kind) {
+      case CommandKind::Background: {
+        setCull(false);
+        setMultisample(false);
+        useProgram(backgroundProgram_);
+        glUniform3f(bgTop_, clearTop_.r, clearTop_.g, clearTop_.b);
+        glUniform3f(bgBottom_, clearBottom_.r, clearBottom_.g, clearBottom_.b);
+        glUniform2f(bgAspect_, screen_.x / screen_.y, 1.0f);
+        bindVao(emptyVao_);
+        setDepth(false, false);
+        setBlend(false);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats_.drawCalls++;
+        break;
+      }
+      case CommandKind::World:
+      case CommandKind::Group: {
+        setMultisample(true);
+        // A group under a UI element draws over whatever came before it.
+        if (cmd.kind == CommandKind::Group) {
+          if (depthWrite != 1) {
+            glDepthMask(GL_TRUE);
+            depthWrite = 1;
+          }
+          glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        for (uint32_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
+          const Batch& b = batches_[i];
+          setDepth(true, !b.blend);
+          setBlend(b.blend);
+          setCull(true);
+          useMeshProgram(b.texture != white_);
+          if (int(b.mirrored) != mirrored) {
+            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+            mirrored = b.mirrored;
+            stats_.stateChanges++;
+          }
+          bindVao(b.mesh->vao);
+          bindTexture(b.texture);
+          size_t base = size_t(b.first) * sizeof(Instance);
+          for (int c = 0; c < 3; ++c)
+            glVertexAttribPointer(kInstanceFirstAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  (void*)(base + offsetof(Instance, model) + c * 16));
+          for (int c = 0; c < 3; ++c)
+            glVertexAttribPointer(kInstanceFirstAttrib + 3 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                  (void*)(base + offsetof(Instance, normal) + c * 12));
+          glVertexAttribPointer(kInstanceFirstAttrib + 6, 4, GL_FLOAT, GL_FALSE, stride,
+                                (void*)(base + offsetof(Instance, color)));
+          glVertexAttribPointer(kInstanceFirstAttrib + 7, 4, GL_FLOAT, GL_FALSE, stride,
+                                (void*)(base + offsetof(Instance, params)));
+          glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indexCount), GL_UNSIGNED_INT, nullptr,
+                                  GLsizei(b.count));
+          stats_.drawCalls++;
+        }
+        break;
+      }
+      case CommandKind::Ui: {
+        setCull(false);  // UI quads are wound either way
+        setMultisample(false);
+        useProgram(uiProgram_);
+        glUniform2f(uiScreen_, screen_.x, screen_.y);
+        bindVao(uiVao_);
+        bindTexture(cmd.texture);
+        setDepth(false, false);
+        setBlend(true);
+        glDrawArrays(GL_TRIANGLES, GLint(cmd.first), GLsizei(cmd.count));
+        stats_.drawCalls++;
+        break;
+      }
+      case CommandKind::Clip: {
+        if (cmd.clipOn) {
+          glEnable(GL_SCISSOR_TEST);
+          glScissor(cmd.clip[0], cmd.clip[1], cmd.clip[2], cmd.clip[3]);
+        } else {
+          glDisable(GL_SCISSOR_TEST);
+        }
+        stats_.stateChanges++;
+        break;
+      }
+    }
+  }
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glFrontFace(GL_CW);
+  glDisable(GL_CULL_FACE);
+  if (!contextIsEs()) glEnable(GL_MULTISAMPLE);
+}
+
+}  // namespace engine::sdl

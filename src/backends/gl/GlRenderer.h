@@ -1,0 +1,147 @@
+#pragma once
+// The OpenGL renderer of the engine's rendering data. Each frame it walks
+// the scene once into a list of commands (the world's meshes; then every
+// canvas in hierarchy order: UI quads, groups of the 3D objects found under
+// UI elements, clip rectangles of scroll views), uploads the frame's
+// instance and quad data in one go each, and submits the list.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/mat3x3.hpp>
+
+#include "engine/core/Math.h"
+#include "engine/scene/RenderBackend.h"
+#include "backends/gl/Gl.h"
+#include "backends/gl/RenderStats.h"
+#include "backends/gl/TextCache.h"
+
+namespace engine {
+class Object;
+class Camera;
+class Canvas;
+struct Mesh;
+struct Texture;
+struct Material;
+}  // namespace engine
+
+namespace engine::sdl {
+
+class GlRenderer : public RenderBackend {
+ public:
+  // Needs the context current; nothing with `error` set when the shaders or
+  // fonts cannot be had.
+  static std::unique_ptr<GlRenderer> create(std::string& error);
+  ~GlRenderer() override;
+
+  void draw(Engine& engine) override;
+  const RenderStats& stats() const { return stats_; }
+
+ private:
+  GlRenderer() = default;
+  bool init(std::string& error);
+
+  struct GpuMesh {
+    std::weak_ptr<Mesh> owner;
+    uint64_t version = 0;
+    size_t vertexCount = 0, indexCount = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    // Every face normal lies within coneAngle (radians) of coneAxis; the
+    // sphere holds every vertex. An instance seen only from behind is
+    // skipped before it costs any vertex work.
+    Vec3 coneAxis{0.0f};
+    float coneAngle = 3.2f;
+    Vec3 sphereCenter{0.0f};
+    float sphereRadius = 0.0f;
+  };
+  struct GpuTexture {
+    std::weak_ptr<Texture> owner;
+    uint64_t version = 0;
+    GLuint id = 0;
+    bool opaque = false;  // every pixel's alpha is full
+  };
+  struct Instance {
+    float model[12];  // rows 0-2; software GL fetches every attribute of every vertex
+    float normal[9];
+    float color[4];
+    float params[4];
+  };
+  struct UiVertex {
+    float x, y, u, v;
+    float r, g, b, a;
+    float sx, sy, hw, hh;
+    float radius;
+  };
+  struct Batch {
+    GpuMesh* mesh;
+    GLuint texture;
+    bool blend, mirrored;
+    uint32_t first, count;  // instances
+    float depth;            // mean distance from the camera
+  };
+  enum class CommandKind { Background, World, Group, Ui, Clip };
+  struct Command {
+    CommandKind kind;
+    uint32_t first = 0, count = 0;  // batches, or UI vertices
+    GLuint texture = 0;
+    bool clipOn = false;
+    int clip[4] = {0, 0, 0, 0};  // x, y, w, h in GL's bottom-left pixels
+  };
+  struct PendingItem {
+    GpuMesh* mesh;
+    GLuint texture;
+    bool blend, mirrored;
+    float depth;
+    Instance instance;
+  };
+
+  GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh);
+  bool facesAway(const GpuMesh& m, const Mat4& world, const glm::mat3& normalMatrix) const;
+  GLuint textureFor(const std::shared_ptr<Texture>& texture);
+  void purge();
+
+  // Building the frame's commands.
+  void walkWorld(Object& o, const Mat4& parentWorld, std::vector<Canvas*>& canvases);
+  void walkUi(Object& o, const Mat4& parentWorld, Canvas& canvas, float scale, const Rect* clip);
+  void addRenderer(const class MeshRenderer& r, const Mat4& world);
+  void closeGroup(CommandKind kind);
+  void addQuad(Rect screen, Vec2 uv0, Vec2 uv1, Vec4 color, float radius, GLuint texture);
+  void setClip(const Rect* clip);
+
+  void dropHiddenBackdrop();
+  void submit();
+
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, camera = -1;
+  };
+  MeshProgram plain_, textured_;  // without a texture to sample, and with one
+  GLuint uiProgram_ = 0, backgroundProgram_ = 0;
+  GLint uiScreen_ = -1, uiTexture_ = -1;
+  GLint bgTop_ = -1, bgBottom_ = -1, bgAspect_ = -1;
+  GLuint instanceBuffer_ = 0, uiBuffer_ = 0, uiVao_ = 0, emptyVao_ = 0, white_ = 0;
+  size_t instanceCapacity_ = 0, uiCapacity_ = 0;
+
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::unordered_map<const Texture*, GpuTexture> textures_;
+  std::unordered_map<GLuint, bool> opaqueTextures_;  // by GL name, for the backdrop test
+  TextCache text_;
+
+  // This frame.
+  Vec2 screen_{1.0f};
+  Mat4 viewProj_{1.0f};
+  Vec3 cameraPos_{0.0f};
+  Vec3 clearTop_{1.0f}, clearBottom_{1.0f};
+  bool haveCamera_ = false;
+  std::vector<Command> commands_;
+  std::vector<Batch> batches_;
+  std::vector<Instance> instances_;
+  std::vector<UiVertex> ui_;
+  std::vector<PendingItem> pending_;
+  std::shared_ptr<Material> missing_;
+  long long frame_ = 0;
+  RenderStats stats_;
+};
+
+}  // namespace engine::sdl

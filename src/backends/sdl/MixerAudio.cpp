@@ -1,0 +1,203 @@
+#include "backends/sdl/MixerAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "backends/sdl/Window.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr int kFirstChannels = 32;  // ten quick pops and the music leave plenty free
+constexpr int kMaxChannels = 256;
+constexpr size_t kMaxCachedClips = 128;
+
+int volumeOf(const AudioSource& s) {
+  if (s.mute()) return 0;
+  return std::clamp(int(std::lround(s.volume * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+}
+
+#if defined(__linux__) && !defined(__ANDROID__)
+void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// libasound prints its own lines for every device it fails to open; the
+// game says once what is missing instead. SDL loads the same library, so
+// the quiet handler set here is the one it gets.
+void quietAlsa() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+    set(&ignoreAlsa);
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
+  quietAlsa();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("no audio device (") + SDL_GetError() + "); the game runs silent";
+    return nullptr;
+  }
+  // Exactly this format, whatever the card: SDL converts behind the mixer.
+  if (Mix_OpenAudioDevice(kFrequency, AUDIO_F32SYS, 2, kBufferFrames, nullptr, 0) != 0) {
+    error = std::string("no audio device (") + Mix_GetError() + "); the game runs silent";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  std::unique_ptr<MixerAudio> a(new MixerAudio());
+  int n = Mix_AllocateChannels(kFirstChannels);
+  a->owners_.assign(size_t(n), nullptr);
+  a->startedAt_.assign(size_t(n), 0);
+  Mix_SetPostMix(&MixerAudio::postMix, a.get());
+  return a;
+}
+
+MixerAudio::~MixerAudio() {
+  Mix_SetPostMix(nullptr, nullptr);
+  Mix_HaltChannel(-1);
+  for (auto& [clip, c] : chunks_) Mix_FreeChunk(c.chunk);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::postMix(void* self, uint8_t* stream, int len) {
+  auto* a = static_cast<MixerAudio*>(self);
+  const float* s = reinterpret_cast<const float*>(stream);
+  bool silent = true;
+  for (int i = 0, n = len / int(sizeof(float)); i < n; ++i)
+    if (std::fabs(s[i]) > 1e-4f) {
+      silent = false;
+      break;
+    }
+  if (a->wasSilent_ && !silent)
+    a->onsetNs_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+  a->wasSilent_ = silent;
+  a->mixes_.fetch_add(1);
+}
+
+Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip) {
+  auto it = chunks_.find(&clip);
+  if (it != chunks_.end() && it->second.data == clip.samples.data() && it->second.samples == clip.samples.size()) {
+    it->second.lastUsed = plays_;
+    return it->second.chunk;
+  }
+  if (it != chunks_.end()) {
+    Mix_FreeChunk(it->second.chunk);  // the clip changed (or a new clip took its place)
+    chunks_.erase(it);
+  }
+  if (clip.samples.empty() || clip.channels <= 0 || clip.frequency <= 0) return nullptr;
+  if (chunks_.size() >= kMaxCachedClips) {
+    auto oldest = std::min_element(chunks_.begin(), chunks_.end(),
+                                   [](auto& a, auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+    Mix_FreeChunk(oldest->second.chunk);
+    chunks_.erase(oldest);
+  }
+  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(std::min(clip.channels, 8)), clip.frequency,
+                                               AUDIO_F32SYS, 2, kFrequency);
+  if (!stream) return nullptr;
+  Converted c;
+  SDL_AudioStreamPut(stream, clip.samples.data(), int(clip.samples.size() * sizeof(float)));
+  SDL_AudioStreamFlush(stream);
+  c.pcm.resize(size_t(SDL_AudioStreamAvailable(stream)));
+  int got = SDL_AudioStreamGet(stream, c.pcm.data(), int(c.pcm.size()));
+  SDL_FreeAudioStream(stream);
+  c.pcm.resize(size_t(std::max(0, got)));
+  if (c.pcm.empty()) return nullptr;
+  c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), Uint32(c.pcm.size()));
+  if (!c.chunk) return nullptr;
+  c.data = clip.samples.data();
+  c.samples = clip.samples.size();
+  c.lastUsed = plays_;
+  Mix_Chunk* chunk = c.chunk;
+  chunks_.emplace(&clip, std::move(c));  // the vector's buffer moves with it, the chunk's pointer stays good
+  return chunk;
+}
+
+int MixerAudio::freeChannel() {
+  for (size_t ch = 0; ch < owners_.size(); ++ch)
+    if (!Mix_Playing(int(ch))) return int(ch);
+  if (int(owners_.size()) < kMaxChannels) {
+    int first = int(owners_.size());
+    int n = Mix_AllocateChannels(std::min(kMaxChannels, first * 2));
+    owners_.resize(size_t(n), nullptr);
+    startedAt_.resize(size_t(n), 0);
+    if (n > first) return first;
+  }
+  // Every channel busy: the sound that started longest ago gives way.
+  return int(std::min_element(startedAt_.begin(), startedAt_.end()) - startedAt_.begin());
+}
+
+void MixerAudio::start(int channel, AudioSource& source, Mix_Chunk* chunk, int loops) {
+  owners_[size_t(channel)] = &source;
+  startedAt_[size_t(channel)] = ++plays_;
+  Mix_Volume(channel, volumeOf(source));
+  Mix_PlayChannel(channel, chunk, loops);
+}
+
+void MixerAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot) {
+  Mix_Chunk* chunk = chunkFor(clip);
+  if (!chunk) return;
+  if (oneShot) {
+    start(freeChannel(), source, chunk, 0);
+    return;
+  }
+  // The source's own sound restarts on its own channel.
+  int ch = -1;
+  if (auto it = main_.find(&source); it != main_.end() && owners_[size_t(it->second)] == &source) ch = it->second;
+  if (ch >= 0) Mix_HaltChannel(ch);
+  else ch = freeChannel();
+  main_[&source] = ch;
+  start(ch, source, chunk, source.loop ? -1 : 0);
+}
+
+void MixerAudio::stop(AudioSource& source) {
+  for (size_t ch = 0; ch < owners_.size(); ++ch)
+    if (owners_[ch] == &source) Mix_HaltChannel(int(ch));
+}
+
+void MixerAudio::setMute(AudioSource& source, bool) {
+  int v = volumeOf(source);
+  for (size_t ch = 0; ch < owners_.size(); ++ch)
+    if (owners_[ch] == &source) Mix_Volume(int(ch), v);
+}
+
+void MixerAudio::sourceGone(AudioSource& source) {
+  stop(source);
+  for (auto& o : owners_)
+    if (o == &source) o = nullptr;
+  main_.erase(&source);
+}
+
+int MixerAudio::playingChannels() const { return Mix_Playing(-1); }
+
+std::vector<int> MixerAudio::playingChannelsOf(const AudioSource& source) const {
+  std::vector<int> out;
+  for (size_t ch = 0; ch < owners_.size(); ++ch)
+    if (owners_[ch] == &source && Mix_Playing(int(ch))) out.push_back(int(ch));
+  return out;
+}
+
+int MixerAudio::channelVolume(int channel) const { return Mix_Volume(channel, -1); }
+
+std::unique_ptr<AudioBackend> openAudio(std::string& error) { return MixerAudio::open(error); }
+
+}  // namespace engine::sdl

@@ -1,0 +1,43 @@
+#pragma once
+// The windowed back end's entry points. This header names no SDL or OpenGL
+// type, so the program's main can choose the back end without them.
+#include <memory>
+#include <string>
+
+#include "engine/scene/Audio.h"
+#include "engine/core/FrameDriver.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace engine::sdl {
+
+struct WindowOptions {
+  std::string title = "Pop-it";
+  int width = 540;  // window points; the drawable may hold more pixels on high-DPI screens
+  int height = 960;
+  bool fullscreen = false;
+  bool vsync = true;
+  // Multisampling of the meshes: -1 chooses 4x on a GPU and none on a CPU
+  // rasterizer (POPIT_MSAA=N overrides the choice); falls back to none where
+  // the display offers no such visual.
+  int samples = -1;
+  bool hidden = false;  // for tests and benchmarks
+  // Scripted runs: the script is the only input, so a mouse resting over
+  // the window cannot move the pointer under it (closing still works).
+  bool ignoreInput = false;
+};
+
+// Opens the window with an OpenGL 3.3 core (OpenGL ES 3.0 on phones)
+// context and installs the renderer on `engine`. On failure returns nothing
+// and sets `error` to one line saying what is missing and what to install.
+// The driver must be destroyed before `engine`.
+std::unique_ptr<FrameDriver> openWindow(Engine& engine, const WindowOptions& options, std::string& error);
+
+// Opens the sound card through SDL_mixer (48 kHz, 512-frame buffer). On
+// failure returns nothing with `error` set; the game then runs silent on
+// the recording back end.
+std::unique_ptr<AudioBackend> openAudio(std::string& error);
+
+}  // namespace engine::sdl

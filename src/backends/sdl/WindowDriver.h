@@ -1,0 +1,63 @@
+#pragma once
+// The frame driver of the window: SDL events into the engine (pointer,
+// typed text, the back key), the engine's frame with the GL renderer in its
+// drawing phase, and the swap. Screenshots read the drawn pixels back.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/FrameDriver.h"
+#include "engine/core/Math.h"
+#include "backends/gl/RenderStats.h"
+#include "backends/sdl/Window.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine::sdl {
+
+class GlRenderer;
+
+class WindowDriver : public FrameDriver {
+ public:
+  static std::unique_ptr<WindowDriver> open(Engine& engine, const WindowOptions& options, std::string& error);
+  ~WindowDriver() override;
+
+  bool step(Engine& engine, float seconds) override;
+  bool screenshot(Engine& engine, const std::string& path, std::string& error) override;
+
+  // Draws the current state again and reads it back: RGBA, top row first.
+  bool readPixels(Engine& engine, std::vector<uint8_t>& rgba, int& width, int& height);
+  // What the last drawing cost and did.
+  const RenderStats& renderStats() const;
+  // The drawable's size in pixels (larger than the window's on high-DPI screens).
+  Vec2 drawableSize() const;
+  int samples() const { return samples_; }
+  // Whether OpenGL runs on the CPU (Mesa's llvmpipe and the like).
+  bool softwareGl() const { return software_; }
+  // Clock time (steady, ns) when the last step began polling its events.
+  int64_t lastPollNs() const { return lastPollNs_; }
+
+ private:
+  WindowDriver() = default;
+  void pollEvents(Engine& engine);
+  void handle(Engine& engine, const SDL_Event& e);
+  Vec2 fromWindowPoints(int x, int y) const;
+  void updateTextInput(Engine& engine);
+
+  Engine* engine_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  std::unique_ptr<GlRenderer> renderer_;
+  int samples_ = 0;
+  bool software_ = false;
+  bool quit_ = false;
+  bool ignoreInput_ = false;
+  bool textInput_ = false;
+  int64_t finger_ = -1;         // the touch that is the primary pointer
+  bool liftPending_ = false;    // a finger went up: the pointer leaves after that frame
+  int64_t lastPollNs_ = 0;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,446 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/scene/Animator.h"
+#include "engine/scene/Audio.h"
+#include "engine/media/AudioFile.h"
+#include "engine/store/Config.h"
+#include "engine/core/Log.h"
+#include "engine/store/Prefs.h"
+#include "engine/scene/RenderBackend.h"
+#include "engine/scene/Resources.h"
+#include "engine/device/Services.h"
+#include "engine/core/Statics.h"
+#include "engine/scene/UI.h"
+#include "engine/net/Web.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+
+void collectActive(Object& o, std::vector<std::shared_ptr<Component>>& out) {
+  if (!o.activeSelf()) return;
+  for (auto& c : o.components()) out.push_back(c);
+  for (auto& ch : o.children()) collectActive(*ch, out);
+}
+}  // namespace
+
+long long currentTick() { return g_current ? g_current->tick() : 0; }
+double currentGameTime() { return g_current ? g_current->time().gameTime : 0.0; }
+
+// ---- Scene ----
+
+Object& Scene::addRoot(std::string name) {
+  auto o = Object::make(std::move(name));
+  attachRoot(o);
+  return *o;
+}
+
+void Scene::attachRoot(std::shared_ptr<Object> root) {
+  root->detachFromParent();
+  root->rootScene_ = this;
+  roots_.push_back(root);
+  if (root->activeSelf()) engine_.activate(*root);
+}
+
+void Scene::removeRoot(Object* o) {
+  std::erase_if(roots_, [o](auto& r) { return r.get() == o; });
+}
+
+Object* Scene::find(const std::string& path) const {
+  size_t slash = path.find('/');
+  std::string head = path.substr(0, slash);
+  for (auto& r : roots_) {
+    if (r->name != head) continue;
+    if (slash == std::string::npos) return r.get();
+    if (auto f = r->find(path.substr(slash + 1))) return f;
+  }
+  return nullptr;
+}
+
+// ---- Engine ----
+
+Engine::Engine()
+    : log_(std::make_unique<Log>()),
+      resources_(std::make_unique<Resources>()),
+      audio_(std::make_unique<RecordingAudio>()),
+      prefs_(std::make_unique<MemoryPrefs>()),
+      web_(std::make_unique<OfflineWeb>()),
+      audioFiles_(std::make_unique<ThreadedAudioLoader>()),
+      services_(std::make_unique<Services>()),
+      settings_(std::make_unique<Settings>()) {
+  previous_ = g_current;
+  g_current = this;
+  persistent_ = std::make_unique<Scene>(*this, "Persistent");
+}
+
+Engine::~Engine() {
+  // Tear the scenes down while this engine is still the current one.
+  g_current = this;
+  if (scene_) {
+    auto roots = scene_->roots();
+    for (auto& r : roots) destroyNow(*r);
+  }
+  auto kept = persistent_->roots();
+  for (auto& r : kept) destroyNow(*r);
+  graveyard_.clear();
+  released_.clear();
+  delayed_.clear();
+  scene_.reset();
+  persistent_.reset();
+  resetAllStatics();
+  g_current = previous_;
+}
+
+Engine& Engine::current() {
+  if (!g_current) throw std::logic_error("no engine is running");
+  return *g_current;
+}
+bool Engine::hasCurrent() { return g_current != nullptr; }
+
+void Engine::setAudio(std::unique_ptr<AudioBackend> a) { audio_ = std::move(a); }
+PreferenceStore& Engine::prefs() { return *prefs_; }
+void Engine::setPrefs(std::unique_ptr<PreferenceStore> p) { prefs_ = std::move(p); }
+WebClient& Engine::web() { return *web_; }
+void Engine::setWeb(std::unique_ptr<WebClient> w) { web_ = std::move(w); }
+void Engine::setAudioFiles(std::unique_ptr<AudioClipLoader> loader) { audioFiles_ = std::move(loader); }
+
+
+void Engine::registerScene(const std::string& name, SceneBuilder build) { builders_[name] = std::move(build); }
+
+void Engine::openScene(const std::string& name) {
+  auto it = builders_.find(name);
+  if (it == builders_.end()) throw std::runtime_error("no scene named \"" + name + "\"");
+  if (scene_) {
+    auto roots = scene_->roots();
+    for (auto& r : roots) destroyNow(*r);
+    // A scene replaced during the frame's passes: those passes may still hold
+    // its components, so its objects stay in memory, detached and inactive,
+    // until the frame is over.
+    if (inFrame_) released_.insert(released_.end(), roots.begin(), roots.end());
+  }
+  scene_ = std::make_unique<Scene>(*this, name);
+  // The recipe builds the tree detached, so that every wake (each followed by
+  // its enable) runs in scene order once the whole tree is there.
+  building_ = true;
+  it->second(*scene_);
+  building_ = false;
+  auto roots = scene_->roots();
+  for (auto& r : roots)
+    if (r->activeSelf() && r->scene() == scene_.get()) activate(*r);
+}
+
+void Engine::loadScene(const std::string& name) { pendingScene_ = name; }
+
+void Engine::applySceneLoad() {
+  if (pendingScene_.empty()) return;
+  std::string name = std::exchange(pendingScene_, {});
+  openScene(name);
+}
+
+void Engine::keepAcrossLoads(Object& root) {
+  if (root.parent()) return;  // only roots survive loads
+  if (root.rootScene_ == persistent_.get()) return;
+  auto self = root.shared_from_this();
+  if (root.rootScene_) root.rootScene_->removeRoot(&root);
+  root.rootScene_ = persistent_.get();
+  persistent_->roots_.push_back(self);
+}
+
+const std::vector<std::shared_ptr<Object>>& Engine::keptRoots() const { return persistent_->roots(); }
+
+std::vector<Object*> Engine::allRoots() const {
+  std::vector<Object*> out;
+  for (auto& r : persistent_->roots()) out.push_back(r.get());
+  if (scene_)
+    for (auto& r : scene_->roots()) out.push_back(r.get());
+  return out;
+}
+
+Object* Engine::find(const std::string& path) const {
+  if (scene_)
+    if (auto o = scene_->find(path)) return o;
+  return persistent_->find(path);
+}
+
+void Engine::activate(Object& o) {
+  if (building_ || !o.activeInHierarchy()) return;
+  auto self = o.shared_from_this();
+  auto comps = o.components();
+  for (auto& c : comps) {
+    if (!o.activeInHierarchy()) return;  // a wake deactivated it
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->awake();
+    }
+    if (c->enabled_ && !c->enableCalled_ && o.activeInHierarchy()) {
+      c->enableCalled_ = true;
+      c->onEnable();
+    }
+  }
+  auto kids = o.children();
+  for (auto& k : kids)
+    if (k->activeSelf() && k->parent() == &o) activate(*k);
+}
+
+void Engine::deactivate(Object& o) {
+  auto self = o.shared_from_this();
+  auto comps = o.components();
+  for (auto& c : comps) {
+    if (c->enableCalled_) {
+      c->enableCalled_ = false;
+      c->onDisable();
+    }
+    c->stopAllRoutines();
+  }
+  auto kids = o.children();
+  for (auto& k : kids)
+    if (k->activeSelf()) deactivate(*k);
+}
+
+void Engine::buryRoutines(std::vector<Routine>&& dying) {
+  for (auto& r : dying) graveyard_.push_back(std::move(r));
+}
+
+void Engine::destroy(Object* o) {
+  if (!o || o->destroyPending_) return;
+  o->destroyPending_ = true;
+  destroyQueue_.push_back(o->weak_from_this());
+}
+
+void Engine::destroyNow(Object& o) {
+  auto self = o.shared_from_this();
+  if (o.activeInHierarchy()) deactivate(o);
+  std::vector<Component*> all;
+  o.getInChildren(all);
+  for (auto* c : all) {
+    c->stopAllRoutines();
+    if (c->awoken_) c->onDestroy();
+  }
+  o.detachFromParent();
+}
+
+std::shared_ptr<FrameCache> Engine::frameCache() {
+  uint64_t v = hierarchyVersion();
+  if (cache_ && cache_->version == v) return cache_;
+  auto fc = std::make_shared<FrameCache>();
+  fc->version = v;
+  fc->all.reserve(cache_ ? cache_->all.size() : 256);
+  for (auto* r : allRoots()) collectActive(*r, fc->all);
+  for (size_t i = 0; i < fc->all.size(); ++i) {
+    Component* c = fc->all[i].get();
+    c->cacheOrder_ = i;
+    c->cacheVersion_ = v;
+    if (!c->noUpdate_) fc->updates.push_back(c);
+    if (!c->started_) fc->pendingStart.push_back(c);
+    if (auto p = dynamic_cast<BoxCollider*>(c)) fc->colliders.push_back(p);
+    else if (auto a = dynamic_cast<Animator*>(c)) fc->animators.push_back(a);
+    else if (auto cv = dynamic_cast<Canvas*>(c)) fc->canvases.push_back(cv);
+    else if (auto cam = dynamic_cast<Camera*>(c)) fc->cameras.push_back(cam);
+  }
+  cache_ = fc;
+  return fc;
+}
+
+Camera* Engine::mainCamera() {
+  auto fc = frameCache();
+  for (auto* c : fc->cameras)
+    if (fc->live(*c)) return c;
+  return nullptr;
+}
+
+Canvas* Engine::mainCanvas() {
+  auto fc = frameCache();
+  for (auto* c : fc->canvases)
+    if (fc->live(*c)) return c;
+  return nullptr;
+}
+
+void Engine::noteRoutineOwner(Component& c) {
+  if (c.routineListed_) return;
+  c.routineListed_ = true;
+  routineOwners_.push_back(c.weak_from_this());
+}
+
+void Engine::runStarts() {
+  auto fc = frameCache();
+  uint64_t enables = enableVersion();
+  // Nothing enabled or disabled since the last pass: what is pending is still disabled.
+  if (fc->startsCheckedAt == enables) return;
+  bool startedAny = false;
+  for (Component* c : fc->pendingStart) {
+    if (c->started_ || !fc->live(*c)) continue;
+    c->started_ = true;
+    startedAny = true;
+    c->start();
+  }
+  if (startedAny) std::erase_if(fc->pendingStart, [](Component* c) { return c->started_; });
+  fc->startsCheckedAt = enables;
+}
+
+void Engine::runInput() {
+  {
+    auto fc = frameCache();
+    for (auto* c : fc->canvases)
+      if (fc->live(*c)) c->layout(screen_);
+  }
+  if (pointer_.pressedThisFrame) pressOnUi_ = false;
+  bool uiTook = processUiPointer(*this);
+  if (pointer_.pressedThisFrame && uiTook) pressOnUi_ = true;
+
+  auto send = [](Object* o, void (Component::*hook)()) {
+    if (!o) return;
+    auto keep = o->shared_from_this();
+    auto comps = o->components();
+    for (auto& c : comps)
+      if (c->isActiveAndEnabled()) ((*c).*hook)();
+  };
+
+  Object* hit = nullptr;
+  if (!uiTook && pointer_.present) {
+    Camera* cam = Camera::main();
+    if (cam) {
+      Ray ray = cam->screenPointToRay(pointer_.position, screen_);
+      if (BoxCollider* col = raycastColliders(*this, ray)) hit = &col->object();
+    }
+  }
+  if (hit) send(hit, &Component::onPointerOver);
+  if (pointer_.pressedThisFrame && hit) {
+    pressTarget_ = hit->weak_from_this();
+    send(hit, &Component::onPointerDown);
+  }
+  if (pointer_.releasedThisFrame) {
+    if (auto t = pressTarget_.lock()) send(t.get(), &Component::onPointerUp);
+    pressTarget_.reset();
+  }
+}
+
+void Engine::runUpdates() {
+  auto fc = frameCache();
+  bool dropSome = false;
+  for (Component* c : fc->updates) {
+    if (!fc->live(*c)) continue;
+    c->update();
+    dropSome = dropSome || c->noUpdate_;
+  }
+  if (dropSome) std::erase_if(fc->updates, [](Component* c) { return c->noUpdate_; });
+}
+
+void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
+  if (routineOwners_.empty()) {
+    graveyard_.clear();
+    return;
+  }
+  // The owners on objects that are active now, in scene order.
+  auto fc = frameCache();
+  std::vector<std::shared_ptr<Component>> comps;
+  for (auto& w : routineOwners_)
+    if (auto c = w.lock(); c && c->cacheVersion_ == fc->version && !c->routines_.empty()) comps.push_back(c);
+  std::sort(comps.begin(), comps.end(), [](auto& a, auto& b) { return a->cacheOrder_ < b->cacheOrder_; });
+  for (auto& c : comps) {
+    for (size_t i = 0; i < c->routines_.size(); ++i) {
+      Routine& rt = c->routines_[i];
+      if (rt.finished()) continue;
+      RoutineState& s = rt.state();
+      if (s.tick >= phaseTick) continue;
+      bool due = false;
+      switch (s.wait) {
+        case WaitKind::NextFrame: due = kind == WaitKind::NextFrame; break;
+        case WaitKind::Seconds: due = kind == WaitKind::NextFrame && time_.gameTime >= s.resumeAt; break;
+        case WaitKind::Until: due = kind == WaitKind::NextFrame && s.done && s.done(); break;
+        case WaitKind::EndOfFrame: due = kind == WaitKind::EndOfFrame; break;
+        case WaitKind::None: break;
+      }
+      if (due) c->routines_[i].resume();
+    }
+    std::erase_if(c->routines_, [](Routine& r) { return r.finished(); });
+  }
+  std::erase_if(routineOwners_, [](const std::weak_ptr<Component>& w) {
+    auto c = w.lock();
+    if (c && !c->routines_.empty()) return false;
+    if (c) c->routineListed_ = false;
+    return true;
+  });
+  graveyard_.clear();
+}
+
+void Engine::runDelayedAndRoutines() {
+  web_->poll();
+  audioFiles_->poll();
+  services_->poll();
+  long long phaseTick = tick_;
+  // Due delayed calls in the order they fall due; ones scheduled now wait a frame.
+  std::vector<Delayed> due;
+  for (auto& d : delayed_)
+    if (d.call && d.order <= delayOrderAtFrameStart_ && d.due <= time_.gameTime) due.push_back(d);
+  std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  for (auto& d : due) {
+    auto it = std::find_if(delayed_.begin(), delayed_.end(), [&](auto& x) { return x.order == d.order; });
+    if (it == delayed_.end() || !it->call) continue;  // cancelled by an earlier call
+    auto owner = it->owner.lock();
+    auto call = std::move(it->call);
+    it->call = nullptr;
+    if (owner && !owner->object().destroyed()) call();
+  }
+  std::erase_if(delayed_, [](auto& d) { return !d.call || d.owner.expired(); });
+  resumeRoutines(WaitKind::NextFrame, phaseTick);
+}
+
+void Engine::runEndOfFrame() { resumeRoutines(WaitKind::EndOfFrame, tick_); }
+
+void Engine::runDestroys() {
+  auto queue = std::move(destroyQueue_);
+  destroyQueue_.clear();
+  for (auto& w : queue)
+    if (auto o = w.lock()) destroyNow(*o);
+}
+
+void Engine::frame(float elapsed) {
+  Engine* prev = g_current;
+  g_current = this;
+  inFrame_ = true;
+  delayOrderAtFrameStart_ = delayOrder_;
+
+  phase(Phase::Time);
+  time_.unscaledDeltaTime = elapsed;
+  time_.unscaledTime += elapsed;
+  time_.deltaTime = elapsed * time_.timeScale;
+  time_.gameTime += time_.deltaTime;
+  ++time_.frameCount;
+
+  phase(Phase::Start);
+  runStarts();
+  phase(Phase::Input);
+  runInput();
+  phase(Phase::Update);
+  runUpdates();
+  phase(Phase::Late);
+  runDelayedAndRoutines();
+  phase(Phase::Animation);
+  {
+    auto fc = frameCache();
+    for (auto* a : fc->animators)
+      if (fc->live(*a)) a->evaluate(time_.deltaTime);
+  }
+  phase(Phase::Destroy);
+  runDestroys();
+  phase(Phase::Draw);
+  if (renderer_) renderer_->draw(*this);
+  phase(Phase::EndOfFrame);
+  runEndOfFrame();
+  runDestroys();  // what end-of-frame routines destroyed goes before the next frame
+
+  applySceneLoad();
+  inFrame_ = false;
+  released_.clear();
+  pointer_.pressedThisFrame = false;
+  pointer_.releasedThisFrame = false;
+  typed_.clear();
+  backPressed_ = false;
+  g_current = prev ? prev : this;
+}
+
+}  // namespace engine

@@ -1,0 +1,232 @@
+#pragma once
+// The engine: scenes, the frame loop, time, delayed calls and routines.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/scene/Pointer.h"
+
+namespace engine {
+
+class Engine;
+class Log;
+class Resources;
+class AudioBackend;
+class RenderBackend;
+class PreferenceStore;
+class WebClient;
+class AudioClipLoader;
+class Services;
+struct Settings;
+class BoxCollider;
+class Animator;
+class Canvas;
+class Camera;
+
+// The active components of every scene in scene order, and those of them the
+// frame loop visits by kind. Built once and kept until the hierarchy changes
+// (hierarchyVersion); a phase holds its own copy while it runs game code.
+struct FrameCache {
+  uint64_t version = 0;
+  std::vector<std::shared_ptr<Component>> all;
+  std::vector<Component*> updates;       // not known to have the base update()
+  std::vector<Component*> pendingStart;  // not started yet
+  uint64_t startsCheckedAt = ~uint64_t(0);  // enableVersion() at the last pass over pendingStart
+  std::vector<BoxCollider*> colliders;
+  std::vector<Animator*> animators;
+  std::vector<Canvas*> canvases;
+  std::vector<Camera*> cameras;
+  // Whether a component of these lists takes part right now: enabled, and
+  // still on an active object if the hierarchy changed since the build.
+  bool live(const Component& c) const {
+    return version == hierarchyVersion() ? c.enabled() : c.isActiveAndEnabled();
+  }
+};
+
+class Scene {
+ public:
+  Scene(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  Engine& engine() const { return engine_; }
+
+  // Creates a root object; components added to it wake at once.
+  Object& addRoot(std::string name);
+  void attachRoot(std::shared_ptr<Object> root);
+  const std::vector<std::shared_ptr<Object>>& roots() const { return roots_; }
+  Object* find(const std::string& path) const;  // "Canvas/Menu/Play"
+
+ private:
+  friend class Engine;
+  friend class Object;
+  void removeRoot(Object* o);
+  Engine& engine_;
+  std::string name_;
+  std::vector<std::shared_ptr<Object>> roots_;
+};
+
+struct Time {
+  double unscaledTime = 0.0;  // real seconds since the engine started
+  double gameTime = 0.0;      // scaled seconds since the engine started
+  float deltaTime = 0.0f;     // the game-time length of the last frame
+  float unscaledDeltaTime = 0.0f;
+  float timeScale = 1.0f;
+  long long frameCount = 0;
+};
+
+// What the frame loop calls at each phase, in order; for tests of the order.
+enum class Phase { Time, Start, Input, Update, Late, Animation, Destroy, Draw, EndOfFrame };
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine that routines and the game's class-level code run against.
+  static Engine& current();
+  static bool hasCurrent();
+
+  // Scenes are recipes registered by name; the first one opens with openScene.
+  using SceneBuilder = std::function<void(Scene&)>;
+  void registerScene(const std::string& name, SceneBuilder build);
+  void openScene(const std::string& name);  // now, replacing any scene
+  void loadScene(const std::string& name);  // at the end of this frame
+  Scene& scene() { return *scene_; }
+  bool hasScene() const { return scene_ != nullptr; }
+  // Keeps a root object across scene loads.
+  void keepAcrossLoads(Object& root);
+  const std::vector<std::shared_ptr<Object>>& keptRoots() const;
+
+  // Every root of the scene and the kept ones, in scene order.
+  std::vector<Object*> allRoots() const;
+  Object* find(const std::string& path) const;
+
+  // The frame lists, rebuilt if the hierarchy changed since the last call.
+  std::shared_ptr<FrameCache> frameCache();
+  void dropFrameCache() { cache_.reset(); }
+  // The first active and enabled camera and canvas, in scene order.
+  Camera* mainCamera();
+  Canvas* mainCanvas();
+
+  // Marks an object for removal after this frame's updates.
+  void destroy(Object* o);
+
+  // Runs one frame of `elapsed` real seconds.
+  void frame(float elapsed);
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  long long tick() const { return tick_; }
+
+  Pointer& pointer() { return pointer_; }
+  Vec2 screenSize() const { return screen_; }
+  void setScreenSize(Vec2 px) { screen_ = px; }
+
+  // Text typed this frame (from the keyboard or the script), and the back key.
+  void typeText(const std::string& text) { typed_ += text; }
+  const std::string& typedText() const { return typed_; }
+  void pressBack() { backPressed_ = true; }
+  bool backPressed() const { return backPressed_; }
+
+  Log& log() { return *log_; }
+  Resources& resources() { return *resources_; }
+  AudioBackend& audio() { return *audio_; }
+  void setAudio(std::unique_ptr<AudioBackend> a);
+  void setRenderer(RenderBackend* r) { renderer_ = r; }
+  PreferenceStore& prefs();
+  void setPrefs(std::unique_ptr<PreferenceStore> p);
+  WebClient& web();
+  void setWeb(std::unique_ptr<WebClient> w);
+  // Loads of device audio files by path, polled with the web requests.
+  AudioClipLoader& audioFiles() { return *audioFiles_; }
+  void setAudioFiles(std::unique_ptr<AudioClipLoader> loader);
+  Services& services() { return *services_; }
+  // The configuration file's settings (addresses and codes of the services).
+  Settings& settings() { return *settings_; }
+
+
+  // The UI's pointer state between frames.
+  struct UiPointer {
+    std::weak_ptr<Object> pressed;   // the element the press began on
+    std::weak_ptr<Object> focused;   // the input field taking typed text
+    Vec2 pressPosition{0.0f};
+    Vec2 lastPosition{0.0f};
+    bool dragged = false;            // moved far enough to be a scroll, not a click
+  } ui;
+
+  // Observer of the phases, for tests.
+  std::function<void(Phase)> onPhase;
+
+  // Internal, used by components.
+  struct Delayed {
+    std::weak_ptr<Component> owner;
+    std::string name;
+    double due;
+    long long order;
+    std::function<void()> call;
+  };
+  std::vector<Delayed>& delayed() { return delayed_; }
+  long long nextDelayOrder() { return ++delayOrder_; }
+  void activate(Object& o);  // wake/enable what has become active
+  void deactivate(Object& o);
+  // Routines stopped while one of them may be running are destroyed later.
+  void buryRoutines(std::vector<Routine>&& dying);
+  // A component that has started a routine; resumeRoutines visits only these.
+  void noteRoutineOwner(Component& c);
+  bool building() const { return building_; }
+
+ private:
+  void phase(Phase p) {
+    ++tick_;
+    if (onPhase) onPhase(p);
+  }
+  void runStarts();
+  void runInput();
+  void runUpdates();
+  void runDelayedAndRoutines();
+  void runEndOfFrame();
+  void resumeRoutines(WaitKind kind, long long phaseTick);
+  void runDestroys();
+  void destroyNow(Object& o);
+  void applySceneLoad();
+
+  std::shared_ptr<FrameCache> cache_;
+  std::vector<std::weak_ptr<Component>> routineOwners_;
+  std::map<std::string, SceneBuilder> builders_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<Scene> persistent_;  // roots kept across loads
+  bool building_ = false;
+  std::vector<Routine> graveyard_;
+  std::vector<std::shared_ptr<Object>> released_;  // a scene replaced mid-frame, freed at its end
+  bool inFrame_ = false;
+  long long delayOrderAtFrameStart_ = 0;
+  std::string pendingScene_;
+  std::vector<std::weak_ptr<Object>> destroyQueue_;
+  std::vector<Delayed> delayed_;
+  long long delayOrder_ = 0;
+  Time time_;
+  long long tick_ = 0;
+  Pointer pointer_;
+  std::weak_ptr<Object> pressTarget_;
+  bool pressOnUi_ = false;
+  Vec2 screen_{1080.0f, 1920.0f};
+  std::string typed_;
+  bool backPressed_ = false;
+  std::unique_ptr<Log> log_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<AudioBackend> audio_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<WebClient> web_;
+  std::unique_ptr<AudioClipLoader> audioFiles_;
+  std::unique_ptr<Services> services_;
+  std::unique_ptr<Settings> settings_;
+  RenderBackend* renderer_ = nullptr;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#include "engine/device/Services.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
+#include "engine/core/Log.h"
+#include "engine/device/TestServices.h"
+#include "engine/scene/UI.h"
+
+namespace engine {
+
+// Headless runs get services that record and never reach outside the
+// process; the desktop app swaps in the real ones.
+Services::Services()
+    : urls_(std::make_unique<RecordingUrlOpener>()),
+      picker_(std::make_unique<ScriptedPicker>()),
+      bridge_(std::make_unique<IntentBridge>()),
+      push_(std::make_unique<RecordingPush>()) {}
+
+Services::~Services() = default;
+
+void Services::poll() { picker_->poll(); }
+
+void RecordingPush::setLogLevel(LogLevel log, LogLevel visual) {
+  calls.push_back("setLogLevel " + std::to_string(int(log)) + " " + std::to_string(int(visual)));
+}
+
+void RecordingPush::settings(const std::map<std::string, bool>& values) {
+  std::string s = "settings";
+  for (auto& [k, v] : values) s += " " + k + "=" + (v ? "true" : "false");
+  calls.push_back(s);
+}
+
+void RecordingPush::setInFocusDisplaying(Display d) { calls.push_back("setInFocusDisplaying " + std::to_string(int(d))); }
+
+namespace {
+// Removes its toast once its time is up (unscaled, so a paused game still clears it).
+class Toast : public Component {
+ public:
+  POPIT_COMPONENT(Toast)
+  void inspect(Inspector& out) const override { out.field("remaining", remaining); }
+  void update() override {
+    remaining -= engine().time().unscaledDeltaTime;
+    if (remaining <= 0) engine().destroy(&object());
+  }
+  float remaining = 2.5f;
+};
+}  // namespace
+
+void showToast(Engine& engine, const std::string& text, float seconds) {
+  debugLog(text);
+  Canvas* canvas = nullptr;
+  for (auto* r : engine.allRoots()) {
+    if (!r->activeSelf()) continue;
+    std::vector<Canvas*> found;
+    r->getInChildren(found);
+    if (!found.empty()) canvas = found.back();
+  }
+  if (!canvas) return;
+  auto& o = canvas->object().addChild("Toast");
+  auto& rt = o.add<RectTransform>();
+  rt.anchorMin = rt.anchorMax = {0.5f, 0.0f};
+  rt.anchoredPosition = {0, 320};
+  rt.sizeDelta = {900, 150};
+  auto& bg = o.add<Image>();
+  bg.color = {0.15f, 0.12f, 0.2f, 0.88f};
+  bg.cornerRadius = 60;
+  auto& labelObj = o.addChild("Text");
+  labelObj.add<RectTransform>().fill();
+  auto& t = labelObj.add<Text>();
+  t.text = text;
+  t.fontSize = 44;
+  t.color = {1, 1, 1, 1};
+  o.add<Toast>().remaining = seconds;
+}
+
+}  // namespace engine

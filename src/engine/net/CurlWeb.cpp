@@ -1,0 +1,140 @@
+// The web client over libcurl's multi interface. Nothing here blocks: poll()
+// moves every transfer as far as it can go and returns.
+#include <curl/curl.h>
+
+#include <map>
+#include <mutex>
+
+#include "engine/net/Web.h"
+
+namespace engine {
+
+namespace {
+
+struct Transfer {
+  std::shared_ptr<WebRequest> request;
+  std::string body;
+  size_t maxBytes = 0;
+  bool tooLarge = false;
+  char errorText[CURL_ERROR_SIZE] = {};
+};
+
+size_t onData(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  if (t->body.size() + n > t->maxBytes) {
+    t->tooLarge = true;
+    return 0;  // makes curl stop with a write error
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+class CurlWeb : public WebClient {
+ public:
+  explicit CurlWeb(WebLimits limits) : limits_(limits) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi_ = curl_multi_init();
+  }
+
+  ~CurlWeb() override {
+    for (auto& [easy, t] : transfers_) {
+      curl_multi_remove_handle(multi_, easy);
+      curl_easy_cleanup(easy);
+    }
+    curl_multi_cleanup(multi_);
+  }
+
+  std::shared_ptr<WebRequest> get(const std::string& url) override {
+    auto r = std::make_shared<WebRequest>();
+    r->url = url;
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+      failed_.push_back(r);
+      return r;
+    }
+    auto t = std::make_unique<Transfer>();
+    t->request = r;
+    t->maxBytes = limits_.maxReplyBytes;
+    std::string wire = encodeUrlChars(url);
+    curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxReplyBytes));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      curl_easy_cleanup(easy);
+      failed_.push_back(r);
+      return r;
+    }
+    transfers_.emplace(easy, std::move(t));
+    return r;
+  }
+
+  void poll() override {
+    for (auto& r : failed_) {
+      r->done = true;
+      r->error = "Cannot start the request";
+    }
+    failed_.clear();
+    if (transfers_.empty()) return;
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      CURL* easy = msg->easy_handle;
+      auto it = transfers_.find(easy);
+      if (it != transfers_.end()) finish(easy, *it->second, msg->data.result);
+      curl_multi_remove_handle(multi_, easy);
+      curl_easy_cleanup(easy);
+      if (it != transfers_.end()) transfers_.erase(it);
+    }
+  }
+
+ private:
+  void finish(CURL* easy, Transfer& t, CURLcode result) {
+    WebRequest& r = *t.request;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    long requestBytes = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+    r.status = status;
+    r.sent = requestBytes > 0;
+    r.body = std::move(t.body);
+    if (result != CURLE_OK) {
+      if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        r.error = "Reply larger than " + std::to_string(limits_.maxReplyBytes) + " bytes";
+      else if (t.errorText[0])
+        r.error = t.errorText;
+      else
+        r.error = curl_easy_strerror(result);
+    } else if (status >= 400) {
+      r.error = std::to_string(status);
+      if (const char* phrase = httpReasonPhrase(status); *phrase) r.error += std::string(" ") + phrase;
+    }
+    r.done = true;
+  }
+
+  WebLimits limits_;
+  CURLM* multi_ = nullptr;
+  std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
+  std::vector<std::shared_ptr<WebRequest>> failed_;
+};
+
+}  // namespace
+
+std::unique_ptr<WebClient> makeCurlWeb(WebLimits limits) { return std::make_unique<CurlWeb>(limits); }
+
+}  // namespace engine

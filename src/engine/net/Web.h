@@ -1,0 +1,79 @@
+#pragma once
+// The HTTP client the game sees: non-blocking GET requests polled once a
+// frame on the main thread, awaitable from routines.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+struct WebRequest {
+  std::string url;
+  bool done = false;
+  long status = 0;     // HTTP status, 0 when no answer came
+  std::string body;    // the reply's bytes
+  std::string error;   // "" on success; a transport error or "404 Not Found"
+  // Whether any of the request reached the peer. A request that failed
+  // before (no connection, unknown host) cannot have had an effect there.
+  bool sent = false;
+  bool succeeded() const { return done && error.empty(); }
+};
+
+// Bounds applied to every request, so that no peer can hold a routine or
+// the memory forever.
+struct WebLimits {
+  long connectTimeoutMs = 10000;
+  long totalTimeoutMs = 30000;
+  size_t maxReplyBytes = 8u << 20;
+};
+
+class WebClient {
+ public:
+  virtual ~WebClient() = default;
+  virtual std::shared_ptr<WebRequest> get(const std::string& url) = 0;
+  // Moves transfers along without waiting; finished requests are marked done.
+  virtual void poll() = 0;
+};
+
+// A client for runs with no network stack: every request fails at the next poll.
+class OfflineWeb : public WebClient {
+ public:
+  std::shared_ptr<WebRequest> get(const std::string& url) override;
+  void poll() override;
+
+ private:
+  std::vector<std::shared_ptr<WebRequest>> pending_;
+};
+
+// The real client over libcurl's multi interface (TLS verified, http and
+// https only, a few redirects at most).
+std::unique_ptr<WebClient> makeCurlWeb(WebLimits limits = {});
+
+// Waits in a routine until the request has completed:
+//   co_await engine::WebWait(request);
+inline Until WebWait(std::shared_ptr<WebRequest> r) {
+  return Until([r = std::move(r)] { return r->done; });
+}
+
+// The leaderboard's form escaping: UTF-8 bytes, space as "+", controls,
+// bytes above 126 and the characters @&;:<>=?"'/\!#%+$,{}|^[]` as "%xx"
+// (lowercase hex); everything else unchanged.
+std::string escapeURL(std::string_view text);
+
+// A text as exactly one path segment: everything but letters, digits and
+// "-._~" becomes "%XX", and a segment of only dots is encoded whole, so the
+// text can neither add a segment nor climb out of the path.
+std::string escapePathSegment(std::string_view text);
+
+// Percent-encodes the characters a URL cannot hold (controls, space,
+// non-ASCII bytes, "<>\"\\^`{|}"), leaving everything else, "%" included.
+std::string encodeUrlChars(std::string_view url);
+
+// "Not Found" for 404; "" for a status with no standard phrase.
+const char* httpReasonPhrase(long status);
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "engine/scene/Audio.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
+
+namespace engine {
+
+void RecordingAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot) {
+  Engine& e = source.engine();
+  played.push_back({e.time().unscaledTime, e.time().frameCount, source.object().path(), clip.name, oneShot,
+                    source.mute()});
+}
+void RecordingAudio::stop(AudioSource& source) { stopped.push_back(source.object().path()); }
+void RecordingAudio::setMute(AudioSource&, bool) {}
+
+void AudioSource::inspect(Inspector& out) const {
+  out.field("clip", clip);
+  out.field("loop", loop);
+  out.field("mute", mute_);
+  out.field("isPlaying", isPlaying());
+}
+
+void AudioSource::awake() {
+  if (playOnAwake) play();
+}
+
+void AudioSource::onDestroy() {
+  if (Engine::hasCurrent()) engine().audio().sourceGone(*this);
+}
+
+void AudioSource::setMute(bool m) {
+  if (mute_ == m) return;
+  mute_ = m;
+  engine().audio().setMute(*this, m);
+}
+
+void AudioSource::play() {
+  if (!clip) return;
+  playing_ = true;
+  startedAt_ = engine().time().unscaledTime;
+  engine().audio().play(*this, *clip, false);
+}
+
+void AudioSource::stop() {
+  playing_ = false;
+  engine().audio().stop(*this);
+}
+
+void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& c) {
+  if (!c) return;
+  engine().audio().play(*this, *c, true);
+}
+
+bool AudioSource::isPlaying() const {
+  if (!playing_ || !clip) return false;
+  if (loop) return true;
+  return Engine::hasCurrent() && engine().time().unscaledTime - startedAt_ < clip->length();
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// Audio clips (decoded PCM), sources, and the back end that plays them:
+// headless runs record what was played and when.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+struct AudioClip {
+  std::string name;
+  int frequency = 48000;
+  int channels = 1;
+  std::vector<float> samples;  // interleaved, -1..1
+  double length() const {
+    return frequency > 0 && channels > 0 ? double(samples.size()) / channels / frequency : 0.0;
+  }
+};
+
+class AudioSource;
+
+// What a source asks of the sound card.
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  // `oneShot` plays on top of whatever the source plays; otherwise the
+  // source's own sound restarts.
+  virtual void play(AudioSource& source, const AudioClip& clip, bool oneShot) = 0;
+  virtual void stop(AudioSource& source) = 0;
+  virtual void setMute(AudioSource& source, bool mute) = 0;
+  virtual void sourceGone(AudioSource&) {}
+};
+
+struct PlayedSound {
+  double time;  // unscaled engine time
+  long long frame;
+  std::string source;  // the source object's path
+  std::string clip;
+  bool oneShot;
+  bool muted;
+};
+
+class RecordingAudio : public AudioBackend {
+ public:
+  void play(AudioSource& source, const AudioClip& clip, bool oneShot) override;
+  void stop(AudioSource& source) override;
+  void setMute(AudioSource& source, bool mute) override;
+  std::vector<PlayedSound> played;
+  std::vector<std::string> stopped;
+};
+
+class AudioSource : public Component {
+ public:
+  POPIT_COMPONENT(AudioSource)
+  void inspect(Inspector& out) const override;
+  void awake() override;
+  void onDestroy() override;
+
+  std::shared_ptr<AudioClip> clip;
+  bool loop = false;
+  bool playOnAwake = false;
+  float volume = 1.0f;
+
+  bool mute() const { return mute_; }
+  void setMute(bool m);
+  void play();
+  void stop();
+  void playOneShot(const std::shared_ptr<AudioClip>& c);
+  // Whether the source's own clip is still sounding (loops always are).
+  bool isPlaying() const;
+
+ private:
+  bool mute_ = false;
+  bool playing_ = false;
+  double startedAt_ = 0.0;
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#include "engine/scene/Render.h"
+
+#include "engine/core/Inspect.h"
+
+namespace engine {
+
+std::shared_ptr<Sprite> spriteFromTexture(std::shared_ptr<Texture> texture) {
+  auto s = std::make_shared<Sprite>();
+  if (texture) {
+    s->name = texture->name;
+    s->rect = {0, 0, float(texture->width), float(texture->height)};
+  }
+  s->texture = std::move(texture);
+  s->pivot = {0.5f, 0.5f};
+  s->pixelsPerUnit = 100.0f;
+  return s;
+}
+
+void Mesh::computeBounds() {
+  if (vertices.empty()) return;
+  boundsMin = boundsMax = vertices[0].position;
+  for (auto& v : vertices) {
+    boundsMin = glm::min(boundsMin, v.position);
+    boundsMax = glm::max(boundsMax, v.position);
+  }
+}
+
+void MeshRenderer::inspect(Inspector& out) const {
+  out.field("enabled", enabled());
+  out.field("mesh", mesh);
+  out.field("material", material);
+}
+
+}  // namespace engine

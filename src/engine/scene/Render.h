@@ -1,0 +1,68 @@
+#pragma once
+// Rendering data: textures, sprites, meshes, materials and mesh renderers.
+// Headless runs keep it as inspectable data; the windowed back end draws it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct Texture {
+  std::string name;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4, top row first
+  uint64_t version = 0;       // bumped when the pixels change, for GPU copies
+};
+
+struct Sprite {
+  std::string name;
+  std::shared_ptr<Texture> texture;
+  Rect rect;                 // pixels of the texture
+  Vec2 pivot{0.5f, 0.5f};   // centre
+  float pixelsPerUnit = 100.0f;
+};
+
+// A whole texture as a sprite with a centre pivot and 100 pixels per unit.
+std::shared_ptr<Sprite> spriteFromTexture(std::shared_ptr<Texture> texture);
+
+struct Vertex {
+  Vec3 position;
+  Vec3 normal;
+  Vec2 uv;
+};
+
+struct Mesh {
+  std::string name;
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;  // triangles
+  Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+  uint64_t version = 0;  // bumped when the vertices change, for GPU copies
+  void computeBounds();
+};
+
+enum class Shading { Silicone, Unlit };
+
+struct Material {
+  std::string name;
+  Vec4 color{1.0f};
+  std::shared_ptr<Texture> texture;
+  Shading shading = Shading::Silicone;
+  float gloss = 0.6f;  // 0 matte .. 1 wet
+};
+
+class MeshRenderer : public Component {
+ public:
+  POPIT_COMPONENT(MeshRenderer)
+  void inspect(Inspector& out) const override;
+
+  std::shared_ptr<Mesh> mesh;
+  std::shared_ptr<Material> material;  // none: drawn in the "missing" look
+  // enabled() is whether the renderer is shown.
+};
+
+}  // namespace engine

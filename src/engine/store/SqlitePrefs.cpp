@@ -1,0 +1,622 @@
+// The preference store on SQLite. docs/architecture.md ("Preferences") says
+// why the journal and sync settings are what they are.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/store/Prefs.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type TEXT NOT NULL CHECK (type IN ('int', 'text')),"
+    " value NOT NULL"
+    ") WITHOUT ROWID";
+
+// Another program holding the file for a moment is not damage: wait for it.
+constexpr int kBusyTimeoutMs = 5000;
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { finalize(); }
+  void finalize() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
+  bool prepare(sqlite3* db, const char* sql) {
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+  void bind(int i, const std::string& text) {
+    sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  }
+  void bind(int i, const char* text) { sqlite3_bind_text(stmt_, i, text, -1, SQLITE_STATIC); }
+  void bind(int i, int32_t v) { sqlite3_bind_int(stmt_, i, v); }
+  int step() { return sqlite3_step(stmt_); }
+  // Ready for the next use; bound texts are the caller's and must not outlive it.
+  void reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  std::string text(int col) const {
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Resets a statement on every way out of a scope.
+struct ResetOnExit {
+  Statement& s;
+  ~ResetOnExit() { s.reset(); }
+};
+
+std::string describe(sqlite3* db, int rc) {
+  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  // The system's reason, where the failure was the system's.
+  int primary = rc & 0xff;
+  int sys = db ? sqlite3_system_errno(db) : 0;
+  if (sys != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL))
+    msg += std::string(": ") + std::strerror(sys);
+  return msg;
+}
+
+// A key as a log line shows it: quoted, on one line, not too long.
+std::string quoted(const std::string& key) {
+  std::string out = "\"";
+  for (size_t i = 0; i < key.size() && i < 80; ++i) {
+    unsigned char ch = static_cast<unsigned char>(key[i]);
+    if (ch < 0x20 || ch == 0x7f || ch == '"' || ch == '\\') {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02x", ch);
+      out += esc;
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  if (key.size() > 80) out += "...";
+  return out + "\"";
+}
+
+// Permissions keep the file from us: that is not damage, and the file stays where it is.
+bool deniedAccess(int rc, int sysErrno) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH || sysErrno == EACCES ||
+         sysErrno == EPERM || sysErrno == EROFS;
+}
+
+// The savepoint of a group nested `depth` deep.
+std::string savepoint(int depth) {
+  char name[16];
+  std::snprintf(name, sizeof name, "g%d", depth);
+  return name;
+}
+
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Makes a rename or a new file in `dir` survive a power cut.
+void syncFolder(const fs::path& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::string utcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+fs::path withSuffix(const fs::path& p, const std::string& suffix) { return fs::path(p.string() + suffix); }
+
+bool existsNoFollow(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// SQLite's own words for a file it cannot create are vague; the folder says more.
+std::string whyNoNewFile(const fs::path& file, const std::string& sqliteSays) {
+  fs::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return "the folder " + dir.string() + ": " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return dir.string() + " is not a folder";
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    return "cannot write to the folder " + dir.string() + ": " + std::strerror(errno);
+  return sqliteSays;
+}
+
+enum class OpenResult { Ok, Damaged, CannotCreate, CannotOpen, Busy };
+
+class SqlitePrefs : public PreferenceStore {
+ public:
+  explicit SqlitePrefs(fs::path file) : file_(std::move(file)) {}
+  ~SqlitePrefs() override { close(); }
+
+  // Opens the file, setting `why` when it fails.
+  OpenResult open(std::string& why);
+  // Looks at the file without changing it: is it a store that can be read?
+  OpenResult inspect(std::string& why);
+  void close();
+  // No file could be had: this run's values stay in memory.
+  void useMemory() { close(); }
+
+  int32_t getInt(const std::string& key, int32_t fallback) override;
+  std::string getString(const std::string& key, const std::string& fallback) override;
+  bool setInt(const std::string& key, int32_t value) override;
+  bool setString(const std::string& key, const std::string& value) override;
+  bool hasKey(const std::string& key) override;
+  bool deleteKey(const std::string& key) override;
+  bool deleteAll() override;
+  std::map<std::string, Value> all() override;
+  void begin() override;
+  bool commit() override;
+  void rollback() override;
+
+ private:
+  // Looks a key up; false when it is absent or cannot be read.
+  bool lookup(const std::string& key, Value& out);
+  bool prepareStatements(sqlite3* db);
+  void finalizeStatements();
+  bool put(const std::string& key, const Value& v);
+  // Runs a prepared write and says whether it was stored (or kept for the group's commit).
+  // `what` and `key` name the write in the log line if it fails.
+  bool write(Statement& s, const char* what, const std::string* key);
+  bool exec(const char* sql, const std::string& what);
+  void writeFailed(const std::string& what, int rc);
+  void writeWorked();
+  void readFailed(int rc);
+  void abandonGroup();
+
+  fs::path file_;
+  sqlite3* db_ = nullptr;
+  Statement get_, put_, del_, delAll_, all_;
+  MemoryPrefs memory_;  // used only when there is no file
+  int depth_ = 0;
+  bool groupFailed_ = false;
+  // One line per run of failures, not one per write.
+  bool writesFailing_ = false;
+  bool readsFailing_ = false;
+};
+
+OpenResult SqlitePrefs::inspect(std::string& why) {
+  std::error_code ec;
+  auto st = fs::status(file_, ec);
+  if (!fs::exists(st)) return OpenResult::Ok;
+  if (st.type() == fs::file_type::directory) {
+    why = "a folder is in the way";
+    return OpenResult::Damaged;
+  }
+  if (st.type() != fs::file_type::regular) {
+    why = "it is not a regular file";
+    return OpenResult::Damaged;
+  }
+  auto size = fs::file_size(file_, ec);
+  if (ec) {
+    why = ec.message();
+    return OpenResult::Damaged;
+  }
+  if (size == 0) return OpenResult::Ok;  // nothing in it to keep
+  {
+    std::FILE* f = std::fopen(file_.c_str(), "rb");
+    if (!f) {
+      int err = errno;
+      why = std::strerror(err);
+      return deniedAccess(SQLITE_CANTOPEN, err) ? OpenResult::CannotOpen : OpenResult::Damaged;
+    }
+    char head[16] = {};
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (size < 100 || n != sizeof head || std::memcmp(head, "SQLite format 3", 16) != 0) {
+      why = "it is not an SQLite database";
+      return OpenResult::Damaged;
+    }
+  }
+
+  // A read-only look that leaves the file and its log as they are, whatever it finds.
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  struct Closer {
+    sqlite3* db;
+    ~Closer() { sqlite3_close_v2(db); }
+  } closer{db};
+  auto verdict = [&](int code) {
+    why = describe(db, code);
+    if (isBusy(code)) return OpenResult::Busy;
+    return deniedAccess(code, db ? sqlite3_system_errno(db) : 0) ? OpenResult::CannotOpen : OpenResult::Damaged;
+  };
+  if (rc != SQLITE_OK) return verdict(rc);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+  // Every page is read once: a truncated or torn file shows itself here
+  // rather than in the middle of the game.
+  Statement check;
+  if (!check.prepare(db, "PRAGMA quick_check")) return verdict(sqlite3_errcode(db));
+  rc = check.step();
+  if (rc != SQLITE_ROW) return verdict(rc);
+  if (std::string v = check.text(0); v != "ok") {
+    why = "the integrity check says: " + v;
+    return OpenResult::Damaged;
+  }
+  check.finalize();
+
+  Statement tables;
+  if (!tables.prepare(db, "SELECT count(*), count(CASE WHEN name = 'prefs' THEN 1 END) FROM sqlite_master"))
+    return verdict(sqlite3_errcode(db));
+  if ((rc = tables.step()) != SQLITE_ROW) return verdict(rc);
+  bool anything = sqlite3_column_int(tables.get(), 0) > 0, ours = sqlite3_column_int(tables.get(), 1) > 0;
+  tables.finalize();
+  if (anything && !ours) {
+    why = "it holds another program's data";
+    return OpenResult::Damaged;
+  }
+  if (ours && !prepareStatements(db)) {
+    why = std::string("its table cannot be used: ") + sqlite3_errmsg(db);
+    finalizeStatements();
+    return OpenResult::Damaged;
+  }
+  finalizeStatements();
+  return OpenResult::Ok;
+}
+
+bool SqlitePrefs::prepareStatements(sqlite3* db) {
+  return get_.prepare(db, "SELECT type, value FROM prefs WHERE key = ?1") &&
+         put_.prepare(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)") &&
+         del_.prepare(db, "DELETE FROM prefs WHERE key = ?1") && delAll_.prepare(db, "DELETE FROM prefs") &&
+         all_.prepare(db, "SELECT key, type, value FROM prefs ORDER BY key");
+}
+
+void SqlitePrefs::finalizeStatements() {
+  for (Statement* s : {&get_, &put_, &del_, &delAll_, &all_}) s->finalize();
+}
+
+OpenResult SqlitePrefs::open(std::string& why) {
+  OpenResult r = inspect(why);
+  if (r != OpenResult::Ok) return r;
+  bool existed = fs::exists(file_);
+
+  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  // The file passed the look above, so what fails now is not damage.
+  auto fail = [&](int code) {
+    why = existed ? describe(db_, code) : whyNoNewFile(file_, describe(db_, code));
+    close();
+    return isBusy(code) ? OpenResult::Busy : existed ? OpenResult::CannotOpen : OpenResult::CannotCreate;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+  // WAL with FULL sync: each commit appends to the log and syncs it once.
+  // A read-only file keeps its mode and still reads; its writes fail one by
+  // one, each saying so.
+  rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return fail(rc);
+  if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  // Only a file without the table is written to here, so that opening does
+  // not wait for another program's write.
+  if (!prepareStatements(db_)) {
+    finalizeStatements();
+    if ((rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    if (!prepareStatements(db_)) return fail(sqlite3_errcode(db_));
+  }
+  if (!existed) syncFolder(file_.parent_path());  // the new file's name survives a power cut too
+  return OpenResult::Ok;
+}
+
+void SqlitePrefs::close() {
+  if (!db_) return;
+  if (depth_ > 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  finalizeStatements();
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void SqlitePrefs::readFailed(int rc) {
+  if (readsFailing_) return;
+  readsFailing_ = true;
+  debugLog("Preferences: cannot read " + file_.string() + " (" + describe(db_, rc) + "); reading defaults");
+}
+
+void SqlitePrefs::writeFailed(const std::string& what, int rc) {
+  if (writesFailing_) return;
+  writesFailing_ = true;
+  debugLog("Preferences: could not store " + what + " in " + file_.string() + " (" + describe(db_, rc) +
+           "); it is not saved, and later failures go unlogged until a write works again");
+}
+
+void SqlitePrefs::writeWorked() {
+  if (!writesFailing_) return;
+  writesFailing_ = false;
+  debugLog("Preferences: writing to " + file_.string() + " works again");
+}
+
+bool SqlitePrefs::lookup(const std::string& key, Value& out) {
+  ResetOnExit r{get_};
+  get_.bind(1, key);
+  int rc = get_.step();
+  if (rc == SQLITE_DONE) return false;
+  if (rc != SQLITE_ROW) {
+    readFailed(rc);
+    return false;
+  }
+  readsFailing_ = false;
+  std::string type = get_.text(0);
+  sqlite3_stmt* s = get_.get();
+  if (type == "int" && sqlite3_column_type(s, 1) == SQLITE_INTEGER) {
+    sqlite3_int64 v = sqlite3_column_int64(s, 1);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+  }
+  if (type == "text") {
+    out = get_.text(1);
+    return true;
+  }
+  return false;
+}
+
+int32_t SqlitePrefs::getInt(const std::string& key, int32_t fallback) {
+  if (!db_) return memory_.getInt(key, fallback);
+  Value v;
+  if (!lookup(key, v)) return fallback;
+  if (auto p = std::get_if<int32_t>(&v)) return *p;
+  return fallback;
+}
+
+std::string SqlitePrefs::getString(const std::string& key, const std::string& fallback) {
+  if (!db_) return memory_.getString(key, fallback);
+  Value v;
+  if (!lookup(key, v)) return fallback;
+  if (auto p = std::get_if<std::string>(&v)) return std::move(*p);
+  return fallback;
+}
+
+bool SqlitePrefs::hasKey(const std::string& key) {
+  if (!db_) return memory_.hasKey(key);
+  Value v;
+  return lookup(key, v);
+}
+
+std::map<std::string, PreferenceStore::Value> SqlitePrefs::all() {
+  if (!db_) return memory_.all();
+  std::map<std::string, Value> out;
+  ResetOnExit r{all_};
+  int rc;
+  while ((rc = all_.step()) == SQLITE_ROW) {
+    std::string type = all_.text(1);
+    sqlite3_stmt* s = all_.get();
+    if (type == "int" && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
+      sqlite3_int64 v = sqlite3_column_int64(s, 2);
+      if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+        out[all_.text(0)] = static_cast<int32_t>(v);
+    } else if (type == "text") {
+      out[all_.text(0)] = all_.text(2);
+    }
+  }
+  if (rc != SQLITE_DONE) readFailed(rc);
+  return out;
+}
+
+bool SqlitePrefs::write(Statement& s, const char* what, const std::string* key) {
+  ResetOnExit r{s};
+  if (depth_ > 0 && groupFailed_) return false;
+  int rc = s.step();
+  if (rc == SQLITE_DONE) {
+    if (depth_ == 0) writeWorked();
+    return true;
+  }
+  writeFailed(key ? what + quoted(*key) : std::string(what), rc);
+  if (depth_ > 0) abandonGroup();
+  return false;
+}
+
+bool SqlitePrefs::exec(const char* sql, const std::string& what) {
+  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return true;
+  writeFailed(what, rc);
+  return false;
+}
+
+void SqlitePrefs::abandonGroup() {
+  groupFailed_ = true;
+  // A failed write may already have ended the transaction; end it if not.
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SqlitePrefs::put(const std::string& key, const Value& v) {
+  if (auto p = std::get_if<int32_t>(&v)) {
+    put_.bind(1, key);
+    put_.bind(2, "int");
+    put_.bind(3, *p);
+  } else {
+    put_.bind(1, key);
+    put_.bind(2, "text");
+    put_.bind(3, std::get<std::string>(v));
+  }
+  return write(put_, "", &key);
+}
+
+bool SqlitePrefs::setInt(const std::string& key, int32_t value) {
+  if (!db_) {
+    memory_.setInt(key, value);
+    return false;
+  }
+  return put(key, value);
+}
+
+bool SqlitePrefs::setString(const std::string& key, const std::string& value) {
+  if (!db_) {
+    memory_.setString(key, value);
+    return false;
+  }
+  return put(key, value);
+}
+
+bool SqlitePrefs::deleteKey(const std::string& key) {
+  if (!db_) {
+    memory_.deleteKey(key);
+    return false;
+  }
+  del_.bind(1, key);
+  return write(del_, "the removal of ", &key);
+}
+
+bool SqlitePrefs::deleteAll() {
+  if (!db_) {
+    memory_.deleteAll();
+    return false;
+  }
+  return write(delAll_, "the removal of every key", nullptr);
+}
+
+// Groups: the outermost is a transaction that takes the write lock at once
+// (so a busy file fails at begin, not at commit); inner ones are savepoints.
+void SqlitePrefs::begin() {
+  ++depth_;
+  if (!db_) {
+    memory_.begin();
+    return;
+  }
+  if (depth_ == 1) {
+    groupFailed_ = false;
+    if (!exec("BEGIN IMMEDIATE", "a group of writes")) groupFailed_ = true;
+  } else if (!groupFailed_) {
+    std::string sql = "SAVEPOINT " + savepoint(depth_);
+    if (!exec(sql.c_str(), "a group of writes")) abandonGroup();
+  }
+}
+
+bool SqlitePrefs::commit() {
+  if (depth_ == 0) return false;
+  --depth_;
+  if (!db_) {
+    memory_.commit();
+    return false;
+  }
+  if (depth_ > 0) {
+    if (groupFailed_) return false;
+    std::string sql = "RELEASE " + savepoint(depth_ + 1);
+    if (!exec(sql.c_str(), "a group of writes")) abandonGroup();
+    return !groupFailed_;
+  }
+  if (groupFailed_) {
+    groupFailed_ = false;
+    return false;
+  }
+  if (!exec("COMMIT", "a group of writes")) {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  writeWorked();
+  return true;
+}
+
+void SqlitePrefs::rollback() {
+  if (depth_ == 0) return;
+  --depth_;
+  if (!db_) {
+    memory_.rollback();
+    return;
+  }
+  if (depth_ > 0) {
+    if (groupFailed_) return;
+    std::string n = savepoint(depth_ + 1);
+    std::string sql = "ROLLBACK TO " + n + "; RELEASE " + n;
+    if (!exec(sql.c_str(), "a group of writes")) abandonGroup();
+    return;
+  }
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  groupFailed_ = false;
+}
+
+// Renames the file (and its write-ahead log, which belongs to it alone) to a
+// name no other file has. Returns the new name, or empty with `err` set.
+fs::path moveAside(const fs::path& file, std::string& err) {
+  std::string base = file.string() + ".damaged-" + utcStamp();
+  fs::path aside = base;
+  for (int i = 2; existsNoFollow(aside) || existsNoFollow(withSuffix(aside, "-wal")); ++i)
+    aside = base + "-" + std::to_string(i);
+  if (std::rename(file.c_str(), aside.c_str()) != 0) {
+    err = std::strerror(errno);
+    return {};
+  }
+  fs::path wal = withSuffix(file, "-wal");
+  if (existsNoFollow(wal) && std::rename(wal.c_str(), withSuffix(aside, "-wal").c_str()) != 0) {
+    // A stale log beside a fresh file would be replayed into it: it must go.
+    err = std::string("its log ") + wal.string() + " cannot be moved: " + std::strerror(errno);
+    std::rename(aside.c_str(), file.c_str());
+    return {};
+  }
+  // The shared-memory index holds nothing that the log does not.
+  std::error_code ec;
+  fs::remove(withSuffix(file, "-shm"), ec);
+  syncFolder(file.parent_path());
+  return aside;
+}
+
+}  // namespace
+
+std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file) {
+  auto store = std::make_unique<SqlitePrefs>(file);
+  std::string why;
+  OpenResult r = store->open(why);
+  if (r == OpenResult::Ok) return store;
+
+  const std::string name = file.string();
+  const std::string memoryOnly = "preferences will last for this run only";
+  if (r == OpenResult::CannotCreate) {
+    debugLog("Preferences: cannot create " + name + " (" + why + "); " + memoryOnly);
+  } else if (r == OpenResult::CannotOpen) {
+    debugLog("Preferences: cannot open " + name + " (" + why + "); it is left as it is and " + memoryOnly);
+  } else if (r == OpenResult::Busy) {
+    debugLog("Preferences: " + name + " is held by another program (" + why + "); it is left as it is and " +
+             memoryOnly);
+  } else {
+    std::string err;
+    fs::path aside = moveAside(file, err);
+    if (aside.empty()) {
+      debugLog("Preferences: " + name + " cannot be read (" + why + ") and cannot be moved aside (" + err +
+               "); it is left as it is and " + memoryOnly);
+    } else {
+      std::string why2;
+      if (store->open(why2) == OpenResult::Ok) {
+        debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside.string() +
+                 " and started a fresh store");
+        return store;
+      }
+      debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside.string() +
+               ", but a fresh store cannot be created (" + why2 + "); " + memoryOnly);
+    }
+  }
+  store->useMemory();
+  return store;
+}
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#include "game/creation/AllCreatingPops.h"
+
+#include "game/creation/DataBase.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/store/Prefs.h"
+#include "game/shell/SoundHandler.h"
+#include "game/toy/MaterialHandler.h"
+
+namespace {
+void enable(const engine::Ref<engine::BoxCollider>& c, bool on) {
+  if (auto* col = c.get()) col->setEnabled(on);
+}
+}  // namespace
+
+void AllCreatingPops::inspect(engine::Inspector& out) const {
+  out.field("model_number", model_number);
+  out.field("creatingPops", creatingPops);
+  out.field("mesh_bg_render", mesh_bg_render);
+  out.field("PopBgIndex", PopBgIndex);
+  out.field("PopPageIndex", PopPageIndex);
+  out.field("PopSoundIndex", PopSoundIndex);
+  out.field("PopName", PopName);
+  out.field("PopBgFilePath", PopBgFilePath);
+  out.field("PopAudioFilePath", PopAudioFilePath);
+  out.field("anim", anim);
+  out.field("audio_source", audio_source);
+}
+
+void AllCreatingPops::start() {
+  if (auto* body = object().child(0)) mesh_bg_render = engine::refOf(body->get<engine::MeshRenderer>());
+  anim = engine::refOf(object().get<engine::Animator>());
+  audio_source = engine::refOf(object().get<engine::AudioSource>());
+  ActivatingCollidersStatus(0);
+}
+
+void AllCreatingPops::SettingCurrentStatus(int val) { ActivatingCollidersStatus(val); }
+
+void AllCreatingPops::ActivatingCollidersStatus(int index) {
+  for (auto& ref : creatingPops) {
+    auto* slot = ref.get();
+    if (!slot) continue;
+    enable(slot->FrontRingCollider, index == 1);
+    enable(slot->BackRingCollider, index == 2);
+    enable(slot->FrontBubbleCollider, index == 3);
+    enable(slot->BackBubbleCollider, index == 4);
+  }
+}
+
+void AllCreatingPops::RotateToBack() {
+  if (auto* a = anim.get()) a->setTrigger("ToBack");
+}
+
+void AllCreatingPops::RotateToFront() {
+  if (auto* a = anim.get()) a->setTrigger("ToFront");
+}
+
+void AllCreatingPops::SettingCurrentModelBg() {
+  PopBgIndex = MaterialHandler::material_index;
+  auto* catalogue = MaterialHandler::Instance.get();
+  if (auto* body = mesh_bg_render.get()) body->material = catalogue ? catalogue->GetCurrentMaterial() : nullptr;
+}
+
+void AllCreatingPops::TypingName(const std::string& val) { PopName = val; }
+
+void AllCreatingPops::SettingCurrentAudio() {
+  PopSoundIndex = SoundHandler::sound_index;
+  auto* sound = SoundHandler::Instance.get();
+  auto* source = audio_source.get();
+  if (!sound || !source) return;
+  source->clip = sound->GetCurrentAudio();
+  // The toy's own source: the sound switch does not mute the preview.
+  if (source->clip) source->play();
+}
+
+void AllCreatingPops::SavingFrontRings() {
+  for (auto& s : creatingPops)
+    if (auto* slot = s.get()) DataBase::SaveRingsFront(slot->FrontRingIndex);
+}
+
+void AllCreatingPops::SavingBackRings() {
+  for (auto& s : creatingPops)
+    if (auto* slot = s.get()) DataBase::SaveRingsBack(slot->BackRingIndex);
+}
+
+void AllCreatingPops::SavingBubbleFront() {
+  for (auto& s : creatingPops)
+    if (auto* slot = s.get()) DataBase::SaveBubblesFront(slot->FrontBubbleIndex);
+}
+
+void AllCreatingPops::SavingBubbleBack() {
+  for (auto& s : creatingPops)
+    if (auto* slot = s.get()) DataBase::SaveBubblesBack(slot->BackBubbleIndex);
+}
+
+bool AllCreatingPops::SaveToDataBase() {
+  // One group of the store: a save cut short (the app killed, the disk
+  // failing) leaves no keys under the next number, where the next save
+  // would otherwise append its lists to the leftovers.
+  const int32_t number = DataBase::GetCurrentPopNumber();
+  engine::PrefsTransaction save(engine().prefs());
+  DataBase::SavePopModel(model_number);
+  SavingFrontRings();
+  SavingBackRings();
+  SavingBubbleFront();
+  SavingBubbleBack();
+  DataBase::SavePopTexture(PopBgIndex);
+  DataBase::SavePopMusic(PopSoundIndex);
+  DataBase::SavePopBg(PopPageIndex);
+  if (PopPageIndex == -1) DataBase::SavePopBgFilePath(PopBgFilePath);
+  if (PopSoundIndex == -1) DataBase::SavePopAudioFilePath(PopAudioFilePath);
+  DataBase::SavePopName(PopName);
+  DataBase::PopIncrement();
+  // The counter not raised (at its largest value) means no new number either.
+  if (save.commit() && DataBase::GetCurrentPopNumber() == number + 1) return true;
+  engine::debugLog("Saving the toy failed: the store did not keep it, so nothing of it was saved (saved pop-it " +
+                   std::to_string(number) + ")");
+  return false;
+}

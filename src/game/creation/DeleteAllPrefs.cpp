@@ -1,0 +1,6 @@
+#include "game/creation/DeleteAllPrefs.h"
+
+#include "engine/core/Engine.h"
+#include "engine/store/Prefs.h"
+
+void DeleteAllPrefs::onEnable() { engine().prefs().deleteAll(); }

@@ -1,0 +1,169 @@
+#include "game/creation/FilePickHandler.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "game/creation/AllCreatingPops.h"
+#include "game/creation/DataBase.h"
+#include "game/creation/PopCreationHandler.h"
+#include "engine/scene/Audio.h"
+#include "engine/media/AudioFile.h"
+#include "engine/core/Engine.h"
+#include "engine/media/ImageFile.h"
+#include "engine/core/Inspect.h"
+#include "engine/core/Log.h"
+#include "engine/device/Services.h"
+#include "engine/core/Statics.h"
+#include "game/shell/SoundHandler.h"
+
+engine::Ref<FilePickHandler> FilePickHandler::Instance;
+
+namespace {
+
+engine::RegisterStatic instanceField(
+    "FilePickHandler.Instance", [] { return engine::Inspector::toJson(FilePickHandler::Instance); },
+    [] { FilePickHandler::Instance.reset(); });
+
+// The last "." of the file name and what follows it; empty when there is none.
+std::string extensionOf(const std::string& path) {
+  size_t nameStart = path.find_last_of('/');
+  nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || dot < nameStart) return "";
+  return path.substr(dot);
+}
+
+engine::AudioType audioTypeFor(const std::string& extension) {
+  if (extension == ".wav") return engine::AudioType::WAV;
+  if (extension == ".ogg") return engine::AudioType::OGGVORBIS;
+  return engine::AudioType::MPEG;  // ".mp3" and everything else, upper-case names included
+}
+
+bool blank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// The request goes however the routine ends: finished, failed, or ended with its object.
+struct ReleaseOnExit {
+  std::shared_ptr<engine::AudioClipRequest> request;
+  ~ReleaseOnExit() {
+    if (request) request->release();
+  }
+};
+
+}  // namespace
+
+void FilePickHandler::inspect(engine::Inspector& out) const { out.field("pop_handler", pop_handler); }
+
+void FilePickHandler::awake() {
+  if (!Instance) Instance = refAs<FilePickHandler>();
+}
+
+std::shared_ptr<engine::Sprite> FilePickHandler::LoadingImage(int32_t model_number) {
+  std::string path = DataBase::GetPopBgFilePath(model_number);
+  engine::debugLog("Loading Image of " + path);
+  auto texture = engine::loadImageFile(path);
+  if (!texture) {
+    engine::debugLog("Image Not Found");
+    return nullptr;
+  }
+  return engine::spriteFromTexture(std::move(texture));
+}
+
+void FilePickHandler::LoadingAudio(const std::string& path) { startRoutine(AudioLoading(path, false)); }
+
+engine::Routine FilePickHandler::AudioLoading(std::string path, bool isCallBack) {
+  std::string extension = extensionOf(path);
+  engine::debugLog("Extension is " + extension);
+  ReleaseOnExit guard{engine().audioFiles().load(path, audioTypeFor(extension))};
+  auto request = guard.request;
+  co_await engine::WaitForAudio(request);
+
+  if (!blank(request->error)) {
+    engine::debugLog("Error: " + request->error);
+    co_return;
+  }
+  if (!request->clip) co_return;
+  if (isCallBack) {
+    auto* designer = pop_handler.get();
+    auto* toy = designer ? designer->all_creating_pops.get() : nullptr;
+    if (auto* source = toy ? toy->audio_source.get() : nullptr) {
+      source->clip = request->clip;
+      source->play();
+    }
+  } else if (auto* sound = SoundHandler::Instance.get()) {
+    sound->SetCustomPopSound(request->clip);
+  }
+}
+
+// ---- picking ----
+
+namespace {
+// The designer's preview never needs more than this on its larger side.
+constexpr int kPreviewSide = 512;
+
+using Permission = engine::MediaPicker::Permission;
+
+// The player grants the permission in the system prompt and taps again, so
+// a tap that had to ask opens nothing.
+bool readAllowed(engine::MediaPicker& picker) {
+  switch (picker.checkReadPermission()) {
+    case Permission::Denied:
+      if (picker.canOpenSettings()) picker.openSettings();
+      return false;
+    case Permission::ShouldAsk:
+      picker.requestReadPermission();
+      return false;
+    case Permission::Granted:
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+void FilePickHandler::onClickGallery() {
+  auto& picker = engine().services().picker();
+  if (!readAllowed(picker)) return;
+  auto self = refAs<FilePickHandler>();
+  picker.pickImage(
+      [self](std::optional<std::string> path) {
+        if (auto* s = self.get()) s->MediaPickCallback(std::move(path));
+      },
+      "Select Image", "image/*");
+}
+
+void FilePickHandler::onClickAudio() {
+  auto& picker = engine().services().picker();
+  if (!readAllowed(picker)) return;
+  auto self = refAs<FilePickHandler>();
+  picker.pickAudio(
+      [self](std::optional<std::string> path) {
+        if (auto* s = self.get()) s->AudioPickCallBack(std::move(path));
+      },
+      "Select Sound", "sound/*");
+}
+
+void FilePickHandler::MediaPickCallback(std::optional<std::string> path) {
+  if (!path) return;
+  auto* designer = pop_handler.get();
+  if (!designer) return;
+  if (auto* toy = designer->all_creating_pops.get()) {
+    toy->PopPageIndex = -1;
+    toy->PopBgFilePath = *path;
+  }
+  // A file that is no picture leaves the preview as it was (the loader logs why).
+  auto texture = engine::loadImageFile(*path, kPreviewSide);
+  if (!texture) return;
+  if (auto* preview = designer->CreationPageSprite.get()) preview->sprite = engine::spriteFromTexture(texture);
+}
+
+void FilePickHandler::AudioPickCallBack(std::optional<std::string> path) {
+  if (!path) return;
+  auto* designer = pop_handler.get();
+  if (!designer) return;
+  if (auto* toy = designer->all_creating_pops.get()) {
+    toy->PopSoundIndex = -1;
+    toy->PopAudioFilePath = *path;
+  }
+  startRoutine(AudioLoading(*path, true));
+}

@@ -1,0 +1,40 @@
+#include "game/creation/MyPopItButton.h"
+
+#include "game/creation/DataBase.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
+#include "game/play/PopsGameHandler.h"
+
+void MyPopItButton::inspect(engine::Inspector& out) const {
+  out.field("model_index", model_index);
+  out.field("this_button", this_button);
+  out.field("CrossButton", CrossButton);
+  out.field("ModelText", ModelText);
+  out.field("BgImage", BgImage);
+}
+
+void MyPopItButton::onEnable() {
+  if (!this_button) this_button = engine::refOf(object().get<engine::Button>());
+  auto self = refAs<MyPopItButton>();
+  if (auto* b = this_button.get()) {
+    b->onClick.removeAllListeners();
+    b->onClick.addListener("MyPopItButton.ModelToPlay", [self] {
+      if (auto* s = self.get()) s->ModelToPlay();
+    });
+  }
+  if (auto* b = CrossButton.get()) {
+    b->onClick.removeAllListeners();
+    b->onClick.addListener("MyPopItButton.DeleteThisModel", [self] {
+      if (auto* s = self.get()) s->DeleteThisModel();
+    });
+  }
+}
+
+void MyPopItButton::ModelToPlay() {
+  if (auto* play = PopsGameHandler::Instance.get()) play->PlayMyPopModel(model_index);
+}
+
+void MyPopItButton::DeleteThisModel() {
+  DataBase::DeleteSavedPopModel(model_index);
+  engine().destroy(&object());
+}

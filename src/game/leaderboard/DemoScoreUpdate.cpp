@@ -1,0 +1,32 @@
+#include "game/leaderboard/DemoScoreUpdate.h"
+
+#include "game/creation/DataBase.h"
+#include "game/leaderboard/HighScores.h"
+#include "game/leaderboard/IpApiData.h"
+#include "engine/store/Config.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/net/Web.h"
+
+void DemoScoreUpdate::start() { startRoutine(SetCountry()); }
+
+void DemoScoreUpdate::DemoUpdate() {
+  if (auto* scores = HighScores::instance.get()) scores->HighScoreLoading(true);
+}
+
+engine::Routine DemoScoreUpdate::SetCountry() {
+  auto ipRequest = engine().web().get(engine().settings().country.ip_echo_url);
+  co_await engine::WebWait(ipRequest);
+  if (!ipRequest->succeeded()) co_return;  // the country stored earlier stays
+  // The echo's reply goes into the next URL as one path segment only.
+  const std::string& ip = ipRequest->body;
+  auto geoRequest =
+      engine().web().get(engine().settings().country.geo_lookup_url + engine::escapePathSegment(ip) + "/json/");
+  co_await engine::WebWait(geoRequest);
+  auto data = IpApiData::CreateFromJSON(geoRequest->body);
+  if (!data) co_return;
+  engine::debugLog(data->country_name);
+  // An answer without a country (the service's error reply) keeps the stored one.
+  if (data->country_name.empty()) co_return;
+  DataBase::SaveCurrentCountry(data->country_name);
+}

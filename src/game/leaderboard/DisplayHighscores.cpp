@@ -1,0 +1,60 @@
+#include "game/leaderboard/DisplayHighscores.h"
+
+#include "game/leaderboard/HighScores.h"
+#include "engine/store/Config.h"
+#include "engine/core/Engine.h"
+#include "engine/media/ImageDecode.h"
+#include "engine/core/Inspect.h"
+#include "engine/core/Log.h"
+#include "engine/net/Web.h"
+
+void DisplayHighscores::inspect(engine::Inspector& out) const {
+  out.field("rNames", rNames);
+  out.field("rScores", rScores);
+  out.field("flags", flags);
+  out.field("myScores", myScores);
+}
+
+void DisplayHighscores::start() {
+  for (auto& label : rNames)
+    if (label) label->text = "Fetching...";
+  for (auto& label : rScores)
+    if (label) label->text = "Cal...";
+  myScores = engine::refOf(object().get<HighScores>());
+  startRoutine(RefreshHighscores());
+}
+
+engine::Routine DisplayHighscores::RefreshHighscores() {
+  while (true) {
+    if (auto* scores = myScores.get()) scores->DownloadScores();
+    co_await engine::Seconds(kRefreshSeconds);
+  }
+}
+
+void DisplayHighscores::SetScoresToMenu(const std::vector<PlayerScore>& highscoreList) {
+  for (size_t i = 0; i < rNames.size(); ++i) {
+    // A scene with fewer score labels or flags than names is shown as far as it goes.
+    engine::Text* name = rNames[i].get();
+    engine::Text* score = i < rScores.size() ? rScores[i].get() : nullptr;
+    if (name) name->text = "-";
+    if (score) score->text = "-";
+    if (i >= highscoreList.size()) continue;
+    if (score) score->text = std::to_string(highscoreList[i].score);
+    if (name) name->text = highscoreList[i].username;
+    if (i < flags.size()) startRoutine(SetFlag(flags[i], highscoreList[i].username));
+  }
+}
+
+engine::Routine DisplayHighscores::SetFlag(engine::Ref<engine::Image> flag, std::string country_name) {
+  // The name is one path segment: a row name cannot reach another path.
+  auto request = engine().web().get(engine().settings().country.flag_base_url + engine::escapePathSegment(country_name));
+  co_await engine::WebWait(request);
+  std::string why;
+  auto texture = engine::decodeImageToTexture(request->body, "Flag " + country_name, &why);
+  if (!texture) {
+    // The row keeps the picture it had.
+    engine::debugLog("Flag not shown for " + country_name + ": " + (request->error.empty() ? why : request->error));
+    co_return;
+  }
+  if (auto* image = flag.get()) image->sprite = engine::spriteFromTexture(texture);
+}

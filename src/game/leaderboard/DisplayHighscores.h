@@ -1,0 +1,33 @@
+#pragma once
+// The leaderboard view: the top rows with name, score and flag, refreshed
+// every 6 seconds of game time while its object is active.
+#include <string>
+#include <vector>
+
+#include "game/leaderboard/PlayerScore.h"
+#include "engine/core/Component.h"
+#include "engine/scene/UI.h"
+
+class HighScores;
+
+class DisplayHighscores : public engine::Component {
+ public:
+  POPIT_COMPONENT(DisplayHighscores)
+  void inspect(engine::Inspector& out) const override;
+  void start() override;
+
+  // One entry per row, first row first; rNames sets the number of rows.
+  std::vector<engine::Ref<engine::Text>> rNames;
+  std::vector<engine::Ref<engine::Text>> rScores;
+  std::vector<engine::Ref<engine::Image>> flags;
+  engine::Ref<HighScores> myScores;
+
+  static constexpr double kRefreshSeconds = 6.0;
+
+  // Shows the rows; rows past the list's end show "-" and keep their flag.
+  void SetScoresToMenu(const std::vector<PlayerScore>& highscoreList);
+
+ private:
+  engine::Routine RefreshHighscores();
+  engine::Routine SetFlag(engine::Ref<engine::Image> flag, std::string country_name);
+};

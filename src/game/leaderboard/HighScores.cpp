@@ -1,0 +1,254 @@
+#include "game/leaderboard/HighScores.h"
+
+#include <charconv>
+#include <limits>
+
+#include "game/creation/DataBase.h"
+#include "game/toy/PopCountHandler.h"
+#include "game/leaderboard/DisplayHighscores.h"
+#include "engine/store/Config.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
+#include "engine/core/Log.h"
+#include "engine/core/Statics.h"
+#include "engine/net/Web.h"
+
+engine::Ref<HighScores> HighScores::instance;
+
+namespace {
+
+engine::RegisterStatic instanceField(
+    "HighScores.instance", [] { return engine::Inspector::toJson(HighScores::instance); },
+    [] { HighScores::instance.reset(); });
+
+int32_t saturatingAdd(int32_t a, int32_t b) {
+  int64_t sum = int64_t{a} + int64_t{b};
+  if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(sum);
+}
+
+// Field 1 and field 2 of a row; `hasSecond` is false for a line with no "|".
+struct Fields {
+  std::string_view first, second;
+  bool hasSecond = false;
+};
+
+Fields splitRow(std::string_view line) {
+  Fields f;
+  size_t bar = line.find('|');
+  f.first = line.substr(0, bar);
+  if (bar != std::string_view::npos) {
+    f.hasSecond = true;
+    std::string_view rest = line.substr(bar + 1);
+    f.second = rest.substr(0, rest.find('|'));
+  }
+  return f;
+}
+
+void logMalformed(size_t index, std::string_view line) {
+  constexpr size_t kShown = 120;
+  std::string shown(line.substr(0, kShown));
+  if (line.size() > kShown) shown += "...";
+  engine::debugLog("Malformed leaderboard row " + std::to_string(index + 1) + ": \"" + shown + "\"");
+}
+
+const engine::Settings::Leaderboard& settings() { return engine::Engine::current().settings().leaderboard; }
+
+}  // namespace
+
+void HighScores::inspect(engine::Inspector& out) const {
+  engine::Value rows = engine::Value::array();
+  for (auto& r : scoreList) {
+    auto& row = rows.push(engine::Value::object());
+    row.set("username", r.username);
+    row.set("score", r.score);
+  }
+  out.fields.set("scoreList", rows);
+  out.field("myDisplay", myDisplay);
+  out.field("country_database_score", country_database_score);
+  out.field("score_to_add", score_to_add);
+}
+
+void HighScores::awake() {
+  if (!instance) instance = refAs<HighScores>();
+  myDisplay = engine::refOf(object().get<DisplayHighscores>());
+  HighScoreLoading(false);
+}
+
+void HighScores::onDisable() {
+  // The routines end with the object; pending pops wait for the next hand-over.
+  updating_ = false;
+  updateAgain_ = false;
+}
+
+std::vector<std::string_view> HighScores::SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t nl = text.find('\n', start);
+    size_t end = nl == std::string_view::npos ? text.size() : nl;
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+bool HighScores::ParseScore(std::string_view field, int32_t& out) {
+  constexpr std::string_view kBlank = " \t\r\n\v\f";
+  size_t b = field.find_first_not_of(kBlank);
+  if (b == std::string_view::npos) return false;
+  field = field.substr(b, field.find_last_not_of(kBlank) - b + 1);
+  if (field.front() == '+') {
+    field.remove_prefix(1);
+    if (field.empty() || field.front() < '0' || field.front() > '9') return false;
+  }
+  int32_t value = 0;
+  auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (ec != std::errc() || end != field.data() + field.size()) return false;
+  out = value;
+  return true;
+}
+
+void HighScores::HighScoreLoading(bool is_update_score) {
+  if (is_update_score) {
+    if (updating_) {
+      updateAgain_ = true;
+      return;
+    }
+    updating_ = true;
+  }
+  startRoutine(GetCurrentScore([this, is_update_score](int32_t GettingScore) {
+    country_database_score = GettingScore;
+    if (!is_update_score) return;
+    engine::debugLog("Score Updated");
+    int32_t pops = score_to_add;
+    int32_t total = saturatingAdd(country_database_score, pops);
+    startRoutine(DatabaseUpload(DataBase::GetCurrentCountry(), total, pops, true));
+    country_database_score = total;
+    score_to_add = 0;
+  }, is_update_score));
+}
+
+void HighScores::FinishUpdate() {
+  updating_ = false;
+  if (updateAgain_) {
+    updateAgain_ = false;
+    HighScoreLoading(true);
+  }
+}
+
+void HighScores::HandOverPops(int32_t pops) {
+  score_to_add = saturatingAdd(score_to_add, pops);
+  HighScoreLoading(true);
+}
+
+void HighScores::HandOverGlobalCounter(const std::string& caller) {
+  const int32_t pops = PopCountHandler::popCount;
+  PopCountHandler::popCount = 0;
+  if (auto* board = instance.get()) {
+    board->HandOverPops(pops);
+  } else {
+    engine::debugLog(caller + ": no leaderboard to hand " + std::to_string(pops) + " pops to");
+  }
+}
+
+void HighScores::UploadScore(const std::string& username, int32_t score, int32_t pending_pops) {
+  if (!instance) return;
+  instance->startRoutine(instance->DatabaseUpload(username, score, pending_pops, false));
+}
+
+void HighScores::DownloadScores() { startRoutine(DatabaseDownload()); }
+
+std::optional<int32_t> HighScores::GetCurrentCountryScore(const std::string& rawData) {
+  auto lines = SplitLines(rawData);
+  // Read once per search: nothing else runs while this loop does, so a read
+  // per line would give the same name at a store read per row.
+  const std::string country = DataBase::GetCurrentCountry();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    Fields f = splitRow(lines[i]);
+    engine::debugLog("Website Entry is " + std::string(f.first));
+    engine::debugLog("Database Entry is " + country);
+    if (f.first != country) continue;
+    int32_t score = 0;
+    if (!f.hasSecond || !ParseScore(f.second, score)) {
+      logMalformed(i, lines[i]);
+      return std::nullopt;
+    }
+    return score;
+  }
+  return 0;
+}
+
+bool HighScores::OrganizeInfo(const std::string& rawData) {
+  auto lines = SplitLines(rawData);
+  std::vector<PlayerScore> rows;
+  rows.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    Fields f = splitRow(lines[i]);
+    int32_t score = 0;
+    if (!f.hasSecond || !ParseScore(f.second, score)) {
+      logMalformed(i, lines[i]);
+      return false;
+    }
+    rows.emplace_back(std::string(f.first), score);
+  }
+  scoreList = std::move(rows);
+  return true;
+}
+
+engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callback, bool ends_update) {
+  auto& s = settings();
+  auto request = engine().web().get(s.web_url + s.public_code + "/pipe");
+  co_await engine::WebWait(request);
+  if (!request->succeeded()) {
+    engine::debugLog("Error uploading" + request->error);
+    if (ends_update) FinishUpdate();
+    co_return;
+  }
+  std::optional<int32_t> score = GetCurrentCountryScore(request->body);
+  if (!score) {
+    if (ends_update) FinishUpdate();
+    co_return;
+  }
+  engine::debugLog("Get Score is " + std::to_string(*score));
+  callback(*score);
+}
+
+engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops,
+                                           bool ends_update) {
+  auto& s = settings();
+  // The URL holds the write code: it is never logged.
+  auto request =
+      engine().web().get(s.web_url + s.private_code + "/add/" + engine::escapeURL(userame) + "/" + std::to_string(score));
+  co_await engine::WebWait(request);
+  if (request->succeeded()) {
+    engine::debugLog("Upload Successful");
+    engine::debugLog(request->body);
+  } else {
+    engine::debugLog("Error uploading" + request->error);
+    // Not reached, or refused: the service counted nothing, so the pops wait
+    // for the next add. After a time-out it may have counted them: nothing back.
+    if (!request->sent || request->status >= 400) GiveBack(pending_pops);
+  }
+  if (ends_update) FinishUpdate();
+}
+
+void HighScores::GiveBack(int32_t pops) {
+  if (pops == 0) return;
+  score_to_add = saturatingAdd(score_to_add, pops);
+  engine::debugLog("Pops kept for the next upload: " + std::to_string(score_to_add));
+}
+
+engine::Routine HighScores::DatabaseDownload() {
+  auto& s = settings();
+  auto request = engine().web().get(s.web_url + s.public_code + "/pipe/0/10");
+  co_await engine::WebWait(request);
+  if (!request->succeeded()) {
+    engine::debugLog("Error uploading" + request->error);
+    co_return;
+  }
+  if (!OrganizeInfo(request->body)) co_return;
+  if (auto* display = myDisplay.get()) display->SetScoresToMenu(scoreList);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The client of the web leaderboard service: reads the whole list to find
+// the row of the player's country, adds the pops of a finished play to it
+// and writes the new total back, and downloads the top of the list for the
+// view beside it.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/leaderboard/PlayerScore.h"
+#include "engine/core/Component.h"
+
+class DisplayHighscores;
+
+class HighScores : public engine::Component {
+ public:
+  POPIT_COMPONENT(HighScores)
+  void inspect(engine::Inspector& out) const override;
+  void awake() override;
+  void onDisable() override;
+
+  // The rows of the last good top-list download, in the order received.
+  std::vector<PlayerScore> scoreList;
+  engine::Ref<DisplayHighscores> myDisplay;
+  // The country's score as last read, or the total last sent.
+  int32_t country_database_score = 0;
+  // Pops handed over and not yet sent.
+  int32_t score_to_add = 0;
+
+  static engine::Ref<HighScores> instance;
+
+  // Reads the country's total; with `is_update_score`, then sends it plus
+  // the pending pops. Returns at once. One read-and-add runs at a time: a
+  // later one asked for meanwhile follows it, so that a stale read cannot
+  // send a total that overwrites pops just sent.
+  void HighScoreLoading(bool is_update_score);
+  // A play mode's hand-over when the player goes home: the pops join the
+  // pending amount (a second hand-over before the read completes adds to it
+  // rather than replacing it), then the read and the add follow.
+  void HandOverPops(int32_t pops);
+  // What both play modes do when the player goes home: the global pop
+  // counter goes to the leaderboard (or, with none in the scene, is logged
+  // as lost by `caller`) and starts again from 0.
+  static void HandOverGlobalCounter(const std::string& caller);
+  // Starts an add of `score` for `username` on `instance`. `pending_pops`
+  // are the pops inside that total: they go back to the pending amount if
+  // the service certainly did not count them.
+  static void UploadScore(const std::string& username, int32_t score, int32_t pending_pops = 0);
+  void DownloadScores();
+  // The score of the stored country's row, 0 when it has none; nothing when
+  // that row is malformed (the read then ends).
+  std::optional<int32_t> GetCurrentCountryScore(const std::string& rawData);
+  // Fills scoreList from a list reply; false (scoreList kept) on a malformed line.
+  bool OrganizeInfo(const std::string& rawData);
+
+  // The list text: non-empty lines, each split at "|".
+  static std::vector<std::string_view> SplitLines(std::string_view text);
+  // A score field: a 32-bit decimal, optional sign, optional blanks around.
+  static bool ParseScore(std::string_view field, int32_t& out);
+
+ private:
+  engine::Routine GetCurrentScore(std::function<void(int32_t)> callback, bool ends_update);
+  engine::Routine DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, bool ends_update);
+  engine::Routine DatabaseDownload();
+  void GiveBack(int32_t pops);
+  void FinishUpdate();
+
+  bool updating_ = false;     // a read-and-add is running
+  bool updateAgain_ = false;  // another was asked for meanwhile
+};

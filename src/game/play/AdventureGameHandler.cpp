@@ -1,0 +1,266 @@
+#include "game/play/AdventureGameHandler.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "game/leaderboard/HighScores.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
+#include "engine/core/Log.h"
+#include "engine/core/Statics.h"
+#include "game/play/PopsGameHandler.h"
+#include "game/shell/SoundHandler.h"
+#include "game/shell/UIHandler.h"
+#include "game/toy/MaterialHandler.h"
+#include "game/toy/PopCountHandler.h"
+
+engine::Ref<AdventureGameHandler> AdventureGameHandler::Instance;
+
+namespace {
+engine::RegisterStatic instanceField(
+    "AdventureGameHandler.Instance", [] { return engine::Inspector::toJson(AdventureGameHandler::Instance); },
+    [] { AdventureGameHandler::Instance.reset(); });
+
+void show(const engine::Ref<engine::Object>& o, bool on) {
+  if (auto* p = o.get()) p->setActive(on);
+}
+
+void write(const engine::Ref<engine::Text>& t, const std::string& text) {
+  if (auto* p = t.get()) p->text = text;
+}
+
+// The number pattern "00": rounded to nearest, halves away from zero, at
+// least two digits.
+std::string twoDigits(float value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02lld", static_cast<long long>(std::llround(value)));
+  return buf;
+}
+}  // namespace
+
+void AdventureGameHandler::inspect(engine::Inspector& out) const {
+  out.field("AdventurePops", AdventurePops);
+  out.field("TotalPops", TotalPops);
+  out.field("currentSelectedModel", currentSelectedModel);
+  out.field("current_pop_parent", current_pop_parent);
+  out.field("ModelsArea", ModelsArea);
+  out.field("GameBgImage", GameBgImage);
+  out.field("HomeButton", HomeButton);
+  out.field("RotationButton360", RotationButton360);
+  out.field("ExtraUIForAdventureMode", ExtraUIForAdventureMode);
+  out.field("LevelText", LevelText);
+  out.field("TimerText", TimerText);
+  out.field("LevelNumber", LevelNumber);
+  out.field("Totaltime", Totaltime);
+  out.field("LevelTime", LevelTime);
+  out.field("runningTime", runningTime);
+  out.field("timeConsumed", timeConsumed);
+  out.field("isTimerStart", isTimerStart);
+  out.field("GameOverPanel", GameOverPanel);
+  out.field("AveragePopText", AveragePopText);
+  out.field("BubblePressedText", BubblePressedText);
+  out.field("GameOverLevelText", GameOverLevelText);
+}
+
+void AdventureGameHandler::awake() {
+  if (!Instance) Instance = refAs<AdventureGameHandler>();
+}
+
+void AdventureGameHandler::start() { AddingReferencesFromPopGameHandler(); }
+
+void AdventureGameHandler::update() {
+  if (isTimerStart) updateTime();
+}
+
+void AdventureGameHandler::AddingReferencesFromPopGameHandler() {
+  auto* pops = PopsGameHandler::Instance.get();
+  if (!pops) {
+    engine::debugLog("AdventureGameHandler: no PopsGameHandler to borrow the toys from");
+    return;
+  }
+  AdventurePops.insert(AdventurePops.end(), pops->DefaultModels.begin(), pops->DefaultModels.end());
+  ModelsArea = pops->ModelsArea;
+  GameBgImage = pops->GameBgImage;
+  HomeButton = pops->HomeButton;
+}
+
+void AdventureGameHandler::StartAdventureMode() {
+  if (AdventurePops.empty()) {
+    engine::debugLog("StartAdventureMode: there are no toys to play");
+    return;
+  }
+  RegenerateRandomModel();
+  show(RotationButton360, false);
+  show(ExtraUIForAdventureMode, true);
+  StartVariableSettings();
+  if (auto* ui = UIHandler::Instance.get()) ui->ActivateGamePlay();
+  RefreshHomeButtonActions();
+}
+
+void AdventureGameHandler::StartVariableSettings() {
+  LevelNumber = 1;
+  timeConsumed = 0.0f;
+  TotalPops = 0;
+  write(LevelText, "Level " + std::to_string(LevelNumber));
+  isTimerStart = true;
+  LevelTime = Totaltime;
+  runningTime = Totaltime;
+}
+
+void AdventureGameHandler::RefreshHomeButtonActions() {
+  auto* button = HomeButton.get();
+  if (!button) return;
+  button->onClick.removeAllListeners();
+  auto self = refAs<AdventureGameHandler>();
+  button->onClick.addListener("AdventureGameHandler.ConfirmExit", [self] {
+    if (auto* a = self.get()) a->ConfirmExit();
+  });
+}
+
+int AdventureGameHandler::draw(int count) {
+  if (count <= 1) return 0;
+  return std::uniform_int_distribution<int>(0, count - 1)(random);
+}
+
+void AdventureGameHandler::RegenerateRandomModel() {
+  const int toys = static_cast<int>(AdventurePops.size());
+  if (toys == 0) return;
+  int m = draw(toys);
+  // With a single toy there is no other one to choose.
+  while (toys > 1 && m == last_model_index) m = draw(toys);
+  auto* catalogue = MaterialHandler::Instance.get();
+  int b = draw(catalogue ? static_cast<int>(catalogue->page_sprites_list.size()) : 0);
+  PlayRandomModel(m, b);
+}
+
+void AdventureGameHandler::PlayRandomModel(int model_index, int bg_index) {
+  if (model_index < 0 || static_cast<size_t>(model_index) >= AdventurePops.size()) {
+    engine::debugLog("PlayRandomModel: no adventure toy at index " + std::to_string(model_index) + " (there are " +
+                     std::to_string(AdventurePops.size()) + ")");
+    return;
+  }
+  auto* area = ModelsArea.get();
+  if (!area) {
+    engine::debugLog("PlayRandomModel: no models area to create the toy under");
+    return;
+  }
+  last_model_index = model_index;
+  engine::Object* toy = engine::instantiate(AdventurePops[size_t(model_index)], *area);
+  if (!toy) return;
+  currentSelectedModel = toy->ref();
+  current_pop_parent = engine::refOf(toy->get<AllPopChecker>());
+  if (auto* checker = current_pop_parent.get()) checker->isAdventureMode = true;
+  if (auto* bg = GameBgImage.get()) {
+    auto* catalogue = MaterialHandler::Instance.get();
+    bg->sprite = catalogue ? catalogue->GetCurrentPageSprite(bg_index) : nullptr;
+  }
+}
+
+void AdventureGameHandler::updateTime() {
+  const float dt = engine().time().deltaTime;
+  runningTime -= dt;
+  timeConsumed += dt;
+  if (runningTime < 0.0f) {
+    isTimerStart = false;
+    GameOver();
+    return;
+  }
+  write(TimerText, ClockText(runningTime));
+}
+
+std::string AdventureGameHandler::ClockText(float running_time) {
+  // Both fields in single precision, each rounded on its own: neither carries.
+  const float seconds = running_time;
+  const float hundredths = std::fmod(running_time * 100.0f, 100.0f);
+  return twoDigits(seconds) + ":<size=60>" + twoDigits(hundredths) + "</size>";
+}
+
+std::string AdventureGameHandler::AverageText(int32_t total_pops, float time_consumed) {
+  const float average = static_cast<float>(total_pops) / time_consumed;
+  if (!std::isfinite(average)) return average != average ? "NaN" : (average > 0 ? "Infinity" : "-Infinity");
+  // The exact value of the float, then two decimals with halves away from
+  // zero (printf would round an exact half to even).
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.20f", static_cast<double>(std::fabs(average)));
+  std::string digits(buf);
+  const size_t point = digits.find('.');
+  std::string kept = digits.substr(0, point) + digits.substr(point + 1, 2);
+  if (digits[point + 3] >= '5') {
+    int i = static_cast<int>(kept.size()) - 1;
+    while (i >= 0 && kept[size_t(i)] == '9') kept[size_t(i--)] = '0';
+    if (i < 0)
+      kept.insert(kept.begin(), '1');
+    else
+      ++kept[size_t(i)];
+  }
+  std::string out = kept.substr(0, kept.size() - 2) + "." + kept.substr(kept.size() - 2);
+  return (average < 0 ? "-" : "") + out;
+}
+
+void AdventureGameHandler::CountAllPopped() { ++TotalPops; }
+
+void AdventureGameHandler::ModelCompletedSuccess() {
+  DestroyCurrentModel();
+  RegenerateRandomModel();
+  TimerAndLevelUpdation();
+}
+
+void AdventureGameHandler::DestroyCurrentModel() {
+  if (auto* toy = currentSelectedModel.get()) engine().destroy(toy);
+}
+
+void AdventureGameHandler::TimerAndLevelUpdation() {
+  isTimerStart = false;
+  ++LevelNumber;
+  LevelTime -= 1.0f;
+  write(LevelText, "Level " + std::to_string(LevelNumber));
+  isTimerStart = true;
+  // Time left over from the won level is dropped.
+  runningTime = LevelTime;
+}
+
+void AdventureGameHandler::GameOver() {
+  if (auto* checker = current_pop_parent.get()) {
+    checker->isPopAllowed = false;
+    // A flip in the last second would allow presses again after game over,
+    // and a completed toy would start a level on a finished game.
+    checker->cancelInvoke("AllowAgain");
+  }
+  isTimerStart = false;
+  if (auto* sound = SoundHandler::Instance.get()) sound->PlayGameOverSound();
+  GameOverCalculations();
+  show(GameOverPanel, true);
+}
+
+void AdventureGameHandler::GameOverCalculations() {
+  write(GameOverLevelText, std::to_string(LevelNumber));
+  write(BubblePressedText, std::to_string(TotalPops));
+  write(AveragePopText, AverageText(TotalPops, timeConsumed));
+}
+
+void AdventureGameHandler::ConfirmExit() {
+  if (auto* ui = UIHandler::Instance.get()) ui->ActivateStopAdventure(true);
+  if (auto* checker = current_pop_parent.get()) checker->isPopAllowed = false;
+}
+
+void AdventureGameHandler::StayOnGame() {
+  if (auto* ui = UIHandler::Instance.get()) ui->ActivateStopAdventure(false);
+  if (auto* checker = current_pop_parent.get()) checker->isPopAllowed = true;
+}
+
+void AdventureGameHandler::GoToHome() {
+  if (auto* sound = SoundHandler::Instance.get()) sound->StopBgMusic();
+  show(RotationButton360, true);
+  show(ExtraUIForAdventureMode, false);
+  if (auto* ui = UIHandler::Instance.get()) ui->OffGamePlay();
+  isTimerStart = false;
+  if (auto* toy = currentSelectedModel.get()) engine().destroy(toy);
+  UpdateRankings();
+}
+
+void AdventureGameHandler::UpdateRankings() {
+  // Added to what is still pending (a hand-over whose read failed), not
+  // replacing it, so no pops are lost.
+  HighScores::HandOverGlobalCounter("AdventureGameHandler");
+}

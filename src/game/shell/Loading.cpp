@@ -1,0 +1,9 @@
+#include "game/shell/Loading.h"
+
+#include "engine/core/Inspect.h"
+
+void Loading::inspect(engine::Inspector& out) const { out.field("LoadingFinshButton", LoadingFinshButton); }
+
+void Loading::LoadGameScene() {
+  if (auto* button = LoadingFinshButton.get()) button->setActive(true);
+}

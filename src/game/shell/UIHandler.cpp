@@ -1,0 +1,143 @@
+#include "game/shell/UIHandler.h"
+
+#include "game/creation/DataBase.h"
+#include "engine/core/Inspect.h"
+#include "engine/core/Statics.h"
+
+engine::Ref<UIHandler> UIHandler::Instance;
+
+namespace {
+engine::RegisterStatic instanceField(
+    "UIHandler.Instance", [] { return engine::Inspector::toJson(UIHandler::Instance); },
+    [] { UIHandler::Instance.reset(); });
+
+void show(const engine::Ref<engine::Object>& o, bool on) {
+  if (auto* obj = o.get()) obj->setActive(on);
+}
+
+// Walks the whole list: the entry at `index` shows, every other hides, so a
+// value outside the list hides them all.
+void select(const std::vector<engine::Ref<engine::Object>>& list, int index) {
+  for (size_t i = 0; i < list.size(); ++i) show(list[i], index >= 0 && static_cast<size_t>(index) == i);
+}
+}  // namespace
+
+void UIHandler::inspect(engine::Inspector& out) const {
+  out.field("WelcomePanel", WelcomePanel);
+  out.field("CreatePopUI", CreatePopUI);
+  out.field("creationPanels", creationPanels);
+  out.field("settingPanels", settingPanels);
+  out.field("ForceBackPanel", ForceBackPanel);
+  out.field("AllMaterialsUIPressed", AllMaterialsUIPressed);
+  out.field("AllModelsUIPressed", AllModelsUIPressed);
+  out.field("PageSpriteUIPressed", PageSpriteUIPressed);
+  out.field("AllSoundSpritePressed", AllSoundSpritePressed);
+  out.field("MenuCanvas", MenuCanvas);
+  out.field("Gameplay", Gameplay);
+  out.field("StopRelaxing", StopRelaxing);
+  out.field("StopAdventure", StopAdventure);
+  out.field("ForceGoHomePanel", ForceGoHomePanel);
+  out.field("CompletedModelTitleText", CompletedModelTitleText);
+  out.field("GamePlaySoundBtn", GamePlaySoundBtn);
+  out.field("SoundOn", SoundOn);
+  out.field("SoundOff", SoundOff);
+  out.field("SaveButton", SaveButton);
+  out.field("LoadingArea", LoadingArea);
+  out.field("RataUsPanel", RataUsPanel);
+  out.field("GuideUI", GuideUI);
+  out.field("RingGuide", RingGuide);
+  out.field("PopGuide", PopGuide);
+}
+
+void UIHandler::awake() {
+  if (!Instance) Instance = refAs<UIHandler>();
+  show(LoadingArea, true);
+  show(WelcomePanel, true);
+}
+
+void UIHandler::ActivateGamePlay() {
+  show(MenuCanvas, false);
+  show(Gameplay, true);
+}
+
+void UIHandler::OffGamePlay() {
+  show(MenuCanvas, true);
+  show(Gameplay, false);
+}
+
+void UIHandler::ActivateCreationUI() {
+  show(MenuCanvas, false);
+  show(CreatePopUI, true);
+  ActivatingCreationPanels(0);
+}
+
+void UIHandler::CloseCreationUI() {
+  show(MenuCanvas, true);
+  show(CreatePopUI, false);
+}
+
+void UIHandler::OpenLoadingPanel() { show(LoadingArea, true); }
+void UIHandler::LoadingAreaFinish() { show(LoadingArea, false); }
+void UIHandler::OpenWelcomePanel() { show(WelcomePanel, true); }
+
+void UIHandler::ActivatingCreationPanels(int index) { select(creationPanels, index); }
+void UIHandler::ActivatingSettingPanels(int index) { select(settingPanels, index); }
+
+void UIHandler::ActivateSettingsUI() {
+  ActivatingCreationPanels(1);
+  ActivatingSettingPanels(0);
+}
+void UIHandler::ActivateFrontRingUI() { ActivatingSettingPanels(1); }
+void UIHandler::ActivateBackRingUI() { ActivatingSettingPanels(2); }
+void UIHandler::ActivateFrontPopUI() { ActivatingSettingPanels(3); }
+void UIHandler::ActivateBackPopUI() { ActivatingSettingPanels(4); }
+void UIHandler::ActivatePageSpriteSettings() { ActivatingCreationPanels(2); }
+void UIHandler::ActivateSoundSettingsUI() { ActivatingCreationPanels(3); }
+void UIHandler::ActivateNameSettingsUI() { ActivatingCreationPanels(4); }
+void UIHandler::ActivateCompleteCreationPanel() { ActivatingCreationPanels(5); }
+
+void UIHandler::ActivateStopRelaxing(bool val) { show(StopRelaxing, val); }
+void UIHandler::ActivateStopAdventure(bool val) { show(StopAdventure, val); }
+void UIHandler::OpenForceGoHomePanel() { show(ForceGoHomePanel, true); }
+void UIHandler::ActivateForceBackPanel() { show(ForceBackPanel, true); }
+void UIHandler::RateUsPanelActivation(bool val) { show(RataUsPanel, val); }
+void UIHandler::DeactivateThisPanel(const engine::Ref<engine::Object>& panel) { show(panel, false); }
+
+void UIHandler::MaterialPressedSelector(int val) { select(AllMaterialsUIPressed, val); }
+void UIHandler::ModelPressedSelector(int val) { select(AllModelsUIPressed, val); }
+void UIHandler::PageSpritePressedSelector(int val) { select(PageSpriteUIPressed, val); }
+void UIHandler::SoundSpritePressedSelector(int val) { select(AllSoundSpritePressed, val); }
+
+void UIHandler::setGuideBackdrop(bool on) {
+  if (auto* guide = GuideUI.get())
+    if (auto* backdrop = guide->get<engine::Image>()) backdrop->setEnabled(on);
+}
+
+void UIHandler::OpenGuide() {
+  if (DataBase::IsGuideCompleted()) {
+    show(GuideUI, false);
+    return;
+  }
+  show(GuideUI, true);
+  setGuideBackdrop(true);
+}
+
+void UIHandler::OpenRingGuide(bool val) {
+  show(RingGuide, val);
+  if (!val) setGuideBackdrop(false);
+  show(PopGuide, false);
+}
+
+void UIHandler::OpenPopGuide(bool val) {
+  show(PopGuide, val);
+  setGuideBackdrop(val);
+  show(RingGuide, false);
+}
+
+void UIHandler::SoundOnOffCheck(bool val) {
+  if (auto* img = GamePlaySoundBtn.get()) img->sprite = val ? SoundOn : SoundOff;
+}
+
+void UIHandler::InteractableCheck(bool val) {
+  if (auto* b = SaveButton.get()) b->interactable = val;
+}

@@ -1,0 +1,8 @@
+#include "game/toy/BubbleAndPressedBackGetter.h"
+
+#include "engine/core/Inspect.h"
+
+void BubbleAndPressedBackGetter::inspect(engine::Inspector& out) const {
+  out.field("BubbleBack", BubbleBack);
+  out.field("BubbleBackPressed", BubbleBackPressed);
+}

@@ -1,0 +1,8 @@
+#include "game/toy/BubbleAndPressedFrontGetter.h"
+
+#include "engine/core/Inspect.h"
+
+void BubbleAndPressedFrontGetter::inspect(engine::Inspector& out) const {
+  out.field("BubbleFront", BubbleFront);
+  out.field("BubbleFrontPressed", BubbleFrontPressed);
+}

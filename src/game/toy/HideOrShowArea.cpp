@@ -1,0 +1,19 @@
+#include "game/toy/HideOrShowArea.h"
+
+#include "engine/core/Inspect.h"
+
+void HideOrShowArea::inspect(engine::Inspector& out) const { out.field("hideShowAnim", hideShowAnim); }
+
+void HideOrShowArea::onPointerDown() {
+  // A new press within the second after a release keeps the area hidden.
+  if (isInvoking("ShowAgain")) cancelInvoke("ShowAgain");
+  if (auto* a = hideShowAnim.get()) a->setBool("isHide", true);
+}
+
+void HideOrShowArea::onPointerUp() {
+  invoke("ShowAgain", 1.0, [this] { ShowAgain(); });
+}
+
+void HideOrShowArea::ShowAgain() {
+  if (auto* a = hideShowAnim.get()) a->setBool("isHide", false);
+}

@@ -1,0 +1,10 @@
+#include "game/toy/MouseDownDetector.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
+
+void MouseDownDetector::inspect(engine::Inspector& out) const { out.field("PressedCall", PressedCall.names()); }
+
+void MouseDownDetector::onPointerOver() {
+  if (engine().pointer().held) PressedCall.invoke();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Fires its bound operations every frame in which the pointer is over this
+// object's collider with the primary button (or a touch) held. No edge
+// detection: the bound operations guard against repeats themselves.
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+
+class MouseDownDetector : public engine::Component {
+ public:
+  POPIT_COMPONENT(MouseDownDetector)
+  void inspect(engine::Inspector& out) const override;
+  void onPointerOver() override;
+
+  engine::Event<> PressedCall;
+};

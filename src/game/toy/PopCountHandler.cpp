@@ -1,0 +1,10 @@
+#include "game/toy/PopCountHandler.h"
+
+#include "engine/core/Statics.h"
+
+int32_t PopCountHandler::popCount = 0;
+
+namespace {
+engine::RegisterStatic popCountField(
+    "PopCountHandler.popCount", [] { return PopCountHandler::popCount; }, [] { PopCountHandler::popCount = 0; });
+}  // namespace

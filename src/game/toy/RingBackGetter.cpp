@@ -1,0 +1,7 @@
+#include "game/toy/RingBackGetter.h"
+
+#include "engine/core/Inspect.h"
+
+void RingBackGetter::inspect(engine::Inspector& out) const {
+  out.field("RingBacks", RingBacks);
+}

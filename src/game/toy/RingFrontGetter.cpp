@@ -1,0 +1,7 @@
+#include "game/toy/RingFrontGetter.h"
+
+#include "engine/core/Inspect.h"
+
+void RingFrontGetter::inspect(engine::Inspector& out) const {
+  out.field("RingFronts", RingFronts);
+}

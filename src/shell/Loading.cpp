@@ -1,9 +1,0 @@
-#include "shell/Loading.h"
-
-#include "platform/Inspect.h"
-
-void Loading::inspect(engine::Inspector& out) const { out.field("LoadingFinshButton", LoadingFinshButton); }
-
-void Loading::LoadGameScene() {
-  if (auto* button = LoadingFinshButton.get()) button->setActive(true);
-}

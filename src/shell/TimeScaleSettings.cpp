@@ -1,6 +1,0 @@
-#include "shell/TimeScaleSettings.h"
-
-#include "platform/Engine.h"
-
-void TimeScaleSettings::onEnable() { engine().time().timeScale = 0.0f; }
-void TimeScaleSettings::onDisable() { engine().time().timeScale = 1.0f; }

@@ -1,7 +1,0 @@
-#include "toy/RingFrontGetter.h"
-
-#include "platform/Inspect.h"
-
-void RingFrontGetter::inspect(engine::Inspector& out) const {
-  out.field("RingFronts", RingFronts);
-}
