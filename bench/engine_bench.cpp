@@ -18,6 +18,7 @@
 #include "engine/store/Prefs.h"
 
 using namespace engine;
+using namespace game;
 namespace fs = std::filesystem;
 
 namespace {

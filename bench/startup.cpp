@@ -39,9 +39,9 @@ int runChild(bool paced, bool windowed) {
   std::unique_ptr<engine::FrameDriver> driver;
   if (windowed) {
     std::string error;
-    engine::sdl::WindowOptions options;
+    backends::sdl::WindowOptions options;
     options.vsync = false;  // paced below, the same way in both back ends
-    driver = engine::sdl::openWindow(engine, options, error);
+    driver = backends::sdl::openWindow(engine, options, error);
     if (!driver) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
@@ -71,7 +71,7 @@ int runChild(bool paced, bool windowed) {
     // As the game does: the sound card opens after the first frame, during the first scene's wait.
     if (windowed && i == 0) {
       std::string error;
-      if (auto audio = engine::sdl::openAudio(error)) engine.setAudio(std::move(audio));
+      if (auto audio = backends::sdl::openAudio(error)) engine.setAudio(std::move(audio));
     }
   }
   if (!drawn) return 1;

@@ -26,7 +26,7 @@ namespace {
 // With no sound card the game runs silent, on the recording back end.
 void openSound(engine::Engine& engine, std::ostream& err) {
   std::string why;
-  if (auto audio = engine::sdl::openAudio(why)) engine.setAudio(std::move(audio));
+  if (auto audio = backends::sdl::openAudio(why)) engine.setAudio(std::move(audio));
   else err << "popit: " << why << "\n";
 }
 }  // namespace
@@ -80,11 +80,11 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.headless) {
     driver = std::make_unique<engine::HeadlessDriver>();
   } else {
-    engine::sdl::WindowOptions wo;
+    backends::sdl::WindowOptions wo;
     wo.fullscreen = options.fullscreen;
     wo.ignoreInput = !options.script.empty();
     std::string why;
-    driver = engine::sdl::openWindow(engine, wo, why);
+    driver = backends::sdl::openWindow(engine, wo, why);
     if (!driver) {
       err << "popit: " << why << "\n";
       return 1;
@@ -94,7 +94,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (!options.script.empty()) openSound(engine, err);
     else soundPending = true;
     // A person is playing: the file dialog, the browser, the clipboard.
-    if (options.script.empty()) desktop::installDesktopServices(engine);
+    if (options.script.empty()) backends::desktop::installDesktopServices(engine);
   }
   try {
     engine.openScene(first);

@@ -11,6 +11,7 @@
 namespace content {
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

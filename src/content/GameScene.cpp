@@ -41,6 +41,7 @@
 namespace content {
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

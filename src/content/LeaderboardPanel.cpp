@@ -8,6 +8,7 @@
 namespace content {
 
 using namespace engine;
+using namespace game;
 
 Object& buildLeaderboardPanel(Object& parent, const std::string& name) {
   const Vec4 ink{0.24f, 0.18f, 0.34f, 1.0f};

@@ -28,6 +28,7 @@
 namespace content {
 
 using namespace engine;
+using namespace game;
 
 Vec4 hsv(float h, float s, float v) {
   h = std::fmod(std::fmod(h, 360.0f) + 360.0f, 360.0f) / 60.0f;

@@ -9,6 +9,7 @@
 #include "engine/scene/UI.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "CreationFixture.h"
 
 using namespace engine;
+using namespace game;
 using creationtest::CreationFixture;
 using creationtest::kDt;
 

@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 using namespace engine;
+using namespace game;
 using creationtest::CreationFixture;
 using creationtest::kDt;
 

@@ -11,6 +11,7 @@
 #include "backends/desktop/DesktopServices.h"
 
 using namespace engine;
+using namespace game;
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,7 +35,7 @@ struct FakeDialog {
 };
 
 std::optional<std::optional<std::string>> pickWith(Engine& engine, const std::string& program, bool audio) {
-  desktop::DialogPicker picker(program);
+  backends::desktop::DialogPicker picker(program);
   std::optional<std::optional<std::string>> got;
   auto cb = [&](std::optional<std::string> p) { got = p; };
   if (audio) picker.pickAudio(cb, "Select Sound", "sound/*");
@@ -72,7 +73,7 @@ TEST(DialogPicker, TitleAndFiltersReachTheDialogAsArgumentsNotThroughAShell) {
   Engine engine;
   // The dialog echoes its arguments one a line; a shell would have split or expanded them.
   FakeDialog dialog("for a in \"$@\"; do echo \"$a\"; done | grep -- --title | sed 's/--title=//'");
-  desktop::DialogPicker picker(dialog.program.string());
+  backends::desktop::DialogPicker picker(dialog.program.string());
   auto cmd = picker.commandFor("Select Sound", true);
   EXPECT_NE(cmd[3].find("*.mp3"), std::string::npos);
   auto got = pickWith(engine, dialog.program.string(), true);
@@ -82,7 +83,7 @@ TEST(DialogPicker, TitleAndFiltersReachTheDialogAsArgumentsNotThroughAShell) {
 
 TEST(DialogPicker, MissingProgramLogsOneLineAndAnswersNothing) {
   Engine engine;
-  desktop::DialogPicker picker("popit-no-such-dialog-program");
+  backends::desktop::DialogPicker picker("popit-no-such-dialog-program");
   bool called = false;
   picker.pickImage([&](std::optional<std::string>) { called = true; }, "Select Image", "image/*");
   picker.poll();
@@ -95,7 +96,7 @@ TEST(DialogPicker, MissingProgramLogsOneLineAndAnswersNothing) {
 
 TEST(UrlOpener, OnlyWebAddressesAreOpened) {
   Engine engine;
-  desktop::SystemUrlOpener opener;
+  backends::desktop::SystemUrlOpener opener;
   opener.open("file:///etc/passwd");
   opener.open("--help");
   EXPECT_TRUE(engine.log().contains("Not opening \"file:///etc/passwd\""));
@@ -147,6 +148,6 @@ TEST(Toast, ShowsOverTheCanvasAndGoesAway) {
 TEST(Process, AHelperThatQuitsBeforeReadingDoesNotKillTheGame) {
   // Far more than a pipe holds, to a program that reads nothing and exits.
   std::string big(1 << 20, 'x');
-  EXPECT_FALSE(desktop::spawnWithInput({"true"}, big));
-  EXPECT_TRUE(desktop::spawnWithInput({"cat"}, "short text"));
+  EXPECT_FALSE(backends::desktop::spawnWithInput({"true"}, big));
+  EXPECT_TRUE(backends::desktop::spawnWithInput({"cat"}, "short text"));
 }

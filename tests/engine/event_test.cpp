@@ -3,6 +3,7 @@
 #include "engine/core/Event.h"
 
 using namespace engine;
+using namespace game;
 
 TEST(Event, ChangesDuringAnInvokeApplyFromTheNextOneAndCopiesAreIndependent) {
   Event<int> ev;

@@ -5,6 +5,7 @@
 #include "engine/core/Statics.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

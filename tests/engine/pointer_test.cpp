@@ -4,6 +4,7 @@
 #include "engine/scene/UI.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "engine/scene/Pointer.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "engine/core/Template.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

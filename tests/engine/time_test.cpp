@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

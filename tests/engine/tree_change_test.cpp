@@ -7,6 +7,7 @@
 #include "engine/scene/Pointer.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

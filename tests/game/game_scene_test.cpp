@@ -26,6 +26,7 @@
 #include "game/toy/PopCountHandler.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

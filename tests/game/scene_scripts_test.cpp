@@ -12,6 +12,7 @@
 #include "engine/core/FrameDriver.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

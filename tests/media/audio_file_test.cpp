@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 
 using namespace engine;
+using namespace game;
 using namespace media_test;
 
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 
 using namespace engine;
+using namespace game;
 using namespace media_test;
 
 namespace {

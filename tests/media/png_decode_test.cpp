@@ -9,6 +9,7 @@
 #include "engine/media/PngDecode.h"
 
 using namespace engine;
+using namespace game;
 using namespace media_test;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "play/PlayFixture.h"
 
 using namespace engine;
+using namespace game;
 using playtest::kDt;
 
 namespace {

@@ -13,6 +13,7 @@
 #include "support/HttpPeer.h"
 
 using namespace engine;
+using namespace game;
 using playtest::kDt;
 
 namespace {

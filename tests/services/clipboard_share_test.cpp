@@ -18,6 +18,7 @@
 #include "game/services/CorvanMonetization.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 
@@ -25,13 +26,13 @@ namespace {
 class PrivateDisplay {
  public:
   PrivateDisplay() {
-    if (!desktop::programExists("Xvfb")) return;
+    if (!backends::desktop::programExists("Xvfb")) return;
     std::random_device rd;
     for (int tries = 0; tries < 20 && !ready_; ++tries) {
       int n = 200 + int(rd() % 700);
       std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
       if (std::filesystem::exists(socket)) continue;
-      server_ = std::make_unique<desktop::ChildProcess>();
+      server_ = std::make_unique<backends::desktop::ChildProcess>();
       std::string name = ":" + std::to_string(n);
       if (!server_->start({"Xvfb", name, "-nolisten", "tcp", "-screen", "0", "320x240x24"})) return;
       for (int i = 0; i < 100 && !ready_; ++i) {
@@ -53,7 +54,7 @@ class PrivateDisplay {
   bool ready() const { return ready_; }
 
  private:
-  std::unique_ptr<desktop::ChildProcess> server_;
+  std::unique_ptr<backends::desktop::ChildProcess> server_;
   bool ready_ = false;
   std::string saved_;
 };
@@ -61,7 +62,7 @@ class PrivateDisplay {
 // What the clipboard of the current display holds; waits for a server to own it.
 std::string readClipboard() {
   for (int i = 0; i < 40; ++i) {
-    desktop::ChildProcess reader;
+    backends::desktop::ChildProcess reader;
     if (!reader.start({"xclip", "-o", "-selection", "clipboard"})) return {};
     std::string out;
     std::optional<int> code;
@@ -76,12 +77,12 @@ std::string readClipboard() {
 }
 
 TEST(ClipboardShare, ShareButtonPutsSubjectAndTextOnTheClipboard) {
-  if (!desktop::programExists("xclip")) GTEST_SKIP() << "xclip is not installed";
+  if (!backends::desktop::programExists("xclip")) GTEST_SKIP() << "xclip is not installed";
   PrivateDisplay display;
   if (!display.ready()) GTEST_SKIP() << "no Xvfb to give the clipboard a display";
 
   Engine engine;
-  desktop::installDesktopServices(engine);
+  backends::desktop::installDesktopServices(engine);
   auto& store = engine.settings().store;
   store.details_url = "https://store.example/store/apps/details?id=";
   store.android_package_name = "com.maker.popit";

@@ -9,6 +9,7 @@
 #include "game/services/PushServiceHandler.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(PushFixture, RegistersOnceAtFirstStartInOrder) {
 }
 
 TEST_F(PushFixture, DesktopClientWritesTheCallsToTheLogAndRegistersNothing) {
-  engine.services().setPush(std::make_unique<desktop::LogPushClient>());
+  engine.services().setPush(std::make_unique<backends::desktop::LogPushClient>());
   open("0f5e-app");
   engine.frame(1.0f / 60);
   auto& lines = engine.log().lines();

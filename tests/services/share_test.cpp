@@ -8,6 +8,7 @@
 #include "game/services/CorvanMonetization.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

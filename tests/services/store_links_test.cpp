@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

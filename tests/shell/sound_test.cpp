@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "support/ShellScene.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

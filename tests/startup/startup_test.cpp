@@ -9,6 +9,7 @@
 #include "support/StartupScenes.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 

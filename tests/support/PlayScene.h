@@ -86,6 +86,7 @@ inline std::shared_ptr<engine::Template> toyTemplate(const std::string& name, st
 
 inline PlayScene buildPlayScene(engine::Scene& s, const PlayOptions& opt = {}) {
   using namespace engine;
+  using namespace game;
   PlayScene p;
   toytest::addCamera(s);
   p.shell = shelltest::buildShell(s);

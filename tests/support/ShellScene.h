@@ -48,6 +48,7 @@ struct ShellOptions {
 // so a test sees that the wake shows them.
 inline Shell buildShell(engine::Scene& s, const ShellOptions& opt = {}) {
   using namespace engine;
+  using namespace game;
   Shell sh;
   Object& canvas = s.addRoot("Canvas");
   canvas.add<RectTransform>();

@@ -46,6 +46,7 @@ inline void buildFirstScene(engine::Scene& s) {
 
 inline void buildGameScene(engine::Scene& s, const std::function<void(engine::Scene&)>& extra) {
   using namespace engine;
+  using namespace game;
   // Controllers first: every singleton registers before anything that reads it.
   auto& handlers = s.addRoot("Handlers");
   auto& ui = handlers.addChild("UIHandler").add<UIHandler>();

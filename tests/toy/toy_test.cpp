@@ -8,6 +8,7 @@
 #include "game/toy/PopCountHandler.h"
 
 using namespace engine;
+using namespace game;
 using toytest::BuiltToy;
 
 namespace {

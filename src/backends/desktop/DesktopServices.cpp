@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
-namespace desktop {
+namespace backends::desktop {
 
 using engine::debugLog;
 
@@ -138,4 +138,4 @@ void installDesktopServices(engine::Engine& engine) {
   s.setPush(std::make_unique<LogPushClient>());
 }
 
-}  // namespace desktop
+}  // namespace backends::desktop

@@ -13,7 +13,7 @@ namespace engine {
 class Engine;
 }
 
-namespace desktop {
+namespace backends::desktop {
 
 class SystemUrlOpener : public engine::UrlOpener {
  public:
@@ -66,4 +66,4 @@ class LogPushClient : public engine::PushClient {
 // Puts the desktop services in place of the headless ones.
 void installDesktopServices(engine::Engine& engine);
 
-}  // namespace desktop
+}  // namespace backends::desktop

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace desktop {
+namespace backends::desktop {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::optional<int> ChildProcess::poll(std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace desktop
+}  // namespace backends::desktop

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace backends::desktop {
 
 // Whether a program of that name is on the PATH.
 bool programExists(const std::string& name);
@@ -36,4 +36,4 @@ class ChildProcess {
   std::string buffer_;
 };
 
-}  // namespace desktop
+}  // namespace backends::desktop

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace engine::sdl {
+namespace backends::gl {
 
 bool contextIsEs() { return !epoxy_is_desktop_gl(); }
 
@@ -62,4 +62,4 @@ GLuint buildProgram(const char* name, const char* vertexBody, const char* fragme
   return p;
 }
 
-}  // namespace engine::sdl
+}  // namespace backends::gl

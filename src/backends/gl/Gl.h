@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace engine::sdl {
+namespace backends::gl {
 
 // Whether the current context is OpenGL ES (phones) rather than desktop GL.
 bool contextIsEs();
@@ -20,4 +20,4 @@ const char* shaderPreamble();
 GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, std::string& error,
                     const char* defines = "");
 
-}  // namespace engine::sdl
+}  // namespace backends::gl

@@ -15,7 +15,9 @@
 #include "engine/scene/UI.h"
 #include "backends/gl/Shaders.h"
 
-namespace engine::sdl {
+namespace backends::gl {
+
+using namespace engine;
 
 namespace {
 
@@ -689,4 +691,4 @@ void GlRenderer::submit() {
   if (!contextIsEs()) glEnable(GL_MULTISAMPLE);
 }
 
-}  // namespace engine::sdl
+}  // namespace backends::gl

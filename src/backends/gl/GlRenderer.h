@@ -26,7 +26,9 @@ struct Texture;
 struct Material;
 }  // namespace engine
 
-namespace engine::sdl {
+namespace backends::gl {
+
+using namespace engine;
 
 class GlRenderer : public RenderBackend {
  public:
@@ -144,4 +146,4 @@ class GlRenderer : public RenderBackend {
   RenderStats stats_;
 };
 
-}  // namespace engine::sdl
+}  // namespace backends::gl

@@ -1,7 +1,7 @@
 #pragma once
 // What one drawing of a frame cost and did, for the benchmark and tests.
 
-namespace engine::sdl {
+namespace backends::gl {
 
 struct RenderStats {
   double buildMs = 0;   // walking the scene into commands (CPU)
@@ -14,4 +14,4 @@ struct RenderStats {
   double totalMs() const { return buildMs + submitMs; }
 };
 
-}  // namespace engine::sdl
+}  // namespace backends::gl

@@ -2,7 +2,7 @@
 // The renderer's shaders, in the common subset of GLSL 3.30 core and GLSL
 // ES 3.00 (the preamble comes from shaderPreamble()).
 
-namespace engine::sdl::shaders {
+namespace backends::gl::shaders {
 
 // Lit meshes, instanced: one instance per renderer carries its model and
 // normal matrices, colour and shading parameters, so that renderers that
@@ -168,4 +168,4 @@ void main() {
 }
 )";
 
-}  // namespace engine::sdl::shaders
+}  // namespace backends::gl::shaders

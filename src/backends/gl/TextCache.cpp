@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-namespace engine::sdl {
+namespace backends::gl {
+
+using namespace engine;
 
 namespace {
 
@@ -233,4 +235,4 @@ bool TextCache::render(const std::string& text, float fontSize, float scale, boo
   return true;
 }
 
-}  // namespace engine::sdl
+}  // namespace backends::gl

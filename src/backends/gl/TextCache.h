@@ -11,7 +11,9 @@
 
 typedef struct _TTF_Font TTF_Font;
 
-namespace engine::sdl {
+namespace backends::gl {
+
+using namespace engine;
 
 class TextCache {
  public:
@@ -51,4 +53,4 @@ class TextCache {
 // Where the DejaVu Sans file of that weight is on this system, or "".
 std::string findDejaVu(bool bold);
 
-}  // namespace engine::sdl
+}  // namespace backends::gl

@@ -13,7 +13,9 @@
 
 #include "backends/sdl/Window.h"
 
-namespace engine::sdl {
+namespace backends::sdl {
+
+using namespace engine;
 
 namespace {
 
@@ -200,4 +202,4 @@ int MixerAudio::channelVolume(int channel) const { return Mix_Volume(channel, -1
 
 std::unique_ptr<AudioBackend> openAudio(std::string& error) { return MixerAudio::open(error); }
 
-}  // namespace engine::sdl
+}  // namespace backends::sdl

@@ -15,7 +15,9 @@
 
 struct Mix_Chunk;
 
-namespace engine::sdl {
+namespace backends::sdl {
+
+using namespace engine;
 
 class MixerAudio : public AudioBackend {
  public:
@@ -68,4 +70,4 @@ class MixerAudio : public AudioBackend {
   std::atomic<long long> mixes_{0};
 };
 
-}  // namespace engine::sdl
+}  // namespace backends::sdl

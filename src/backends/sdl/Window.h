@@ -11,7 +11,9 @@ namespace engine {
 class Engine;
 }
 
-namespace engine::sdl {
+namespace backends::sdl {
+
+using namespace engine;
 
 struct WindowOptions {
   std::string title = "Pop-it";
@@ -40,4 +42,4 @@ std::unique_ptr<FrameDriver> openWindow(Engine& engine, const WindowOptions& opt
 // the recording back end.
 std::unique_ptr<AudioBackend> openAudio(std::string& error);
 
-}  // namespace engine::sdl
+}  // namespace backends::sdl

@@ -13,7 +13,9 @@
 #include "backends/gl/Gl.h"
 #include "backends/gl/GlRenderer.h"
 
-namespace engine::sdl {
+namespace backends::sdl {
+
+using namespace engine;
 
 namespace {
 
@@ -127,7 +129,7 @@ std::unique_ptr<WindowDriver> WindowDriver::open(Engine& engine, const WindowOpt
     return nullptr;
   }
   int version = epoxy_gl_version();
-  if ((contextIsEs() && version < 30) || (!contextIsEs() && version < 33)) {
+  if ((gl::contextIsEs() && version < 30) || (!gl::contextIsEs() && version < 33)) {
     error = "no OpenGL 3.3: the context is version " + std::to_string(version / 10) + "." +
             std::to_string(version % 10) + "; install mesa (libgl1-mesa-dri) or update the graphics driver";
     return nullptr;
@@ -137,9 +139,9 @@ std::unique_ptr<WindowDriver> WindowDriver::open(Engine& engine, const WindowOpt
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLES, &samples);
   d->samples_ = samples;
-  if (d->samples_ > 0 && !contextIsEs()) glEnable(GL_MULTISAMPLE);
+  if (d->samples_ > 0 && !gl::contextIsEs()) glEnable(GL_MULTISAMPLE);
 
-  d->renderer_ = GlRenderer::create(error);
+  d->renderer_ = gl::GlRenderer::create(error);
   if (!d->renderer_) return nullptr;
   engine.setRenderer(d->renderer_.get());
   engine.setScreenSize(d->drawableSize());
@@ -320,10 +322,10 @@ bool WindowDriver::screenshot(Engine& engine, const std::string& path, std::stri
   return true;
 }
 
-const RenderStats& WindowDriver::renderStats() const { return renderer_->stats(); }
+const gl::RenderStats& WindowDriver::renderStats() const { return renderer_->stats(); }
 
 std::unique_ptr<FrameDriver> openWindow(Engine& engine, const WindowOptions& options, std::string& error) {
   return WindowDriver::open(engine, options, error);
 }
 
-}  // namespace engine::sdl
+}  // namespace backends::sdl

@@ -15,9 +15,11 @@
 struct SDL_Window;
 union SDL_Event;
 
-namespace engine::sdl {
+namespace backends::sdl {
 
-class GlRenderer;
+using namespace engine;
+
+class gl::GlRenderer;
 
 class WindowDriver : public FrameDriver {
  public:
@@ -30,7 +32,7 @@ class WindowDriver : public FrameDriver {
   // Draws the current state again and reads it back: RGBA, top row first.
   bool readPixels(Engine& engine, std::vector<uint8_t>& rgba, int& width, int& height);
   // What the last drawing cost and did.
-  const RenderStats& renderStats() const;
+  const gl::RenderStats& renderStats() const;
   // The drawable's size in pixels (larger than the window's on high-DPI screens).
   Vec2 drawableSize() const;
   int samples() const { return samples_; }
@@ -49,7 +51,7 @@ class WindowDriver : public FrameDriver {
   Engine* engine_ = nullptr;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
-  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<gl::GlRenderer> renderer_;
   int samples_ = 0;
   bool software_ = false;
   bool quit_ = false;
@@ -60,4 +62,4 @@ class WindowDriver : public FrameDriver {
   int64_t lastPollNs_ = 0;
 };
 
-}  // namespace engine::sdl
+}  // namespace backends::sdl

@@ -9,6 +9,8 @@
 #include "game/shell/SoundHandler.h"
 #include "game/toy/MaterialHandler.h"
 
+namespace game {
+
 namespace {
 void enable(const engine::Ref<engine::BoxCollider>& c, bool on) {
   if (auto* col = c.get()) col->setEnabled(on);
@@ -119,3 +121,5 @@ bool AllCreatingPops::SaveToDataBase() {
                    std::to_string(number) + ")");
   return false;
 }
+
+}  // namespace game

@@ -12,6 +12,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Render.h"
 
+namespace game {
+
 class AllCreatingPops : public engine::Component {
  public:
   POPIT_COMPONENT(AllCreatingPops)
@@ -49,3 +51,5 @@ class AllCreatingPops : public engine::Component {
   void SavingBubbleFront();
   void SavingBubbleBack();
 };
+
+}  // namespace game

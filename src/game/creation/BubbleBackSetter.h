@@ -2,6 +2,8 @@
 // Paints the back bubble of a slot of the toy under creation.
 #include "game/creation/PartSetter.h"
 
+namespace game {
+
 class BubbleBackSetter : public PartSetter {
  public:
   POPIT_COMPONENT(BubbleBackSetter)
@@ -11,3 +13,5 @@ class BubbleBackSetter : public PartSetter {
   int32_t& indexIn(CreatePop& slot) const override { return slot.BackBubbleIndex; }
   bool isBubble() const override { return true; }
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 // Paints the front bubble of a slot of the toy under creation.
 #include "game/creation/PartSetter.h"
 
+namespace game {
+
 class BubbleFrontSetter : public PartSetter {
  public:
   POPIT_COMPONENT(BubbleFrontSetter)
@@ -11,3 +13,5 @@ class BubbleFrontSetter : public PartSetter {
   int32_t& indexIn(CreatePop& slot) const override { return slot.FrontBubbleIndex; }
   bool isBubble() const override { return true; }
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/core/Inspect.h"
 
+namespace game {
+
 void CreatePop::inspect(engine::Inspector& out) const {
   out.field("FrontRingIndex", FrontRingIndex);
   out.field("FrontBubbleIndex", FrontBubbleIndex);
@@ -12,3 +14,5 @@ void CreatePop::inspect(engine::Inspector& out) const {
   out.field("FrontBubbleCollider", FrontBubbleCollider);
   out.field("BackBubbleCollider", BackBubbleCollider);
 }
+
+}  // namespace game

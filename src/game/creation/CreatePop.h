@@ -6,6 +6,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Pointer.h"
 
+namespace game {
+
 class CreatePop : public engine::Component {
  public:
   POPIT_COMPONENT(CreatePop)
@@ -20,3 +22,5 @@ class CreatePop : public engine::Component {
   engine::Ref<engine::BoxCollider> FrontBubbleCollider;
   engine::Ref<engine::BoxCollider> BackBubbleCollider;
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
 
+namespace game {
+
 namespace {
 engine::PreferenceStore& store() { return engine::Engine::current().prefs(); }
 }  // namespace
@@ -76,3 +78,5 @@ void DataBase::SaveCurrentCountry(const std::string& country) { store().setStrin
 std::string DataBase::GetCurrentCountry() { return store().getString(CurrentCountry); }
 void DataBase::SaveCurrentCountryScore(int32_t score) { store().setInt(CurrentCountryScore, score); }
 int32_t DataBase::GetCurrentCountryScore() { return store().getInt(CurrentCountryScore); }
+
+}  // namespace game

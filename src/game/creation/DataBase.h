@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace game {
+
 class DataBase {
  public:
   DataBase() = delete;
@@ -80,3 +82,5 @@ class DataBase {
   static void saveText(const char* literal, const std::string& value);
   static void append(const char* literal, int32_t index);
 };
+
+}  // namespace game

@@ -3,4 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/store/Prefs.h"
 
+namespace game {
+
 void DeleteAllPrefs::onEnable() { engine().prefs().deleteAll(); }
+
+}  // namespace game

@@ -3,8 +3,12 @@
 // preference store when it is enabled.
 #include "engine/core/Component.h"
 
+namespace game {
+
 class DeleteAllPrefs : public engine::Component {
  public:
   POPIT_COMPONENT(DeleteAllPrefs)
   void onEnable() override;
 };
+
+}  // namespace game

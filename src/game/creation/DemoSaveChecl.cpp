@@ -3,6 +3,8 @@
 #include "game/creation/DataBase.h"
 #include "engine/core/Inspect.h"
 
+namespace game {
+
 void DemoSaveChecl::inspect(engine::Inspector& out) const {
   std::vector<int> values(all_textures_rings.begin(), all_textures_rings.end());
   out.field("all_textures_rings", values);
@@ -11,3 +13,5 @@ void DemoSaveChecl::inspect(engine::Inspector& out) const {
 void DemoSaveChecl::SaveAllRingTextures() {
   for (int32_t t : all_textures_rings) DataBase::SaveRingsFront(t);
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 
 #include "engine/core/Component.h"
 
+namespace game {
+
 class DemoSaveChecl : public engine::Component {
  public:
   POPIT_COMPONENT(DemoSaveChecl)
@@ -15,3 +17,5 @@ class DemoSaveChecl : public engine::Component {
 
   std::vector<int32_t> all_textures_rings;
 };
+
+}  // namespace game

@@ -16,6 +16,8 @@
 #include "engine/core/Statics.h"
 #include "game/shell/SoundHandler.h"
 
+namespace game {
+
 engine::Ref<FilePickHandler> FilePickHandler::Instance;
 
 namespace {
@@ -167,3 +169,5 @@ void FilePickHandler::AudioPickCallBack(std::optional<std::string> path) {
   }
   startRoutine(AudioLoading(*path, true));
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Render.h"
 
+namespace game {
+
 class PopCreationHandler;
 struct FilePickHandlerLoading;  // the tests' way in to the private routine
 
@@ -44,3 +46,5 @@ class FilePickHandler : public engine::Component {
   // (isCallBack) or it becomes the pop sound.
   engine::Routine AudioLoading(std::string path, bool isCallBack);
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "game/toy/AppearanceList.h"
 #include "game/toy/MaterialHandler.h"
 
+namespace game {
+
 namespace {
 std::shared_ptr<engine::Material> materialAt(int32_t index) {
   auto* catalogue = MaterialHandler::Instance.get();
@@ -92,3 +94,5 @@ void MyPopItAll::BubblesSettings(const std::string& database_string, const Rende
   // A preview shows only raised bubbles: the pressed-in faces keep the template's look.
   PaintAppearanceList(database_string, mesh_renderer_1);
 }
+
+}  // namespace game

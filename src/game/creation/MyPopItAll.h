@@ -15,6 +15,8 @@
 #include "game/toy/AppearanceList.h"
 #include "game/toy/GetterClass.h"
 
+namespace game {
+
 class MyPopItAll : public engine::Component {
  public:
   POPIT_COMPONENT(MyPopItAll)
@@ -35,3 +37,5 @@ class MyPopItAll : public engine::Component {
   void BubblesSettings(const std::string& database_string, const RendererList& mesh_renderer_1,
                        const RendererList& mesh_renderer_2);
 };
+
+}  // namespace game

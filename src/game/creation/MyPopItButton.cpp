@@ -5,6 +5,8 @@
 #include "engine/core/Inspect.h"
 #include "game/play/PopsGameHandler.h"
 
+namespace game {
+
 void MyPopItButton::inspect(engine::Inspector& out) const {
   out.field("model_index", model_index);
   out.field("this_button", this_button);
@@ -38,3 +40,5 @@ void MyPopItButton::DeleteThisModel() {
   DataBase::DeleteSavedPopModel(model_index);
   engine().destroy(&object());
 }
+
+}  // namespace game

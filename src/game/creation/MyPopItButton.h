@@ -6,6 +6,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/UI.h"
 
+namespace game {
+
 class MyPopItButton : public engine::Component {
  public:
   POPIT_COMPONENT(MyPopItButton)
@@ -22,3 +24,5 @@ class MyPopItButton : public engine::Component {
   void ModelToPlay();
   void DeleteThisModel();
 };
+
+}  // namespace game

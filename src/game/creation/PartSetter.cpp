@@ -8,6 +8,8 @@
 #include "game/shell/UIHandler.h"
 #include "game/toy/MaterialHandler.h"
 
+namespace game {
+
 void PartSetter::inspect(engine::Inspector& out) const {
   out.field("create_pop", create_pop);
   out.field("mesh_renderer", mesh_renderer);
@@ -45,3 +47,5 @@ void PartSetter::PassingMaterialReference(int32_t index) {
   kept = index;
   if (auto* sound = SoundHandler::Instance.get()) sound->PlayPopSound();
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "engine/scene/Pointer.h"
 #include "engine/scene/Render.h"
 
+namespace game {
+
 class PartSetter : public engine::Component {
  public:
   void inspect(engine::Inspector& out) const override;
@@ -27,3 +29,5 @@ class PartSetter : public engine::Component {
  private:
   void PassingMaterialReference(int32_t index);
 };
+
+}  // namespace game

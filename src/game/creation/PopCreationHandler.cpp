@@ -9,6 +9,8 @@
 #include "game/shell/UIHandler.h"
 #include "game/toy/MaterialHandler.h"
 
+namespace game {
+
 namespace {
 UIHandler* ui() { return UIHandler::Instance.get(); }
 
@@ -250,3 +252,5 @@ void PopCreationHandler::OpenGamePlayFromCreation() {
   if (auto* play = PopsGameHandler::Instance.get()) play->PlayMyPopModel(DataBase::GetCurrentPopNumber() - 1);
   buttonSound();
 }
+
+}  // namespace game

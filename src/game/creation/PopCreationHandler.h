@@ -13,6 +13,8 @@
 #include "engine/core/Template.h"
 #include "engine/scene/UI.h"
 
+namespace game {
+
 class PopCreationHandler : public engine::Component {
  public:
   POPIT_COMPONENT(PopCreationHandler)
@@ -67,3 +69,5 @@ class PopCreationHandler : public engine::Component {
   void toBack();
   void toFront();
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 // Paints the back ring of a slot of the toy under creation.
 #include "game/creation/PartSetter.h"
 
+namespace game {
+
 class RingBackSetter : public PartSetter {
  public:
   POPIT_COMPONENT(RingBackSetter)
@@ -11,3 +13,5 @@ class RingBackSetter : public PartSetter {
   int32_t& indexIn(CreatePop& slot) const override { return slot.BackRingIndex; }
   bool isBubble() const override { return false; }
 };
+
+}  // namespace game

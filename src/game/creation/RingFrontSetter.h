@@ -2,6 +2,8 @@
 // Paints the front ring of a slot of the toy under creation.
 #include "game/creation/PartSetter.h"
 
+namespace game {
+
 class RingFrontSetter : public PartSetter {
  public:
   POPIT_COMPONENT(RingFrontSetter)
@@ -11,3 +13,5 @@ class RingFrontSetter : public PartSetter {
   int32_t& indexIn(CreatePop& slot) const override { return slot.FrontRingIndex; }
   bool isBubble() const override { return false; }
 };
+
+}  // namespace game

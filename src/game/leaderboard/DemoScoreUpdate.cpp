@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/net/Web.h"
 
+namespace game {
+
 void DemoScoreUpdate::start() { startRoutine(SetCountry()); }
 
 void DemoScoreUpdate::DemoUpdate() {
@@ -30,3 +32,5 @@ engine::Routine DemoScoreUpdate::SetCountry() {
   if (data->country_name.empty()) co_return;
   DataBase::SaveCurrentCountry(data->country_name);
 }
+
+}  // namespace game

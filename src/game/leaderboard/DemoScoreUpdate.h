@@ -3,6 +3,8 @@
 // then its country from the geolocation service, stored for the leaderboard.
 #include "engine/core/Component.h"
 
+namespace game {
+
 class DemoScoreUpdate : public engine::Component {
  public:
   POPIT_COMPONENT(DemoScoreUpdate)
@@ -14,3 +16,5 @@ class DemoScoreUpdate : public engine::Component {
  private:
   engine::Routine SetCountry();
 };
+
+}  // namespace game

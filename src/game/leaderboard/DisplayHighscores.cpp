@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/net/Web.h"
 
+namespace game {
+
 void DisplayHighscores::inspect(engine::Inspector& out) const {
   out.field("rNames", rNames);
   out.field("rScores", rScores);
@@ -58,3 +60,5 @@ engine::Routine DisplayHighscores::SetFlag(engine::Ref<engine::Image> flag, std:
   }
   if (auto* image = flag.get()) image->sprite = engine::spriteFromTexture(texture);
 }
+
+}  // namespace game

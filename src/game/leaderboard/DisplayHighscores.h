@@ -8,6 +8,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/UI.h"
 
+namespace game {
+
 class HighScores;
 
 class DisplayHighscores : public engine::Component {
@@ -31,3 +33,5 @@ class DisplayHighscores : public engine::Component {
   engine::Routine RefreshHighscores();
   engine::Routine SetFlag(engine::Ref<engine::Image> flag, std::string country_name);
 };
+
+}  // namespace game

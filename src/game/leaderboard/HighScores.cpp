@@ -13,6 +13,8 @@
 #include "engine/core/Statics.h"
 #include "engine/net/Web.h"
 
+namespace game {
+
 engine::Ref<HighScores> HighScores::instance;
 
 namespace {
@@ -252,3 +254,5 @@ engine::Routine HighScores::DatabaseDownload() {
   if (!OrganizeInfo(request->body)) co_return;
   if (auto* display = myDisplay.get()) display->SetScoresToMenu(scoreList);
 }
+
+}  // namespace game

@@ -13,6 +13,8 @@
 #include "game/leaderboard/PlayerScore.h"
 #include "engine/core/Component.h"
 
+namespace game {
+
 class DisplayHighscores;
 
 class HighScores : public engine::Component {
@@ -71,3 +73,5 @@ class HighScores : public engine::Component {
   bool updating_ = false;     // a read-and-add is running
   bool updateAgain_ = false;  // another was asked for meanwhile
 };
+
+}  // namespace game

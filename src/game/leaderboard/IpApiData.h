@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace game {
+
 class IpApiData {
  public:
   // "" when the reply has no such member.
@@ -12,3 +14,5 @@ class IpApiData {
   // Nothing when the text is not a JSON object.
   static std::optional<IpApiData> CreateFromJSON(const std::string& jsonString);
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+namespace game {
+
 class PlayerScore {
  public:
   PlayerScore() = default;
@@ -14,3 +16,5 @@ class PlayerScore {
 
   bool operator==(const PlayerScore&) const = default;
 };
+
+}  // namespace game

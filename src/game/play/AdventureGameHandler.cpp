@@ -15,6 +15,8 @@
 #include "game/toy/MaterialHandler.h"
 #include "game/toy/PopCountHandler.h"
 
+namespace game {
+
 engine::Ref<AdventureGameHandler> AdventureGameHandler::Instance;
 
 namespace {
@@ -264,3 +266,5 @@ void AdventureGameHandler::UpdateRankings() {
   // replacing it, so no pops are lost.
   HighScores::HandOverGlobalCounter("AdventureGameHandler");
 }
+
+}  // namespace game

@@ -15,6 +15,8 @@
 #include "engine/scene/UI.h"
 #include "game/toy/AllPopChecker.h"
 
+namespace game {
+
 class AdventureGameHandler : public engine::Component {
  public:
   POPIT_COMPONENT(AdventureGameHandler)
@@ -81,3 +83,5 @@ class AdventureGameHandler : public engine::Component {
   // toy of the game before, and the first game never starts with toy 0.
   int32_t last_model_index = 0;
 };
+
+}  // namespace game

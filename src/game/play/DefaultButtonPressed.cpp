@@ -5,6 +5,8 @@
 #include "engine/core/Object.h"
 #include "game/play/PopsGameHandler.h"
 
+namespace game {
+
 void DefaultButtonPressed::inspect(engine::Inspector& out) const {
   out.field("model_index", model_index);
   out.field("this_button", this_button);
@@ -33,3 +35,5 @@ void DefaultButtonPressed::ModelToPlay() {
   }
   pops->PlayDefaultModel(model_index);
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/UI.h"
 
+namespace game {
+
 class DefaultButtonPressed : public engine::Component {
  public:
   POPIT_COMPONENT(DefaultButtonPressed)
@@ -18,3 +20,5 @@ class DefaultButtonPressed : public engine::Component {
  private:
   void ModelToPlay();
 };
+
+}  // namespace game

@@ -15,6 +15,8 @@
 #include "game/toy/MaterialHandler.h"
 #include "game/toy/PopCountHandler.h"
 
+namespace game {
+
 engine::Ref<PopsGameHandler> PopsGameHandler::Instance;
 
 namespace {
@@ -182,3 +184,5 @@ void PopsGameHandler::BubblesSettings(const std::string& database_string, const 
                                       const RendererList& mesh_renderer_2) {
   PaintAppearanceList(database_string, mesh_renderer_1, &mesh_renderer_2);
 }
+
+}  // namespace game

@@ -17,6 +17,8 @@
 #include "game/toy/AppearanceList.h"
 #include "game/toy/GetterClass.h"
 
+namespace game {
+
 struct PopsGameHandlerPainting;  // the tests' way in to the private painting
 
 class PopsGameHandler : public engine::Component {
@@ -69,3 +71,5 @@ class PopsGameHandler : public engine::Component {
   void BubblesSettings(const std::string& database_string, const RendererList& mesh_renderer_1,
                        const RendererList& mesh_renderer_2);
 };
+
+}  // namespace game

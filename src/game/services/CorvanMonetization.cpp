@@ -6,6 +6,8 @@
 #include "engine/device/Services.h"
 #include "engine/core/Statics.h"
 
+namespace game {
+
 engine::Ref<CorvanMonetization> CorvanMonetization::instance;
 
 namespace {
@@ -74,3 +76,5 @@ engine::Routine CorvanMonetization::ShareAndroidText() {
   auto chooser = intentClass->callStatic("createChooser", {intent, std::string("Share Via")});
   if (activity) activity->call("startActivity", {chooser});
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 
 #include "engine/core/Component.h"
 
+namespace game {
+
 class CorvanMonetization : public engine::Component {
  public:
   POPIT_COMPONENT(CorvanMonetization)
@@ -38,3 +40,5 @@ class CorvanMonetization : public engine::Component {
   // The store's app-details page up to "?id="; the package name and "&hl=en" follow.
   std::string storeDetailsURL;
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+namespace game {
+
 void PushMessageListener::OnTokenReceived(const std::string&, const std::string&) {
   engine::debugLog("Received Registration Token: ");
 }
@@ -9,3 +11,5 @@ void PushMessageListener::OnTokenReceived(const std::string&, const std::string&
 void PushMessageListener::OnMessageReceived(const std::string&, const MessageReceived& e) {
   engine::debugLog("Received a new message from: " + e.From);
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 
 #include "engine/core/Component.h"
 
+namespace game {
+
 class PushMessageListener : public engine::Component {
  public:
   POPIT_COMPONENT(PushMessageListener)
@@ -18,3 +20,5 @@ class PushMessageListener : public engine::Component {
   };
   void OnMessageReceived(const std::string& sender, const MessageReceived& e);
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/Inspect.h"
 #include "engine/device/Services.h"
 
+namespace game {
+
 void PushServiceHandler::inspect(engine::Inspector& out) const { out.field("Push_App_Id", Push_App_Id); }
 
 void PushServiceHandler::HandleNotificationOpened(const std::string&) {}
@@ -19,3 +21,5 @@ void PushServiceHandler::start() {
   push.endInit();
   push.setInFocusDisplaying(Push::Display::Notification);
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 
 #include "engine/core/Component.h"
 
+namespace game {
+
 class PushServiceHandler : public engine::Component {
  public:
   POPIT_COMPONENT(PushServiceHandler)
@@ -18,3 +20,5 @@ class PushServiceHandler : public engine::Component {
   // from the settings file's [push] section.
   std::string Push_App_Id;
 };
+
+}  // namespace game

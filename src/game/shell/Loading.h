@@ -4,6 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+namespace game {
+
 class Loading : public engine::Component {
  public:
   POPIT_COMPONENT(Loading)
@@ -14,3 +16,5 @@ class Loading : public engine::Component {
 
   engine::Ref<engine::Object> LoadingFinshButton;
 };
+
+}  // namespace game

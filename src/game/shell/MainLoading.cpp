@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 
+namespace game {
+
 void MainLoading::onEnable() { startRoutine(StartGame()); }
 
 engine::Routine MainLoading::StartGame() {
@@ -9,3 +11,5 @@ engine::Routine MainLoading::StartGame() {
   co_await engine::Seconds(kWaitSeconds);
   engine().loadScene(kGameScene);
 }
+
+}  // namespace game

@@ -3,6 +3,8 @@
 // the game scene, which replaces the first one.
 #include "engine/core/Component.h"
 
+namespace game {
+
 class MainLoading : public engine::Component {
  public:
   POPIT_COMPONENT(MainLoading)
@@ -14,3 +16,5 @@ class MainLoading : public engine::Component {
  private:
   engine::Routine StartGame();
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/core/Object.h"
 #include "engine/scene/UI.h"
 
+namespace game {
+
 std::string SampleProgressbar::Caption(int value, int maxValue) {
   return "Exp to next level: " + std::to_string(value) + " / " + std::to_string(maxValue);
 }
@@ -21,3 +23,5 @@ void SampleProgressbar::start() {
     return Caption(static_cast<int>(std::lround(value)), static_cast<int>(std::lround(maxValue)));
   };
 }
+
+}  // namespace game

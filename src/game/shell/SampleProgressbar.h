@@ -4,6 +4,8 @@
 
 #include "engine/core/Component.h"
 
+namespace game {
+
 class SampleProgressbar : public engine::Component {
  public:
   POPIT_COMPONENT(SampleProgressbar)
@@ -12,3 +14,5 @@ class SampleProgressbar : public engine::Component {
   // "Exp to next level: {0} / {1}" with the bar's value and maximum.
   static std::string Caption(int value, int maxValue);
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "engine/core/Statics.h"
 #include "game/shell/UIHandler.h"
 
+namespace game {
+
 engine::Ref<SoundHandler> SoundHandler::Instance;
 int32_t SoundHandler::sound_index = 0;
 
@@ -112,3 +114,5 @@ void SoundHandler::SetSoundOn(bool status) {
   mute(PopSource, !status);
   mute(CreatedSuccessSource, !status);
 }
+
+}  // namespace game

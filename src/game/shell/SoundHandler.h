@@ -9,6 +9,8 @@
 #include "engine/scene/Audio.h"
 #include "engine/core/Component.h"
 
+namespace game {
+
 class SoundHandler : public engine::Component {
  public:
   POPIT_COMPONENT(SoundHandler)
@@ -55,3 +57,5 @@ class SoundHandler : public engine::Component {
   // indices can come from the store, which holds whatever was written.
   std::shared_ptr<engine::AudioClip> soundAt(int32_t index, const char* operation);
 };
+
+}  // namespace game

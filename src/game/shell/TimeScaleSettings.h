@@ -3,9 +3,13 @@
 // count, so hiding any pausing panel lets time run again.
 #include "engine/core/Component.h"
 
+namespace game {
+
 class TimeScaleSettings : public engine::Component {
  public:
   POPIT_COMPONENT(TimeScaleSettings)
   void onEnable() override;
   void onDisable() override;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/Inspect.h"
 #include "engine/core/Statics.h"
 
+namespace game {
+
 engine::Ref<UIHandler> UIHandler::Instance;
 
 namespace {
@@ -141,3 +143,5 @@ void UIHandler::SoundOnOffCheck(bool val) {
 void UIHandler::InteractableCheck(bool val) {
   if (auto* b = SaveButton.get()) b->interactable = val;
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "engine/core/Object.h"
 #include "engine/scene/UI.h"
 
+namespace game {
+
 class UIHandler : public engine::Component {
  public:
   POPIT_COMPONENT(UIHandler)
@@ -89,3 +91,5 @@ class UIHandler : public engine::Component {
   // The guide's backdrop: the image on GuideUI.
   void setGuideBackdrop(bool on);
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "game/play/AdventureGameHandler.h"
 #include "game/toy/PopCountHandler.h"
 
+namespace game {
+
 namespace {
 constexpr float kSpinDegreesPerSecond = 100.0f;
 constexpr float kTurnBackRate = 200.0f;  // radians of direction and degrees of length, per second
@@ -102,3 +104,5 @@ engine::Routine AllPopChecker::RotationToDefault() {
     co_await engine::EndOfFrame{};
   }
 }
+
+}  // namespace game

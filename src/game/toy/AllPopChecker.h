@@ -9,6 +9,8 @@
 #include "engine/core/Math.h"
 #include "game/toy/PopCheck.h"
 
+namespace game {
+
 class AllPopChecker : public engine::Component {
  public:
   POPIT_COMPONENT(AllPopChecker)
@@ -43,3 +45,5 @@ class AllPopChecker : public engine::Component {
   bool animationStartedRotating = false;
   engine::Vec3 update_rotation{0.0f};
 };
+
+}  // namespace game

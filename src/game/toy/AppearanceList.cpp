@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "game/toy/MaterialHandler.h"
 
+namespace game {
+
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -52,3 +54,5 @@ void PaintAppearanceList(const std::string& database_string, const RendererList&
       if (auto* r = (*second)[i].get()) r->material = catalogue->GetCurrentMaterial(items[i]);
   }
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/Render.h"
 
+namespace game {
+
 using RendererList = std::vector<engine::Ref<engine::MeshRenderer>>;
 
 // Split at every "?", keep empty items, drop the last item; each taken item
@@ -21,3 +23,5 @@ std::vector<int32_t> ParseAppearanceList(const std::string& database_string);
 // items past an array are ignored (no array is read past its end).
 void PaintAppearanceList(const std::string& database_string, const RendererList& first,
                          const RendererList* second = nullptr);
+
+}  // namespace game

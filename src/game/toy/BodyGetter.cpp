@@ -2,6 +2,10 @@
 
 #include "engine/core/Inspect.h"
 
+namespace game {
+
 void BodyGetter::inspect(engine::Inspector& out) const {
   out.field("Body", Body);
 }
+
+}  // namespace game

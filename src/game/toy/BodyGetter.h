@@ -4,6 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Render.h"
 
+namespace game {
+
 class BodyGetter : public engine::Component {
  public:
   POPIT_COMPONENT(BodyGetter)
@@ -11,3 +13,5 @@ class BodyGetter : public engine::Component {
 
   engine::Ref<engine::MeshRenderer> Body;
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Render.h"
 
+namespace game {
+
 class BubbleAndPressedBackGetter : public engine::Component {
  public:
   POPIT_COMPONENT(BubbleAndPressedBackGetter)
@@ -14,3 +16,5 @@ class BubbleAndPressedBackGetter : public engine::Component {
   std::vector<engine::Ref<engine::MeshRenderer>> BubbleBack;
   std::vector<engine::Ref<engine::MeshRenderer>> BubbleBackPressed;
 };
+
+}  // namespace game

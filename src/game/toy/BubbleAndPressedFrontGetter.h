@@ -6,6 +6,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Render.h"
 
+namespace game {
+
 class BubbleAndPressedFrontGetter : public engine::Component {
  public:
   POPIT_COMPONENT(BubbleAndPressedFrontGetter)
@@ -14,3 +16,5 @@ class BubbleAndPressedFrontGetter : public engine::Component {
   std::vector<engine::Ref<engine::MeshRenderer>> BubbleFront;
   std::vector<engine::Ref<engine::MeshRenderer>> BubbleFrontPressed;
 };
+
+}  // namespace game

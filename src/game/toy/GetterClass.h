@@ -8,6 +8,8 @@
 #include "game/toy/RingBackGetter.h"
 #include "game/toy/RingFrontGetter.h"
 
+namespace game {
+
 class GetterClass {
  public:
   engine::Ref<BodyGetter> body_getter;
@@ -28,3 +30,5 @@ class GetterClass {
     return g;
   }
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/core/Inspect.h"
 
+namespace game {
+
 void HideOrShowArea::inspect(engine::Inspector& out) const { out.field("hideShowAnim", hideShowAnim); }
 
 void HideOrShowArea::onPointerDown() {
@@ -17,3 +19,5 @@ void HideOrShowArea::onPointerUp() {
 void HideOrShowArea::ShowAgain() {
   if (auto* a = hideShowAnim.get()) a->setBool("isHide", false);
 }
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/scene/Animator.h"
 #include "engine/core/Component.h"
 
+namespace game {
+
 class HideOrShowArea : public engine::Component {
  public:
   POPIT_COMPONENT(HideOrShowArea)
@@ -16,3 +18,5 @@ class HideOrShowArea : public engine::Component {
  private:
   void ShowAgain();
 };
+
+}  // namespace game

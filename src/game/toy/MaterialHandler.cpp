@@ -7,6 +7,8 @@
 #include "engine/scene/Resources.h"
 #include "engine/core/Statics.h"
 
+namespace game {
+
 engine::Ref<MaterialHandler> MaterialHandler::Instance;
 int32_t MaterialHandler::material_index = 0;
 int32_t MaterialHandler::page_sprite_index = 0;
@@ -44,3 +46,5 @@ std::shared_ptr<engine::Sprite> MaterialHandler::GetCurrentPageSprite() { return
 std::shared_ptr<engine::Sprite> MaterialHandler::GetCurrentPageSprite(int32_t custom_sprite) {
   return engine().resources().sprite("Sprites/" + std::to_string(custom_sprite));
 }
+
+}  // namespace game

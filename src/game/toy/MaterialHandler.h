@@ -9,6 +9,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Render.h"
 
+namespace game {
+
 class MaterialHandler : public engine::Component {
  public:
   POPIT_COMPONENT(MaterialHandler)
@@ -29,3 +31,5 @@ class MaterialHandler : public engine::Component {
   static int32_t material_index;
   static int32_t page_sprite_index;
 };
+
+}  // namespace game

@@ -3,8 +3,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 
+namespace game {
+
 void MouseDownDetector::inspect(engine::Inspector& out) const { out.field("PressedCall", PressedCall.names()); }
 
 void MouseDownDetector::onPointerOver() {
   if (engine().pointer().held) PressedCall.invoke();
 }
+
+}  // namespace game

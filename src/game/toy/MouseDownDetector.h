@@ -5,6 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 
+namespace game {
+
 class MouseDownDetector : public engine::Component {
  public:
   POPIT_COMPONENT(MouseDownDetector)
@@ -13,3 +15,5 @@ class MouseDownDetector : public engine::Component {
 
   engine::Event<> PressedCall;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "game/shell/SoundHandler.h"
 #include "game/toy/AllPopChecker.h"
 
+namespace game {
+
 namespace {
 void show(const engine::Ref<engine::MeshRenderer>& r, bool on) {
   if (auto* m = r.get()) m->setEnabled(on);
@@ -43,3 +45,5 @@ void PopCheck::isFrontPopPressed(bool val) {
   show(BackPopPressed, !val);
   if (auto* sound = SoundHandler::Instance.get()) sound->PlayPopSound();
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Render.h"
 
+namespace game {
+
 class AllPopChecker;
 
 class PopCheck : public engine::Component {
@@ -27,3 +29,5 @@ class PopCheck : public engine::Component {
  private:
   void isFrontPopPressed(bool val);
 };
+
+}  // namespace game

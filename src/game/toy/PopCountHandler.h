@@ -5,9 +5,13 @@
 
 #include "engine/core/Component.h"
 
+namespace game {
+
 class PopCountHandler : public engine::Component {
  public:
   POPIT_COMPONENT(PopCountHandler)
 
   static int32_t popCount;
 };
+
+}  // namespace game

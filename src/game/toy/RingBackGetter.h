@@ -6,6 +6,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Render.h"
 
+namespace game {
+
 class RingBackGetter : public engine::Component {
  public:
   POPIT_COMPONENT(RingBackGetter)
@@ -13,3 +15,5 @@ class RingBackGetter : public engine::Component {
 
   std::vector<engine::Ref<engine::MeshRenderer>> RingBacks;
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Render.h"
 
+namespace game {
+
 class RingFrontGetter : public engine::Component {
  public:
   POPIT_COMPONENT(RingFrontGetter)
@@ -13,3 +15,5 @@ class RingFrontGetter : public engine::Component {
 
   std::vector<engine::Ref<engine::MeshRenderer>> RingFronts;
 };
+
+}  // namespace game
