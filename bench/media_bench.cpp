@@ -13,6 +13,8 @@
 #include "engine/media/ImageFile.h"
 #include "support/PaintingScene.h"
 
+using namespace game;
+
 namespace {
 
 namespace fs = std::filesystem;

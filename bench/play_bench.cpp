@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "support/PlayScene.h"
 
+using namespace game;
+
 namespace {
 
 void BM_AdventureFrameWithDrag(benchmark::State& state) {

@@ -27,6 +27,8 @@
 #include "engine/core/Engine.h"
 #include "backends/sdl/Window.h"
 
+using namespace game;
+
 extern char** environ;
 
 namespace {

@@ -7,8 +7,9 @@
 #include "support/ToyRecipe.h"
 #include "game/toy/PopCountHandler.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "engine/store/Prefs.h"
 #include "support/DesignerScene.h"
 
+using namespace game;
+
 namespace creationtest {
 
 constexpr float kDt = 1.0f / 60;

@@ -11,8 +11,9 @@
 #include "game/toy/AppearanceList.h"
 #include "support/TempDir.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 
 namespace {
 

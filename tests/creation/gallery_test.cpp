@@ -2,8 +2,9 @@
 
 #include "CreationFixture.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 using creationtest::CreationFixture;
 using creationtest::kDt;
 

@@ -9,8 +9,9 @@
 #include "engine/device/TestServices.h"
 #include "support/TempDir.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 using creationtest::CreationFixture;
 using creationtest::kDt;
 using Permission = MediaPicker::Permission;

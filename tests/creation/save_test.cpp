@@ -5,8 +5,9 @@
 #include "CreationFixture.h"
 #include "support/TempDir.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 using creationtest::CreationFixture;
 using creationtest::kDt;
 

@@ -25,8 +25,9 @@
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/PopCountHandler.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 
 namespace {
 

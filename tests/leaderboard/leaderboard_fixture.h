@@ -20,6 +20,8 @@
 #include "support/HttpPeer.h"
 #include "support/TempDir.h"
 
+using namespace game;
+
 namespace lbtest {
 
 inline std::string pngOf(int w, int h, uint8_t r) {

@@ -9,6 +9,8 @@
 #include "support/PaintingScene.h"
 #include "game/toy/AppearanceList.h"
 
+using namespace game;
+
 using namespace testing_support;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "support/PlayScene.h"
 #include "game/toy/PopCountHandler.h"
 
+using namespace game;
+
 namespace playtest {
 
 constexpr float kDt = 1.0f / 60;

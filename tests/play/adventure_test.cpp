@@ -6,8 +6,9 @@
 
 #include "play/PlayFixture.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 using playtest::kDt;
 
 namespace {

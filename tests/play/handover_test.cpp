@@ -12,8 +12,9 @@
 #include "play/PlayFixture.h"
 #include "support/HttpPeer.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 using playtest::kDt;
 
 namespace {

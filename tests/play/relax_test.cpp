@@ -9,8 +9,9 @@
 #include "play/PlayFixture.h"
 #include "support/TempDir.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 using playtest::kDt;
 
 namespace {

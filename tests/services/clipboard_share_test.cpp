@@ -17,8 +17,9 @@
 #include "backends/desktop/Process.h"
 #include "game/services/CorvanMonetization.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 
 namespace {
 

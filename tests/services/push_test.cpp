@@ -8,8 +8,9 @@
 #include "game/services/PushMessageListener.h"
 #include "game/services/PushServiceHandler.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 
 namespace {
 

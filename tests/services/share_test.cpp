@@ -7,8 +7,9 @@
 #include "engine/device/TestServices.h"
 #include "game/services/CorvanMonetization.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include "game/services/CorvanMonetization.h"
 #include "support/TempDir.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include "support/ShellScene.h"
 #include "support/TempDir.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 
 namespace {
 

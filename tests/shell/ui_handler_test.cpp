@@ -6,8 +6,9 @@
 #include "game/creation/DataBase.h"
 #include "support/ShellScene.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include "engine/device/TestServices.h"
 #include "support/StartupScenes.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 
 namespace {
 

@@ -32,6 +32,8 @@
 #include "game/toy/GetterClass.h"
 #include "game/toy/MaterialHandler.h"
 
+using namespace game;
+
 namespace designertest {
 
 struct Shape {

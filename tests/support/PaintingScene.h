@@ -21,7 +21,10 @@
 #include "game/toy/GetterClass.h"
 #include "game/toy/MaterialHandler.h"
 
+using namespace game;
+
 // Reaches the relax controller's private painting operations.
+namespace game {
 struct PopsGameHandlerPainting {
   static void SettingDataInDataBaseModels(PopsGameHandler& h, const GetterClass& items, int32_t index) {
     h.SettingDataInDataBaseModels(items, index);
@@ -34,6 +37,7 @@ struct PopsGameHandlerPainting {
     h.BubblesSettings(list, a, b);
   }
 };
+}  // namespace game
 
 namespace testing_support {
 

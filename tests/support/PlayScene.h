@@ -24,6 +24,8 @@
 #include "game/toy/GetterClass.h"
 #include "game/toy/MaterialHandler.h"
 
+using namespace game;
+
 namespace playtest {
 
 struct PlayOptions {
@@ -86,7 +88,6 @@ inline std::shared_ptr<engine::Template> toyTemplate(const std::string& name, st
 
 inline PlayScene buildPlayScene(engine::Scene& s, const PlayOptions& opt = {}) {
   using namespace engine;
-  using namespace game;
   PlayScene p;
   toytest::addCamera(s);
   p.shell = shelltest::buildShell(s);

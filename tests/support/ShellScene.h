@@ -13,6 +13,8 @@
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
 
+using namespace game;
+
 namespace shelltest {
 
 inline std::shared_ptr<engine::AudioClip> clip(const std::string& name, double seconds = 0.5) {
@@ -48,7 +50,6 @@ struct ShellOptions {
 // so a test sees that the wake shows them.
 inline Shell buildShell(engine::Scene& s, const ShellOptions& opt = {}) {
   using namespace engine;
-  using namespace game;
   Shell sh;
   Object& canvas = s.addRoot("Canvas");
   canvas.add<RectTransform>();

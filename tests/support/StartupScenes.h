@@ -23,6 +23,8 @@
 #include "game/shell/TimeScaleSettings.h"
 #include "game/shell/UIHandler.h"
 
+using namespace game;
+
 namespace startuptest {
 
 inline constexpr const char* kFirstScene = "Start";
@@ -46,7 +48,6 @@ inline void buildFirstScene(engine::Scene& s) {
 
 inline void buildGameScene(engine::Scene& s, const std::function<void(engine::Scene&)>& extra) {
   using namespace engine;
-  using namespace game;
   // Controllers first: every singleton registers before anything that reads it.
   auto& handlers = s.addRoot("Handlers");
   auto& ui = handlers.addChild("UIHandler").add<UIHandler>();

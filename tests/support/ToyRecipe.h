@@ -16,6 +16,8 @@
 #include "game/toy/MouseDownDetector.h"
 #include "game/toy/PopCheck.h"
 
+using namespace game;
+
 namespace toytest {
 
 struct ToyOptions {
@@ -37,7 +39,6 @@ struct BuiltToy {
 // reached from any state by the triggers "ToBack" and "ToFront".
 inline std::shared_ptr<engine::AnimController> flipController(float seconds) {
   using namespace engine;
-  using namespace game;
   auto pose = [](const char* name, Vec3 from, Vec3 to, float len) {
     auto clip = std::make_shared<AnimClip>();
     clip->name = name;
@@ -74,7 +75,6 @@ inline std::shared_ptr<engine::Mesh> bubbleMesh() {
 // Fills `root` with the toy (for a template's recipe, which gets a fresh root).
 inline BuiltToy fillToy(engine::Object& root, const ToyOptions& opt = {}) {
   using namespace engine;
-  using namespace game;
   BuiltToy toy;
   root.transform.setLocalEulerAngles({0, 180, 0});
   toy.root = &root;

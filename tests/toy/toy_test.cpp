@@ -7,8 +7,9 @@
 #include "game/toy/HideOrShowArea.h"
 #include "game/toy/PopCountHandler.h"
 
-using namespace engine;
 using namespace game;
+
+using namespace engine;
 using toytest::BuiltToy;
 
 namespace {
