@@ -6,7 +6,7 @@
 
 #include "CreationFixture.h"
 #include "engine/device/Services.h"
-#include "engine/device/TestServices.h"
+#include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -23,13 +23,11 @@ void writePng(const std::filesystem::path& p, int w, int h) {
 }
 
 struct PickingFixture : CreationFixture {
-  ScriptedPicker* picker = nullptr;
+  testing_support::ScriptedPicker* picker = nullptr;
   testing_support::TempDir dir;
   void SetUp() override {
     open();
-    auto p = std::make_unique<ScriptedPicker>();
-    picker = p.get();
-    engine.services().setPicker(std::move(p));
+    picker = &testing_support::installScriptedPicker(engine.services());
     openDesigner();
   }
   // The picker answers on the main thread, in a frame.
