@@ -29,6 +29,8 @@
 
 extern char** environ;
 
+using namespace game;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -10,6 +10,8 @@
 
 namespace creationtest {
 
+using namespace game;
+
 constexpr float kDt = 1.0f / 60;
 
 struct CreationFixture : ::testing::Test {

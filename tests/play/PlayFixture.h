@@ -10,6 +10,8 @@
 
 namespace playtest {
 
+using namespace game;
+
 constexpr float kDt = 1.0f / 60;
 
 struct PlayFixture : ::testing::Test {

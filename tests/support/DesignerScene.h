@@ -34,6 +34,8 @@
 
 namespace designertest {
 
+using namespace game;
+
 struct Shape {
   int columns = 3;
   int rows = 2;

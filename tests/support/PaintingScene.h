@@ -22,6 +22,7 @@
 #include "game/toy/MaterialHandler.h"
 
 // Reaches the relax controller's private painting operations.
+namespace game {
 struct PopsGameHandlerPainting {
   static void SettingDataInDataBaseModels(PopsGameHandler& h, const GetterClass& items, int32_t index) {
     h.SettingDataInDataBaseModels(items, index);
@@ -34,8 +35,11 @@ struct PopsGameHandlerPainting {
     h.BubblesSettings(list, a, b);
   }
 };
+}  // namespace game
 
 namespace testing_support {
+
+using namespace game;
 
 struct PaintedToy {
   engine::Object* root = nullptr;

@@ -18,6 +18,8 @@
 
 namespace toytest {
 
+using namespace game;
+
 struct ToyOptions {
   int columns = 3;
   int rows = 2;
