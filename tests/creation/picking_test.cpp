@@ -99,6 +99,31 @@ TEST_P(PermissionFlow, CancellingChangesNothing) {
   EXPECT_EQ(d.preview->sprite, preview);
 }
 
+// The engine's own picker (a run with no device) ends every pick as a
+// cancel, so both buttons leave the toy as it was.
+struct NoDevicePicking : CreationFixture {
+  void SetUp() override {
+    open();
+    openDesigner();
+  }
+};
+
+TEST_F(NoDevicePicking, BothButtonsEndAsACancelAndChangeNothing) {
+  toy().PopBgFilePath = "kept.png";
+  toy().PopAudioFilePath = "kept.wav";
+  auto preview = d.preview->sprite;
+  d.files->onClickGallery();
+  d.files->onClickAudio();
+  engine.frame(kDt);
+  EXPECT_TRUE(engine.log().contains("\"Select Image\" is cancelled"));
+  EXPECT_TRUE(engine.log().contains("\"Select Sound\" is cancelled"));
+  EXPECT_EQ(toy().PopPageIndex, 0);
+  EXPECT_EQ(toy().PopSoundIndex, 0);
+  EXPECT_EQ(toy().PopBgFilePath, "kept.png");
+  EXPECT_EQ(toy().PopAudioFilePath, "kept.wav");
+  EXPECT_EQ(d.preview->sprite, preview);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Buttons, PermissionFlow,
     ::testing::Values(FlowCase{"Picture", true, "image", "Select Image", "image/*"},
