@@ -6,7 +6,7 @@
 
 #include "CreationFixture.h"
 #include "engine/device/Services.h"
-#include "engine/device/TestServices.h"
+#include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
 using namespace game;
@@ -24,13 +24,11 @@ void writePng(const std::filesystem::path& p, int w, int h) {
 }
 
 struct PickingFixture : CreationFixture {
-  ScriptedPicker* picker = nullptr;
+  testing_support::ScriptedPicker* picker = nullptr;
   testing_support::TempDir dir;
   void SetUp() override {
     open();
-    auto p = std::make_unique<ScriptedPicker>();
-    picker = p.get();
-    engine.services().setPicker(std::move(p));
+    picker = &testing_support::installScriptedPicker(engine.services());
     openDesigner();
   }
   // The picker answers on the main thread, in a frame.
@@ -95,6 +93,31 @@ TEST_P(PermissionFlow, CancellingChangesNothing) {
   tap(c);
   answer(std::nullopt);
   EXPECT_FALSE(picker->pending());
+  EXPECT_EQ(toy().PopPageIndex, 0);
+  EXPECT_EQ(toy().PopSoundIndex, 0);
+  EXPECT_EQ(toy().PopBgFilePath, "kept.png");
+  EXPECT_EQ(toy().PopAudioFilePath, "kept.wav");
+  EXPECT_EQ(d.preview->sprite, preview);
+}
+
+// The engine's own picker (a run with no device) ends every pick as a
+// cancel, so both buttons leave the toy as it was.
+struct NoDevicePicking : CreationFixture {
+  void SetUp() override {
+    open();
+    openDesigner();
+  }
+};
+
+TEST_F(NoDevicePicking, BothButtonsEndAsACancelAndChangeNothing) {
+  toy().PopBgFilePath = "kept.png";
+  toy().PopAudioFilePath = "kept.wav";
+  auto preview = d.preview->sprite;
+  d.files->onClickGallery();
+  d.files->onClickAudio();
+  engine.frame(kDt);
+  EXPECT_TRUE(engine.log().contains("\"Select Image\" is cancelled"));
+  EXPECT_TRUE(engine.log().contains("\"Select Sound\" is cancelled"));
   EXPECT_EQ(toy().PopPageIndex, 0);
   EXPECT_EQ(toy().PopSoundIndex, 0);
   EXPECT_EQ(toy().PopBgFilePath, "kept.png");

@@ -5,8 +5,8 @@
 
 #include "game/creation/DataBase.h"
 #include "engine/store/Config.h"
-#include "engine/device/TestServices.h"
 #include "play/PlayFixture.h"
+#include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
 using namespace game;
@@ -176,8 +176,8 @@ TEST_F(Relax, SpinSoundAndRateControls) {
   scene.pops->SoundOnOff();
   EXPECT_EQ(SoundHandler::isSoundOn(), before);
 
+  auto& opened = testing_support::installRecordingUrls(engine.services()).opened;
   scene.pops->RateUs();
-  auto& opened = static_cast<RecordingUrlOpener&>(engine.services().urls()).opened;
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], engine.settings().store.details_url + engine.services().appIdentifier + "&hl=en");
 }

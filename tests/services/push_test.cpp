@@ -3,10 +3,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/device/TestServices.h"
 #include "backends/desktop/DesktopServices.h"
 #include "game/services/PushMessageListener.h"
 #include "game/services/PushServiceHandler.h"
+#include "support/RecordingServices.h"
 
 using namespace game;
 
@@ -16,6 +16,7 @@ namespace {
 
 struct PushFixture : ::testing::Test {
   Engine engine;
+  testing_support::RecordingPush& recorded = testing_support::installRecordingPush(engine.services());
   PushServiceHandler* handler = nullptr;
   void open(const std::string& appId) {
     engine.registerScene("Game", [&, appId](Scene& s) {
@@ -24,7 +25,7 @@ struct PushFixture : ::testing::Test {
     });
     engine.openScene("Game");
   }
-  RecordingPush& push() { return dynamic_cast<RecordingPush&>(engine.services().push()); }
+  testing_support::RecordingPush& push() { return recorded; }
 };
 
 TEST_F(PushFixture, RegistersOnceAtFirstStartInOrder) {

@@ -4,8 +4,8 @@
 
 #include "engine/store/Config.h"
 #include "engine/core/Engine.h"
-#include "engine/device/TestServices.h"
 #include "game/services/CorvanMonetization.h"
+#include "support/RecordingServices.h"
 
 using namespace game;
 
@@ -25,6 +25,7 @@ struct SharePresser : Component {
 
 struct ShareFixture : ::testing::Test {
   Engine engine;
+  IntentBridge& recorded = testing_support::installIntentBridge(engine.services());
   SharePresser* presser = nullptr;
   Phase lastPhase = Phase::Time;
   std::vector<Phase> sentAt;  // the frame phase at each startActivity
@@ -47,7 +48,7 @@ struct ShareFixture : ::testing::Test {
     };
     engine.openScene("Game");
   }
-  IntentBridge& bridge() { return dynamic_cast<IntentBridge&>(engine.services().bridge()); }
+  IntentBridge& bridge() { return recorded; }
   CorvanMonetization& links() { return *CorvanMonetization::instance; }
   void pressInNextFrame(int times = 1) {
     presser->presses = times;

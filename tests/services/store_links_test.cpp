@@ -4,8 +4,8 @@
 
 #include "engine/store/Config.h"
 #include "engine/core/Engine.h"
-#include "engine/device/TestServices.h"
 #include "game/services/CorvanMonetization.h"
+#include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
 using namespace game;
@@ -16,6 +16,7 @@ namespace {
 
 struct StoreLinks : ::testing::Test {
   Engine engine;
+  testing_support::RecordingUrlOpener& urls = testing_support::installRecordingUrls(engine.services());
 
   void SetUp() override {
     engine.services().appIdentifier = "org.example.popit";
@@ -23,7 +24,7 @@ struct StoreLinks : ::testing::Test {
     engine.settings().store.more_apps_link_android = "https://store.example/store/apps/developer?id=Some+Maker";
     engine.registerScene("Game", [](Scene& s) { s.addRoot("Monetization").add<CorvanMonetization>(); });
   }
-  std::vector<std::string>& opened() { return static_cast<RecordingUrlOpener&>(engine.services().urls()).opened; }
+  std::vector<std::string>& opened() { return urls.opened; }
   CorvanMonetization& links() { return *CorvanMonetization::instance; }
 };
 

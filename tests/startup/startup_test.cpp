@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/device/TestServices.h"
+#include "support/RecordingServices.h"
 #include "support/StartupScenes.h"
 
 using namespace game;
@@ -35,6 +35,7 @@ struct StartupFixture : ::testing::Test {
   std::vector<std::string> events;
   Engine engine;
   Probe* probe = nullptr;
+  testing_support::RecordingPush& push = testing_support::installRecordingPush(engine.services());
 
   void SetUp() override {
     engine.settings().push.Push_App_Id = "app-id-for-tests";
@@ -42,7 +43,6 @@ struct StartupFixture : ::testing::Test {
       probe = &s.addRoot("Late").add<Probe>(&events);
     });
   }
-  RecordingPush& push() { return dynamic_cast<RecordingPush&>(engine.services().push()); }
   Object& at(const char* path) {
     Object* o = engine.find(path);
     if (!o) throw std::runtime_error(std::string("no object ") + path);
@@ -91,7 +91,7 @@ TEST_F(StartupFixture, EveryWakeRunsBeforeAnyFirstStartWithSingletonsFirst) {
   EXPECT_EQ(events, (std::vector<std::string>{"awake", "enable"}));
   EXPECT_TRUE(probe->uiRegisteredAtEnable);
   EXPECT_TRUE(probe->soundRegisteredAtEnable);
-  EXPECT_TRUE(push().calls.empty()) << "registration belongs to the first start";
+  EXPECT_TRUE(push.calls.empty()) << "registration belongs to the first start";
   EXPECT_TRUE(at("Canvas/LoadingArea").activeSelf());
   EXPECT_TRUE(at("Canvas/WelcomePanel").activeSelf());
   EXPECT_FALSE(at("Canvas/LoadingArea/LoadingFinishButton").activeSelf());
@@ -101,7 +101,7 @@ TEST_F(StartupFixture, EveryWakeRunsBeforeAnyFirstStartWithSingletonsFirst) {
 
   engine.frame(1.0f / 60);
   EXPECT_EQ(events, (std::vector<std::string>{"awake", "enable", "start"}));
-  EXPECT_EQ(push().calls.size(), 6u);
+  EXPECT_EQ(push.calls.size(), 6u);
 }
 
 TEST_F(StartupFixture, LoadingCoverStaysUntilItsControlsAreUsed) {

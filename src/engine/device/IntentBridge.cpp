@@ -90,6 +90,7 @@ class Activity : public BridgeObject {
           IntentBridge& b = *shared->owner;
           b.started.push_back(*io->intent);
           if (b.onStartActivity) b.onStartActivity(*io->intent);
+          else debugLog("Sharing: no share sheet on this device, so the intent goes nowhere");
           return {};
         }
       debugLog("Android bridge: startActivity needs an intent");

@@ -4,7 +4,10 @@
 // setAction, setType, putExtra, the static fields ACTION_SEND,
 // EXTRA_SUBJECT, EXTRA_TEXT and createChooser) and an activity whose
 // startActivity hands the intent to `onStartActivity`. Every call is kept
-// as one line of text, in order.
+// as one line of text, in order. Building an intent needs no device, so
+// this is also the bridge of a run with no device: with no
+// `onStartActivity` (no share sheet) a started intent is logged and goes
+// nowhere. The desktop's bridge hands it to the clipboard.
 #include <map>
 
 #include "engine/device/Services.h"

@@ -3,34 +3,22 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
-#include "engine/device/TestServices.h"
+#include "engine/device/HeadlessServices.h"
+#include "engine/device/IntentBridge.h"
 #include "engine/scene/UI.h"
 
 namespace engine {
 
-// Headless runs get services that record and never reach outside the
-// process; the desktop app swaps in the real ones.
+// Every run starts with no device; the desktop app swaps in its own services.
 Services::Services()
-    : urls_(std::make_unique<RecordingUrlOpener>()),
-      picker_(std::make_unique<ScriptedPicker>()),
+    : urls_(std::make_unique<HeadlessUrlOpener>()),
+      picker_(std::make_unique<HeadlessPicker>()),
       bridge_(std::make_unique<IntentBridge>()),
-      push_(std::make_unique<RecordingPush>()) {}
+      push_(std::make_unique<HeadlessPush>()) {}
 
 Services::~Services() = default;
 
 void Services::poll() { picker_->poll(); }
-
-void RecordingPush::setLogLevel(LogLevel log, LogLevel visual) {
-  calls.push_back("setLogLevel " + std::to_string(int(log)) + " " + std::to_string(int(visual)));
-}
-
-void RecordingPush::settings(const std::map<std::string, bool>& values) {
-  std::string s = "settings";
-  for (auto& [k, v] : values) s += " " + k + "=" + (v ? "true" : "false");
-  calls.push_back(s);
-}
-
-void RecordingPush::setInFocusDisplaying(Display d) { calls.push_back("setInFocusDisplaying " + std::to_string(int(d))); }
 
 namespace {
 // Removes its toast once its time is up (unscaled, so a paused game still clears it).

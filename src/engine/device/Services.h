@@ -1,9 +1,9 @@
 #pragma once
 // Device services the game reaches through the platform: opening an
 // address, the media picker, the bridge to the Android runtime and the
-// push-notification client. Each is an interface with a desktop
-// implementation (src/platform/desktop) and a scriptable one for tests
-// (TestServices.h).
+// push-notification client. Each is an interface with an implementation
+// for a run with no device (HeadlessServices.h, IntentBridge.h), the
+// default, and one for the desktop (src/backends/desktop).
 #include <functional>
 #include <map>
 #include <memory>

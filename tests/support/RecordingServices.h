@@ -1,25 +1,31 @@
 #pragma once
-// Scriptable device services for tests: they record what the game asks
-// and answer what the test tells them to.
+// Device services for tests: they record what the game asks and answer
+// what the test tells them to. A test installs the ones it reads through
+// the install functions below, before the scene that uses them starts.
 #include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/device/IntentBridge.h"
 #include "engine/device/Services.h"
 
-namespace engine {
+namespace testing_support {
 
-class RecordingUrlOpener : public UrlOpener {
+class RecordingUrlOpener : public engine::UrlOpener {
  public:
   void open(const std::string& url) override { opened.push_back(url); }
   std::vector<std::string> opened;
 };
 
-class ScriptedPicker : public MediaPicker {
+class ScriptedPicker : public engine::MediaPicker {
  public:
   Permission permission = Permission::Granted;
   bool settingsAvailable = true;
   // What the next pick answers: a path, or nothing for a cancel. With no
-  // answer queued, the pick waits until answer() is called.
+  // answer queued, the pick waits until one is.
   std::deque<std::optional<std::string>> answers;
   // Set when asking turns the permission to granted, as a player tapping "allow".
   bool grantWhenAsked = true;
@@ -64,22 +70,56 @@ class ScriptedPicker : public MediaPicker {
   std::deque<Callback> waiting_;
 };
 
-// The bridge's intents, recorded and sent nowhere.
-using RecordingBridge = IntentBridge;
-
-class RecordingPush : public PushClient {
+class RecordingPush : public engine::PushClient {
  public:
   std::vector<std::string> calls;
   OpenedHandler opened;
-  void setLogLevel(LogLevel log, LogLevel visual) override;
+  void setLogLevel(LogLevel log, LogLevel visual) override {
+    calls.push_back("setLogLevel " + std::to_string(int(log)) + " " + std::to_string(int(visual)));
+  }
   void startInit(const std::string& appId) override { calls.push_back("startInit " + appId); }
   void handleNotificationOpened(OpenedHandler h) override {
     opened = std::move(h);
     calls.push_back("handleNotificationOpened");
   }
-  void settings(const std::map<std::string, bool>& values) override;
+  void settings(const std::map<std::string, bool>& values) override {
+    std::string s = "settings";
+    for (auto& [k, v] : values) s += " " + k + "=" + (v ? "true" : "false");
+    calls.push_back(s);
+  }
   void endInit() override { calls.push_back("endInit"); }
-  void setInFocusDisplaying(Display d) override;
+  void setInFocusDisplaying(Display d) override { calls.push_back("setInFocusDisplaying " + std::to_string(int(d))); }
 };
 
-}  // namespace engine
+// Each puts a fresh double in place and hands it back; the services own it.
+inline RecordingUrlOpener& installRecordingUrls(engine::Services& services) {
+  auto p = std::make_unique<RecordingUrlOpener>();
+  auto& r = *p;
+  services.setUrls(std::move(p));
+  return r;
+}
+
+inline ScriptedPicker& installScriptedPicker(engine::Services& services) {
+  auto p = std::make_unique<ScriptedPicker>();
+  auto& r = *p;
+  services.setPicker(std::move(p));
+  return r;
+}
+
+inline RecordingPush& installRecordingPush(engine::Services& services) {
+  auto p = std::make_unique<RecordingPush>();
+  auto& r = *p;
+  services.setPush(std::move(p));
+  return r;
+}
+
+// The headless bridge already keeps every call and started intent; a fresh
+// one makes the test independent of whatever bridge was installed before.
+inline engine::IntentBridge& installIntentBridge(engine::Services& services) {
+  auto p = std::make_unique<engine::IntentBridge>();
+  auto& r = *p;
+  services.setBridge(std::move(p));
+  return r;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,49 @@
+#pragma once
+// The device services of a run with no device (headless runs, scripts,
+// tests): nothing leaves the process, and what would have reached the
+// device is written to the log. The desktop app swaps in its own
+// (src/backends/desktop); tests that check what the game asked install
+// recording ones (tests/support/RecordingServices.h).
+#include <deque>
+
+#include "engine/device/Services.h"
+
+namespace engine {
+
+// Logs the address; there is no browser or store app to hand it to.
+class HeadlessUrlOpener : public UrlOpener {
+ public:
+  void open(const std::string& url) override;
+};
+
+// No gallery and no files of a device to pick from: nothing stands in the
+// way of a pick (the permission is granted), and every pick ends as a
+// cancel, answered with no path on the main thread in the next poll.
+class HeadlessPicker : public MediaPicker {
+ public:
+  Permission checkReadPermission() override { return Permission::Granted; }
+  void requestReadPermission() override {}
+  bool canOpenSettings() override { return false; }
+  void openSettings() override {}
+  void pickImage(Callback callback, const std::string& title, const std::string& type) override;
+  void pickAudio(Callback callback, const std::string& title, const std::string& type) override;
+  void poll() override;
+
+ private:
+  void cancelLater(Callback callback, const std::string& title);
+  std::deque<Callback> waiting_;
+};
+
+// No push service to register with, and no notification will ever be
+// opened, so every call is a no-op.
+class HeadlessPush : public PushClient {
+ public:
+  void setLogLevel(LogLevel, LogLevel) override {}
+  void startInit(const std::string&) override {}
+  void handleNotificationOpened(OpenedHandler) override {}
+  void settings(const std::map<std::string, bool>&) override {}
+  void endInit() override {}
+  void setInFocusDisplaying(Display) override {}
+};
+
+}  // namespace engine
