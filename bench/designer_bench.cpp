@@ -11,6 +11,8 @@
 #include "game/creation/DataBase.h"
 #include "engine/store/Prefs.h"
 
+using namespace game;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+using namespace game;
+
 namespace {
 
 std::string listOf(int rows) {

@@ -3,6 +3,8 @@
 #include "app/LocalServices.h"
 #include "leaderboard_fixture.h"
 
+using namespace game;
+
 namespace {
 
 TEST(LeaderboardEndToEnd, LocalServicesServeDetectionAddsAndTheView) {

@@ -2,6 +2,8 @@
 // HTTP peer on 127.0.0.1.
 #include "leaderboard_fixture.h"
 
+using namespace game;
+
 namespace {
 
 using lbtest::LeaderboardTest;

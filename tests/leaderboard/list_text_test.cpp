@@ -1,6 +1,8 @@
 // The list text and the search for the country's row.
 #include "leaderboard_fixture.h"
 
+using namespace game;
+
 namespace {
 
 struct ListCase {

@@ -2,6 +2,8 @@
 #include "content/LeaderboardPanel.h"
 #include "leaderboard_fixture.h"
 
+using namespace game;
+
 namespace {
 
 using lbtest::LeaderboardTest;

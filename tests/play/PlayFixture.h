@@ -10,6 +10,9 @@
 
 namespace playtest {
 
+// The game's classes, as the tests name them.
+using namespace game;
+
 constexpr float kDt = 1.0f / 60;
 
 struct PlayFixture : ::testing::Test {

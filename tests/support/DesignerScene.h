@@ -34,6 +34,9 @@
 
 namespace designertest {
 
+// The game's classes, as the tests name them.
+using namespace game;
+
 struct Shape {
   int columns = 3;
   int rows = 2;

@@ -25,6 +25,9 @@
 
 namespace startuptest {
 
+// The game's classes, as the tests name them.
+using namespace game;
+
 inline constexpr const char* kFirstScene = "Start";
 
 inline engine::Object& panel(engine::Object& parent, const char* name, bool shown) {

@@ -18,6 +18,9 @@
 
 namespace toytest {
 
+// The game's classes, as the tests name them.
+using namespace game;
+
 struct ToyOptions {
   int columns = 3;
   int rows = 2;
