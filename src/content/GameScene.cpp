@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "content/Catalogue.h"
-#include "content/Layout.h"
-#include "content/LeaderboardPanel.h"
-#include "content/Sounds.h"
-#include "content/Toys.h"
+#include "content/art/Catalogue.h"
+#include "content/widgets/Layout.h"
+#include "content/screens/LeaderboardPanel.h"
+#include "content/art/Sounds.h"
+#include "content/art/Toys.h"
 #include "game/creation/AllCreatingPops.h"
 #include "game/creation/FilePickHandler.h"
 #include "game/creation/MyPopItAll.h"

@@ -1,4 +1,4 @@
-#include "content/Toys.h"
+#include "content/art/Toys.h"
 
 #include <cmath>
 #include <map>
