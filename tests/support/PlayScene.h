@@ -131,8 +131,8 @@ inline PlayScene buildPlayScene(engine::Scene& s, const PlayOptions& opt = {}) {
   Object& homeObj = control(gameplay, "HomeButton", {80, -80});
   p.home = &homeObj.add<Button>();
   UIHandler* ui = p.shell.ui;
-  // A scene binding that code must leave in place.
-  p.home->onClick.bind("UIHandler.OpenGuide", [] {});
+  // The scene's own binding, as on the game's buttons: code must leave it in place.
+  bindOperation(p.home->onClick, "SoundHandler.PlayBtnSound");
   Object& spinObj = control(gameplay, "RotationButton360", {240, -80});
   spinObj.add<Button>();
   p.spin = &spinObj;

@@ -3,10 +3,16 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Operations.h"
 
 namespace engine {
 
 uint64_t detail::hierarchyVersionValue = 1;
+
+namespace {
+// Shows or hides an object: what a menu button that opens a panel is bound to.
+RegisterOperation<Object> setActiveOp("setActive", &Object::setActive);
+}  // namespace
 
 void markHierarchyChanged() {
   ++detail::hierarchyVersionValue;

@@ -6,10 +6,17 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/store/Prefs.h"
+#include "engine/core/Operations.h"
 #include "game/shell/SoundHandler.h"
 #include "game/toy/MaterialHandler.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+namespace {
+using Op = engine::RegisterOperation<AllCreatingPops>;
+Op typingName("TypingName", &AllCreatingPops::TypingName);
+}  // namespace
 
 namespace {
 void enable(const engine::Ref<engine::BoxCollider>& c, bool on) {

@@ -14,9 +14,17 @@
 #include "engine/core/Log.h"
 #include "engine/device/Services.h"
 #include "engine/core/Statics.h"
+#include "engine/core/Operations.h"
 #include "game/shell/SoundHandler.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+namespace {
+using Op = engine::RegisterOperation<FilePickHandler>;
+Op onClickGallery("onClickGallery", &FilePickHandler::onClickGallery);
+Op onClickAudio("onClickAudio", &FilePickHandler::onClickAudio);
+}  // namespace
 
 engine::Ref<FilePickHandler> FilePickHandler::Instance;
 

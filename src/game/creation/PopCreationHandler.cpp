@@ -4,12 +4,41 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
+#include "engine/core/Operations.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
 #include "game/toy/MaterialHandler.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+namespace {
+using Op = engine::RegisterOperation<PopCreationHandler>;
+Op activateCreatePopUI("ActivateCreatePopUI", &PopCreationHandler::ActivateCreatePopUI);
+Op activatingCurrentPopModel("ActivatingCurrentPopModel", &PopCreationHandler::ActivatingCurrentPopModel);
+Op forceGoHomeConfirmation("ForceGoHomeConfirmation", &PopCreationHandler::ForceGoHomeConfirmation);
+Op forcelyGoToHome("ForcelyGoToHome", &PopCreationHandler::ForcelyGoToHome);
+Op goBackToModeSelection("GoBackToModeSelection", &PopCreationHandler::GoBackToModeSelection);
+Op goToModelSettings("GoToModelSettings", &PopCreationHandler::GoToModelSettings);
+Op goToFrontRingSelection("GoToFrontRingSelection", &PopCreationHandler::GoToFrontRingSelection);
+Op goToBackRingSelection("GoToBackRingSelection", &PopCreationHandler::GoToBackRingSelection);
+Op goToFrontPopSelection("GoToFrontPopSelection", &PopCreationHandler::GoToFrontPopSelection);
+Op goToBackPopSelection("GoToBackPopSelection", &PopCreationHandler::GoToBackPopSelection);
+Op activatingPageBgSettings("ActivatingPageBgSettings", &PopCreationHandler::ActivatingPageBgSettings);
+Op goToSoundSettings("GoToSoundSettings", &PopCreationHandler::GoToSoundSettings);
+Op goToNameSettings("GoToNameSettings", &PopCreationHandler::GoToNameSettings);
+Op goBackToModelBgSelection("GoBackToModelBgSelection", &PopCreationHandler::GoBackToModelBgSelection);
+Op goBackToFrontRingSelection("GoBackToFrontRingSelection", &PopCreationHandler::GoBackToFrontRingSelection);
+Op goBackFromPageSettings("GoBackFromPageSettings", &PopCreationHandler::GoBackFromPageSettings);
+Op goBackToPageSettings("GoBackToPageSettings", &PopCreationHandler::GoBackToPageSettings);
+Op materialButtonClick("MaterialButtonClick", &PopCreationHandler::MaterialButtonClick);
+Op spriteButtonClick("SpriteButtonClick", &PopCreationHandler::SpriteButtonClick);
+Op soundButtonClick("SoundButtonClick", &PopCreationHandler::SoundButtonClick);
+Op enterName("EnterName", &PopCreationHandler::EnterName);
+Op savingCompletePop("SavingCompletePop", &PopCreationHandler::SavingCompletePop);
+Op openGamePlayFromCreation("OpenGamePlayFromCreation", &PopCreationHandler::OpenGamePlayFromCreation);
+}  // namespace
 
 namespace {
 UIHandler* ui() { return UIHandler::Instance.get(); }

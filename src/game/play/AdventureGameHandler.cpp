@@ -9,6 +9,7 @@
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
+#include "engine/core/Operations.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
@@ -16,6 +17,15 @@
 #include "game/toy/PopCountHandler.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+namespace {
+using Op = engine::RegisterOperation<AdventureGameHandler>;
+Op startAdventureMode("StartAdventureMode", &AdventureGameHandler::StartAdventureMode);
+Op stayOnGame("StayOnGame", &AdventureGameHandler::StayOnGame);
+Op goToHome("GoToHome", &AdventureGameHandler::GoToHome);
+Op destroyCurrentModel("DestroyCurrentModel", &AdventureGameHandler::DestroyCurrentModel);
+}  // namespace
 
 engine::Ref<AdventureGameHandler> AdventureGameHandler::Instance;
 

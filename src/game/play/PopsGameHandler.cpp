@@ -9,6 +9,7 @@
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
+#include "engine/core/Operations.h"
 #include "game/services/CorvanMonetization.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
@@ -16,6 +17,15 @@
 #include "game/toy/PopCountHandler.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+namespace {
+using Op = engine::RegisterOperation<PopsGameHandler>;
+Op rotate360("Rotate360", &PopsGameHandler::Rotate360);
+Op soundOnOff("SoundOnOff", &PopsGameHandler::SoundOnOff);
+Op stayOnGame("StayOnGame", &PopsGameHandler::StayOnGame);
+Op goToHome("GoToHome", &PopsGameHandler::GoToHome);
+}  // namespace
 
 engine::Ref<PopsGameHandler> PopsGameHandler::Instance;
 

@@ -5,8 +5,17 @@
 #include "engine/core/Inspect.h"
 #include "engine/device/Services.h"
 #include "engine/core/Statics.h"
+#include "engine/core/Operations.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+namespace {
+using Op = engine::RegisterOperation<CorvanMonetization>;
+Op rateUsOp("RateUs", &CorvanMonetization::RateUs);
+Op moreApps("MoreApps", &CorvanMonetization::MoreApps);
+Op onAndroidTextSharingClick("OnAndroidTextSharingClick", &CorvanMonetization::OnAndroidTextSharingClick);
+}  // namespace
 
 engine::Ref<CorvanMonetization> CorvanMonetization::instance;
 

@@ -3,8 +3,22 @@
 #include "game/creation/DataBase.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Statics.h"
+#include "engine/core/Operations.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+namespace {
+using Op = engine::RegisterOperation<UIHandler>;
+Op loadingAreaFinish("LoadingAreaFinish", &UIHandler::LoadingAreaFinish);
+Op deactivateThisPanel("DeactivateThisPanel", &UIHandler::DeactivateThisPanel);
+Op activateStopRelaxing("ActivateStopRelaxing", &UIHandler::ActivateStopRelaxing);
+Op activateStopAdventure("ActivateStopAdventure", &UIHandler::ActivateStopAdventure);
+Op rateUsPanelActivation("RateUsPanelActivation", &UIHandler::RateUsPanelActivation);
+Op openGuide("OpenGuide", &UIHandler::OpenGuide);
+Op openRingGuide("OpenRingGuide", &UIHandler::OpenRingGuide);
+Op openPopGuide("OpenPopGuide", &UIHandler::OpenPopGuide);
+}  // namespace
 
 engine::Ref<UIHandler> UIHandler::Instance;
 

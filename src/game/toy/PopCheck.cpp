@@ -1,10 +1,18 @@
 #include "game/toy/PopCheck.h"
 
 #include "engine/core/Inspect.h"
+#include "engine/core/Operations.h"
 #include "game/shell/SoundHandler.h"
 #include "game/toy/AllPopChecker.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+namespace {
+using Op = engine::RegisterOperation<PopCheck>;
+Op popCheckingFront("PopCheckingFront", &PopCheck::PopCheckingFront);
+Op popCheckingBack("PopCheckingBack", &PopCheck::PopCheckingBack);
+}  // namespace
 
 namespace {
 void show(const engine::Ref<engine::MeshRenderer>& r, bool on) {
