@@ -182,10 +182,12 @@ TEST_F(OperationsFixture, BadBindingsAreRefusedWithOneLine) {
        "cannot bind \"Switch.Flip\": the target is a Lamp"},
       {"an object where a component is wanted",
        [this](Event<>& ev) { return bindOperation(ev, "Switch.Flip", panel->ref()); },
-       "cannot bind \"Switch.Flip\": its target must be a live component"},
+       "cannot bind \"Switch.Flip\": its target must be a component, not an object"},
       {"a component where an object is wanted",
        [this](Event<>& ev) { return bindOperation(ev, "Object.setActive", refOf(lamp), true); },
        "cannot bind \"Object.setActive\": its target must be an object"},
+      {"an empty target", [](Event<>& ev) { return bindOperation(ev, "Lamp.Toggle", Ref<Lamp>()); },
+       "cannot bind \"Lamp.Toggle\": its target is gone"},
       {"missing argument", [](Event<>& ev) { return bindOperation(ev, "Lamp.SetLevel"); },
        "cannot bind \"Lamp.SetLevel\": it takes an int and none is given"},
       {"wrong argument", [](Event<>& ev) { return bindOperation(ev, "Lamp.SetLevel", kInstance, true); },
@@ -196,12 +198,12 @@ TEST_F(OperationsFixture, BadBindingsAreRefusedWithOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Event<> ev;
-    bool bound = true;
-    EXPECT_DEBUG_DEATH(bound = c.bind(ev), c.line);
 #ifdef NDEBUG
-    EXPECT_FALSE(bound);
+    EXPECT_FALSE(c.bind(ev));
     EXPECT_EQ(ev.size(), 0u);
     EXPECT_EQ(engine.log().takeNew(), std::vector<std::string>{c.line});
+#else
+    EXPECT_DEATH(c.bind(ev), c.line);
 #endif
   }
 }

@@ -10,9 +10,7 @@ namespace content {
 
 using namespace engine;
 
-namespace {
-RegisterOperation<DemoCounter> clickOp("Click", &DemoCounter::Click);
-}  // namespace
+POPIT_OPERATION(DemoCounter, Click);
 
 void DemoCounter::inspect(Inspector& out) const { out.field("clicks", clicks); }
 

@@ -9,10 +9,8 @@ namespace engine {
 
 uint64_t detail::hierarchyVersionValue = 1;
 
-namespace {
 // Shows or hides an object: what a menu button that opens a panel is bound to.
-RegisterOperation<Object> setActiveOp("setActive", &Object::setActive);
-}  // namespace
+POPIT_OPERATION(Object, setActive);
 
 void markHierarchyChanged() {
   ++detail::hierarchyVersionValue;

@@ -95,8 +95,9 @@ std::optional<Binding> Binding::make(const std::string& name, OperationTarget ta
   } else if (op->onObject) {
     if (!target.object_) return refuse(name, "its target must be an object");
   } else if (!target.held_) {
+    if (target.object_) return refuse(name, "its target must be a component, not an object");
     Component* c = target.component_.get();
-    if (!c) return refuse(name, "its target must be a live component");
+    if (!c) return refuse(name, "its target is gone");
     if (!op->isTarget(*c)) return refuse(name, std::string("the target is a ") + c->typeName());
   }
 

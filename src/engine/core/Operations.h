@@ -2,8 +2,9 @@
 // Operations by name: what the scene's content binds a button (or any event)
 // to. Each is registered once, in the .cpp of the class that has it:
 //
-//   engine::RegisterOperation<PopsGameHandler> rotate("Rotate360", &PopsGameHandler::Rotate360);
+//   POPIT_OPERATION(PopsGameHandler, Rotate360);
 //
+// (which declares an engine::RegisterOperation<PopsGameHandler>),
 // and content binds it by name, with a target and at most one argument, the
 // way a persistent listener of a button is set up:
 //
@@ -128,6 +129,12 @@ class RegisterOperation {
     detail::addOperation(std::move(op));
   }
 };
+
+// Registers Class::member as "Class.member", with the member named once.
+// Use at namespace scope in the class's .cpp file.
+#define POPIT_OPERATION(Class, member)                                                   \
+  static const ::engine::RegisterOperation<Class> popitOperation_##Class##_##member(#member, \
+                                                                                     &Class::member)
 
 // What a binding calls its operation on.
 struct InstanceTarget {};

@@ -13,10 +13,7 @@
 namespace game {
 
 // What the scene's buttons and events are bound to.
-namespace {
-using Op = engine::RegisterOperation<AllCreatingPops>;
-Op typingName("TypingName", &AllCreatingPops::TypingName);
-}  // namespace
+POPIT_OPERATION(AllCreatingPops, TypingName);
 
 namespace {
 void enable(const engine::Ref<engine::BoxCollider>& c, bool on) {

@@ -20,11 +20,8 @@
 namespace game {
 
 // What the scene's buttons and events are bound to.
-namespace {
-using Op = engine::RegisterOperation<FilePickHandler>;
-Op onClickGallery("onClickGallery", &FilePickHandler::onClickGallery);
-Op onClickAudio("onClickAudio", &FilePickHandler::onClickAudio);
-}  // namespace
+POPIT_OPERATION(FilePickHandler, onClickGallery);
+POPIT_OPERATION(FilePickHandler, onClickAudio);
 
 engine::Ref<FilePickHandler> FilePickHandler::Instance;
 

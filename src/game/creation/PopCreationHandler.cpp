@@ -13,32 +13,29 @@
 namespace game {
 
 // What the scene's buttons and events are bound to.
-namespace {
-using Op = engine::RegisterOperation<PopCreationHandler>;
-Op activateCreatePopUI("ActivateCreatePopUI", &PopCreationHandler::ActivateCreatePopUI);
-Op activatingCurrentPopModel("ActivatingCurrentPopModel", &PopCreationHandler::ActivatingCurrentPopModel);
-Op forceGoHomeConfirmation("ForceGoHomeConfirmation", &PopCreationHandler::ForceGoHomeConfirmation);
-Op forcelyGoToHome("ForcelyGoToHome", &PopCreationHandler::ForcelyGoToHome);
-Op goBackToModeSelection("GoBackToModeSelection", &PopCreationHandler::GoBackToModeSelection);
-Op goToModelSettings("GoToModelSettings", &PopCreationHandler::GoToModelSettings);
-Op goToFrontRingSelection("GoToFrontRingSelection", &PopCreationHandler::GoToFrontRingSelection);
-Op goToBackRingSelection("GoToBackRingSelection", &PopCreationHandler::GoToBackRingSelection);
-Op goToFrontPopSelection("GoToFrontPopSelection", &PopCreationHandler::GoToFrontPopSelection);
-Op goToBackPopSelection("GoToBackPopSelection", &PopCreationHandler::GoToBackPopSelection);
-Op activatingPageBgSettings("ActivatingPageBgSettings", &PopCreationHandler::ActivatingPageBgSettings);
-Op goToSoundSettings("GoToSoundSettings", &PopCreationHandler::GoToSoundSettings);
-Op goToNameSettings("GoToNameSettings", &PopCreationHandler::GoToNameSettings);
-Op goBackToModelBgSelection("GoBackToModelBgSelection", &PopCreationHandler::GoBackToModelBgSelection);
-Op goBackToFrontRingSelection("GoBackToFrontRingSelection", &PopCreationHandler::GoBackToFrontRingSelection);
-Op goBackFromPageSettings("GoBackFromPageSettings", &PopCreationHandler::GoBackFromPageSettings);
-Op goBackToPageSettings("GoBackToPageSettings", &PopCreationHandler::GoBackToPageSettings);
-Op materialButtonClick("MaterialButtonClick", &PopCreationHandler::MaterialButtonClick);
-Op spriteButtonClick("SpriteButtonClick", &PopCreationHandler::SpriteButtonClick);
-Op soundButtonClick("SoundButtonClick", &PopCreationHandler::SoundButtonClick);
-Op enterName("EnterName", &PopCreationHandler::EnterName);
-Op savingCompletePop("SavingCompletePop", &PopCreationHandler::SavingCompletePop);
-Op openGamePlayFromCreation("OpenGamePlayFromCreation", &PopCreationHandler::OpenGamePlayFromCreation);
-}  // namespace
+POPIT_OPERATION(PopCreationHandler, ActivateCreatePopUI);
+POPIT_OPERATION(PopCreationHandler, ActivatingCurrentPopModel);
+POPIT_OPERATION(PopCreationHandler, ForceGoHomeConfirmation);
+POPIT_OPERATION(PopCreationHandler, ForcelyGoToHome);
+POPIT_OPERATION(PopCreationHandler, GoBackToModeSelection);
+POPIT_OPERATION(PopCreationHandler, GoToModelSettings);
+POPIT_OPERATION(PopCreationHandler, GoToFrontRingSelection);
+POPIT_OPERATION(PopCreationHandler, GoToBackRingSelection);
+POPIT_OPERATION(PopCreationHandler, GoToFrontPopSelection);
+POPIT_OPERATION(PopCreationHandler, GoToBackPopSelection);
+POPIT_OPERATION(PopCreationHandler, ActivatingPageBgSettings);
+POPIT_OPERATION(PopCreationHandler, GoToSoundSettings);
+POPIT_OPERATION(PopCreationHandler, GoToNameSettings);
+POPIT_OPERATION(PopCreationHandler, GoBackToModelBgSelection);
+POPIT_OPERATION(PopCreationHandler, GoBackToFrontRingSelection);
+POPIT_OPERATION(PopCreationHandler, GoBackFromPageSettings);
+POPIT_OPERATION(PopCreationHandler, GoBackToPageSettings);
+POPIT_OPERATION(PopCreationHandler, MaterialButtonClick);
+POPIT_OPERATION(PopCreationHandler, SpriteButtonClick);
+POPIT_OPERATION(PopCreationHandler, SoundButtonClick);
+POPIT_OPERATION(PopCreationHandler, EnterName);
+POPIT_OPERATION(PopCreationHandler, SavingCompletePop);
+POPIT_OPERATION(PopCreationHandler, OpenGamePlayFromCreation);
 
 namespace {
 UIHandler* ui() { return UIHandler::Instance.get(); }

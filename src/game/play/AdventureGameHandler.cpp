@@ -19,13 +19,10 @@
 namespace game {
 
 // What the scene's buttons and events are bound to.
-namespace {
-using Op = engine::RegisterOperation<AdventureGameHandler>;
-Op startAdventureMode("StartAdventureMode", &AdventureGameHandler::StartAdventureMode);
-Op stayOnGame("StayOnGame", &AdventureGameHandler::StayOnGame);
-Op goToHome("GoToHome", &AdventureGameHandler::GoToHome);
-Op destroyCurrentModel("DestroyCurrentModel", &AdventureGameHandler::DestroyCurrentModel);
-}  // namespace
+POPIT_OPERATION(AdventureGameHandler, StartAdventureMode);
+POPIT_OPERATION(AdventureGameHandler, StayOnGame);
+POPIT_OPERATION(AdventureGameHandler, GoToHome);
+POPIT_OPERATION(AdventureGameHandler, DestroyCurrentModel);
 
 engine::Ref<AdventureGameHandler> AdventureGameHandler::Instance;
 

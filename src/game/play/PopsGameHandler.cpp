@@ -19,13 +19,10 @@
 namespace game {
 
 // What the scene's buttons and events are bound to.
-namespace {
-using Op = engine::RegisterOperation<PopsGameHandler>;
-Op rotate360("Rotate360", &PopsGameHandler::Rotate360);
-Op soundOnOff("SoundOnOff", &PopsGameHandler::SoundOnOff);
-Op stayOnGame("StayOnGame", &PopsGameHandler::StayOnGame);
-Op goToHome("GoToHome", &PopsGameHandler::GoToHome);
-}  // namespace
+POPIT_OPERATION(PopsGameHandler, Rotate360);
+POPIT_OPERATION(PopsGameHandler, SoundOnOff);
+POPIT_OPERATION(PopsGameHandler, StayOnGame);
+POPIT_OPERATION(PopsGameHandler, GoToHome);
 
 engine::Ref<PopsGameHandler> PopsGameHandler::Instance;
 

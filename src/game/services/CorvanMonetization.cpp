@@ -10,12 +10,9 @@
 namespace game {
 
 // What the scene's buttons and events are bound to.
-namespace {
-using Op = engine::RegisterOperation<CorvanMonetization>;
-Op rateUsOp("RateUs", &CorvanMonetization::RateUs);
-Op moreApps("MoreApps", &CorvanMonetization::MoreApps);
-Op onAndroidTextSharingClick("OnAndroidTextSharingClick", &CorvanMonetization::OnAndroidTextSharingClick);
-}  // namespace
+POPIT_OPERATION(CorvanMonetization, RateUs);
+POPIT_OPERATION(CorvanMonetization, MoreApps);
+POPIT_OPERATION(CorvanMonetization, OnAndroidTextSharingClick);
 
 engine::Ref<CorvanMonetization> CorvanMonetization::instance;
 

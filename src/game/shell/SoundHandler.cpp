@@ -12,11 +12,8 @@
 namespace game {
 
 // What the scene's buttons and events are bound to.
-namespace {
-using Op = engine::RegisterOperation<SoundHandler>;
-Op playBtnSound("PlayBtnSound", &SoundHandler::PlayBtnSound);
-Op playBgMusic("PlayBgMusic", &SoundHandler::PlayBgMusic);
-}  // namespace
+POPIT_OPERATION(SoundHandler, PlayBtnSound);
+POPIT_OPERATION(SoundHandler, PlayBgMusic);
 
 engine::Ref<SoundHandler> SoundHandler::Instance;
 int32_t SoundHandler::sound_index = 0;

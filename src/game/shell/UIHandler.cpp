@@ -8,17 +8,14 @@
 namespace game {
 
 // What the scene's buttons and events are bound to.
-namespace {
-using Op = engine::RegisterOperation<UIHandler>;
-Op loadingAreaFinish("LoadingAreaFinish", &UIHandler::LoadingAreaFinish);
-Op deactivateThisPanel("DeactivateThisPanel", &UIHandler::DeactivateThisPanel);
-Op activateStopRelaxing("ActivateStopRelaxing", &UIHandler::ActivateStopRelaxing);
-Op activateStopAdventure("ActivateStopAdventure", &UIHandler::ActivateStopAdventure);
-Op rateUsPanelActivation("RateUsPanelActivation", &UIHandler::RateUsPanelActivation);
-Op openGuide("OpenGuide", &UIHandler::OpenGuide);
-Op openRingGuide("OpenRingGuide", &UIHandler::OpenRingGuide);
-Op openPopGuide("OpenPopGuide", &UIHandler::OpenPopGuide);
-}  // namespace
+POPIT_OPERATION(UIHandler, LoadingAreaFinish);
+POPIT_OPERATION(UIHandler, DeactivateThisPanel);
+POPIT_OPERATION(UIHandler, ActivateStopRelaxing);
+POPIT_OPERATION(UIHandler, ActivateStopAdventure);
+POPIT_OPERATION(UIHandler, RateUsPanelActivation);
+POPIT_OPERATION(UIHandler, OpenGuide);
+POPIT_OPERATION(UIHandler, OpenRingGuide);
+POPIT_OPERATION(UIHandler, OpenPopGuide);
 
 engine::Ref<UIHandler> UIHandler::Instance;
 

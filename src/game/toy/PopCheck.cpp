@@ -8,11 +8,8 @@
 namespace game {
 
 // What the scene's buttons and events are bound to.
-namespace {
-using Op = engine::RegisterOperation<PopCheck>;
-Op popCheckingFront("PopCheckingFront", &PopCheck::PopCheckingFront);
-Op popCheckingBack("PopCheckingBack", &PopCheck::PopCheckingBack);
-}  // namespace
+POPIT_OPERATION(PopCheck, PopCheckingFront);
+POPIT_OPERATION(PopCheck, PopCheckingBack);
 
 namespace {
 void show(const engine::Ref<engine::MeshRenderer>& r, bool on) {
