@@ -33,6 +33,8 @@ extern char** environ;
 
 namespace {
 
+using game::MainLoading;
+
 using Clock = std::chrono::steady_clock;
 
 // The child: returns its exit code.

@@ -27,6 +27,7 @@
 namespace {
 
 using namespace engine;
+namespace sdl = backends::sdl;
 std::string g_shots;
 
 // CPU time of every thread of the process: the work software GL does on its
@@ -42,13 +43,13 @@ int64_t nowNs() {
       .count();
 }
 
-std::unique_ptr<backends::sdl::WindowDriver> openAt(Engine& engine, int w, int h, benchmark::State& state) {
-  backends::sdl::WindowOptions o;
+std::unique_ptr<sdl::WindowDriver> openAt(Engine& engine, int w, int h, benchmark::State& state) {
+  sdl::WindowOptions o;
   o.width = w;
   o.height = h;
   o.vsync = false;  // measure what the frame costs, not the display's rate
   std::string error;
-  auto d = backends::sdl::WindowDriver::open(engine, o, error);
+  auto d = sdl::WindowDriver::open(engine, o, error);
   if (!d) state.SkipWithError(error.c_str());
   return d;
 }
@@ -139,16 +140,16 @@ std::shared_ptr<AudioClip> popClip() {
 void BM_PressToPopLatency(benchmark::State& state) {
   Engine engine;
   std::string error;
-  auto audio = backends::sdl::MixerAudio::open(error);
+  auto audio = sdl::MixerAudio::open(error);
   if (!audio) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    audio = backends::sdl::MixerAudio::open(error);
+    audio = sdl::MixerAudio::open(error);
   }
   if (!audio) {
     state.SkipWithError(error.c_str());
     return;
   }
-  backends::sdl::MixerAudio* mixer = audio.get();
+  sdl::MixerAudio* mixer = audio.get();
   engine.setAudio(std::move(audio));
   auto driver = openAt(engine, 540, 960, state);
   if (!driver) return;
@@ -201,7 +202,7 @@ void BM_PressToPopLatency(benchmark::State& state) {
   state.counters["press_to_mixer_max_ms"] = worst;
   state.counters["press_to_mixer_min_ms"] = best;
   state.counters["press_to_play_call_ms"] = toPlay / n;
-  state.counters["buffer_ms"] = 1000.0 * mixer->bufferFrames() / backends::sdl::MixerAudio::kFrequency;
+  state.counters["buffer_ms"] = 1000.0 * mixer->bufferFrames() / sdl::MixerAudio::kFrequency;
   const char* drv = std::getenv("SDL_AUDIODRIVER");
   state.SetLabel(std::string("audio driver: ") + (drv ? drv : "default"));
 }

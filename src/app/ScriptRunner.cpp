@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
+#include "engine/core/Operations.h"
 #include "engine/scene/Pointer.h"
 #include "engine/store/Prefs.h"
 #include "engine/core/Statics.h"
@@ -292,6 +293,11 @@ bool ScriptRunner::runLine(const std::string& raw) {
   if (cmd == "statics") {
     if (!need(1, "statics")) return false;
     out_ << jsonLine(toJson(engine::dumpStatics())) << "\n";
+    return true;
+  }
+  if (cmd == "operations") {
+    if (!need(1, "operations")) return false;
+    out_ << jsonLine(toJson(engine::dumpOperations())) << "\n";
     return true;
   }
   if (cmd == "prefs") {

@@ -1,8 +1,9 @@
 #include "content/DemoScene.h"
 
+#include "content/components/DemoCounter.h"
+#include "content/components/DemoPad.h"
+#include "content/components/DemoSpinner.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
-#include "engine/core/Log.h"
 #include "engine/scene/Meshes.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/Render.h"
@@ -11,71 +12,6 @@
 namespace content {
 
 using namespace engine;
-
-namespace {
-
-// Lights its box while the pointer is held on it.
-class DemoPad : public Component {
- public:
-  POPIT_COMPONENT(DemoPad)
-  void inspect(Inspector& out) const override {
-    out.field("presses", presses);
-    out.field("lit", lit);
-  }
-  void onPointerOver() override {
-    bool held = engine().pointer().held;
-    if (held && !lit) ++presses;
-    lit = held;
-    overThisFrame = true;
-    paint();
-  }
-  void update() override {
-    // Unlit again once the pointer has moved off or let go.
-    if (lit && (!overThisFrame || !engine().pointer().held)) {
-      lit = false;
-      paint();
-    }
-    overThisFrame = false;
-  }
-  void paint() {
-    if (auto r = object().get<MeshRenderer>(); r && r->material) r->material->color = lit ? lightColor : baseColor;
-  }
-  Vec4 baseColor{0.9f, 0.4f, 0.6f, 1.0f};
-  Vec4 lightColor{1.0f, 0.85f, 0.3f, 1.0f};
-  int presses = 0;
-  bool lit = false;
-  bool overThisFrame = false;
-};
-
-// Turns its object about the vertical axis, once a frame, from a routine.
-class DemoSpinner : public Component {
- public:
-  POPIT_COMPONENT(DemoSpinner)
-  void inspect(Inspector& out) const override { out.field("degreesPerSecond", degreesPerSecond); }
-  void start() override { startRoutine(spin()); }
-  Routine spin() {
-    for (;;) {
-      transform().rotateLocalY(degreesPerSecond * engine().time().deltaTime);
-      co_await EndOfFrame{};
-    }
-  }
-  float degreesPerSecond = 90.0f;
-};
-
-class DemoCounter : public Component {
- public:
-  POPIT_COMPONENT(DemoCounter)
-  void inspect(Inspector& out) const override { out.field("clicks", clicks); }
-  void Click() {
-    ++clicks;
-    if (auto t = label.get()) t->text = "Clicked " + std::to_string(clicks);
-    debugLog("Demo button clicked " + std::to_string(clicks) + " times");
-  }
-  Ref<Text> label;
-  int clicks = 0;
-};
-
-}  // namespace
 
 void registerDemoScene(Engine& engine) {
   engine.registerScene(kDemoScene, [](Scene& scene) {
@@ -137,9 +73,7 @@ void registerDemoScene(Engine& engine) {
     label.color = {1, 1, 1, 1};
     auto& counter = button.add<DemoCounter>();
     counter.label = refOf(&label);
-    btn.onClick.bind("DemoCounter.Click", [c = refOf(&counter)] {
-      if (auto p = c.get()) p->Click();
-    });
+    bindOperation(btn.onClick, "DemoCounter.Click", refOf(&counter));
   });
 }
 

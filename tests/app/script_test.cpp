@@ -111,6 +111,17 @@ TEST_F(ScriptFixture, DumpShowsPathActiveRectTextFieldsAndListeners) {
   EXPECT_TRUE(sawButton);
 }
 
+// The table a button's listeners are looked up in, for writing scripts and scenes.
+TEST_F(ScriptFixture, OperationsListsTheRegisteredTable) {
+  ASSERT_TRUE(run("operations"));
+  auto l = lines();
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0]["DemoCounter.Click"], nlohmann::json({{"argument", "none"}, {"instance", false}}));
+  EXPECT_EQ(l[0]["Object.setActive"], nlohmann::json({{"argument", "bool"}, {"instance", false}}));
+  EXPECT_FALSE(run("operations now"));
+  EXPECT_EQ(runner.error(), "test.script:1: usage: operations");
+}
+
 TEST_F(ScriptFixture, DragPressesEachColliderItPasses) {
   ASSERT_TRUE(run("frame\ndrag 100 790 1000 790 20\ndump @DemoPad"));
   auto l = lines();

@@ -12,6 +12,8 @@ using namespace game;
 
 namespace creationtest {
 
+// The game's classes, as the tests name them.
+
 constexpr float kDt = 1.0f / 60;
 
 struct CreationFixture : ::testing::Test {

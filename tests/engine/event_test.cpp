@@ -4,6 +4,22 @@
 
 using namespace engine;
 
+namespace {
+
+// A scene binding for the copies below: the tally's singleton adds up the
+// values the event passes on.
+class EventTally : public Component {
+ public:
+  POPIT_COMPONENT(EventTally)
+  static Ref<EventTally> Instance;
+  void Add(int v) { sum += v; }
+  int sum = 0;
+};
+Ref<EventTally> EventTally::Instance;
+RegisterOperation<EventTally> addOp("Add", &EventTally::Add);
+
+}  // namespace
+
 TEST(Event, ChangesDuringAnInvokeApplyFromTheNextOneAndCopiesAreIndependent) {
   Event<int> ev;
   std::vector<std::string> calls;
@@ -18,8 +34,9 @@ TEST(Event, ChangesDuringAnInvokeApplyFromTheNextOneAndCopiesAreIndependent) {
   ev.invoke(2);
   EXPECT_EQ(calls, (std::vector<std::string>{"first1", "second1", "third2"}));
   EXPECT_EQ(copy.names(), (std::vector<std::string>{"Code.First", "Code.Second"}));
-  copy.bind("Scene.Bound", [](int) {});
+  ASSERT_TRUE(bindOperation(copy, "EventTally.Add"));
   EXPECT_EQ(ev.names(), (std::vector<std::string>{"Code.Third"}));
+  EXPECT_EQ(copy.names(), (std::vector<std::string>{"Code.First", "Code.Second", "EventTally.Add"}));
   EXPECT_EQ(copy.size(), 3u);
   Event<int> empty;
   empty.invoke(0);

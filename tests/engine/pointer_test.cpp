@@ -15,6 +15,14 @@ struct Events : Component {
   void onPointerUp() override { ++up; }
 };
 
+// What the tests' buttons are bound to.
+struct ClickCounter : Component {
+  POPIT_COMPONENT(ClickCounter)
+  void Click() { ++clicks; }
+  int clicks = 0;
+};
+RegisterOperation<ClickCounter> clickOp("Click", &ClickCounter::Click);
+
 struct PointerFixture : ::testing::Test {
   Engine engine;
   Object* near = nullptr;
@@ -82,8 +90,9 @@ TEST_F(PointerFixture, InteractableUiTakesThePointerFirst) {
   auto& rt = btnObj.add<RectTransform>();
   rt.sizeDelta = {400, 400};
   auto& button = btnObj.add<Button>();
-  int clicks = 0;
-  button.onClick.bind("Test.Click", [&] { ++clicks; });
+  auto& counter = btnObj.add<ClickCounter>();
+  ASSERT_TRUE(bindOperation(button.onClick, "ClickCounter.Click", refOf(&counter)));
+  const int& clicks = counter.clicks;
   engine.pointer().moveTo(centre());
   engine.pointer().press();
   engine.frame(0.016f);
@@ -105,15 +114,16 @@ TEST_F(PointerFixture, InteractableUiTakesThePointerFirst) {
 
 TEST_F(PointerFixture, CodeListenersAreRemovedContentBindingsStay) {
   Event<> ev;
-  int content = 0, code = 0;
-  ev.bind("Scene.Bound", [&] { ++content; });
+  auto& counter = near->add<ClickCounter>();
+  int code = 0;
+  ASSERT_TRUE(bindOperation(ev, "ClickCounter.Click", refOf(&counter)));
   ev.addListener("Code.Added", [&] { ++code; });
   ev.removeAllListeners();
   ev.addListener("Code.Again", [&] { ++code; });
   ev.invoke();
-  EXPECT_EQ(content, 1);
+  EXPECT_EQ(counter.clicks, 1);
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(ev.names(), (std::vector<std::string>{"Scene.Bound", "Code.Again"}));
+  EXPECT_EQ(ev.names(), (std::vector<std::string>{"ClickCounter.Click", "Code.Again"}));
 }
 
 TEST(SizeMarkup, SplitsRunsBySize) {

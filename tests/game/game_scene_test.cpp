@@ -12,10 +12,12 @@
 #include "game/creation/MyPopItAll.h"
 #include "game/creation/PopCreationHandler.h"
 #include "game/toy/BodyGetter.h"
-#include "content/LeaderboardPanel.h"
-#include "content/Toys.h"
+#include "content/screens/LeaderboardPanel.h"
+#include "content/art/Toys.h"
 #include "game/leaderboard/DisplayHighscores.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Operations.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/UI.h"
@@ -101,6 +103,29 @@ TEST_F(GameFixture, EveryMenuButtonIsBound) {
   };
   walk(at("Canvas/Menu"));
   EXPECT_GE(buttons, 8);
+}
+
+// Every scene binding of every button, shown or hidden, is the registered
+// entry its name says, and none was refused while the scene was built.
+TEST_F(GameFixture, EveryButtonIsBoundToRegisteredOperations) {
+  toMenu();
+  int buttons = 0, bindings = 0;
+  std::function<void(Object&)> walk = [&](Object& o) {
+    if (auto* b = o.get<Button>()) {
+      ++buttons;
+      for (auto& l : b->onClick.listeners()) {
+        if (!l.binding) continue;
+        ++bindings;
+        const Operation& op = l.binding->operation();
+        EXPECT_EQ(findOperation(op.name), &op) << o.path() << " " << op.name;
+      }
+    }
+    for (auto& c : o.children()) walk(*c);
+  };
+  for (auto* root : engine.allRoots()) walk(*root);
+  EXPECT_GE(buttons, 80);
+  EXPECT_GT(bindings, buttons);
+  for (auto& line : engine.log().lines()) EXPECT_EQ(line.find("cannot bind"), std::string::npos) << line;
 }
 
 // The held finger passes over every bubble of the side facing the player.

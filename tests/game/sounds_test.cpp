@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/Sounds.h"
+#include "content/art/Sounds.h"
 
 namespace {
 

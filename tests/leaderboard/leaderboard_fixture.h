@@ -24,6 +24,8 @@ using namespace game;
 
 namespace lbtest {
 
+// The game's classes, as the tests name them.
+
 inline std::string pngOf(int w, int h, uint8_t r) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 255);
   for (size_t i = 0; i < px.size(); i += 4) px[i] = r;

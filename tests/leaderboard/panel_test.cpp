@@ -1,5 +1,5 @@
 // The menu's leaderboard panel, built from its recipe, filled from the peer.
-#include "content/LeaderboardPanel.h"
+#include "content/screens/LeaderboardPanel.h"
 #include "leaderboard_fixture.h"
 
 using namespace game;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/Catalogue.h"
+#include "content/art/Catalogue.h"
 #include "engine/scene/Resources.h"
 
 namespace {

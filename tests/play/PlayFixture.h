@@ -12,6 +12,8 @@ using namespace game;
 
 namespace playtest {
 
+// The game's classes, as the tests name them.
+
 constexpr float kDt = 1.0f / 60;
 
 struct PlayFixture : ::testing::Test {

@@ -51,7 +51,7 @@ TEST_F(Adventure, StartShowsARandomToyTheOverlayAndLevelOne) {
   EXPECT_EQ(adv().runningTime, 30.0f);
   EXPECT_TRUE(shown(scene.shell.ui->Gameplay));
   EXPECT_EQ(scene.home->onClick.names(),
-            (std::vector<std::string>{"UIHandler.OpenGuide", "AdventureGameHandler.ConfirmExit"}));
+            (std::vector<std::string>{"SoundHandler.PlayBtnSound", "AdventureGameHandler.ConfirmExit"}));
   const auto& list = scene.catalogue->page_sprites_list;
   EXPECT_NE(std::find(list.begin(), list.end(), scene.background->sprite), list.end());
 }

@@ -34,7 +34,7 @@ TEST_F(Relax, BuiltInToyStartsWithBackgroundZeroDefaultPopAndTheHomeButtonBound)
   EXPECT_EQ(scene.background->sprite, scene.catalogue->page_sprites_list[0]);
   EXPECT_TRUE(shown(ui().Gameplay));
   EXPECT_FALSE(shown(ui().MenuCanvas));
-  EXPECT_EQ(scene.home->onClick.names(), (std::vector<std::string>{"UIHandler.OpenGuide", "PopsGameHandler.ConfirmExit"}));
+  EXPECT_EQ(scene.home->onClick.names(), (std::vector<std::string>{"SoundHandler.PlayBtnSound", "PopsGameHandler.ConfirmExit"}));
   EXPECT_FALSE(checker()->isAdventureMode);
 }
 
@@ -59,7 +59,7 @@ TEST_F(Relax, SavedToyIsPaintedAndGetsItsOwnBackgroundAndPop) {
   EXPECT_EQ(rings->RingFronts[2]->material, nullptr);  // past the list: as the template made it
   EXPECT_EQ(toy()->get<BodyGetter>()->Body->material->name, "Material3");
   EXPECT_TRUE(shown(ui().Gameplay));
-  EXPECT_EQ(scene.home->onClick.names(), (std::vector<std::string>{"UIHandler.OpenGuide", "PopsGameHandler.ConfirmExit"}));
+  EXPECT_EQ(scene.home->onClick.names(), (std::vector<std::string>{"SoundHandler.PlayBtnSound", "PopsGameHandler.ConfirmExit"}));
 }
 
 TEST_F(Relax, BuiltInToyAfterASavedOneWithAGalleryPictureGetsBackgroundZeroAndTheDefaultPop) {
@@ -231,7 +231,7 @@ TEST_F(Relax, EntriesNamingNoTemplatePlayNothingWithOneLogLine) {
     EXPECT_EQ(toy(), nullptr) << c.what;
     EXPECT_TRUE(shown(ui().MenuCanvas)) << c.what;
     EXPECT_FALSE(shown(ui().Gameplay)) << c.what;
-    EXPECT_EQ(scene.home->onClick.names(), std::vector<std::string>{"UIHandler.OpenGuide"}) << c.what;
+    EXPECT_EQ(scene.home->onClick.names(), std::vector<std::string>{"SoundHandler.PlayBtnSound"}) << c.what;
     auto lines = engine.log().takeNew();
     ASSERT_EQ(lines.size(), 1u) << c.what;
     EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
@@ -241,12 +241,12 @@ TEST_F(Relax, EntriesNamingNoTemplatePlayNothingWithOneLogLine) {
 TEST_F(Relax, HomeButtonIsReboundAfterAnAdventure) {
   scene.adventure->StartAdventureMode();
   EXPECT_EQ(scene.home->onClick.names(),
-            (std::vector<std::string>{"UIHandler.OpenGuide", "AdventureGameHandler.ConfirmExit"}));
+            (std::vector<std::string>{"SoundHandler.PlayBtnSound", "AdventureGameHandler.ConfirmExit"}));
   scene.adventure->GoToHome();
   engine.frame(kDt);
 
   scene.pops->PlayDefaultModel(0);
-  EXPECT_EQ(scene.home->onClick.names(), (std::vector<std::string>{"UIHandler.OpenGuide", "PopsGameHandler.ConfirmExit"}));
+  EXPECT_EQ(scene.home->onClick.names(), (std::vector<std::string>{"SoundHandler.PlayBtnSound", "PopsGameHandler.ConfirmExit"}));
   clickHome();
   EXPECT_TRUE(shown(ui().StopRelaxing));
   EXPECT_FALSE(shown(ui().StopAdventure));

@@ -36,6 +36,8 @@ using namespace game;
 
 namespace designertest {
 
+// The game's classes, as the tests name them.
+
 struct Shape {
   int columns = 3;
   int rows = 2;
@@ -268,15 +270,11 @@ inline Designer buildDesigner(engine::Scene& s, const std::vector<Shape>& shapes
   spin->states.push_back({"Spin", nullptr, 1.0f});
   d.designer->newAnimForRotation = spin;
   // The scene's bindings of the name field.
-  auto* designer = d.designer;
-  d.nameField->onValueChanged.bind("PopCreationHandler.EnterName", [designer](const std::string&) {
-    designer->EnterName();
-  });
-  d.nameField->onValueChanged.bind("AllCreatingPops.TypingName", [designer](const std::string& v) {
-    if (auto* t = designer->all_creating_pops.get()) t->TypingName(v);
-  });
-  auto* handler = d.designer;
-  d.saveButton->onClick.bind("PopCreationHandler.SavingCompletePop", [handler] { handler->SavingCompletePop(); });
+  auto designer = engine::refOf(d.designer);
+  engine::bindOperation(d.nameField->onValueChanged, "PopCreationHandler.EnterName", designer);
+  engine::bindOperation(d.nameField->onValueChanged, "AllCreatingPops.TypingName",
+                        engine::OperationTarget::heldBy(designer, &PopCreationHandler::all_creating_pops));
+  engine::bindOperation(d.saveButton->onClick, "PopCreationHandler.SavingCompletePop", designer);
 
   auto& filesRoot = s.addRoot("Files");
   d.files = &filesRoot.add<FilePickHandler>();

@@ -21,8 +21,6 @@
 #include "game/toy/GetterClass.h"
 #include "game/toy/MaterialHandler.h"
 
-using namespace game;
-
 // Reaches the relax controller's private painting operations.
 namespace game {
 struct PopsGameHandlerPainting {
@@ -40,6 +38,9 @@ struct PopsGameHandlerPainting {
 }  // namespace game
 
 namespace testing_support {
+
+// The game's classes, as the tests name them.
+using namespace game;
 
 struct PaintedToy {
   engine::Object* root = nullptr;

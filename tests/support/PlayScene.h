@@ -28,6 +28,8 @@ using namespace game;
 
 namespace playtest {
 
+// The game's classes, as the tests name them.
+
 struct PlayOptions {
   // Bubble grids (columns x rows) of the built-in toys, in menu order.
   std::vector<std::pair<int, int>> toys{{3, 2}, {2, 2}, {4, 1}};
@@ -129,8 +131,8 @@ inline PlayScene buildPlayScene(engine::Scene& s, const PlayOptions& opt = {}) {
   Object& homeObj = control(gameplay, "HomeButton", {80, -80});
   p.home = &homeObj.add<Button>();
   UIHandler* ui = p.shell.ui;
-  // A scene binding that code must leave in place.
-  p.home->onClick.bind("UIHandler.OpenGuide", [] {});
+  // The scene's own binding, as on the game's buttons: code must leave it in place.
+  bindOperation(p.home->onClick, "SoundHandler.PlayBtnSound");
   Object& spinObj = control(gameplay, "RotationButton360", {240, -80});
   spinObj.add<Button>();
   p.spin = &spinObj;

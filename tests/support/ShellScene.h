@@ -17,6 +17,8 @@ using namespace game;
 
 namespace shelltest {
 
+// The game's classes, as the tests name them.
+
 inline std::shared_ptr<engine::AudioClip> clip(const std::string& name, double seconds = 0.5) {
   auto c = std::make_shared<engine::AudioClip>();
   c->name = name;

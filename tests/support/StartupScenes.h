@@ -27,6 +27,8 @@ using namespace game;
 
 namespace startuptest {
 
+// The game's classes, as the tests name them.
+
 inline constexpr const char* kFirstScene = "Start";
 
 inline engine::Object& panel(engine::Object& parent, const char* name, bool shown) {
@@ -83,13 +85,12 @@ inline void buildGameScene(engine::Scene& s, const std::function<void(engine::Sc
   auto& close = welcome.addChild("Close");
   close.add<RectTransform>().sizeDelta = {400, 150};
   auto welcomeRef = welcome.ref();
-  close.add<Button>().onClick.bind("UIHandler.DeactivateThisPanel",
-                                   [welcomeRef] { UIHandler::Instance->DeactivateThisPanel(welcomeRef); });
+  bindOperation(close.add<Button>().onClick, "UIHandler.DeactivateThisPanel", kInstance, welcomeRef);
 
   auto& loadingArea = panel(canvasObj, "LoadingArea", false);
   auto& finish = loadingArea.addChild("LoadingFinishButton");
   finish.add<RectTransform>().sizeDelta = {400, 150};
-  finish.add<Button>().onClick.bind("UIHandler.LoadingAreaFinish", [] { UIHandler::Instance->LoadingAreaFinish(); });
+  bindOperation(finish.add<Button>().onClick, "UIHandler.LoadingAreaFinish");
   finish.setActive(false);
   loadingArea.add<Loading>().LoadingFinshButton = finish.ref();
 

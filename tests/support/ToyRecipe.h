@@ -20,6 +20,8 @@ using namespace game;
 
 namespace toytest {
 
+// The game's classes, as the tests name them.
+
 struct ToyOptions {
   int columns = 3;
   int rows = 2;
@@ -108,8 +110,8 @@ inline BuiltToy fillToy(engine::Object& root, const ToyOptions& opt = {}) {
       pop.BackPopPressed = part("BackPopPressed", true);
       auto& det = b.add<MouseDownDetector>();
       PopCheck* p = &pop;
-      det.PressedCall.bind("PopCheck.PopCheckingFront", [p] { p->PopCheckingFront(); });
-      det.PressedCall.bind("PopCheck.PopCheckingBack", [p] { p->PopCheckingBack(); });
+      bindOperation(det.PressedCall, "PopCheck.PopCheckingFront", refOf(p));
+      bindOperation(det.PressedCall, "PopCheck.PopCheckingBack", refOf(p));
       toy.checker->AllPops.push_back(refOf(p));
       toy.bubbles.push_back(p);
     }

@@ -22,6 +22,7 @@
 #include "support/WindowScenes.h"
 
 using namespace engine;
+namespace sdl = backends::sdl;
 
 namespace {
 
@@ -57,12 +58,12 @@ bool nearColour(Vec3 measured, Vec3 expected, float tolerance = 0.25f) {
 
 struct WindowFixture : ::testing::Test {
   Engine engine;
-  std::unique_ptr<backends::sdl::WindowDriver> driver;
+  std::unique_ptr<sdl::WindowDriver> driver;
   windowtest::SmokeScene scene;
 
   void SetUp() override {
     std::string error;
-    driver = backends::sdl::WindowDriver::open(engine, {}, error);
+    driver = sdl::WindowDriver::open(engine, {}, error);
     ASSERT_TRUE(driver) << error;
     engine.registerScene("Smoke", [&](Scene& s) { windowtest::buildSmokeScene(s, scene); });
     engine.openScene("Smoke");
@@ -318,7 +319,7 @@ TEST(WindowErrors, NoDisplaySaysSo) {
   unsetenv("DISPLAY");
   Engine engine;
   std::string error;
-  auto d = backends::sdl::openWindow(engine, {}, error);
+  auto d = sdl::openWindow(engine, {}, error);
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_FALSE(d);
   EXPECT_EQ(error.rfind("no display", 0), 0u) << error;
@@ -328,7 +329,7 @@ TEST(WindowErrors, AMissingFontSaysWhatToInstall) {
   setenv("POPIT_FONT_DIR", "/no/such/fonts", 1);
   Engine engine;
   std::string error;
-  auto d = backends::sdl::openWindow(engine, {}, error);
+  auto d = sdl::openWindow(engine, {}, error);
   unsetenv("POPIT_FONT_DIR");
   EXPECT_FALSE(d);
   EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
@@ -338,7 +339,7 @@ TEST(WindowErrors, AMissingFontSaysWhatToInstall) {
 
 struct AudioFixture : ::testing::Test {
   Engine engine;
-  backends::sdl::MixerAudio* mixer = nullptr;
+  sdl::MixerAudio* mixer = nullptr;
   AudioSource* pops = nullptr;
   AudioSource* music = nullptr;
   std::shared_ptr<AudioClip> clip = std::make_shared<AudioClip>();
@@ -346,7 +347,7 @@ struct AudioFixture : ::testing::Test {
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
-    auto a = backends::sdl::MixerAudio::open(error);
+    auto a = sdl::MixerAudio::open(error);
     ASSERT_TRUE(a) << error;
     mixer = a.get();
     engine.setAudio(std::move(a));

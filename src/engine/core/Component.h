@@ -99,6 +99,8 @@ Ref<T> refOf(T* c) {
 
 }  // namespace engine
 
-// Declares the class name a component is known by in scripts and dumps.
-#define POPIT_COMPONENT(Name) \
-  const char* typeName() const override { return #Name; }
+// Declares the class name a component is known by in scripts, dumps and
+// the names of its operations.
+#define POPIT_COMPONENT(Name)                              \
+  static constexpr const char* className() { return #Name; } \
+  const char* typeName() const override { return className(); }

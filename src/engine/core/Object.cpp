@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Operations.h"
 
 namespace engine {
 
 uint64_t detail::hierarchyVersionValue = 1;
+
+// Shows or hides an object: what a menu button that opens a panel is bound to.
+POPIT_OPERATION(Object, setActive);
 
 void markHierarchyChanged() {
   ++detail::hierarchyVersionValue;

@@ -6,10 +6,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/store/Prefs.h"
+#include "engine/core/Operations.h"
 #include "game/shell/SoundHandler.h"
 #include "game/toy/MaterialHandler.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+POPIT_OPERATION(AllCreatingPops, TypingName);
 
 namespace {
 void enable(const engine::Ref<engine::BoxCollider>& c, bool on) {

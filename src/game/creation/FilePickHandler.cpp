@@ -14,9 +14,14 @@
 #include "engine/core/Log.h"
 #include "engine/device/Services.h"
 #include "engine/core/Statics.h"
+#include "engine/core/Operations.h"
 #include "game/shell/SoundHandler.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+POPIT_OPERATION(FilePickHandler, onClickGallery);
+POPIT_OPERATION(FilePickHandler, onClickAudio);
 
 engine::Ref<FilePickHandler> FilePickHandler::Instance;
 

@@ -4,12 +4,38 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
+#include "engine/core/Operations.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
 #include "game/toy/MaterialHandler.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+POPIT_OPERATION(PopCreationHandler, ActivateCreatePopUI);
+POPIT_OPERATION(PopCreationHandler, ActivatingCurrentPopModel);
+POPIT_OPERATION(PopCreationHandler, ForceGoHomeConfirmation);
+POPIT_OPERATION(PopCreationHandler, ForcelyGoToHome);
+POPIT_OPERATION(PopCreationHandler, GoBackToModeSelection);
+POPIT_OPERATION(PopCreationHandler, GoToModelSettings);
+POPIT_OPERATION(PopCreationHandler, GoToFrontRingSelection);
+POPIT_OPERATION(PopCreationHandler, GoToBackRingSelection);
+POPIT_OPERATION(PopCreationHandler, GoToFrontPopSelection);
+POPIT_OPERATION(PopCreationHandler, GoToBackPopSelection);
+POPIT_OPERATION(PopCreationHandler, ActivatingPageBgSettings);
+POPIT_OPERATION(PopCreationHandler, GoToSoundSettings);
+POPIT_OPERATION(PopCreationHandler, GoToNameSettings);
+POPIT_OPERATION(PopCreationHandler, GoBackToModelBgSelection);
+POPIT_OPERATION(PopCreationHandler, GoBackToFrontRingSelection);
+POPIT_OPERATION(PopCreationHandler, GoBackFromPageSettings);
+POPIT_OPERATION(PopCreationHandler, GoBackToPageSettings);
+POPIT_OPERATION(PopCreationHandler, MaterialButtonClick);
+POPIT_OPERATION(PopCreationHandler, SpriteButtonClick);
+POPIT_OPERATION(PopCreationHandler, SoundButtonClick);
+POPIT_OPERATION(PopCreationHandler, EnterName);
+POPIT_OPERATION(PopCreationHandler, SavingCompletePop);
+POPIT_OPERATION(PopCreationHandler, OpenGamePlayFromCreation);
 
 namespace {
 UIHandler* ui() { return UIHandler::Instance.get(); }

@@ -9,6 +9,7 @@
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
+#include "engine/core/Operations.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
@@ -16,6 +17,12 @@
 #include "game/toy/PopCountHandler.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+POPIT_OPERATION(AdventureGameHandler, StartAdventureMode);
+POPIT_OPERATION(AdventureGameHandler, StayOnGame);
+POPIT_OPERATION(AdventureGameHandler, GoToHome);
+POPIT_OPERATION(AdventureGameHandler, DestroyCurrentModel);
 
 engine::Ref<AdventureGameHandler> AdventureGameHandler::Instance;
 

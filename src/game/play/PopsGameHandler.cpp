@@ -9,6 +9,7 @@
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
+#include "engine/core/Operations.h"
 #include "game/services/CorvanMonetization.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
@@ -16,6 +17,12 @@
 #include "game/toy/PopCountHandler.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+POPIT_OPERATION(PopsGameHandler, Rotate360);
+POPIT_OPERATION(PopsGameHandler, SoundOnOff);
+POPIT_OPERATION(PopsGameHandler, StayOnGame);
+POPIT_OPERATION(PopsGameHandler, GoToHome);
 
 engine::Ref<PopsGameHandler> PopsGameHandler::Instance;
 

@@ -5,8 +5,14 @@
 #include "engine/core/Inspect.h"
 #include "engine/device/Services.h"
 #include "engine/core/Statics.h"
+#include "engine/core/Operations.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+POPIT_OPERATION(CorvanMonetization, RateUs);
+POPIT_OPERATION(CorvanMonetization, MoreApps);
+POPIT_OPERATION(CorvanMonetization, OnAndroidTextSharingClick);
 
 engine::Ref<CorvanMonetization> CorvanMonetization::instance;
 

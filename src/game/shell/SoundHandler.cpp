@@ -6,9 +6,14 @@
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
+#include "engine/core/Operations.h"
 #include "game/shell/UIHandler.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+POPIT_OPERATION(SoundHandler, PlayBtnSound);
+POPIT_OPERATION(SoundHandler, PlayBgMusic);
 
 engine::Ref<SoundHandler> SoundHandler::Instance;
 int32_t SoundHandler::sound_index = 0;

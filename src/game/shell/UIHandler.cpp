@@ -3,8 +3,19 @@
 #include "game/creation/DataBase.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Statics.h"
+#include "engine/core/Operations.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+POPIT_OPERATION(UIHandler, LoadingAreaFinish);
+POPIT_OPERATION(UIHandler, DeactivateThisPanel);
+POPIT_OPERATION(UIHandler, ActivateStopRelaxing);
+POPIT_OPERATION(UIHandler, ActivateStopAdventure);
+POPIT_OPERATION(UIHandler, RateUsPanelActivation);
+POPIT_OPERATION(UIHandler, OpenGuide);
+POPIT_OPERATION(UIHandler, OpenRingGuide);
+POPIT_OPERATION(UIHandler, OpenPopGuide);
 
 engine::Ref<UIHandler> UIHandler::Instance;
 

@@ -1,10 +1,15 @@
 #include "game/toy/PopCheck.h"
 
 #include "engine/core/Inspect.h"
+#include "engine/core/Operations.h"
 #include "game/shell/SoundHandler.h"
 #include "game/toy/AllPopChecker.h"
 
 namespace game {
+
+// What the scene's buttons and events are bound to.
+POPIT_OPERATION(PopCheck, PopCheckingFront);
+POPIT_OPERATION(PopCheck, PopCheckingBack);
 
 namespace {
 void show(const engine::Ref<engine::MeshRenderer>& r, bool on) {

@@ -1,6 +1,6 @@
-#include "content/LeaderboardPanel.h"
+#include "content/screens/LeaderboardPanel.h"
 
-#include "content/Layout.h"
+#include "content/widgets/Layout.h"
 #include "game/leaderboard/DisplayHighscores.h"
 #include "game/leaderboard/HighScores.h"
 #include "engine/scene/UI.h"

@@ -22,6 +22,14 @@ inline engine::RectTransform& placeAt(engine::Object& o, engine::Vec2 anchor, en
   return place(o, anchor, anchor, pos, size);
 }
 
+// A child that fills its parent.
+inline engine::Object& fillNode(engine::Object& parent, const std::string& name, bool active = true) {
+  auto& o = parent.addChild(name);
+  o.add<engine::RectTransform>().fill();
+  o.setActive(active);
+  return o;
+}
+
 inline engine::Text& label(engine::Object& o, const std::string& text, float size, engine::Vec4 color,
                            bool bold = false, engine::TextAlign align = engine::TextAlign::Center) {
   auto& t = o.add<engine::Text>();
@@ -31,6 +39,25 @@ inline engine::Text& label(engine::Object& o, const std::string& text, float siz
   t.bold = bold;
   t.align = align;
   return t;
+}
+
+// A child placed at an anchor with a label of its own.
+inline engine::Object& textAt(engine::Object& parent, const std::string& name, const std::string& text,
+                              engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size, float fontSize,
+                              engine::Vec4 color, bool bold = false) {
+  auto& o = parent.addChild(name);
+  placeAt(o, anchor, pos, size);
+  label(o, text, fontSize, color, bold);
+  return o;
+}
+
+// `catches`: the image takes the pointer, so nothing beneath it is pressed.
+inline engine::Image& image(engine::Object& o, engine::Vec4 color, float radius = 0, bool catches = false) {
+  auto& i = o.add<engine::Image>();
+  i.color = color;
+  i.cornerRadius = radius;
+  i.raycastTarget = catches;
+  return i;
 }
 
 }  // namespace content

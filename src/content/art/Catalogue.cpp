@@ -1,4 +1,4 @@
-#include "content/Catalogue.h"
+#include "content/art/Catalogue.h"
 
 #include <algorithm>
 #include <cmath>

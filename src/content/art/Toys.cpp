@@ -1,9 +1,10 @@
-#include "content/Toys.h"
+#include "content/art/Toys.h"
 
 #include <cmath>
 #include <map>
 
 #include "engine/scene/Animator.h"
+#include "engine/core/Operations.h"
 #include "engine/scene/Meshes.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/Render.h"
@@ -237,12 +238,8 @@ void fillPlayableToy(Object& root, const ToyShape& shape) {
     pop.BackPopPressed = b.backsPressed[i];
     auto& det = slot.add<MouseDownDetector>();
     auto p = refOf(&pop);
-    det.PressedCall.bind("PopCheck.PopCheckingFront", [p] {
-      if (auto* x = p.get()) x->PopCheckingFront();
-    });
-    det.PressedCall.bind("PopCheck.PopCheckingBack", [p] {
-      if (auto* x = p.get()) x->PopCheckingBack();
-    });
+    bindOperation(det.PressedCall, "PopCheck.PopCheckingFront", p);
+    bindOperation(det.PressedCall, "PopCheck.PopCheckingBack", p);
     checker.AllPops.push_back(p);
   }
   root.add<BodyGetter>().Body = b.body;

@@ -1,0 +1,70 @@
+#include "content/art/Icons.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace content {
+
+using namespace engine;
+
+namespace {
+
+std::shared_ptr<Texture> canvasTexture(const char* name, int size) {
+  auto t = std::make_shared<Texture>();
+  t->name = name;
+  t->width = t->height = size;
+  t->rgba.assign(size_t(size) * size * 4, 0);
+  return t;
+}
+
+// Paints white with coverage from a signed distance (negative inside).
+template <class F>
+void paint(Texture& t, F distance) {
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x) {
+      float u = (x + 0.5f) / t.width * 2 - 1, v = 1 - (y + 0.5f) / t.height * 2;
+      float d = distance(u, v) * t.width * 0.5f;
+      float a = std::clamp(0.5f - d, 0.0f, 1.0f);
+      uint8_t* p = &t.rgba[(size_t(y) * t.width + x) * 4];
+      uint8_t va = uint8_t(std::max(float(p[3]), a * 255));
+      p[0] = p[1] = p[2] = 255;
+      p[3] = va;
+    }
+}
+
+float boxDist(float u, float v, float cx, float cy, float hx, float hy) {
+  float dx = std::fabs(u - cx) - hx, dy = std::fabs(v - cy) - hy;
+  return std::hypot(std::max(dx, 0.0f), std::max(dy, 0.0f)) + std::min(std::max(dx, dy), 0.0f);
+}
+
+// A speaker: a box and a cone opening to the right.
+float speaker(float u, float v) {
+  float box = boxDist(u, v, -0.48f, 0, 0.14f, 0.2f);
+  float cone = std::max({-(u + 0.38f), u - 0.08f, std::fabs(v) - (0.2f + (u + 0.38f) * 1.0f)});
+  return std::min(box, cone) - 0.03f;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> soundSprite(bool on) {
+  auto t = canvasTexture(on ? "SoundOn" : "SoundOff", 128);
+  paint(*t, speaker);
+  if (on) {
+    for (float r : {0.32f, 0.56f})
+      paint(*t, [r](float u, float v) {
+        float ring = std::fabs(std::hypot(u - 0.02f, v) - r) - 0.045f;
+        float wedge = std::fabs(v) - (u - 0.02f) * 1.1f;  // only the part opening right
+        return std::max(ring, wedge);
+      });
+  } else {
+    paint(*t, [](float u, float v) {
+      float a = std::fabs((u - 0.45f) - v) * 0.7071f, b = std::fabs((u - 0.45f) + v) * 0.7071f;
+      float inBox = std::max(std::fabs(u - 0.45f), std::fabs(v)) - 0.25f;
+      return std::max(std::min(a, b) - 0.05f, inBox);
+    });
+  }
+  return spriteFromTexture(t);
+}
+
+}  // namespace content

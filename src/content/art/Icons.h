@@ -1,0 +1,12 @@
+#pragma once
+// Icons drawn at start from signed distances: the play screen's sound
+// button, on and off.
+#include <memory>
+
+#include "engine/scene/Render.h"
+
+namespace content {
+
+std::shared_ptr<engine::Sprite> soundSprite(bool on);
+
+}  // namespace content

@@ -1,0 +1,23 @@
+#include "content/components/DemoCounter.h"
+
+#include <string>
+
+#include "engine/core/Inspect.h"
+#include "engine/core/Log.h"
+#include "engine/core/Operations.h"
+
+namespace content {
+
+using namespace engine;
+
+POPIT_OPERATION(DemoCounter, Click);
+
+void DemoCounter::inspect(Inspector& out) const { out.field("clicks", clicks); }
+
+void DemoCounter::Click() {
+  ++clicks;
+  if (auto t = label.get()) t->text = "Clicked " + std::to_string(clicks);
+  debugLog("Demo button clicked " + std::to_string(clicks) + " times");
+}
+
+}  // namespace content

@@ -1,0 +1,217 @@
+#include "content/screens/Designer.h"
+
+#include <memory>
+#include <string>
+
+#include "content/art/Catalogue.h"
+#include "content/art/Sounds.h"
+#include "content/widgets/Buttons.h"
+#include "content/widgets/Layout.h"
+#include "content/widgets/Modal.h"
+#include "content/widgets/Palette.h"
+#include "content/widgets/StepBar.h"
+#include "content/widgets/Swatch.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/UI.h"
+#include "game/creation/FilePickHandler.h"
+#include "game/creation/PopCreationHandler.h"
+#include "game/shell/UIHandler.h"
+
+namespace content {
+
+using namespace engine;
+using namespace game;
+
+void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, FilePickHandler& files,
+                   const std::vector<ToyShape>& shapes, Engine& e) {
+  const OperationTarget designer = refOf(&creation);
+  const OperationTarget picker = refOf(&files);
+  auto& screen = fillNode(canvas, "CreatePopUI", false);
+  ui.CreatePopUI = screen.ref();
+  auto& bg = fillNode(screen, "Background");
+  creation.CreationPageSprite = refOf(&bg.add<Image>());
+
+  auto& top = screen.addChild("TopBar");
+  place(top, {0, 1}, {1, 1}, {0, -120}, {-80, 170});
+  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 130}, kLavender, 52);
+  onPress(home, "PopCreationHandler.ForceGoHomeConfirmation", designer);
+  textAt(top, "Title", "Design", {0.5f, 0.5f}, {60, 0}, {500, 120}, 72, kInk, true);
+
+  // The step panels share the bottom of the screen; the toy sits above them.
+  auto stepPanel = [&](const std::string& name, float height) -> Object& {
+    auto& p = screen.addChild(name);
+    place(p, {0, 0}, {1, 0}, {0, 30 + height * 0.5f}, {-60, height});
+    image(p, kCard, 56, true);
+    p.setActive(false);
+    ui.creationPanels.push_back(p.ref());
+    return p;
+  };
+
+  // 0: the shape.
+  auto& shapesPanel = stepPanel("Shapes", 470);
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    auto& b = swatch(shapesPanel, shapes[i].name, {0.5f, 1}, {(float(i) - 1) * 260.0f, -200}, 170,
+                     hsv(shapes[i].hueStart + 20, 0.35f, 0.98f), ui.AllModelsUIPressed);
+    onPress(b, "PopCreationHandler.ActivatingCurrentPopModel", designer, int(i));
+    auto& l = b.addChild("Label");
+    l.add<RectTransform>().fill();
+    label(l, shapes[i].name.substr(0, 3), 44, kInk, true);
+  }
+  stepBar(shapesPanel, "Pick a shape", designer, "", "PopCreationHandler.GoToModelSettings");
+
+  // 1: painting, with the palette shared by its five pages.
+  auto& paintPanel = stepPanel("Paint", 640);
+  auto& palette = paintPanel.addChild("Palette");
+  place(palette, {0, 1}, {1, 1}, {0, -280}, {-40, 330});
+  const int colours = 27;  // materials 1..27; 0 is the unpainted white
+  for (int i = 1; i <= colours; ++i) {
+    int c = (i - 1) % 9, r = (i - 1) / 9;
+    auto mat = e.resources().material("Materials/" + std::to_string(i));
+    Vec4 col = mat ? mat->color : kWhite;
+    col.a = 1;
+    auto& b = swatch(palette, "Material" + std::to_string(i), {0.5f, 1}, {(c - 4) * 108.0f, -55 - r * 110.0f}, 86, col,
+                     ui.AllMaterialsUIPressed);
+    if (mat && mat->texture) b.get<Image>()->sprite = spriteFromTexture(mat->texture);
+    onPress(b, "PopCreationHandler.MaterialButtonClick", designer, i);
+  }
+  struct Page {
+    const char* name;
+    const char* title;
+    const char* back;
+    const char* next;
+  };
+  const Page pages[5] = {
+      {"Body", "Colour the tray", "PopCreationHandler.GoBackToModeSelection", "PopCreationHandler.GoToFrontRingSelection"},
+      {"FrontRings", "Paint the front rings", "PopCreationHandler.GoBackToModelBgSelection",
+       "PopCreationHandler.GoToBackRingSelection"},
+      {"BackRings", "Now the back rings", "PopCreationHandler.GoBackToFrontRingSelection",
+       "PopCreationHandler.GoToFrontPopSelection"},
+      {"FrontPops", "Paint the front bubbles", "PopCreationHandler.GoToBackRingSelection",
+       "PopCreationHandler.GoToBackPopSelection"},
+      {"BackPops", "And the back bubbles", "PopCreationHandler.GoToFrontPopSelection",
+       "PopCreationHandler.ActivatingPageBgSettings"},
+  };
+  for (const Page& p : pages) {
+    auto& page = fillNode(paintPanel, p.name, false);
+    stepBar(page, p.title, designer, p.back, p.next);
+    ui.settingPanels.push_back(page.ref());
+  }
+
+  // 2: the background picture.
+  auto& bgPanel = stepPanel("Backgrounds", 580);
+  auto sprites = backgroundSprites(e.resources());
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    int c = int(i) % 4, r = int(i) / 4;
+    auto& b = swatch(bgPanel, "Page" + std::to_string(i), {0.5f, 1}, {(c - 1.5f) * 190.0f, -165 - r * 140.0f}, 112,
+                     kWhite, ui.PageSpriteUIPressed);
+    b.get<Image>()->sprite = sprites[i];
+    onPress(b, "PopCreationHandler.SpriteButtonClick", designer, int(i));
+  }
+  // Or a picture of the player's own.
+  auto& photo = button(bgPanel, "Photo", "Photo", {0.5f, 0}, {0, 100}, {260, 120}, kSky, 46);
+  onPress(photo, "FilePickHandler.onClickGallery", picker);
+  stepBar(bgPanel, "Pick a background", designer, "PopCreationHandler.GoBackFromPageSettings",
+          "PopCreationHandler.GoToSoundSettings");
+
+  // 3: the pop sound.
+  auto& soundPanel = stepPanel("Sounds", 470);
+  const size_t sounds = gameSounds().popVariants.size();
+  for (size_t i = 0; i < sounds; ++i) {
+    auto& b = swatch(soundPanel, "Sound" + std::to_string(i), {0.5f, 1},
+                     {(float(i) - 0.5f * float(sounds - 1)) * 180.0f, -200}, 140, hsv(200 + 30.0f * float(i), 0.4f, 0.97f),
+                     ui.AllSoundSpritePressed);
+    onPress(b, "PopCreationHandler.SoundButtonClick", designer, int(i));
+    auto& l = b.addChild("Label");
+    l.add<RectTransform>().fill();
+    label(l, std::to_string(i + 1), 56, kInk, true);
+  }
+  auto& ownSound = button(soundPanel, "OwnSound", "My sound", {0.5f, 0}, {0, 100}, {260, 120}, kSky, 44);
+  onPress(ownSound, "FilePickHandler.onClickAudio", picker);
+  stepBar(soundPanel, "Pick a pop sound", designer, "PopCreationHandler.GoBackToPageSettings",
+          "PopCreationHandler.GoToNameSettings");
+
+  // 4: the name and the save.
+  auto& namePanel = stepPanel("Name", 470);
+  auto& fieldObj = namePanel.addChild("NameField");
+  placeAt(fieldObj, {0.5f, 1}, {0, -200}, {800, 130});
+  image(fieldObj, {0.95f, 0.92f, 0.99f, 1}, 40);
+  auto& field = fieldObj.add<InputField>();
+  field.characterLimit = 24;
+  auto& fieldText = fieldObj.addChild("Text");
+  fieldText.add<RectTransform>().fill();
+  field.textComponent = refOf(&label(fieldText, "", 56, kInk, true));
+  auto& hint = fieldObj.addChild("Placeholder");
+  hint.add<RectTransform>().fill();
+  field.placeholder = refOf(&label(hint, "Name your toy", 52, kInkSoft));
+  creation.name_field = refOf(&field);
+  bindOperation(field.onValueChanged, "PopCreationHandler.EnterName", designer);
+  // The toy under creation comes and goes; the designer holds the current one.
+  bindOperation(field.onValueChanged, "AllCreatingPops.TypingName",
+                OperationTarget::heldBy(refOf(&creation), &PopCreationHandler::all_creating_pops));
+  auto& save = stepBar(namePanel, "Give it a name", designer, "PopCreationHandler.GoToSoundSettings",
+                       "PopCreationHandler.SavingCompletePop", "Save");
+  ui.SaveButton = refOf(save.get<Button>());
+
+  // 5: done.
+  auto& done = stepPanel("Completed", 470);
+  textAt(done, "Step", "Saved!", {0.5f, 1}, {0, -70}, {900, 100}, 64, kInk, true);
+  auto& title = textAt(done, "Title", "", {0.5f, 1}, {0, -180}, {900, 100}, 60, kPink, true);
+  ui.CompletedModelTitleText = refOf(title.get<Text>());
+  auto& playIt = button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 130}, kPink, 54);
+  onPress(playIt, "PopCreationHandler.OpenGamePlayFromCreation", designer);
+  auto& doneHome = button(done, "GoHome", "Home", {0.5f, 0}, {200, 100}, {340, 130}, kLavender, 54);
+  onPress(doneHome, "PopCreationHandler.ForcelyGoToHome", designer);
+  // The turntable once saved.
+  auto spin = std::make_shared<AnimController>();
+  spin->name = "Showcase";
+  auto clip = std::make_shared<AnimClip>();
+  clip->name = "Turn";
+  clip->length = 6;
+  clip->loop = true;
+  clip->tracks.push_back({"", AnimProperty::LocalEuler, {{0, Vec4(0, 180, 0, 0)}, {6, Vec4(0, 540, 0, 0)}}});
+  spin->states.push_back({"Turn", clip, 1.0f});
+  creation.newAnimForRotation = spin;
+
+  // The painting guide: a hint over the toy, once.
+  auto& guide = fillNode(screen, "GuideUI", false);
+  image(guide, {0.2f, 0.14f, 0.3f, 0.25f}, 0, true);
+  ui.GuideUI = guide.ref();
+  auto hintCard = [&](const char* name, const char* text, const char* close) {
+    auto& h = guide.addChild(name);
+    placeAt(h, {0.5f, 1}, {0, -340}, {860, 260});
+    image(h, kCard, 50, true);
+    auto& t = h.addChild("Text");
+    place(t, {0, 1}, {1, 1}, {0, -80}, {-60, 110});
+    label(t, text, 44, kInk);
+    auto& b = button(h, "Ok", "Got it", {0.5f, 0}, {0, 65}, {260, 100}, kMint, 44);
+    onPress(b, close, kInstance, false);
+    h.setActive(false);
+    return h.ref();
+  };
+  ui.RingGuide = hintCard("RingGuide", "Drag a finger over the rings to paint them", "UIHandler.OpenRingGuide");
+  ui.PopGuide = hintCard("PopGuide", "Drag over the bubbles to paint them", "UIHandler.OpenPopGuide");
+
+  // Leaving the designer asks first; going back to the shapes too.
+  Modal leave = modal(screen, "ForceGoHomePanel", {860, 520});
+  ui.ForceGoHomePanel = leave.panel->ref();
+  textAt(*leave.card, "Question", "Leave without saving?", {0.5f, 1}, {0, -130}, {780, 100}, 58, kInk, true);
+  auto leaveRef = leave.panel->ref();
+  auto& stayHere = button(*leave.card, "Stay", "Stay", {0.5f, 0}, {-200, 110}, {340, 140}, kMint, 56);
+  onPress(stayHere, "UIHandler.DeactivateThisPanel", kInstance, leaveRef);
+  auto& leaveNow = button(*leave.card, "GoHome", "Leave", {0.5f, 0}, {200, 110}, {340, 140}, kPink, 56);
+  onPress(leaveNow, "UIHandler.DeactivateThisPanel", kInstance, leaveRef);
+  onPress(leaveNow, "PopCreationHandler.ForcelyGoToHome", designer);
+  Modal startOver = modal(screen, "ForceBackPanel", {860, 520});
+  ui.ForceBackPanel = startOver.panel->ref();
+  textAt(*startOver.card, "Question", "Start over with a new shape?", {0.5f, 1}, {0, -130}, {780, 100}, 52, kInk, true);
+  auto backRef = startOver.panel->ref();
+  auto& no = button(*startOver.card, "Stay", "No", {0.5f, 0}, {-200, 110}, {340, 140}, kMint, 56);
+  onPress(no, "UIHandler.DeactivateThisPanel", kInstance, backRef);
+  auto& yes = button(*startOver.card, "StartOver", "Yes", {0.5f, 0}, {200, 110}, {340, 140}, kPink, 56);
+  onPress(yes, "UIHandler.DeactivateThisPanel", kInstance, backRef);
+  onPress(yes, "PopCreationHandler.GoBackToModeSelection", designer);
+}
+
+}  // namespace content

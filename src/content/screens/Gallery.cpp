@@ -1,0 +1,40 @@
+#include "content/screens/Gallery.h"
+
+#include "content/components/EmptyHint.h"
+#include "content/widgets/Buttons.h"
+#include "content/widgets/Layout.h"
+#include "content/widgets/Palette.h"
+#include "engine/scene/UI.h"
+#include "game/creation/MyPopItAll.h"
+
+namespace content {
+
+using namespace engine;
+using namespace game;
+
+Object& buildGallery(Object& menu, const std::vector<ToyShape>& shapes) {
+  auto& panel = fillNode(menu, "Gallery", false);
+  image(panel, {0.97f, 0.93f, 0.99f, 1}, 0, true);
+  textAt(panel, "Title", "My Toys", {0.5f, 1}, {0, -150}, {900, 140}, 96, kInk, true);
+  auto& empty = textAt(panel, "Empty", "Toys you design show up here.", {0.5f, 0.5f}, {0, 0}, {900, 100}, 46, kInkSoft);
+  auto& view = panel.addChild("Scroll");
+  place(view, {0, 0}, {1, 1}, {0, -40}, {-60, -560});
+  auto& sv = view.add<ScrollView>();
+  auto& content = view.addChild("Content");
+  auto& crt = place(content, {0, 1}, {1, 1}, {0, 0}, {0, 400}, {0.5f, 1});
+  auto& grid = content.add<GridLayout>();
+  grid.cellSize = {310, 390};
+  grid.spacing = {25, 30};
+  grid.columns = 3;
+  sv.content = refOf(&crt);
+  auto& all = content.add<MyPopItAll>();
+  for (const auto& shape : shapes) all.All_Models.push_back(galleryTemplate(shape));
+  auto& hint = panel.add<EmptyHint>();
+  hint.list = content.ref();
+  hint.hint = empty.ref();
+  auto& close = button(panel, "Close", "Back", {0.5f, 0}, {0, 150}, {420, 140}, kLavender, 56);
+  onPress(close, "UIHandler.DeactivateThisPanel", kInstance, panel.ref());
+  return panel;
+}
+
+}  // namespace content

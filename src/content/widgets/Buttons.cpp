@@ -1,0 +1,35 @@
+#include "content/widgets/Buttons.h"
+
+#include "content/widgets/Layout.h"
+#include "content/widgets/Palette.h"
+#include "engine/core/Log.h"
+#include "engine/scene/UI.h"
+
+namespace content {
+
+using namespace engine;
+
+Object& button(Object& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 pos, Vec2 size,
+               Vec4 color, float fontSize) {
+  auto& b = parent.addChild(name);
+  placeAt(b, anchor, pos, size);
+  image(b, color, size.y * 0.5f);
+  bindOperation(b.add<Button>().onClick, "SoundHandler.PlayBtnSound");
+  if (!caption.empty()) {
+    auto& l = b.addChild("Label");
+    l.add<RectTransform>().fill();
+    label(l, caption, fontSize, kWhite, true);
+  }
+  return b;
+}
+
+bool onPress(Object& buttonObject, const std::string& operation, OperationTarget target, OperationArg arg) {
+  auto* b = buttonObject.get<Button>();
+  if (!b) {
+    debugLog("cannot bind \"" + operation + "\": " + buttonObject.path() + " has no Button");
+    return false;
+  }
+  return bindOperation(b->onClick, operation, std::move(target), std::move(arg));
+}
+
+}  // namespace content
