@@ -21,6 +21,8 @@
 #include "game/toy/GetterClass.h"
 #include "game/toy/MaterialHandler.h"
 
+namespace game {
+
 // Reaches the relax controller's private painting operations.
 struct PopsGameHandlerPainting {
   static void SettingDataInDataBaseModels(PopsGameHandler& h, const GetterClass& items, int32_t index) {
@@ -35,7 +37,12 @@ struct PopsGameHandlerPainting {
   }
 };
 
+}  // namespace game
+
 namespace testing_support {
+
+using namespace engine;
+using namespace game;
 
 struct PaintedToy {
   engine::Object* root = nullptr;

@@ -22,7 +22,7 @@
 #include "support/WindowScenes.h"
 
 using namespace engine;
-using namespace game;
+namespace sdl = backends::sdl;
 
 namespace {
 
