@@ -13,21 +13,18 @@
 //
 // BM_OpenGameScene measures the build and the first frame of "Game" alone.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "../tests/support/StartupScenes.h"
 #include "engine/core/Engine.h"
+#include "backends/desktop/Process.h"
 #include "backends/sdl/Window.h"
-
-extern char** environ;
 
 namespace {
 
@@ -86,32 +83,14 @@ int runChild(bool paced, bool windowed) {
 
 // Starts a child and returns the seconds until it reports the drawn frame.
 double timeChild(const char* mode, bool& ok) {
-  int fds[2];
-  ok = false;
-  if (pipe(fds) != 0) return 0;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  char self[] = "/proc/self/exe";
-  std::string arg = std::string("--child=") + mode;
-  char* argv[] = {self, arg.data(), nullptr};
+  backends::desktop::Process child;
   auto start = Clock::now();
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, self, &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return 0;
-  }
-  char buf[16] = {};
-  ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  std::optional<std::string> line;
+  if (child.start({"/proc/self/exe", std::string("--child=") + mode}, {.captureOutput = true}))
+    line = child.readLine(std::chrono::seconds(60));
   auto end = Clock::now();
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ok = n > 0 && std::strncmp(buf, "drawn", 5) == 0;
+  ok = line && *line == "drawn";
+  child.wait(std::chrono::seconds(10));
   return std::chrono::duration<double>(end - start).count();
 }
 

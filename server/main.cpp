@@ -1,12 +1,14 @@
 // popit-services: the leaderboard, IP echo, geolocation and flag services
 // on this machine, so that the game's leaderboard works with no network.
 //
-//   popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE]
+//   popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID]
 //
 // Listens on 127.0.0.1 unless told otherwise; port 0 takes a free one. The
 // first line on standard output is "popit-services listening on URL".
 #include <httplib.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,10 +24,11 @@
 namespace {
 
 const char* kUsage =
-    "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE]\n"
+    "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:0, a free port)\n"
     "  --data-dir DIR      folder of the leaderboard's SQLite file\n"
-    "  --config FILE       settings: [leaderboard] public_code, private_code; [local] country\n";
+    "  --config FILE       settings: [leaderboard] public_code, private_code; [local] country\n"
+    "  --parent PID        end when process PID (the game that started it) ends\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "popit-services: %s\n", message.c_str());
@@ -46,7 +49,7 @@ bool splitHostPort(const std::string& s, std::string& host, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string listen = "127.0.0.1:0", dataDir, config;
+  std::string listen = "127.0.0.1:0", dataDir, config, parent;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
     auto value = [&](std::string& out) {
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
     bool ok = args[i] == "--listen"     ? value(listen)
               : args[i] == "--data-dir" ? value(dataDir)
               : args[i] == "--config"   ? value(config)
+              : args[i] == "--parent"   ? value(parent)
                                         : false;
     if (!ok) {
       std::fprintf(stderr, "popit-services: bad argument \"%s\"\n%s", args[i].c_str(), kUsage);
@@ -71,6 +75,14 @@ int main(int argc, char** argv) {
   std::string host;
   int port = 0;
   if (!splitHostPort(listen, host, port)) return fail("--listen wants HOST:PORT, not \"" + listen + "\"");
+  if (!parent.empty()) {
+    if (parent.find_first_not_of("0123456789") != std::string::npos || parent.size() > 9)
+      return fail("--parent wants a process id, not \"" + parent + "\"");
+    // The game's end sends SIGTERM, which stops the server as any stop does;
+    // a game that ended before this was set can no longer send it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != static_cast<pid_t>(std::stol(parent))) return 1;
+  }
 
   engine::Settings settings;
   std::filesystem::path configFile = config.empty() ? engine::defaultConfigPath() : std::filesystem::path(config);

@@ -1,16 +1,13 @@
 #include "app/LocalServices.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -110,57 +107,23 @@ bool LocalServices::start(engine::Settings& settings, const std::filesystem::pat
   if (!writeServicesConfig(config, settings, own, error)) return false;
 
   std::filesystem::path program = servicesProgram();
-  std::vector<std::string> args = {program.string(), "--listen",  "127.0.0.1:0", "--data-dir",
-                                   folder.string(),  "--config", config.string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    error = "cannot start the local services: no pipe";
-    return false;
-  }
-  pid_t parent = getpid();
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(out[0]);
-    close(out[1]);
-    error = "cannot start the local services: fork failed";
-    return false;
-  }
-  if (pid == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);  // the services end with the game, even after a crash
-    if (getppid() != parent) _exit(1);
-    dup2(out[1], STDOUT_FILENO);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  pid_ = pid;
-
+  // `--parent`: the services end with the game, even after a crash.
+  std::vector<std::string> args = {program.string(), "--listen", "127.0.0.1:0",     "--data-dir",
+                                   folder.string(),  "--config", config.string(), "--parent",
+                                   std::to_string(getpid())};
   // Wait for "popit-services listening on URL", a few seconds at most.
-  std::string line;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-    pollfd p{out[0], POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    char buf[256];
-    ssize_t n = ::read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    line.append(buf, static_cast<size_t>(n));
-  }
-  close(out[0]);
+  std::optional<std::string> line;
+  if (process_.start(args, {.captureOutput = true})) line = process_.readLine(std::chrono::seconds(5));
+  // Nothing else it prints is read.
+  process_.closeOutput();
   const std::string marker = "listening on ";
-  size_t at = line.find(marker);
-  size_t nl = line.find('\n');
-  if (at == std::string::npos || nl == std::string::npos || nl < at) {
-    stop();
+  size_t at = line ? line->find(marker) : std::string::npos;
+  if (at == std::string::npos) {
+    process_.stop();
     error = "the local services (" + program.string() + ") did not start";
     return false;
   }
-  baseUrl_ = line.substr(at + marker.size(), nl - at - marker.size());  // ends in "/"
+  baseUrl_ = line->substr(at + marker.size());  // ends in "/"
 
   if (settings.leaderboard.web_url.empty()) {
     settings.leaderboard.web_url = baseUrl_ + "lb/";
@@ -172,23 +135,5 @@ bool LocalServices::start(engine::Settings& settings, const std::filesystem::pat
   if (settings.country.flag_base_url.empty()) settings.country.flag_base_url = baseUrl_ + "flags/png/";
   return true;
 }
-
-void LocalServices::stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  // A moment for a clean stop, then it is ended (its store is safe either way).
-  for (int i = 0; i < 150; ++i) {
-    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-      pid_ = -1;
-      return;
-    }
-    usleep(10000);
-  }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-  pid_ = -1;
-}
-
-LocalServices::~LocalServices() { stop(); }
 
 }  // namespace app

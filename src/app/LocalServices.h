@@ -5,8 +5,8 @@
 // flags work on a machine with no network.
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 
+#include "backends/desktop/Process.h"
 #include "engine/store/Config.h"
 
 namespace app {
@@ -14,7 +14,7 @@ namespace app {
 class LocalServices {
  public:
   LocalServices() = default;
-  ~LocalServices();  // stops the program
+  ~LocalServices() = default;  // stops the program
   LocalServices(const LocalServices&) = delete;
   LocalServices& operator=(const LocalServices&) = delete;
 
@@ -27,14 +27,12 @@ class LocalServices {
   // the game then goes on with those services unreachable.
   bool start(engine::Settings& settings, const std::filesystem::path& dataDir, std::string& error);
 
-  bool running() const { return pid_ > 0; }
+  bool running() const { return process_.running(); }
   const std::string& baseUrl() const { return baseUrl_; }
 
  private:
-  void stop();
-  pid_t pid_ = -1;
+  backends::desktop::Process process_;
   std::string baseUrl_;
 };
-
 
 }  // namespace app
