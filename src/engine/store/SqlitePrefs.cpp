@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
+#include "engine/store/Sqlite.h"
 
 namespace engine {
 
@@ -30,56 +31,6 @@ constexpr const char* kSchema =
 
 // Another program holding the file for a moment is not damage: wait for it.
 constexpr int kBusyTimeoutMs = 5000;
-
-class Statement {
- public:
-  Statement() = default;
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement() { finalize(); }
-  void finalize() {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-  }
-  bool prepare(sqlite3* db, const char* sql) {
-    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
-  }
-  sqlite3_stmt* get() const { return stmt_; }
-  void bind(int i, const std::string& text) {
-    sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-  }
-  void bind(int i, const char* text) { sqlite3_bind_text(stmt_, i, text, -1, SQLITE_STATIC); }
-  void bind(int i, int32_t v) { sqlite3_bind_int(stmt_, i, v); }
-  int step() { return sqlite3_step(stmt_); }
-  // Ready for the next use; bound texts are the caller's and must not outlive it.
-  void reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  std::string text(int col) const {
-    auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-// Resets a statement on every way out of a scope.
-struct ResetOnExit {
-  Statement& s;
-  ~ResetOnExit() { s.reset(); }
-};
-
-std::string describe(sqlite3* db, int rc) {
-  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  // The system's reason, where the failure was the system's.
-  int primary = rc & 0xff;
-  int sys = db ? sqlite3_system_errno(db) : 0;
-  if (sys != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL))
-    msg += std::string(": ") + std::strerror(sys);
-  return msg;
-}
 
 // A key as a log line shows it: quoted, on one line, not too long.
 std::string quoted(const std::string& key) {
@@ -180,12 +131,12 @@ class SqlitePrefs : public PreferenceStore {
  private:
   // Looks a key up; false when it is absent or cannot be read.
   bool lookup(const std::string& key, Value& out);
-  bool prepareStatements(sqlite3* db);
+  bool prepareStatements(const SqliteDb& db);
   void finalizeStatements();
   bool put(const std::string& key, const Value& v);
   // Runs a prepared write and says whether it was stored (or kept for the group's commit).
   // `what` and `key` name the write in the log line if it fails.
-  bool write(Statement& s, const char* what, const std::string* key);
+  bool write(SqliteStatement& s, const char* what, const std::string* key);
   bool exec(const char* sql, const std::string& what);
   void writeFailed(const std::string& what, int rc);
   void writeWorked();
@@ -193,8 +144,8 @@ class SqlitePrefs : public PreferenceStore {
   void abandonGroup();
 
   fs::path file_;
-  sqlite3* db_ = nullptr;
-  Statement get_, put_, del_, delAll_, all_;
+  SqliteDb db_;
+  SqliteStatement get_, put_, del_, delAll_, all_;
   MemoryPrefs memory_;  // used only when there is no file
   int depth_ = 0;
   bool groupFailed_ = false;
@@ -238,26 +189,22 @@ OpenResult SqlitePrefs::inspect(std::string& why) {
   }
 
   // A read-only look that leaves the file and its log as they are, whatever it finds.
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  struct Closer {
-    sqlite3* db;
-    ~Closer() { sqlite3_close_v2(db); }
-  } closer{db};
+  SqliteDb db;
+  int rc = db.open(file_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
   auto verdict = [&](int code) {
-    why = describe(db, code);
+    why = db.describe(code);
     if (isBusy(code)) return OpenResult::Busy;
-    return deniedAccess(code, db ? sqlite3_system_errno(db) : 0) ? OpenResult::CannotOpen : OpenResult::Damaged;
+    return deniedAccess(code, db.systemErrno()) ? OpenResult::CannotOpen : OpenResult::Damaged;
   };
   if (rc != SQLITE_OK) return verdict(rc);
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   // Every page is read once: a truncated or torn file shows itself here
   // rather than in the middle of the game.
-  Statement check;
-  if (!check.prepare(db, "PRAGMA quick_check")) return verdict(sqlite3_errcode(db));
+  SqliteStatement check;
+  if ((rc = check.prepare(db, "PRAGMA quick_check")) != SQLITE_OK) return verdict(rc);
   rc = check.step();
   if (rc != SQLITE_ROW) return verdict(rc);
   if (std::string v = check.text(0); v != "ok") {
@@ -266,18 +213,18 @@ OpenResult SqlitePrefs::inspect(std::string& why) {
   }
   check.finalize();
 
-  Statement tables;
-  if (!tables.prepare(db, "SELECT count(*), count(CASE WHEN name = 'prefs' THEN 1 END) FROM sqlite_master"))
-    return verdict(sqlite3_errcode(db));
+  SqliteStatement tables;
+  rc = tables.prepare(db, "SELECT count(*), count(CASE WHEN name = 'prefs' THEN 1 END) FROM sqlite_master");
+  if (rc != SQLITE_OK) return verdict(rc);
   if ((rc = tables.step()) != SQLITE_ROW) return verdict(rc);
-  bool anything = sqlite3_column_int(tables.get(), 0) > 0, ours = sqlite3_column_int(tables.get(), 1) > 0;
+  bool anything = tables.int32(0) > 0, ours = tables.int32(1) > 0;
   tables.finalize();
   if (anything && !ours) {
     why = "it holds another program's data";
     return OpenResult::Damaged;
   }
   if (ours && !prepareStatements(db)) {
-    why = std::string("its table cannot be used: ") + sqlite3_errmsg(db);
+    why = "its table cannot be used: " + db.message();
     finalizeStatements();
     return OpenResult::Damaged;
   }
@@ -285,15 +232,16 @@ OpenResult SqlitePrefs::inspect(std::string& why) {
   return OpenResult::Ok;
 }
 
-bool SqlitePrefs::prepareStatements(sqlite3* db) {
-  return get_.prepare(db, "SELECT type, value FROM prefs WHERE key = ?1") &&
-         put_.prepare(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)") &&
-         del_.prepare(db, "DELETE FROM prefs WHERE key = ?1") && delAll_.prepare(db, "DELETE FROM prefs") &&
-         all_.prepare(db, "SELECT key, type, value FROM prefs ORDER BY key");
+bool SqlitePrefs::prepareStatements(const SqliteDb& db) {
+  return get_.prepare(db, "SELECT type, value FROM prefs WHERE key = ?1") == SQLITE_OK &&
+         put_.prepare(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)") == SQLITE_OK &&
+         del_.prepare(db, "DELETE FROM prefs WHERE key = ?1") == SQLITE_OK &&
+         delAll_.prepare(db, "DELETE FROM prefs") == SQLITE_OK &&
+         all_.prepare(db, "SELECT key, type, value FROM prefs ORDER BY key") == SQLITE_OK;
 }
 
 void SqlitePrefs::finalizeStatements() {
-  for (Statement* s : {&get_, &put_, &del_, &delAll_, &all_}) s->finalize();
+  for (SqliteStatement* s : {&get_, &put_, &del_, &delAll_, &all_}) s->finalize();
 }
 
 OpenResult SqlitePrefs::open(std::string& why) {
@@ -301,30 +249,29 @@ OpenResult SqlitePrefs::open(std::string& why) {
   if (r != OpenResult::Ok) return r;
   bool existed = fs::exists(file_);
 
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = db_.open(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   // The file passed the look above, so what fails now is not damage.
   auto fail = [&](int code) {
-    why = existed ? describe(db_, code) : whyNoNewFile(file_, describe(db_, code));
+    why = existed ? db_.describe(code) : whyNoNewFile(file_, db_.describe(code));
     close();
     return isBusy(code) ? OpenResult::Busy : existed ? OpenResult::CannotOpen : OpenResult::CannotCreate;
   };
   if (rc != SQLITE_OK) return fail(rc);
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db_.get(), 1);
+  sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
 
   // WAL with FULL sync: each commit appends to the log and syncs it once.
   // A read-only file keeps its mode and still reads; its writes fail one by
   // one, each saying so.
-  rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  rc = db_.exec("PRAGMA journal_mode=WAL");
   if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return fail(rc);
-  if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  if ((rc = db_.exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
   // Only a file without the table is written to here, so that opening does
   // not wait for another program's write.
   if (!prepareStatements(db_)) {
     finalizeStatements();
-    if ((rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
-    if (!prepareStatements(db_)) return fail(sqlite3_errcode(db_));
+    if ((rc = db_.exec(kSchema)) != SQLITE_OK) return fail(rc);
+    if (!prepareStatements(db_)) return fail(sqlite3_errcode(db_.get()));
   }
   if (!existed) syncFolder(file_.parent_path());  // the new file's name survives a power cut too
   return OpenResult::Ok;
@@ -332,22 +279,21 @@ OpenResult SqlitePrefs::open(std::string& why) {
 
 void SqlitePrefs::close() {
   if (!db_) return;
-  if (depth_ > 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (depth_ > 0 && db_.inTransaction()) db_.exec("ROLLBACK");
   finalizeStatements();
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
+  db_.close();
 }
 
 void SqlitePrefs::readFailed(int rc) {
   if (readsFailing_) return;
   readsFailing_ = true;
-  debugLog("Preferences: cannot read " + file_.string() + " (" + describe(db_, rc) + "); reading defaults");
+  debugLog("Preferences: cannot read " + file_.string() + " (" + db_.describe(rc) + "); reading defaults");
 }
 
 void SqlitePrefs::writeFailed(const std::string& what, int rc) {
   if (writesFailing_) return;
   writesFailing_ = true;
-  debugLog("Preferences: could not store " + what + " in " + file_.string() + " (" + describe(db_, rc) +
+  debugLog("Preferences: could not store " + what + " in " + file_.string() + " (" + db_.describe(rc) +
            "); it is not saved, and later failures go unlogged until a write works again");
 }
 
@@ -358,7 +304,7 @@ void SqlitePrefs::writeWorked() {
 }
 
 bool SqlitePrefs::lookup(const std::string& key, Value& out) {
-  ResetOnExit r{get_};
+  SqliteReset r{get_};
   get_.bind(1, key);
   int rc = get_.step();
   if (rc == SQLITE_DONE) return false;
@@ -368,9 +314,8 @@ bool SqlitePrefs::lookup(const std::string& key, Value& out) {
   }
   readsFailing_ = false;
   std::string type = get_.text(0);
-  sqlite3_stmt* s = get_.get();
-  if (type == "int" && sqlite3_column_type(s, 1) == SQLITE_INTEGER) {
-    sqlite3_int64 v = sqlite3_column_int64(s, 1);
+  if (type == "int" && get_.isInteger(1)) {
+    int64_t v = get_.int64(1);
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
     out = static_cast<int32_t>(v);
     return true;
@@ -407,13 +352,12 @@ bool SqlitePrefs::hasKey(const std::string& key) {
 std::map<std::string, PreferenceStore::Value> SqlitePrefs::all() {
   if (!db_) return memory_.all();
   std::map<std::string, Value> out;
-  ResetOnExit r{all_};
+  SqliteReset r{all_};
   int rc;
   while ((rc = all_.step()) == SQLITE_ROW) {
     std::string type = all_.text(1);
-    sqlite3_stmt* s = all_.get();
-    if (type == "int" && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
-      sqlite3_int64 v = sqlite3_column_int64(s, 2);
+    if (type == "int" && all_.isInteger(2)) {
+      int64_t v = all_.int64(2);
       if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
         out[all_.text(0)] = static_cast<int32_t>(v);
     } else if (type == "text") {
@@ -424,8 +368,8 @@ std::map<std::string, PreferenceStore::Value> SqlitePrefs::all() {
   return out;
 }
 
-bool SqlitePrefs::write(Statement& s, const char* what, const std::string* key) {
-  ResetOnExit r{s};
+bool SqlitePrefs::write(SqliteStatement& s, const char* what, const std::string* key) {
+  SqliteReset r{s};
   if (depth_ > 0 && groupFailed_) return false;
   int rc = s.step();
   if (rc == SQLITE_DONE) {
@@ -438,7 +382,7 @@ bool SqlitePrefs::write(Statement& s, const char* what, const std::string* key) 
 }
 
 bool SqlitePrefs::exec(const char* sql, const std::string& what) {
-  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  int rc = db_.exec(sql);
   if (rc == SQLITE_OK) return true;
   writeFailed(what, rc);
   return false;
@@ -447,7 +391,7 @@ bool SqlitePrefs::exec(const char* sql, const std::string& what) {
 void SqlitePrefs::abandonGroup() {
   groupFailed_ = true;
   // A failed write may already have ended the transaction; end it if not.
-  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (db_.inTransaction()) db_.exec("ROLLBACK");
 }
 
 bool SqlitePrefs::put(const std::string& key, const Value& v) {
@@ -531,7 +475,7 @@ bool SqlitePrefs::commit() {
     return false;
   }
   if (!exec("COMMIT", "a group of writes")) {
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (db_.inTransaction()) db_.exec("ROLLBACK");
     return false;
   }
   writeWorked();
@@ -552,7 +496,7 @@ void SqlitePrefs::rollback() {
     if (!exec(sql.c_str(), "a group of writes")) abandonGroup();
     return;
   }
-  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (db_.inTransaction()) db_.exec("ROLLBACK");
   groupFailed_ = false;
 }
 
