@@ -38,14 +38,14 @@ int runChild(bool paced, bool windowed) {
   engine::Engine engine;
   std::unique_ptr<engine::FrameDriver> driver;
   if (windowed) {
-    std::string error;
     backends::sdl::WindowOptions options;
     options.vsync = false;  // paced below, the same way in both back ends
-    driver = backends::sdl::openWindow(engine, options, error);
-    if (!driver) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    auto window = backends::sdl::openWindow(engine, options);
+    if (!window) {
+      std::fprintf(stderr, "%s\n", window.error().c_str());
       return 1;
     }
+    driver = std::move(*window);
   } else {
     driver = std::make_unique<engine::HeadlessDriver>();
   }
@@ -70,8 +70,7 @@ int runChild(bool paced, bool windowed) {
     if (!driver->step(engine, elapsed)) break;
     // As the game does: the sound card opens after the first frame, during the first scene's wait.
     if (windowed && i == 0) {
-      std::string error;
-      if (auto audio = backends::sdl::openAudio(error)) engine.setAudio(std::move(audio));
+      if (auto audio = backends::sdl::openAudio()) engine.setAudio(std::move(*audio));
     }
   }
   if (!drawn) return 1;

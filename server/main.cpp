@@ -88,8 +88,7 @@ int main(int argc, char** argv) {
   std::filesystem::path configFile = config.empty() ? engine::defaultConfigPath() : std::filesystem::path(config);
   if (!config.empty() && !std::filesystem::exists(configFile))
     return fail("cannot read the configuration \"" + config + "\"");
-  std::string error;
-  if (!engine::loadSettings(configFile, settings, error)) return fail(error);
+  if (auto loaded = engine::loadSettings(configFile, settings); !loaded) return fail(loaded.error());
   if (settings.leaderboard.public_code.empty() || settings.leaderboard.private_code.empty())
     return fail(configFile.string() + ": [leaderboard] public_code and private_code must both be set");
 

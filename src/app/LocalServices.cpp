@@ -43,11 +43,10 @@ std::string tomlQuoted(const std::string& s) {
 
 // The services' own settings file, readable by this user only since it holds
 // the write code. Codes made once are kept, so a restart changes nothing.
-bool writeServicesConfig(const std::filesystem::path& file, const engine::Settings& game, engine::Settings& out,
-                         std::string& error) {
+engine::Result<void> writeServicesConfig(const std::filesystem::path& file, const engine::Settings& game,
+                                         engine::Settings& out) {
   engine::Settings existing;
-  std::string ignored;
-  if (engine::loadSettings(file, existing, ignored) && !existing.leaderboard.public_code.empty() &&
+  if (engine::loadSettings(file, existing) && !existing.leaderboard.public_code.empty() &&
       !existing.leaderboard.private_code.empty()) {
     out.leaderboard = existing.leaderboard;
   } else {
@@ -63,20 +62,14 @@ bool writeServicesConfig(const std::filesystem::path& file, const engine::Settin
   std::filesystem::path temp = file;
   temp += ".new";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = "cannot write " + temp.string();
-    return false;
-  }
+  if (fd < 0) return engine::fail("cannot write " + temp.string());
   fchmod(fd, 0600);
   bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
   ::close(fd);
   std::error_code ec;
   if (ok) std::filesystem::rename(temp, file, ec);
-  if (!ok || ec) {
-    error = "cannot write " + file.string();
-    return false;
-  }
-  return true;
+  if (!ok || ec) return engine::fail("cannot write " + file.string());
+  return {};
 }
 
 std::filesystem::path servicesProgram() {
@@ -93,18 +86,15 @@ bool LocalServices::needed(const engine::Settings& s) {
          s.country.flag_base_url.empty();
 }
 
-bool LocalServices::start(engine::Settings& settings, const std::filesystem::path& dataDir, std::string& error) {
-  if (!needed(settings)) return true;
+engine::Result<void> LocalServices::start(engine::Settings& settings, const std::filesystem::path& dataDir) {
+  if (!needed(settings)) return {};
   std::filesystem::path folder = dataDir / "services";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    error = "cannot make the local services folder " + folder.string() + ": " + ec.message();
-    return false;
-  }
+  if (ec) return engine::fail("cannot make the local services folder " + folder.string() + ": " + ec.message());
   engine::Settings own;
   std::filesystem::path config = folder / "services.toml";
-  if (!writeServicesConfig(config, settings, own, error)) return false;
+  if (auto written = writeServicesConfig(config, settings, own); !written) return written;
 
   std::filesystem::path program = servicesProgram();
   // `--parent`: the services end with the game, even after a crash.
@@ -120,8 +110,7 @@ bool LocalServices::start(engine::Settings& settings, const std::filesystem::pat
   size_t at = line ? line->find(marker) : std::string::npos;
   if (at == std::string::npos) {
     process_.stop();
-    error = "the local services (" + program.string() + ") did not start";
-    return false;
+    return engine::fail("the local services (" + program.string() + ") did not start");
   }
   baseUrl_ = line->substr(at + marker.size());  // ends in "/"
 
@@ -133,7 +122,7 @@ bool LocalServices::start(engine::Settings& settings, const std::filesystem::pat
   if (settings.country.ip_echo_url.empty()) settings.country.ip_echo_url = baseUrl_ + "ip";
   if (settings.country.geo_lookup_url.empty()) settings.country.geo_lookup_url = baseUrl_ + "geo/";
   if (settings.country.flag_base_url.empty()) settings.country.flag_base_url = baseUrl_ + "flags/png/";
-  return true;
+  return {};
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backends/desktop/Process.h"
+#include "engine/core/Result.h"
 #include "engine/store/Config.h"
 
 namespace app {
@@ -23,9 +24,9 @@ class LocalServices {
 
   // Starts popit-services (found beside the running program) with its data
   // in `dataDir`, waits until it listens, and fills in every empty address
-  // (and, for the leaderboard, its codes). False with `error` when it cannot;
-  // the game then goes on with those services unreachable.
-  bool start(engine::Settings& settings, const std::filesystem::path& dataDir, std::string& error);
+  // (and, for the leaderboard, its codes). When it cannot, the game goes on
+  // with those services unreachable.
+  engine::Result<void> start(engine::Settings& settings, const std::filesystem::path& dataDir);
 
   bool running() const { return process_.running(); }
   const std::string& baseUrl() const { return baseUrl_; }

@@ -15,10 +15,11 @@ const char* usageText() {
          "  --config FILE       read settings from FILE\n";
 }
 
-std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+engine::Result<Options> parseOptions(const std::vector<std::string>& args) {
   Options o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    std::string error;
     auto value = [&](std::string& into) {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
@@ -30,31 +31,27 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     if (a == "--headless") o.headless = true;
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--script") { if (!value(o.script)) return std::nullopt; }
-    else if (a == "--data-dir") { if (!value(o.dataDir)) return std::nullopt; }
-    else if (a == "--config") { if (!value(o.config)) return std::nullopt; }
-    else if (a == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
-    else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }
+    else if (a == "--script") { if (!value(o.script)) return engine::fail(error); }
+    else if (a == "--data-dir") { if (!value(o.dataDir)) return engine::fail(error); }
+    else if (a == "--config") { if (!value(o.config)) return engine::fail(error); }
+    else if (a == "--screenshot") { if (!value(o.screenshot)) return engine::fail(error); }
+    else if (a == "--scene") { if (!value(o.scene)) return engine::fail(error); }
     else if (a == "--frames") {
       std::string v;
-      if (!value(v)) return std::nullopt;
+      if (!value(v)) return engine::fail(error);
       auto r = std::from_chars(v.data(), v.data() + v.size(), o.frames);
       if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.frames < 0) {
-        error = "--frames needs a whole number, not \"" + v + "\"";
-        return std::nullopt;
+        return engine::fail("--frames needs a whole number, not \"" + v + "\"");
       }
     } else {
-      error = "unknown flag \"" + a + "\"";
-      return std::nullopt;
+      return engine::fail("unknown flag \"" + a + "\"");
     }
   }
   if (!o.screenshot.empty() && o.frames < 0) {
-    error = "--screenshot needs --frames N";
-    return std::nullopt;
+    return engine::fail("--screenshot needs --frames N");
   }
   if (o.headless && o.script.empty() && o.frames < 0) {
-    error = "--headless needs --script FILE or --frames N";
-    return std::nullopt;
+    return engine::fail("--headless needs --script FILE or --frames N");
   }
   return o;
 }

@@ -33,8 +33,8 @@ TEST(LocalServices, FillsOnlyTheEmptyAddressesAndServesThem) {
   s.country.flag_base_url = "https://flags.example/png/";
   s.local.country = "Norway";
   app::LocalServices local;
-  std::string error;
-  ASSERT_TRUE(local.start(s, dir.path(), error)) << error;
+  auto started = local.start(s, dir.path());
+  ASSERT_TRUE(started) << started.error();
   ASSERT_TRUE(local.running());
   EXPECT_EQ(s.country.flag_base_url, "https://flags.example/png/");
   EXPECT_EQ(s.leaderboard.web_url.rfind("http://127.0.0.1:", 0), 0u);
@@ -56,14 +56,15 @@ TEST(LocalServices, FillsOnlyTheEmptyAddressesAndServesThem) {
 TEST(LocalServices, CodesAndRowsLastAcrossStarts) {
   TempDir dir;
   engine::Settings first, second;
-  std::string error;
   {
     app::LocalServices local;
-    ASSERT_TRUE(local.start(first, dir.path(), error)) << error;
+    auto started = local.start(first, dir.path());
+    ASSERT_TRUE(started) << started.error();
     fetch(first.leaderboard.web_url + first.leaderboard.private_code + "/add/Chile/3");
   }
   app::LocalServices local;
-  ASSERT_TRUE(local.start(second, dir.path(), error)) << error;
+  auto started = local.start(second, dir.path());
+  ASSERT_TRUE(started) << started.error();
   EXPECT_EQ(second.leaderboard.private_code, first.leaderboard.private_code);
   EXPECT_EQ(fetch(second.leaderboard.web_url + second.leaderboard.public_code + "/pipe"), "Chile|3\n");
 }
@@ -76,8 +77,7 @@ TEST(LocalServices, NotStartedWhenEveryAddressIsGiven) {
   s.country.geo_lookup_url = "https://geo.example/";
   s.country.flag_base_url = "https://flags.example/png/";
   app::LocalServices local;
-  std::string error;
-  EXPECT_TRUE(local.start(s, dir.path(), error));
+  EXPECT_TRUE(local.start(s, dir.path()));
   EXPECT_FALSE(local.running());
   EXPECT_EQ(s.leaderboard.web_url, "https://lb.example/lb/");
 }
@@ -94,9 +94,8 @@ TEST(LocalServices, EndWhenTheGameIsKilled) {
     close(fds[0]);
     engine::Settings s;
     app::LocalServices local;
-    std::string error;
-    bool started = local.start(s, dir.path(), error);
-    std::string url = (started ? local.baseUrl() : error) + "\n";
+    auto started = local.start(s, dir.path());
+    std::string url = (started ? local.baseUrl() : started.error()) + "\n";
     if (!started || write(fds[1], url.data(), url.size()) != static_cast<ssize_t>(url.size())) _exit(1);
     for (;;) pause();
   }

@@ -138,8 +138,9 @@ TEST_F(ServicesTest, FlagsAreStablePngBadgesPerName) {
   EXPECT_EQ(a->get_header_value("Content-Type"), "image/png");
   EXPECT_EQ(a->body, b->body);
   EXPECT_NE(a->body, c->body);
-  auto tex = engine::decodeImageToTexture(a->body);
-  ASSERT_TRUE(tex);
+  auto loaded = engine::decodeImageToTexture(a->body);
+  ASSERT_TRUE(loaded) << loaded.error();
+  auto tex = *loaded;
   EXPECT_EQ(tex->width, 120);
   EXPECT_EQ(tex->height, 80);
   EXPECT_EQ(tex->rgba[3], 0);                             // rounded corner

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/Result.h"
 #include "engine/store/Prefs.h"
 #include "engine/store/Sqlite.h"
 
@@ -101,17 +102,23 @@ std::string whyNoNewFile(const fs::path& file, const std::string& sqliteSays) {
   return sqliteSays;
 }
 
-enum class OpenResult { Ok, Damaged, CannotCreate, CannotOpen, Busy };
+enum class OpenKind { Ok, Damaged, CannotCreate, CannotOpen, Busy };
+
+// What a look at or an open of the file found: Ok, or the kind of failure
+// and why (the kind decides what is done with the file).
+struct OpenResult {
+  OpenKind kind = OpenKind::Ok;
+  std::string why;
+};
 
 class SqlitePrefs : public PreferenceStore {
  public:
   explicit SqlitePrefs(fs::path file) : file_(std::move(file)) {}
   ~SqlitePrefs() override { close(); }
 
-  // Opens the file, setting `why` when it fails.
-  OpenResult open(std::string& why);
+  OpenResult open();
   // Looks at the file without changing it: is it a store that can be read?
-  OpenResult inspect(std::string& why);
+  OpenResult inspect();
   void close();
   // No file could be had: this run's values stay in memory.
   void useMemory() { close(); }
@@ -154,37 +161,26 @@ class SqlitePrefs : public PreferenceStore {
   bool readsFailing_ = false;
 };
 
-OpenResult SqlitePrefs::inspect(std::string& why) {
+OpenResult SqlitePrefs::inspect() {
   std::error_code ec;
   auto st = fs::status(file_, ec);
-  if (!fs::exists(st)) return OpenResult::Ok;
-  if (st.type() == fs::file_type::directory) {
-    why = "a folder is in the way";
-    return OpenResult::Damaged;
-  }
-  if (st.type() != fs::file_type::regular) {
-    why = "it is not a regular file";
-    return OpenResult::Damaged;
-  }
+  if (!fs::exists(st)) return {};
+  if (st.type() == fs::file_type::directory) return {OpenKind::Damaged, "a folder is in the way"};
+  if (st.type() != fs::file_type::regular) return {OpenKind::Damaged, "it is not a regular file"};
   auto size = fs::file_size(file_, ec);
-  if (ec) {
-    why = ec.message();
-    return OpenResult::Damaged;
-  }
-  if (size == 0) return OpenResult::Ok;  // nothing in it to keep
+  if (ec) return {OpenKind::Damaged, ec.message()};
+  if (size == 0) return {};  // nothing in it to keep
   {
     std::FILE* f = std::fopen(file_.c_str(), "rb");
     if (!f) {
       int err = errno;
-      why = std::strerror(err);
-      return deniedAccess(SQLITE_CANTOPEN, err) ? OpenResult::CannotOpen : OpenResult::Damaged;
+      return {deniedAccess(SQLITE_CANTOPEN, err) ? OpenKind::CannotOpen : OpenKind::Damaged, std::strerror(err)};
     }
     char head[16] = {};
     size_t n = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
     if (size < 100 || n != sizeof head || std::memcmp(head, "SQLite format 3", 16) != 0) {
-      why = "it is not an SQLite database";
-      return OpenResult::Damaged;
+      return {OpenKind::Damaged, "it is not an SQLite database"};
     }
   }
 
@@ -192,9 +188,10 @@ OpenResult SqlitePrefs::inspect(std::string& why) {
   SqliteDb db;
   int rc = db.open(file_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
   auto verdict = [&](int code) {
-    why = db.describe(code);
-    if (isBusy(code)) return OpenResult::Busy;
-    return deniedAccess(code, db.systemErrno()) ? OpenResult::CannotOpen : OpenResult::Damaged;
+    OpenKind kind = isBusy(code)                            ? OpenKind::Busy
+                    : deniedAccess(code, db.systemErrno()) ? OpenKind::CannotOpen
+                                                            : OpenKind::Damaged;
+    return OpenResult{kind, db.describe(code)};
   };
   if (rc != SQLITE_OK) return verdict(rc);
   sqlite3_extended_result_codes(db.get(), 1);
@@ -207,10 +204,7 @@ OpenResult SqlitePrefs::inspect(std::string& why) {
   if ((rc = check.prepare(db, "PRAGMA quick_check")) != SQLITE_OK) return verdict(rc);
   rc = check.step();
   if (rc != SQLITE_ROW) return verdict(rc);
-  if (std::string v = check.text(0); v != "ok") {
-    why = "the integrity check says: " + v;
-    return OpenResult::Damaged;
-  }
+  if (std::string v = check.text(0); v != "ok") return {OpenKind::Damaged, "the integrity check says: " + v};
   check.finalize();
 
   SqliteStatement tables;
@@ -219,17 +213,14 @@ OpenResult SqlitePrefs::inspect(std::string& why) {
   if ((rc = tables.step()) != SQLITE_ROW) return verdict(rc);
   bool anything = tables.int32(0) > 0, ours = tables.int32(1) > 0;
   tables.finalize();
-  if (anything && !ours) {
-    why = "it holds another program's data";
-    return OpenResult::Damaged;
-  }
+  if (anything && !ours) return {OpenKind::Damaged, "it holds another program's data"};
   if (ours && !prepareStatements(db)) {
-    why = "its table cannot be used: " + db.message();
+    OpenResult unusable{OpenKind::Damaged, "its table cannot be used: " + db.message()};
     finalizeStatements();
-    return OpenResult::Damaged;
+    return unusable;
   }
   finalizeStatements();
-  return OpenResult::Ok;
+  return {};
 }
 
 bool SqlitePrefs::prepareStatements(const SqliteDb& db) {
@@ -244,19 +235,20 @@ void SqlitePrefs::finalizeStatements() {
   for (SqliteStatement* s : {&get_, &put_, &del_, &delAll_, &all_}) s->finalize();
 }
 
-OpenResult SqlitePrefs::open(std::string& why) {
-  OpenResult r = inspect(why);
-  if (r != OpenResult::Ok) return r;
+OpenResult SqlitePrefs::open() {
+  OpenResult r = inspect();
+  if (r.kind != OpenKind::Ok) return r;
   bool existed = fs::exists(file_);
 
   int rc = db_.open(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   // The file passed the look above, so what fails now is not damage.
-  auto fail = [&](int code) {
-    why = existed ? db_.describe(code) : whyNoNewFile(file_, db_.describe(code));
+  auto failed = [&](int code) {
+    OpenResult r{isBusy(code) ? OpenKind::Busy : existed ? OpenKind::CannotOpen : OpenKind::CannotCreate,
+                      existed ? db_.describe(code) : whyNoNewFile(file_, db_.describe(code))};
     close();
-    return isBusy(code) ? OpenResult::Busy : existed ? OpenResult::CannotOpen : OpenResult::CannotCreate;
+    return r;
   };
-  if (rc != SQLITE_OK) return fail(rc);
+  if (rc != SQLITE_OK) return failed(rc);
   sqlite3_extended_result_codes(db_.get(), 1);
   sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
 
@@ -264,17 +256,17 @@ OpenResult SqlitePrefs::open(std::string& why) {
   // A read-only file keeps its mode and still reads; its writes fail one by
   // one, each saying so.
   rc = db_.exec("PRAGMA journal_mode=WAL");
-  if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return fail(rc);
-  if ((rc = db_.exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
+  if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return failed(rc);
+  if ((rc = db_.exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return failed(rc);
   // Only a file without the table is written to here, so that opening does
   // not wait for another program's write.
   if (!prepareStatements(db_)) {
     finalizeStatements();
-    if ((rc = db_.exec(kSchema)) != SQLITE_OK) return fail(rc);
-    if (!prepareStatements(db_)) return fail(sqlite3_errcode(db_.get()));
+    if ((rc = db_.exec(kSchema)) != SQLITE_OK) return failed(rc);
+    if (!prepareStatements(db_)) return failed(sqlite3_errcode(db_.get()));
   }
   if (!existed) syncFolder(file_.parent_path());  // the new file's name survives a power cut too
-  return OpenResult::Ok;
+  return {};
 }
 
 void SqlitePrefs::close() {
@@ -501,22 +493,19 @@ void SqlitePrefs::rollback() {
 }
 
 // Renames the file (and its write-ahead log, which belongs to it alone) to a
-// name no other file has. Returns the new name, or empty with `err` set.
-fs::path moveAside(const fs::path& file, std::string& err) {
+// name no other file has, and returns that name.
+Result<fs::path> moveAside(const fs::path& file) {
   std::string base = file.string() + ".damaged-" + utcStamp();
   fs::path aside = base;
   for (int i = 2; existsNoFollow(aside) || existsNoFollow(withSuffix(aside, "-wal")); ++i)
     aside = base + "-" + std::to_string(i);
-  if (std::rename(file.c_str(), aside.c_str()) != 0) {
-    err = std::strerror(errno);
-    return {};
-  }
+  if (std::rename(file.c_str(), aside.c_str()) != 0) return fail(std::strerror(errno));
   fs::path wal = withSuffix(file, "-wal");
   if (existsNoFollow(wal) && std::rename(wal.c_str(), withSuffix(aside, "-wal").c_str()) != 0) {
     // A stale log beside a fresh file would be replayed into it: it must go.
-    err = std::string("its log ") + wal.string() + " cannot be moved: " + std::strerror(errno);
+    std::string why = "its log " + wal.string() + " cannot be moved: " + std::strerror(errno);
     std::rename(aside.c_str(), file.c_str());
-    return {};
+    return fail(why);
   }
   // The shared-memory index holds nothing that the log does not.
   std::error_code ec;
@@ -529,34 +518,33 @@ fs::path moveAside(const fs::path& file, std::string& err) {
 
 std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file) {
   auto store = std::make_unique<SqlitePrefs>(file);
-  std::string why;
-  OpenResult r = store->open(why);
-  if (r == OpenResult::Ok) return store;
+  OpenResult r = store->open();
+  if (r.kind == OpenKind::Ok) return store;
 
   const std::string name = file.string();
+  const std::string& why = r.why;
   const std::string memoryOnly = "preferences will last for this run only";
-  if (r == OpenResult::CannotCreate) {
+  if (r.kind == OpenKind::CannotCreate) {
     debugLog("Preferences: cannot create " + name + " (" + why + "); " + memoryOnly);
-  } else if (r == OpenResult::CannotOpen) {
+  } else if (r.kind == OpenKind::CannotOpen) {
     debugLog("Preferences: cannot open " + name + " (" + why + "); it is left as it is and " + memoryOnly);
-  } else if (r == OpenResult::Busy) {
+  } else if (r.kind == OpenKind::Busy) {
     debugLog("Preferences: " + name + " is held by another program (" + why + "); it is left as it is and " +
              memoryOnly);
   } else {
-    std::string err;
-    fs::path aside = moveAside(file, err);
-    if (aside.empty()) {
-      debugLog("Preferences: " + name + " cannot be read (" + why + ") and cannot be moved aside (" + err +
+    auto aside = moveAside(file);
+    if (!aside) {
+      debugLog("Preferences: " + name + " cannot be read (" + why + ") and cannot be moved aside (" + aside.error() +
                "); it is left as it is and " + memoryOnly);
     } else {
-      std::string why2;
-      if (store->open(why2) == OpenResult::Ok) {
-        debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside.string() +
+      OpenResult fresh = store->open();
+      if (fresh.kind == OpenKind::Ok) {
+        debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside->string() +
                  " and started a fresh store");
         return store;
       }
-      debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside.string() +
-               ", but a fresh store cannot be created (" + why2 + "); " + memoryOnly);
+      debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside->string() +
+               ", but a fresh store cannot be created (" + fresh.why + "); " + memoryOnly);
     }
   }
   store->useMemory();
