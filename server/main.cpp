@@ -19,6 +19,7 @@
 
 #include "LeaderboardStore.h"
 #include "ServiceRoutes.h"
+#include "engine/core/CommandLine.h"
 #include "engine/store/Config.h"
 
 namespace {
@@ -49,39 +50,32 @@ bool splitHostPort(const std::string& s, std::string& host, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string listen = "127.0.0.1:0", dataDir, config, parent;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (size_t i = 0; i < args.size(); ++i) {
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    if (args[i] == "--help" || args[i] == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    bool ok = args[i] == "--listen"     ? value(listen)
-              : args[i] == "--data-dir" ? value(dataDir)
-              : args[i] == "--config"   ? value(config)
-              : args[i] == "--parent"   ? value(parent)
-                                        : false;
-    if (!ok) {
-      std::fprintf(stderr, "popit-services: bad argument \"%s\"\n%s", args[i].c_str(), kUsage);
-      return 2;
-    }
+  std::string listen = "127.0.0.1:0", dataDir, config;
+  int parent = -1;
+  bool help = false;
+  engine::CommandLine flags;
+  flags.flag({"--help", "-h"}, help, true);
+  flags.text({"--listen"}, listen);
+  flags.text({"--data-dir"}, dataDir);
+  flags.text({"--config"}, config);
+  flags.number({"--parent"}, parent);
+  if (!flags.parse(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fprintf(stderr, "popit-services: bad argument \"%s\"\n%s", flags.offending().c_str(), kUsage);
+    return 2;
+  }
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   if (dataDir.empty()) return fail(std::string("--data-dir is needed\n") + kUsage);
   std::string host;
   int port = 0;
   if (!splitHostPort(listen, host, port)) return fail("--listen wants HOST:PORT, not \"" + listen + "\"");
-  if (!parent.empty()) {
-    if (parent.find_first_not_of("0123456789") != std::string::npos || parent.size() > 9)
-      return fail("--parent wants a process id, not \"" + parent + "\"");
+  if (parent >= 0) {
     // The game's end sends SIGTERM, which stops the server as any stop does;
     // a game that ended before this was set can no longer send it.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != static_cast<pid_t>(std::stol(parent))) return 1;
+    if (getppid() != parent) return 1;
   }
 
   engine::Settings settings;
