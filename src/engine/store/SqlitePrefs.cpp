@@ -116,6 +116,7 @@ class SqlitePrefs : public PreferenceStore {
   explicit SqlitePrefs(fs::path file) : file_(std::move(file)) {}
   ~SqlitePrefs() override { close(); }
 
+  // Opens the file, once a look at it has found nothing wrong.
   OpenResult open();
   // Looks at the file without changing it: is it a store that can be read?
   OpenResult inspect();
