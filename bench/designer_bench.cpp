@@ -15,6 +15,8 @@ using namespace game;
 
 namespace {
 
+using namespace engine;
+
 namespace fs = std::filesystem;
 
 struct BenchDir {

@@ -16,6 +16,8 @@ using namespace game;
 
 namespace {
 
+using namespace engine;
+
 std::string listOf(int rows) {
   std::string text;
   for (int i = 0; i < rows; ++i) text += "Country number " + std::to_string(i) + "|" + std::to_string(1000000 - i) + "\n";

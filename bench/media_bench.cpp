@@ -46,7 +46,7 @@ void BM_DecodePickedPictureScaledTo512(benchmark::State& state) {
   engine::Engine engine;
   for (auto _ : state) {
     auto t = engine::loadImageFile(path, 512);
-    if (!t || t->width != 512) state.SkipWithError("decode failed");
+    if (!t || (*t)->width != 512) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(t);
   }
   state.counters["file_MB"] = double(fs::file_size(path)) / (1024.0 * 1024.0);

@@ -13,18 +13,17 @@
 //
 // BM_OpenGameScene measures the build and the first frame of "Game" alone.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "../tests/support/StartupScenes.h"
 #include "engine/core/Engine.h"
+#include "backends/desktop/Process.h"
 #include "backends/sdl/Window.h"
 
 using namespace game;
@@ -42,14 +41,14 @@ int runChild(bool paced, bool windowed) {
   engine::Engine engine;
   std::unique_ptr<engine::FrameDriver> driver;
   if (windowed) {
-    std::string error;
     backends::sdl::WindowOptions options;
     options.vsync = false;  // paced below, the same way in both back ends
-    driver = backends::sdl::openWindow(engine, options, error);
-    if (!driver) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    auto window = backends::sdl::openWindow(engine, options);
+    if (!window) {
+      std::fprintf(stderr, "%s\n", window.error().c_str());
       return 1;
     }
+    driver = std::move(*window);
   } else {
     driver = std::make_unique<engine::HeadlessDriver>();
   }
@@ -74,8 +73,7 @@ int runChild(bool paced, bool windowed) {
     if (!driver->step(engine, elapsed)) break;
     // As the game does: the sound card opens after the first frame, during the first scene's wait.
     if (windowed && i == 0) {
-      std::string error;
-      if (auto audio = backends::sdl::openAudio(error)) engine.setAudio(std::move(audio));
+      if (auto audio = backends::sdl::openAudio()) engine.setAudio(std::move(*audio));
     }
   }
   if (!drawn) return 1;
@@ -87,32 +85,14 @@ int runChild(bool paced, bool windowed) {
 
 // Starts a child and returns the seconds until it reports the drawn frame.
 double timeChild(const char* mode, bool& ok) {
-  int fds[2];
-  ok = false;
-  if (pipe(fds) != 0) return 0;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  char self[] = "/proc/self/exe";
-  std::string arg = std::string("--child=") + mode;
-  char* argv[] = {self, arg.data(), nullptr};
+  backends::desktop::Process child;
   auto start = Clock::now();
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, self, &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return 0;
-  }
-  char buf[16] = {};
-  ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  std::optional<std::string> line;
+  if (child.start({"/proc/self/exe", std::string("--child=") + mode}, {.captureOutput = true}))
+    line = child.readLine(std::chrono::seconds(60));
   auto end = Clock::now();
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ok = n > 0 && std::strncmp(buf, "drawn", 5) == 0;
+  ok = line && *line == "drawn";
+  child.wait(std::chrono::seconds(10));
   return std::chrono::duration<double>(end - start).count();
 }
 

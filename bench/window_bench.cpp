@@ -48,10 +48,12 @@ std::unique_ptr<sdl::WindowDriver> openAt(Engine& engine, int w, int h, benchmar
   o.width = w;
   o.height = h;
   o.vsync = false;  // measure what the frame costs, not the display's rate
-  std::string error;
-  auto d = sdl::WindowDriver::open(engine, o, error);
-  if (!d) state.SkipWithError(error.c_str());
-  return d;
+  auto d = sdl::WindowDriver::open(engine, o);
+  if (!d) {
+    state.SkipWithError(d.error().c_str());
+    return nullptr;
+  }
+  return std::move(*d);
 }
 
 void BM_PlayScreen120Bubbles(benchmark::State& state) {
@@ -101,8 +103,8 @@ void BM_PlayScreen120Bubbles(benchmark::State& state) {
   Vec2 d = driver->drawableSize();
   state.SetLabel(std::to_string(int(d.x)) + "x" + std::to_string(int(d.y)));
   if (!g_shots.empty()) {
-    std::string err;
-    driver->screenshot(engine, g_shots + "/play_" + std::to_string(w) + "x" + std::to_string(h) + ".png", err);
+    auto shot = driver->screenshot(engine, g_shots + "/play_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+    if (!shot) std::fprintf(stderr, "%s\n", shot.error().c_str());
   }
 }
 BENCHMARK(BM_PlayScreen120Bubbles)
@@ -139,18 +141,17 @@ std::shared_ptr<AudioClip> popClip() {
 
 void BM_PressToPopLatency(benchmark::State& state) {
   Engine engine;
-  std::string error;
-  auto audio = sdl::MixerAudio::open(error);
+  auto audio = sdl::MixerAudio::open();
   if (!audio) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    audio = sdl::MixerAudio::open(error);
+    audio = sdl::MixerAudio::open();
   }
   if (!audio) {
-    state.SkipWithError(error.c_str());
+    state.SkipWithError(audio.error().c_str());
     return;
   }
-  sdl::MixerAudio* mixer = audio.get();
-  engine.setAudio(std::move(audio));
+  sdl::MixerAudio* mixer = audio->get();
+  engine.setAudio(std::move(*audio));
   auto driver = openAt(engine, 540, 960, state);
   if (!driver) return;
   windowtest::PlayScene play;

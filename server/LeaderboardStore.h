@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "engine/store/Sqlite.h"
 
 namespace services {
 
@@ -36,16 +35,15 @@ class LeaderboardStore {
   void check(int rc, const char* what);
   void checkpointLoop();
   std::mutex mutex_;
-  sqlite3* db_ = nullptr;
+  engine::SqliteDb db_;
+  engine::SqliteStatement upsert_, select_;
   // Checkpoints (and their fsync) run on a thread and connection of their
   // own, so that no request waits for the disk.
-  sqlite3* checkpointDb_ = nullptr;
+  engine::SqliteDb checkpointDb_;
   std::thread checkpointer_;
   std::mutex stopMutex_;
   std::condition_variable stopSignal_;
   bool stopping_ = false;
-  sqlite3_stmt* upsert_ = nullptr;
-  sqlite3_stmt* select_ = nullptr;
 };
 
 }  // namespace services

@@ -1,12 +1,14 @@
 // popit-services: the leaderboard, IP echo, geolocation and flag services
 // on this machine, so that the game's leaderboard works with no network.
 //
-//   popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE]
+//   popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID]
 //
 // Listens on 127.0.0.1 unless told otherwise; port 0 takes a free one. The
 // first line on standard output is "popit-services listening on URL".
 #include <httplib.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,15 +19,17 @@
 
 #include "LeaderboardStore.h"
 #include "ServiceRoutes.h"
+#include "engine/core/CommandLine.h"
 #include "engine/store/Config.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE]\n"
+    "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:0, a free port)\n"
     "  --data-dir DIR      folder of the leaderboard's SQLite file\n"
-    "  --config FILE       settings: [leaderboard] public_code, private_code; [local] country\n";
+    "  --config FILE       settings: [leaderboard] public_code, private_code; [local] country\n"
+    "  --parent PID        end when process PID (the game that started it) ends\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "popit-services: %s\n", message.c_str());
@@ -47,37 +51,38 @@ bool splitHostPort(const std::string& s, std::string& host, int& port) {
 
 int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:0", dataDir, config;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (size_t i = 0; i < args.size(); ++i) {
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    if (args[i] == "--help" || args[i] == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    bool ok = args[i] == "--listen"     ? value(listen)
-              : args[i] == "--data-dir" ? value(dataDir)
-              : args[i] == "--config"   ? value(config)
-                                        : false;
-    if (!ok) {
-      std::fprintf(stderr, "popit-services: bad argument \"%s\"\n%s", args[i].c_str(), kUsage);
-      return 2;
-    }
+  int parent = -1;
+  bool help = false;
+  engine::CommandLine flags;
+  flags.flag({"--help", "-h"}, help, true);
+  flags.text({"--listen"}, listen);
+  flags.text({"--data-dir"}, dataDir);
+  flags.text({"--config"}, config);
+  flags.number({"--parent"}, parent);
+  if (!flags.parse(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fprintf(stderr, "popit-services: bad argument \"%s\"\n%s", flags.offending().c_str(), kUsage);
+    return 2;
+  }
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   if (dataDir.empty()) return fail(std::string("--data-dir is needed\n") + kUsage);
   std::string host;
   int port = 0;
   if (!splitHostPort(listen, host, port)) return fail("--listen wants HOST:PORT, not \"" + listen + "\"");
+  if (parent >= 0) {
+    // The game's end sends SIGTERM, which stops the server as any stop does;
+    // a game that ended before this was set can no longer send it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) return 1;
+  }
 
   engine::Settings settings;
   std::filesystem::path configFile = config.empty() ? engine::defaultConfigPath() : std::filesystem::path(config);
   if (!config.empty() && !std::filesystem::exists(configFile))
     return fail("cannot read the configuration \"" + config + "\"");
-  std::string error;
-  if (!engine::loadSettings(configFile, settings, error)) return fail(error);
+  if (auto loaded = engine::loadSettings(configFile, settings); !loaded) return fail(loaded.error());
   if (settings.leaderboard.public_code.empty() || settings.leaderboard.private_code.empty())
     return fail(configFile.string() + ": [leaderboard] public_code and private_code must both be set");
 

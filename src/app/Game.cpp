@@ -25,9 +25,8 @@ namespace app {
 namespace {
 // With no sound card the game runs silent, on the recording back end.
 void openSound(engine::Engine& engine, std::ostream& err) {
-  std::string why;
-  if (auto audio = backends::sdl::openAudio(why)) engine.setAudio(std::move(audio));
-  else err << "popit: " << why << "\n";
+  if (auto audio = backends::sdl::openAudio()) engine.setAudio(std::move(*audio));
+  else err << "popit: " << audio.error() << "\n";
 }
 }  // namespace
 
@@ -41,30 +40,27 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   // A named file must be there; the default one may be absent (defaults then).
   std::filesystem::path configFile =
       options.config.empty() ? engine::defaultConfigPath() : std::filesystem::path(options.config);
-  std::string configError;
-  if (!options.config.empty() && !std::filesystem::exists(configFile))
-    configError = "cannot read the configuration \"" + options.config + "\"";
-  else
-    engine::loadSettings(configFile, engine.settings(), configError);
-  if (!configError.empty()) {
-    err << "popit: " << configError << "\n";
+  auto config = !options.config.empty() && !std::filesystem::exists(configFile)
+                    ? engine::fail("cannot read the configuration \"" + options.config + "\"")
+                    : engine::loadSettings(configFile, engine.settings());
+  if (!config) {
+    err << "popit: " << config.error() << "\n";
     return 2;
   }
 
   // Saved toys live in the data folder. Without one the game still runs,
   // keeping this run's values in memory, and says so.
   std::filesystem::path dataDir = engine::dataDir(options.dataDir);
-  std::string dataError;
-  if (engine::ensureDir(dataDir, dataError)) {
+  if (auto folder = engine::ensureDir(dataDir)) {
     engine.setPrefs(engine::openSqlitePrefs(engine::prefsFile(dataDir)));
   } else {
-    err << "popit: " << dataError << "; nothing will be saved this run\n";
+    err << "popit: " << folder.error() << "; nothing will be saved this run\n";
   }
 
   // With no remote addresses configured, the services run on this machine.
   engine.setWeb(engine::makeCurlWeb());
-  std::string servicesError;
-  if (!localServices.start(engine.settings(), dataDir, servicesError)) err << "popit: " << servicesError << "\n";
+  if (auto services = localServices.start(engine.settings(), dataDir); !services)
+    err << "popit: " << services.error() << "\n";
 
   content::registerDemoScene(engine);
   content::registerGameScenes(engine);
@@ -83,12 +79,12 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     backends::sdl::WindowOptions wo;
     wo.fullscreen = options.fullscreen;
     wo.ignoreInput = !options.script.empty();
-    std::string why;
-    driver = backends::sdl::openWindow(engine, wo, why);
-    if (!driver) {
-      err << "popit: " << why << "\n";
+    auto window = backends::sdl::openWindow(engine, wo);
+    if (!window) {
+      err << "popit: " << window.error() << "\n";
       return 1;
     }
+    driver = std::move(*window);
     // A script hears from its first frame; a player's first frame is not held
     // up by the sound card (it opens during the first scene's wait).
     if (!options.script.empty()) openSound(engine, err);
@@ -122,9 +118,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
       afterFirstFrame();
     }
     if (!options.screenshot.empty()) {
-      std::string why;
-      if (!driver->screenshot(engine, options.screenshot, why)) {
-        err << "popit: " << why << "\n";
+      if (auto shot = driver->screenshot(engine, options.screenshot); !shot) {
+        err << "popit: " << shot.error() << "\n";
         return 1;
       }
     }

@@ -5,8 +5,9 @@
 // flags work on a machine with no network.
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 
+#include "backends/desktop/Process.h"
+#include "engine/core/Result.h"
 #include "engine/store/Config.h"
 
 namespace app {
@@ -14,7 +15,7 @@ namespace app {
 class LocalServices {
  public:
   LocalServices() = default;
-  ~LocalServices();  // stops the program
+  ~LocalServices() = default;  // stops the program
   LocalServices(const LocalServices&) = delete;
   LocalServices& operator=(const LocalServices&) = delete;
 
@@ -23,18 +24,16 @@ class LocalServices {
 
   // Starts popit-services (found beside the running program) with its data
   // in `dataDir`, waits until it listens, and fills in every empty address
-  // (and, for the leaderboard, its codes). False with `error` when it cannot;
-  // the game then goes on with those services unreachable.
-  bool start(engine::Settings& settings, const std::filesystem::path& dataDir, std::string& error);
+  // (and, for the leaderboard, its codes). When it cannot, the game goes on
+  // with those services unreachable.
+  engine::Result<void> start(engine::Settings& settings, const std::filesystem::path& dataDir);
 
-  bool running() const { return pid_ > 0; }
+  bool running() const { return process_.running(); }
   const std::string& baseUrl() const { return baseUrl_; }
 
  private:
-  void stop();
-  pid_t pid_ = -1;
+  backends::desktop::Process process_;
   std::string baseUrl_;
 };
-
 
 }  // namespace app

@@ -1,8 +1,9 @@
 #pragma once
 // The `popit` program's flags.
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Result.h"
 
 namespace app {
 
@@ -18,8 +19,8 @@ struct Options {
   bool help = false;
 };
 
-// Reads the flags; on a bad one returns nothing and sets `error`.
-std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+// Reads the flags; a bad one fails saying what is wrong.
+engine::Result<Options> parseOptions(const std::vector<std::string>& args);
 const char* usageText();
 
 }  // namespace app

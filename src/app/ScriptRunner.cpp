@@ -322,8 +322,7 @@ bool ScriptRunner::runLine(const std::string& raw) {
   }
   if (cmd == "screenshot") {
     if (!need(2, "screenshot FILE")) return false;
-    std::string err;
-    if (!driver_.screenshot(engine_, w[1], err)) return fail(err);
+    if (auto shot = driver_.screenshot(engine_, w[1]); !shot) return fail(shot.error());
     return true;
   }
   return fail("unknown command \"" + cmd + "\"");

@@ -156,9 +156,8 @@ TEST(Options, FlagsAndTheirErrors) {
       {{"--bogus"}, "unknown flag \"--bogus\""},
   };
   for (auto& c : cases) {
-    std::string err;
-    auto o = app::parseOptions(c.args, err);
-    EXPECT_EQ(o.has_value(), std::string(c.error).empty());
-    EXPECT_EQ(err, c.error);
+    auto o = app::parseOptions(c.args);
+    EXPECT_EQ(o.ok(), std::string(c.error).empty());
+    EXPECT_EQ(o.error(), c.error);
   }
 }

@@ -13,9 +13,9 @@ namespace {
 TEST(Config, MissingFileMeansDefaults) {
   TempDir dir;
   engine::Settings s;
-  std::string error;
-  EXPECT_TRUE(engine::loadSettings(dir.path() / "none.toml", s, error));
-  EXPECT_TRUE(error.empty());
+  auto loaded = engine::loadSettings(dir.path() / "none.toml", s);
+  EXPECT_TRUE(loaded);
+  EXPECT_TRUE(loaded.error().empty());
   EXPECT_EQ(s.leaderboard.web_url, "");
   EXPECT_EQ(s.local.country, "");
 }
@@ -40,8 +40,8 @@ country = "Côte d'Ivoire"
 other = 3
 )");
   engine::Settings s;
-  std::string error;
-  ASSERT_TRUE(engine::loadSettings(file, s, error)) << error;
+  auto loaded = engine::loadSettings(file, s);
+  ASSERT_TRUE(loaded) << loaded.error();
   EXPECT_EQ(s.leaderboard.web_url, "http://lb.example/lb/");
   EXPECT_EQ(s.leaderboard.public_code, "0123456789abcdef01234567");
   EXPECT_EQ(s.leaderboard.private_code, "secret-code");
@@ -67,9 +67,9 @@ TEST(Config, BadFilesNameFileLineAndKeyAndChangeNothing) {
     auto file = dir.write("popit.toml", c.text);
     engine::Settings s;
     s.leaderboard.web_url = "kept";
-    std::string error;
-    EXPECT_FALSE(engine::loadSettings(file, s, error)) << c.text;
-    EXPECT_EQ(error.rfind(file.string() + ":" + c.expected, 0), 0u) << error;
+    auto loaded = engine::loadSettings(file, s);
+    EXPECT_FALSE(loaded) << c.text;
+    EXPECT_EQ(loaded.error().rfind(file.string() + ":" + c.expected, 0), 0u) << loaded.error();
     EXPECT_EQ(s.leaderboard.web_url, "kept");
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/UI.h"
 #include "backends/desktop/DesktopServices.h"
+#include "backends/desktop/Process.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -147,6 +149,49 @@ TEST(Toast, ShowsOverTheCanvasAndGoesAway) {
 TEST(Process, AHelperThatQuitsBeforeReadingDoesNotKillTheGame) {
   // Far more than a pipe holds, to a program that reads nothing and exits.
   std::string big(1 << 20, 'x');
-  EXPECT_FALSE(backends::desktop::spawnWithInput({"true"}, big));
-  EXPECT_TRUE(backends::desktop::spawnWithInput({"cat"}, "short text"));
+  EXPECT_FALSE(backends::desktop::startDetached({"true"}, {.input = big}));
+  EXPECT_TRUE(backends::desktop::startDetached({"cat"}, {.input = "short text"}));
+}
+
+TEST(Process, ArgumentsInputAndOutputPassAsTheyAre) {
+  using backends::desktop::Process;
+  struct Case {
+    std::vector<std::string> argv;
+    const char* input;  // nullptr: none
+    bool joinErrors;
+    std::string output;
+    int code;
+  } cases[] = {
+      // No shell: nothing is split, expanded or globbed.
+      {{"printf", "%s|", "a b", "$HOME", "*", "'q'"}, nullptr, false, "a b|$HOME|*|'q'|", 0},
+      {{"cat"}, "line one\nline two", false, "line one\nline two", 0},
+      {{"sh", "-c", "echo out; echo err >&2; exit 3"}, nullptr, true, "out\nerr\n", 3},
+      {{"sh", "-c", "kill -KILL $$"}, nullptr, false, "", -1},
+  };
+  for (auto& c : cases) {
+    backends::desktop::ProcessOptions options{.captureOutput = true, .joinErrors = c.joinErrors};
+    if (c.input) options.input = c.input;
+    Process p;
+    ASSERT_TRUE(p.start(c.argv, options)) << c.argv[0];
+    EXPECT_EQ(p.wait(std::chrono::seconds(10)), c.code) << c.argv.back();
+    EXPECT_EQ(p.output(), c.output) << c.argv.back();
+    EXPECT_FALSE(p.running());
+  }
+  Process missing;
+  EXPECT_FALSE(missing.start({"popit-no-such-program"}));
+  EXPECT_FALSE(missing.running());
+}
+
+TEST(Process, ALineIsReadAsSoonAsItIsWrittenAndAStopEndsEvenAStubbornProgram) {
+  backends::desktop::Process p;
+  // Deaf to SIGTERM, so only the kill after the grace ends it.
+  ASSERT_TRUE(p.start({"sh", "-c", "trap '' TERM; echo ready; exec sleep 30"}, {.captureOutput = true}));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(p.readLine(std::chrono::seconds(10)), "ready");
+  EXPECT_FALSE(p.wait(std::chrono::milliseconds(20)));
+  EXPECT_TRUE(p.running());
+  EXPECT_EQ(p.stop(std::chrono::milliseconds(100)), -1);
+  EXPECT_FALSE(p.running());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_FALSE(p.readLine(std::chrono::milliseconds(10)));
 }

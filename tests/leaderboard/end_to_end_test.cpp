@@ -7,14 +7,16 @@ using namespace game;
 
 namespace {
 
+using namespace engine;
+
 TEST(LeaderboardEndToEnd, LocalServicesServeDetectionAddsAndTheView) {
   testing_support::TempDir dir;
   app::LocalServices local;  // outlives the engine, as in the game
   engine::Engine e;
   e.setWeb(engine::makeCurlWeb());
   e.settings().local.country = "C\xc3\xb4te d'Ivoire";
-  std::string error;
-  ASSERT_TRUE(local.start(e.settings(), dir.path(), error)) << error;
+  auto started = local.start(e.settings(), dir.path());
+  ASSERT_TRUE(started) << started.error();
 
   e.registerScene("Board", [](engine::Scene& s) {
     auto& board = s.addRoot("Board");

@@ -6,6 +6,8 @@ using namespace game;
 
 namespace {
 
+using namespace engine;
+
 using lbtest::LeaderboardTest;
 
 TEST_F(LeaderboardTest, WakingReadsTheCountrysTotalOnce) {

@@ -5,6 +5,8 @@ using namespace game;
 
 namespace {
 
+using namespace engine;
+
 struct ListCase {
   const char* text;
   bool ok;

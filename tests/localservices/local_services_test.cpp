@@ -1,6 +1,12 @@
 // The game's own start of popit-services, and the settings it fills in.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <fstream>
 #include <sys/stat.h>
@@ -27,8 +33,8 @@ TEST(LocalServices, FillsOnlyTheEmptyAddressesAndServesThem) {
   s.country.flag_base_url = "https://flags.example/png/";
   s.local.country = "Norway";
   app::LocalServices local;
-  std::string error;
-  ASSERT_TRUE(local.start(s, dir.path(), error)) << error;
+  auto started = local.start(s, dir.path());
+  ASSERT_TRUE(started) << started.error();
   ASSERT_TRUE(local.running());
   EXPECT_EQ(s.country.flag_base_url, "https://flags.example/png/");
   EXPECT_EQ(s.leaderboard.web_url.rfind("http://127.0.0.1:", 0), 0u);
@@ -50,14 +56,15 @@ TEST(LocalServices, FillsOnlyTheEmptyAddressesAndServesThem) {
 TEST(LocalServices, CodesAndRowsLastAcrossStarts) {
   TempDir dir;
   engine::Settings first, second;
-  std::string error;
   {
     app::LocalServices local;
-    ASSERT_TRUE(local.start(first, dir.path(), error)) << error;
+    auto started = local.start(first, dir.path());
+    ASSERT_TRUE(started) << started.error();
     fetch(first.leaderboard.web_url + first.leaderboard.private_code + "/add/Chile/3");
   }
   app::LocalServices local;
-  ASSERT_TRUE(local.start(second, dir.path(), error)) << error;
+  auto started = local.start(second, dir.path());
+  ASSERT_TRUE(started) << started.error();
   EXPECT_EQ(second.leaderboard.private_code, first.leaderboard.private_code);
   EXPECT_EQ(fetch(second.leaderboard.web_url + second.leaderboard.public_code + "/pipe"), "Chile|3\n");
 }
@@ -70,10 +77,51 @@ TEST(LocalServices, NotStartedWhenEveryAddressIsGiven) {
   s.country.geo_lookup_url = "https://geo.example/";
   s.country.flag_base_url = "https://flags.example/png/";
   app::LocalServices local;
-  std::string error;
-  EXPECT_TRUE(local.start(s, dir.path(), error));
+  EXPECT_TRUE(local.start(s, dir.path()));
   EXPECT_FALSE(local.running());
   EXPECT_EQ(s.leaderboard.web_url, "https://lb.example/lb/");
+}
+
+TEST(LocalServices, EndWhenTheGameIsKilled) {
+  TempDir dir;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::fflush(nullptr);
+  // The game, killed with no chance to stop its services.
+  pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    close(fds[0]);
+    engine::Settings s;
+    app::LocalServices local;
+    auto started = local.start(s, dir.path());
+    std::string url = (started ? local.baseUrl() : started.error()) + "\n";
+    if (!started || write(fds[1], url.data(), url.size()) != static_cast<ssize_t>(url.size())) _exit(1);
+    for (;;) pause();
+  }
+  close(fds[1]);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{game};
+  std::string url;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') url += c;
+  close(fds[0]);
+  ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+  int port = std::stoi(url.substr(url.rfind(':') + 1));
+  httplib::Client client("127.0.0.1", port);
+  EXPECT_TRUE(client.Get("/ip"));
+  kill(game, SIGKILL);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = !client.Get("/ip");
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(gone);
 }
 
 }  // namespace

@@ -49,10 +49,10 @@ TEST_F(AudioFileTest, EveryFormatDecodesToFloatPcm) {
   for (auto& c : cases) {
     auto path = dir.file(c.name);
     writeFile(path, c.bytes);
-    std::string error;
-    auto clip = loadAudioFile(path, c.type, error);
-    ASSERT_TRUE(clip) << c.name << ": " << error;
-    EXPECT_EQ(error, "");
+    auto loaded = loadAudioFile(path, c.type);
+    ASSERT_TRUE(loaded) << c.name << ": " << loaded.error();
+    EXPECT_EQ(loaded.error(), "");
+    auto clip = *loaded;
     EXPECT_EQ(clip->name, c.name);
     EXPECT_EQ(clip->frequency, c.rate) << c.name;
     EXPECT_EQ(clip->channels, c.channels) << c.name;
@@ -73,13 +73,15 @@ TEST_F(AudioFileTest, TheBytesDecideOverTheAskedTypeForWavAndOgg) {
   auto s = tone(0.1, 22050, 1);
   writeFile(dir.file("song.WAV"), wavBytes(s, 22050, 1));
   writeFile(dir.file("song.m4a"), oggBytes(s, 22050, 1));
-  std::string error;
-  EXPECT_TRUE(loadAudioFile(dir.file("song.WAV"), AudioType::MPEG, error)) << error;
-  EXPECT_TRUE(loadAudioFile(dir.file("song.m4a"), AudioType::MPEG, error)) << error;
+  auto loaded = loadAudioFile(dir.file("song.WAV"), AudioType::MPEG);
+  EXPECT_TRUE(loaded) << loaded.error();
+  loaded = loadAudioFile(dir.file("song.m4a"), AudioType::MPEG);
+  EXPECT_TRUE(loaded) << loaded.error();
   // MP3 bytes asked for as WAV have no magic to go by: the asked type holds.
   writeFile(dir.file("song.wav"), mp3Bytes(s, 22050, 1));
-  EXPECT_FALSE(loadAudioFile(dir.file("song.wav"), AudioType::WAV, error));
-  EXPECT_EQ(error, "\"" + dir.file("song.wav") + "\": not a WAV file");
+  loaded = loadAudioFile(dir.file("song.wav"), AudioType::WAV);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "\"" + dir.file("song.wav") + "\": not a WAV file");
 }
 
 TEST_F(AudioFileTest, PathsWithSpacesQuotesAndNonAsciiLoad) {
@@ -87,8 +89,8 @@ TEST_F(AudioFileTest, PathsWithSpacesQuotesAndNonAsciiLoad) {
   for (std::string name : {"my pop.wav", "it's \"loud\".wav", "b\xC3\xA4ng \xE9\x9F\xB3.wav", "`x`;|.wav"}) {
     auto path = dir.file(name);
     writeFile(path, bytes);
-    std::string error;
-    EXPECT_TRUE(loadAudioFile(path, AudioType::WAV, error)) << name << ": " << error;
+    auto loaded = loadAudioFile(path, AudioType::WAV);
+    EXPECT_TRUE(loaded) << name << ": " << loaded.error();
   }
 }
 
@@ -125,33 +127,33 @@ TEST_F(AudioFileTest, BadFilesGiveNothingAndAReason) {
   for (auto& c : cases) {
     auto path = dir.file(c.name);
     writeFile(path, c.bytes);
-    std::string error;
-    EXPECT_FALSE(loadAudioFile(path, c.type, error)) << c.name;
-    EXPECT_EQ(error, "\"" + path + "\": " + c.reason) << c.name;
+    auto loaded = loadAudioFile(path, c.type);
+    EXPECT_FALSE(loaded) << c.name;
+    EXPECT_EQ(loaded.error(), "\"" + path + "\": " + c.reason) << c.name;
   }
-  std::string error;
-  EXPECT_FALSE(loadAudioFile(dir.file("gone.wav"), AudioType::WAV, error));
-  EXPECT_EQ(error, "File not found: \"" + dir.file("gone.wav") + "\"");
-  EXPECT_FALSE(loadAudioFile(dir.path.string(), AudioType::WAV, error));
-  EXPECT_EQ(error, "\"" + dir.path.string() + "\" is a folder, not a file");
+  auto loaded = loadAudioFile(dir.file("gone.wav"), AudioType::WAV);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "File not found: \"" + dir.file("gone.wav") + "\"");
+  loaded = loadAudioFile(dir.path.string(), AudioType::WAV);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "\"" + dir.path.string() + "\" is a folder, not a file");
 }
 
 TEST_F(AudioFileTest, FilesOverTheSizeLimitAreRefusedUnread) {
   auto path = dir.file("huge.wav");
   writeFile(path, wavBytes(tone(0.1, 8000, 1), 8000, 1));
   std::filesystem::resize_file(path, 400ull * 1024 * 1024);  // sparse
-  std::string error;
-  EXPECT_FALSE(loadAudioFile(path, AudioType::WAV, error));
-  EXPECT_EQ(error, "\"" + path + "\" is 400.0 MB, over the 64.0 MB limit");
+  auto loaded = loadAudioFile(path, AudioType::WAV);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "\"" + path + "\" is 400.0 MB, over the 64.0 MB limit");
 }
 
 TEST_F(AudioFileTest, ACutMp3DecodesWhatIsWhole) {
   auto mp3 = mp3Bytes(tone(1.0, 44100, 1), 44100, 1);
   writeFile(dir.file("cut.mp3"), mp3.substr(0, mp3.size() / 2));
-  std::string error;
-  auto clip = loadAudioFile(dir.file("cut.mp3"), AudioType::MPEG, error);
-  ASSERT_TRUE(clip) << error;
-  EXPECT_NEAR(clip->length(), 0.5, 0.1);
+  auto clip = loadAudioFile(dir.file("cut.mp3"), AudioType::MPEG);
+  ASSERT_TRUE(clip) << clip.error();
+  EXPECT_NEAR((*clip)->length(), 0.5, 0.1);
 }
 
 TEST_F(AudioFileTest, AnMp3WithALargeTagInFrontDecodes) {
@@ -162,10 +164,9 @@ TEST_F(AudioFileTest, AnMp3WithALargeTagInFrontDecodes) {
   for (int shift : {21, 14, 7, 0}) tag.push_back(char((tagSize >> shift) & 0x7F));
   tag += std::string(tagSize, '\0');
   writeFile(dir.file("tagged.mp3"), tag + mp3Bytes(tone(0.5, 44100, 1), 44100, 1));
-  std::string error;
-  auto clip = loadAudioFile(dir.file("tagged.mp3"), AudioType::MPEG, error);
-  ASSERT_TRUE(clip) << error;
-  EXPECT_NEAR(clip->length(), 0.5, 0.1);
+  auto clip = loadAudioFile(dir.file("tagged.mp3"), AudioType::MPEG);
+  ASSERT_TRUE(clip) << clip.error();
+  EXPECT_NEAR((*clip)->length(), 0.5, 0.1);
 }
 
 // ---- loads through the engine ----

@@ -23,8 +23,9 @@ TEST_F(ImageFileTest, PngDecodesAtItsOwnSizeWithTheSamePixels) {
   auto px = gradient(37, 21);
   auto path = dir.file("pic.png");
   writeFile(path, pngBytes(37, 21, px));
-  auto t = loadImageFile(path);
-  ASSERT_TRUE(t);
+  auto loaded = loadImageFile(path);
+  ASSERT_TRUE(loaded) << loaded.error();
+  auto t = *loaded;
   EXPECT_EQ(t->width, 37);
   EXPECT_EQ(t->height, 21);
   EXPECT_EQ(t->name, "pic.png");
@@ -35,8 +36,9 @@ TEST_F(ImageFileTest, JpegDecodes) {
   auto px = gradient(64, 48);
   auto path = dir.file("photo.jpg");
   stbi_write_jpg(path.c_str(), 64, 48, 4, px.data(), 90);
-  auto t = loadImageFile(path);
-  ASSERT_TRUE(t);
+  auto loaded = loadImageFile(path);
+  ASSERT_TRUE(loaded) << loaded.error();
+  auto t = *loaded;
   EXPECT_EQ(t->width, 64);
   EXPECT_EQ(t->height, 48);
   EXPECT_EQ(t->rgba.size(), size_t(64 * 48 * 4));
@@ -46,8 +48,9 @@ TEST_F(ImageFileTest, PathsWithSpacesQuotesAndNonAsciiLoad) {
   for (std::string name : {"my picture.png", "it's \"best\".png", "f\xC3\xB6t\xC3\xB3 \xE7\x8C\xAB.png", "$(rm -rf x);.png"}) {
     auto path = dir.file(name);
     writeFile(path, pngBytes(4, 3));
-    auto t = loadImageFile(path);
-    ASSERT_TRUE(t) << name;
+    auto loaded = loadImageFile(path);
+    ASSERT_TRUE(loaded) << name << loaded.error();
+    auto t = *loaded;
     EXPECT_EQ(t->width, 4) << name;
   }
 }
@@ -103,8 +106,9 @@ TEST(ScaleToFit, ScaledPixelsFollowThePicture) {
 TEST_F(ImageFileTest, LoadingWithALimitScales) {
   auto path = dir.file("big.png");
   writeFile(path, pngBytes(1200, 600));
-  auto t = loadImageFile(path, 512);
-  ASSERT_TRUE(t);
+  auto loaded = loadImageFile(path, 512);
+  ASSERT_TRUE(loaded) << loaded.error();
+  auto t = *loaded;
   EXPECT_EQ(t->width, 512);
   EXPECT_EQ(t->height, 256);
 }
@@ -133,13 +137,13 @@ TEST_F(ImageFileTest, BadFilesGiveNothingAndOneClearLine) {
     auto path = dir.file(c.name);
     writeFile(path, c.file);
     engine.log().takeNew();
-    std::string error;
-    EXPECT_FALSE(loadImageFile(path, 0, &error)) << c.name;
+    auto loaded = loadImageFile(path, 0);
+    EXPECT_FALSE(loaded) << c.name;
     auto lines = engine.log().takeNew();
     ASSERT_EQ(lines.size(), 1u) << c.name;
     EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[0], "Cannot load picture: " + error);
+    EXPECT_EQ(lines[0], "Cannot load picture: " + loaded.error());
   }
 }
 
@@ -153,7 +157,7 @@ TEST_F(ImageFileTest, MissingFilesAndFoldersAreRefused) {
   };
   for (auto& c : cases) {
     engine.log().takeNew();
-    EXPECT_FALSE(loadImageFile(c.path));
+    EXPECT_FALSE(loadImageFile(c.path).ok());
     auto lines = engine.log().takeNew();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
@@ -165,18 +169,18 @@ TEST_F(ImageFileTest, FilesOverTheSizeLimitAreRefusedUnread) {
   auto path = dir.file("huge.png");
   writeFile(path, pngBytes(8, 8));
   std::filesystem::resize_file(path, 300ull * 1024 * 1024);
-  std::string error;
-  EXPECT_FALSE(loadImageFile(path, 0, &error));
-  EXPECT_NE(error.find("300.0 MB, over the 64.0 MB limit"), std::string::npos) << error;
+  auto loaded = loadImageFile(path, 0);
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(loaded.error().find("300.0 MB, over the 64.0 MB limit"), std::string::npos) << loaded.error();
 }
 
 TEST_F(ImageFileTest, PicturesOverTheSideLimitAreRefusedBeforeDecoding) {
   auto path = dir.file("wide.png");
   std::vector<uint8_t> px(size_t(kMaxImageSide + 1) * 4, 200);
   writeFile(path, pngBytes(kMaxImageSide + 1, 1, px));
-  std::string error;
-  EXPECT_FALSE(loadImageFile(path, 0, &error));
-  EXPECT_NE(error.find("8193 x 1 pixels"), std::string::npos) << error;
+  auto loaded = loadImageFile(path, 0);
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(loaded.error().find("8193 x 1 pixels"), std::string::npos) << loaded.error();
 }
 
 }  // namespace
@@ -224,8 +228,9 @@ TEST(ImageDecode, PhotosAreTurnedAsTheirExifOrientationSays) {
       {6, 16, 32, "BRWG"}, {8, 16, 32, "GWRB"}, {9, 32, 16, "RGBW"},  // out of range: as stored
   };
   for (auto& c : cases) {
-    auto t = engine::decodeImageToTexture(orientedJpeg(c.orientation), "photo");
-    ASSERT_TRUE(t) << c.orientation;
+    auto loaded = engine::decodeImageToTexture(orientedJpeg(c.orientation), "photo");
+    ASSERT_TRUE(loaded) << c.orientation << loaded.error();
+    auto t = *loaded;
     ASSERT_EQ(t->width, c.width) << c.orientation;
     ASSERT_EQ(t->height, c.height) << c.orientation;
     int qx = c.width / 4, qy = c.height / 4;
@@ -238,8 +243,9 @@ TEST(ImageDecode, DamagedExifIsIgnored) {
   auto jpeg = orientedJpeg(6);
   // An IFD offset pointing far past the segment.
   jpeg[6 + 6 + 4] = '\x7F';
-  auto t = engine::decodeImageToTexture(jpeg, "photo");
-  ASSERT_TRUE(t);
+  auto loaded = engine::decodeImageToTexture(jpeg, "photo");
+  ASSERT_TRUE(loaded) << loaded.error();
+  auto t = *loaded;
   EXPECT_EQ(t->width, 32);
 }
 

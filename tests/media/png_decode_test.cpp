@@ -56,8 +56,9 @@ TEST(PngFastPath, LeavesOtherPngsAndDamageToTheGeneralDecoder) {
   auto greyPng = png(16, 8, 1, grey);  // colour type 0
   Texture t;
   EXPECT_FALSE(decodePngFast(greyPng, kMaxImageSide, t));
-  auto greyTexture = decodeImageToTexture(greyPng, "grey");
-  ASSERT_TRUE(greyTexture);
+  auto greyTextureLoaded = decodeImageToTexture(greyPng, "grey");
+  ASSERT_TRUE(greyTextureLoaded) << greyTextureLoaded.error();
+  auto greyTexture = *greyTextureLoaded;
   EXPECT_EQ(greyTexture->rgba[0], 100);
   EXPECT_EQ(greyTexture->rgba[3], 255);
 
@@ -71,10 +72,9 @@ TEST(PngFastPath, LeavesOtherPngsAndDamageToTheGeneralDecoder) {
   damaged[damaged.size() / 2] ^= 0x5A;
   Texture u;
   EXPECT_FALSE(decodePngFast(damaged, kMaxImageSide, u));
-  std::string error;
-  auto bad = decodeImageToTexture(damaged, "bad", &error);
+  auto bad = decodeImageToTexture(damaged, "bad");
   if (!bad) {
-    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    EXPECT_NE(bad.error().find("damaged"), std::string::npos) << bad.error();
   }
 }
 

@@ -66,26 +66,30 @@ TEST(Paths, ConfigFolderFollowsXdg) {
 TEST(Paths, EnsureDirCreatesPrivateFolders) {
   TempDir dir;
   fs::path deep = dir / "a/b/popit";
-  std::string error;
-  ASSERT_TRUE(ensureDir(deep, error)) << error;
+  auto made = ensureDir(deep);
+  ASSERT_TRUE(made) << made.error();
   EXPECT_TRUE(fs::is_directory(deep));
   EXPECT_EQ(fs::status(deep).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(fs::status(dir / "a").permissions() & fs::perms::all, fs::perms::owner_all);
-  ASSERT_TRUE(ensureDir(deep, error)) << error;  // already there
-  ASSERT_TRUE(ensureDir(dir / "c/", error)) << error;
+  made = ensureDir(deep);  // already there
+  ASSERT_TRUE(made) << made.error();
+  made = ensureDir(dir / "c/");
+  ASSERT_TRUE(made) << made.error();
   EXPECT_TRUE(fs::is_directory(dir / "c"));
 }
 
 TEST(Paths, EnsureDirNamesTheFolderItCannotCreate) {
   TempDir dir;
   prefs_test::writeFile(dir / "file", "x");
-  std::string error;
-  EXPECT_FALSE(ensureDir(dir / "file", error));
+  auto made = ensureDir(dir / "file");
+  std::string error = made.error();
+  EXPECT_FALSE(made);
   EXPECT_NE(error.find((dir / "file").string()), std::string::npos) << error;
   EXPECT_NE(error.find("it is a file"), std::string::npos) << error;
 
-  error.clear();
-  EXPECT_FALSE(ensureDir(dir / "file/popit/data", error));
+  made = ensureDir(dir / "file/popit/data");
+  error = made.error();
+  EXPECT_FALSE(made);
   EXPECT_NE(error.find((dir / "file/popit/data").string()), std::string::npos) << error;
   EXPECT_NE(error.find((dir / "file").string() + " is a file"), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos);
@@ -98,12 +102,13 @@ TEST(Paths, EnsureDirReportsAFolderItMayNotWrite) {
   ::chmod((dir / "locked").c_str(), 0555);
   int rc = prefs_test::inChild([&] {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 77;
-    std::string error;
-    if (ensureDir(dir / "locked/popit", error)) return 1;
-    if (error.find((dir / "locked/popit").string()) == std::string::npos) return 2;
-    if (error.find("Permission denied") == std::string::npos) return 3;
-    if (ensureDir(dir / "locked", error)) return 4;
-    if (error.find("cannot write to the folder") == std::string::npos) return 5;
+    auto inner = ensureDir(dir / "locked/popit");
+    if (inner) return 1;
+    if (inner.error().find((dir / "locked/popit").string()) == std::string::npos) return 2;
+    if (inner.error().find("Permission denied") == std::string::npos) return 3;
+    auto locked = ensureDir(dir / "locked");
+    if (locked) return 4;
+    if (locked.error().find("cannot write to the folder") == std::string::npos) return 5;
     return 0;
   });
   if (rc == 77) GTEST_SKIP() << "cannot drop root's privileges here";

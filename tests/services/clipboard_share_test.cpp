@@ -33,7 +33,7 @@ class PrivateDisplay {
       int n = 200 + int(rd() % 700);
       std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
       if (std::filesystem::exists(socket)) continue;
-      server_ = std::make_unique<backends::desktop::ChildProcess>();
+      server_ = std::make_unique<backends::desktop::Process>();
       std::string name = ":" + std::to_string(n);
       if (!server_->start({"Xvfb", name, "-nolisten", "tcp", "-screen", "0", "320x240x24"})) return;
       for (int i = 0; i < 100 && !ready_; ++i) {
@@ -55,7 +55,7 @@ class PrivateDisplay {
   bool ready() const { return ready_; }
 
  private:
-  std::unique_ptr<backends::desktop::ChildProcess> server_;
+  std::unique_ptr<backends::desktop::Process> server_;
   bool ready_ = false;
   std::string saved_;
 };
@@ -63,15 +63,10 @@ class PrivateDisplay {
 // What the clipboard of the current display holds; waits for a server to own it.
 std::string readClipboard() {
   for (int i = 0; i < 40; ++i) {
-    backends::desktop::ChildProcess reader;
-    if (!reader.start({"xclip", "-o", "-selection", "clipboard"})) return {};
-    std::string out;
-    std::optional<int> code;
-    for (int j = 0; j < 200 && !code; ++j) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      code = reader.poll(out);
-    }
-    if (code && *code == 0) return out;
+    backends::desktop::Process reader;
+    if (!reader.start({"xclip", "-o", "-selection", "clipboard"}, {.captureOutput = true})) return {};
+    auto code = reader.wait(std::chrono::seconds(2));
+    if (code && *code == 0) return reader.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return {};

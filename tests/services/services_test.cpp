@@ -138,8 +138,9 @@ TEST_F(ServicesTest, FlagsAreStablePngBadgesPerName) {
   EXPECT_EQ(a->get_header_value("Content-Type"), "image/png");
   EXPECT_EQ(a->body, b->body);
   EXPECT_NE(a->body, c->body);
-  auto tex = engine::decodeImageToTexture(a->body);
-  ASSERT_TRUE(tex);
+  auto loaded = engine::decodeImageToTexture(a->body);
+  ASSERT_TRUE(loaded) << loaded.error();
+  auto tex = *loaded;
   EXPECT_EQ(tex->width, 120);
   EXPECT_EQ(tex->height, 80);
   EXPECT_EQ(tex->rgba[3], 0);                             // rounded corner
@@ -167,6 +168,29 @@ TEST(ServicesStart, BadSettingsStopTheStartWithOneLine) {
   }
   ServicesProcess missing({"--data-dir", (dir.path() / "d").string(), "--config", (dir.path() / "none.toml").string()});
   EXPECT_EQ(missing.wait(), 2);
+}
+
+TEST(ServicesStart, BadFlagsExitWithTwoAndSayWhich) {
+  TempDir dir;
+  std::string data = (dir.path() / "d").string();
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* expected;  // the first line
+  } cases[] = {
+      {{"--bogus"}, 2, "popit-services: bad argument \"--bogus\""},
+      {{"--data-dir", data, "--listen"}, 2, "popit-services: bad argument \"--listen\""},
+      {{"--data-dir", data, "--parent", "me"}, 2, "popit-services: bad argument \"--parent\""},
+      {{"--listen", "127.0.0.1:0"}, 2, "popit-services: --data-dir is needed"},
+      {{"--data-dir", data, "--listen", "nohost"}, 2, "popit-services: --listen wants HOST:PORT, not \"nohost\""},
+      {{"-h", "--bogus"}, 0, "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID]"},
+  };
+  for (auto& c : cases) {
+    ServicesProcess p(c.args);
+    EXPECT_EQ(p.wait(), c.code) << c.expected;
+    std::string out = p.output();
+    EXPECT_EQ(out.substr(0, out.find('\n')), c.expected);
+  }
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ more_apps_link_ios = "https://apps.example/developer/id9"
 title = "Pop it with me"
 description = "Bubbles to press"
 )");
-  std::string error;
-  ASSERT_TRUE(loadSettings(file, engine.settings(), error)) << error;
+  auto loaded = loadSettings(file, engine.settings());
+  ASSERT_TRUE(loaded) << loaded.error();
   engine.openScene("Game");
   EXPECT_EQ(links().iOS_App_Id, "123456");
   EXPECT_EQ(links().More_Apps_Link_iOS, "https://apps.example/developer/id9");

@@ -24,7 +24,9 @@ class HeldAudioLoader : public engine::AudioClipLoader {
     r->path = path;
     r->type = type;
     Load l{r, nullptr, "", false};
-    l.clip = engine::loadAudioFile(path, type, l.error);
+    auto loaded = engine::loadAudioFile(path, type);
+    if (loaded) l.clip = *loaded;
+    else l.error = loaded.error();
     loads.push_back(std::move(l));
     return r;
   }

@@ -16,8 +16,9 @@ std::string writePng(int w, int h, const std::vector<uint8_t>& rgba) {
 
 TEST(ImageDecode, PngBecomesRgbaTopRowFirst) {
   std::vector<uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 40};
-  auto tex = engine::decodeImageToTexture(writePng(2, 2, px), "flag");
-  ASSERT_TRUE(tex);
+  auto loaded = engine::decodeImageToTexture(writePng(2, 2, px), "flag");
+  ASSERT_TRUE(loaded) << loaded.error();
+  auto tex = *loaded;
   EXPECT_EQ(tex->width, 2);
   EXPECT_EQ(tex->height, 2);
   EXPECT_EQ(tex->name, "flag");
@@ -29,9 +30,9 @@ TEST(ImageDecode, BadBytesGiveNoTextureAndAReason) {
   std::string hugeHeader("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0\0\0\0\0", 33);
   const std::string inputs[] = {"", "definitely not a picture", std::string("\x89PNG\r\n\x1a\n", 8), hugeHeader};
   for (auto& in : inputs) {
-    std::string error;
-    EXPECT_FALSE(engine::decodeImageToTexture(in, "x", &error));
-    EXPECT_FALSE(error.empty());
+    auto tex = engine::decodeImageToTexture(in, "x");
+    EXPECT_FALSE(tex);
+    EXPECT_FALSE(tex.error().empty());
   }
 }
 

@@ -62,9 +62,9 @@ struct WindowFixture : ::testing::Test {
   windowtest::SmokeScene scene;
 
   void SetUp() override {
-    std::string error;
-    driver = sdl::WindowDriver::open(engine, {}, error);
-    ASSERT_TRUE(driver) << error;
+    auto opened = sdl::WindowDriver::open(engine, {});
+    ASSERT_TRUE(opened) << opened.error();
+    driver = std::move(*opened);
     engine.registerScene("Smoke", [&](Scene& s) { windowtest::buildSmokeScene(s, scene); });
     engine.openScene("Smoke");
     frames(3);
@@ -72,9 +72,9 @@ struct WindowFixture : ::testing::Test {
   void TearDown() override {
     // POPIT_TEST_SHOTS=DIR keeps a picture of how each test left the window.
     if (const char* dir = std::getenv("POPIT_TEST_SHOTS"); dir && driver) {
-      std::string error;
       auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      driver->screenshot(engine, std::string(dir) + "/" + info->name() + ".png", error);
+      if (auto shot = driver->screenshot(engine, std::string(dir) + "/" + info->name() + ".png"); !shot)
+        ADD_FAILURE() << shot.error();
     }
     driver.reset();
   }
@@ -184,15 +184,16 @@ TEST_F(WindowFixture, ARendererWithoutAMaterialDrawsGrey) {
 
 TEST_F(WindowFixture, ScreenshotsArePngsOfTheDrawable) {
   auto path = std::filesystem::temp_directory_path() / ("popit-shot-" + std::to_string(getpid()) + ".png");
-  std::string error;
-  ASSERT_TRUE(driver->screenshot(engine, path.string(), error)) << error;
+  auto shot = driver->screenshot(engine, path.string());
+  ASSERT_TRUE(shot) << shot.error();
   int w = 0, h = 0, n = 0;
   ASSERT_TRUE(stbi_info(path.c_str(), &w, &h, &n));
   EXPECT_EQ(w, int(engine.screenSize().x));
   EXPECT_EQ(h, int(engine.screenSize().y));
   std::filesystem::remove(path);
-  EXPECT_FALSE(driver->screenshot(engine, "/no/such/folder/shot.png", error));
-  EXPECT_NE(error.find("/no/such/folder/shot.png"), std::string::npos);
+  shot = driver->screenshot(engine, "/no/such/folder/shot.png");
+  EXPECT_FALSE(shot);
+  EXPECT_NE(shot.error().find("/no/such/folder/shot.png"), std::string::npos);
 }
 
 TEST_F(WindowFixture, TheLeftButtonIsThePointer) {
@@ -318,21 +319,19 @@ TEST(WindowErrors, NoDisplaySaysSo) {
   std::string saved = display ? display : "";
   unsetenv("DISPLAY");
   Engine engine;
-  std::string error;
-  auto d = sdl::openWindow(engine, {}, error);
+  auto d = sdl::openWindow(engine, {});
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_FALSE(d);
-  EXPECT_EQ(error.rfind("no display", 0), 0u) << error;
+  EXPECT_EQ(d.error().rfind("no display", 0), 0u) << d.error();
 }
 
 TEST(WindowErrors, AMissingFontSaysWhatToInstall) {
   setenv("POPIT_FONT_DIR", "/no/such/fonts", 1);
   Engine engine;
-  std::string error;
-  auto d = sdl::openWindow(engine, {}, error);
+  auto d = sdl::openWindow(engine, {});
   unsetenv("POPIT_FONT_DIR");
   EXPECT_FALSE(d);
-  EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
+  EXPECT_NE(d.error().find("fonts-dejavu-core"), std::string::npos) << d.error();
 }
 
 // ---- audio ----
@@ -346,11 +345,10 @@ struct AudioFixture : ::testing::Test {
 
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string error;
-    auto a = sdl::MixerAudio::open(error);
-    ASSERT_TRUE(a) << error;
-    mixer = a.get();
-    engine.setAudio(std::move(a));
+    auto a = sdl::MixerAudio::open();
+    ASSERT_TRUE(a) << a.error();
+    mixer = a->get();
+    engine.setAudio(std::move(*a));
     clip->name = "tone";
     clip->frequency = 22050;  // converted to the mixer's 48 kHz stereo
     clip->channels = 1;

@@ -17,7 +17,7 @@ void SystemUrlOpener::open(const std::string& url) {
     debugLog("Cannot open " + url + ": xdg-open is not installed (apt-get install xdg-utils)");
     return;
   }
-  if (!spawnDetached({"xdg-open", url})) debugLog("Cannot open " + url + ": xdg-open did not start");
+  if (!startDetached({"xdg-open", url})) debugLog("Cannot open " + url + ": xdg-open did not start");
 }
 
 std::vector<std::string> DialogPicker::commandFor(const std::string& title, bool audio) const {
@@ -43,8 +43,8 @@ void DialogPicker::open(Callback cb, const std::string& title, bool audio) {
     debugLog("File picker: " + program_ + " is not installed, so no file can be picked (apt-get install zenity)");
     return;
   }
-  auto child = std::make_unique<ChildProcess>();
-  if (!child->start(commandFor(title, audio))) {
+  auto child = std::make_unique<Process>();
+  if (!child->start(commandFor(title, audio), {.captureOutput = true})) {
     debugLog("File picker: " + program_ + " did not start");
     return;
   }
@@ -54,9 +54,9 @@ void DialogPicker::open(Callback cb, const std::string& title, bool audio) {
 
 void DialogPicker::poll() {
   if (!child_) return;
-  std::string out;
-  auto code = child_->poll(out);
+  auto code = child_->poll();
   if (!code) return;
+  std::string out = child_->takeOutput();
   child_.reset();
   auto cb = std::move(waiting_);
   waiting_ = nullptr;
@@ -83,8 +83,8 @@ ClipboardBridge::ClipboardBridge(engine::Engine& engine) {
     std::string subject = get(kExtraSubject), text = get(kExtraText);
     std::string clip = subject.empty() ? text : subject + "\n" + text;
     bool copied = false;
-    if (programExists("xclip")) copied = spawnWithInput({"xclip", "-selection", "clipboard"}, clip);
-    else if (programExists("wl-copy")) copied = spawnWithInput({"wl-copy"}, clip);
+    if (programExists("xclip")) copied = startDetached({"xclip", "-selection", "clipboard"}, {.input = clip});
+    else if (programExists("wl-copy")) copied = startDetached({"wl-copy"}, {.input = clip});
     if (copied) {
       engine::showToast(engine, "Copied to the clipboard: " + (subject.empty() ? std::string("share text") : subject));
     } else {

@@ -38,7 +38,7 @@ class DialogPicker : public engine::MediaPicker {
  private:
   void open(Callback cb, const std::string& title, bool audio);
   std::string program_;
-  std::unique_ptr<ChildProcess> child_;
+  std::unique_ptr<Process> child_;
   Callback waiting_;
 };
 

@@ -1,23 +1,28 @@
 #include "backends/desktop/Process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-
-#include <algorithm>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
 namespace backends::desktop {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kMaxOutput = 1u << 20;
 
 std::vector<char*> cArgs(const std::vector<std::string>& argv) {
   std::vector<char*> out;
@@ -26,20 +31,38 @@ std::vector<char*> cArgs(const std::vector<std::string>& argv) {
   return out;
 }
 
-// Children we do not wait for; reaped whenever another one is started or polled.
+// Children let run on by themselves; reaped whenever another one is started or polled.
 std::vector<pid_t>& detached() {
   static std::vector<pid_t> pids;
   return pids;
 }
 
-void reapFinished() {
-  auto& pids = detached();
-  std::erase_if(pids, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+void reapDetached() {
+  std::erase_if(detached(), [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
 }
 
-void reapLater(pid_t pid) {
-  reapFinished();
-  detached().push_back(pid);
+int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+long long msLeft(Clock::time_point end) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+}
+
+// Writes `input` without blocking; false when the program takes less.
+bool writeAll(int fd, const std::string& input) {
+  fcntl(fd, F_SETFL, O_NONBLOCK);
+  // A helper that quits before reading must not take the game down with SIGPIPE.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
+  size_t off = 0;
+  while (off < input.size()) {
+    ssize_t n = write(fd, input.data() + off, input.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    off += size_t(n);
+  }
+  sigaction(SIGPIPE, &old, nullptr);
+  return off == input.size();
 }
 
 }  // namespace
@@ -58,117 +81,176 @@ bool programExists(const std::string& name) {
   return false;
 }
 
-bool spawnDetached(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
-  // A detached child must not keep the game's output open or outlive a kill of it.
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  auto args = cArgs(argv);
-  int rc = posix_spawnp(&pid, argv[0].c_str(), &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return false;
-  reapLater(pid);
-  return true;
+bool startDetached(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  Process p;
+  bool started = p.start(argv, options);
+  p.detach();
+  return started;
 }
 
-bool spawnWithInput(const std::vector<std::string>& argv, const std::string& input) {
-  if (argv.empty()) return false;
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
-  posix_spawn_file_actions_addclose(&fa, fds[1]);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  auto args = cArgs(argv);
-  int rc = posix_spawnp(&pid, argv[0].c_str(), &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(fds[0]);
-  if (rc != 0) {
-    close(fds[1]);
+Process::~Process() {
+  if (running()) stop();
+  closeOutput();
+}
+
+bool Process::start(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  reapDetached();
+  if (argv.empty() || running()) return false;
+  closeOutput();
+  output_.clear();
+  exitCode_.reset();
+
+  // Our ends of the pipes are closed on exec, so no other child inherits them.
+  int in[2] = {-1, -1}, out[2] = {-1, -1};
+  auto closeAll = [&] {
+    for (int* fd : {&in[0], &in[1], &out[0], &out[1]}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
+  };
+  if (options.input && pipe2(in, O_CLOEXEC) != 0) return false;
+  if (options.captureOutput && pipe2(out, O_CLOEXEC) != 0) {
+    closeAll();
     return false;
   }
-  // A pipe buffer holds far more than a share text; a child that reads
-  // nothing must not block the game.
-  fcntl(fds[1], F_SETFL, O_NONBLOCK);
-  // A helper that quits before reading must not take the game down with SIGPIPE.
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &old);
-  size_t off = 0;
-  while (off < input.size()) {
-    ssize_t n = write(fds[1], input.data() + off, input.size() - off);
-    if (n <= 0) break;
-    off += size_t(n);
-  }
-  close(fds[1]);
-  sigaction(SIGPIPE, &old, nullptr);
-  reapLater(pid);
-  return off == input.size();
-}
-
-ChildProcess::~ChildProcess() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  if (out_ >= 0) close(out_);
-}
-
-bool ChildProcess::start(const std::vector<std::string>& argv) {
-  if (argv.empty() || pid_ > 0) return false;
-  int fds[2];
-  if (pipe(fds) != 0) return false;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (options.input) posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  else posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (options.captureOutput) posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  if (options.joinErrors) posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  // The program starts with the signals as a program expects them, whatever
+  // this thread blocks or ignores, so that a stop reaches it.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGTERM, SIGINT}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
   pid_t pid = -1;
   auto args = cArgs(argv);
-  int rc = posix_spawnp(&pid, argv[0].c_str(), &fa, nullptr, args.data(), environ);
+  int rc = posix_spawnp(&pid, argv[0].c_str(), &fa, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
-  close(fds[1]);
+  posix_spawnattr_destroy(&attr);
+  // The child's ends are its own now.
+  for (int* fd : {&in[0], &out[1]}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
   if (rc != 0) {
-    close(fds[0]);
+    closeAll();
     return false;
   }
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
   pid_ = pid;
-  out_ = fds[0];
-  buffer_.clear();
-  return true;
+  if (options.captureOutput) {
+    out_ = out[0];
+    fcntl(out_, F_SETFL, O_NONBLOCK);
+  }
+  if (!options.input) return true;
+  bool whole = writeAll(in[1], *options.input);
+  close(in[1]);
+  return whole;
 }
 
-std::optional<int> ChildProcess::poll(std::string& output) {
-  reapFinished();
-  if (pid_ <= 0) return std::nullopt;
+void Process::collect(int timeoutMs) {
+  if (out_ < 0) return;
+  if (timeoutMs > 0) {
+    pollfd p{out_, POLLIN, 0};
+    ::poll(&p, 1, timeoutMs);
+  }
   char buf[4096];
   for (;;) {
     ssize_t n = read(out_, buf, sizeof buf);
     if (n > 0) {
-      if (buffer_.size() < (1u << 20)) buffer_.append(buf, size_t(n));
+      if (output_.size() < kMaxOutput) output_.append(buf, size_t(n));
       continue;
     }
-    break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) closeOutput();  // every writer has closed it
+    return;
   }
+}
+
+std::optional<int> Process::poll() {
+  reapDetached();
+  if (!running()) return exitCode_;
+  collect(0);
   int status = 0;
   pid_t r = waitpid(pid_, &status, WNOHANG);
   if (r == 0) return std::nullopt;
-  // Drain what is left after it ended.
-  for (ssize_t n; (n = read(out_, buf, sizeof buf)) > 0;)
-    if (buffer_.size() < (1u << 20)) buffer_.append(buf, size_t(n));
-  close(out_);
-  out_ = -1;
+  collect(0);  // what is left after it ended
+  closeOutput();
   pid_ = -1;
-  output = std::move(buffer_);
-  buffer_.clear();
-  if (r < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  exitCode_ = r < 0 ? -1 : exitCodeOf(status);
+  return exitCode_;
+}
+
+std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
+  auto end = Clock::now() + timeout;
+  int nap = 1;
+  for (;;) {
+    if (auto code = poll()) return code;
+    if (!running()) return std::nullopt;
+    long long left = msLeft(end);
+    if (left <= 0) return std::nullopt;
+    int step = int(std::min<long long>(left, nap));
+    if (out_ >= 0) collect(step);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(step));
+    nap = std::min(nap * 2, 10);
+  }
+}
+
+std::optional<std::string> Process::readLine(std::chrono::milliseconds timeout) {
+  auto end = Clock::now() + timeout;
+  for (;;) {
+    size_t nl = output_.find('\n');
+    if (nl != std::string::npos) {
+      std::string line = output_.substr(0, nl);
+      output_.erase(0, nl + 1);
+      return line;
+    }
+    long long left = msLeft(end);
+    if (out_ < 0 || left <= 0) return std::nullopt;
+    collect(int(std::min<long long>(left, 100)));
+  }
+}
+
+std::string Process::takeOutput() {
+  std::string out = std::move(output_);
+  output_.clear();
+  return out;
+}
+
+void Process::closeOutput() {
+  if (out_ >= 0) close(out_);
+  out_ = -1;
+}
+
+void Process::sendSignal(int sig) {
+  if (running()) ::kill(pid_, sig);
+}
+
+int Process::stop(std::chrono::milliseconds grace) {
+  if (!running()) return exitCode_.value_or(-1);
+  ::kill(pid_, SIGTERM);
+  if (auto code = wait(grace)) return *code;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  closeOutput();
+  pid_ = -1;
+  exitCode_ = -1;
+  return -1;
+}
+
+void Process::detach() {
+  if (running()) detached().push_back(pid_);
+  pid_ = -1;
+  closeOutput();
 }
 
 }  // namespace backends::desktop

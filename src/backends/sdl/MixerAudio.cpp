@@ -51,17 +51,15 @@ void quietAlsa() {
 
 }  // namespace
 
-std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
+Result<std::unique_ptr<MixerAudio>> MixerAudio::open() {
   quietAlsa();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("no audio device (") + SDL_GetError() + "); the game runs silent";
-    return nullptr;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    return fail(std::string("no audio device (") + SDL_GetError() + "); the game runs silent");
   // Exactly this format, whatever the card: SDL converts behind the mixer.
   if (Mix_OpenAudioDevice(kFrequency, AUDIO_F32SYS, 2, kBufferFrames, nullptr, 0) != 0) {
-    error = std::string("no audio device (") + Mix_GetError() + "); the game runs silent";
+    std::string why = std::string("no audio device (") + Mix_GetError() + "); the game runs silent";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return fail(why);
   }
   std::unique_ptr<MixerAudio> a(new MixerAudio());
   int n = Mix_AllocateChannels(kFirstChannels);
@@ -200,6 +198,10 @@ std::vector<int> MixerAudio::playingChannelsOf(const AudioSource& source) const 
 
 int MixerAudio::channelVolume(int channel) const { return Mix_Volume(channel, -1); }
 
-std::unique_ptr<AudioBackend> openAudio(std::string& error) { return MixerAudio::open(error); }
+Result<std::unique_ptr<AudioBackend>> openAudio() {
+  auto audio = MixerAudio::open();
+  if (!audio) return fail(audio.error());
+  return std::unique_ptr<AudioBackend>(std::move(*audio));
+}
 
 }  // namespace backends::sdl

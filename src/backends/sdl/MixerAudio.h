@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/scene/Audio.h"
 
 struct Mix_Chunk;
@@ -24,7 +25,7 @@ class MixerAudio : public AudioBackend {
   static constexpr int kFrequency = 48000;
   static constexpr int kBufferFrames = 512;
 
-  static std::unique_ptr<MixerAudio> open(std::string& error);
+  static Result<std::unique_ptr<MixerAudio>> open();
   ~MixerAudio() override;
 
   void play(AudioSource& source, const AudioClip& clip, bool oneShot) override;

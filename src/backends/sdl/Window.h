@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/scene/Audio.h"
 #include "engine/core/FrameDriver.h"
+#include "engine/core/Result.h"
+#include "engine/scene/Audio.h"
 
 namespace engine {
 class Engine;
@@ -32,14 +33,13 @@ struct WindowOptions {
 };
 
 // Opens the window with an OpenGL 3.3 core (OpenGL ES 3.0 on phones)
-// context and installs the renderer on `engine`. On failure returns nothing
-// and sets `error` to one line saying what is missing and what to install.
-// The driver must be destroyed before `engine`.
-std::unique_ptr<FrameDriver> openWindow(Engine& engine, const WindowOptions& options, std::string& error);
+// context and installs the renderer on `engine`. A failure's one line says
+// what is missing and what to install. The driver must be destroyed before
+// `engine`.
+Result<std::unique_ptr<FrameDriver>> openWindow(Engine& engine, const WindowOptions& options);
 
 // Opens the sound card through SDL_mixer (48 kHz, 512-frame buffer). On
-// failure returns nothing with `error` set; the game then runs silent on
-// the recording back end.
-std::unique_ptr<AudioBackend> openAudio(std::string& error);
+// failure the game runs silent on the recording back end.
+Result<std::unique_ptr<AudioBackend>> openAudio();
 
 }  // namespace backends::sdl

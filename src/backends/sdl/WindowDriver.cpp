@@ -57,28 +57,25 @@ void setGlAttributes(int samples) {
 
 }  // namespace
 
-std::unique_ptr<WindowDriver> WindowDriver::open(Engine& engine, const WindowOptions& options, std::string& error) {
+Result<std::unique_ptr<WindowDriver>> WindowDriver::open(Engine& engine, const WindowOptions& options) {
   // Before the window, so a machine without the font says so at once.
   if (gl::findDejaVu(false).empty()) {
-    error = "no font: DejaVuSans.ttf is not on this system (install fonts-dejavu-core)";
-    return nullptr;
+    return fail("no font: DejaVuSans.ttf is not on this system (install fonts-dejavu-core)");
   }
 #if defined(__linux__) && !defined(__ANDROID__)
   // Without these SDL would fall back to an invisible offscreen window; a
   // console kiosk can still ask for its driver with SDL_VIDEODRIVER.
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-    error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set; run inside a desktop session or under "
-            "xvfb-run, or use --headless";
-    return nullptr;
+    return fail("no display: neither DISPLAY nor WAYLAND_DISPLAY is set; run inside a desktop session or under "
+                "xvfb-run, or use --headless");
   }
 #endif
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("no display: SDL cannot open a video device (") + SDL_GetError() +
-            "); run inside a desktop session or under xvfb-run, or use --headless";
-    return nullptr;
+    return fail(std::string("no display: SDL cannot open a video device (") + SDL_GetError() +
+                "); run inside a desktop session or under xvfb-run, or use --headless");
   }
   std::unique_ptr<WindowDriver> d(new WindowDriver());
   d->engine_ = &engine;
@@ -115,9 +112,9 @@ std::unique_ptr<WindowDriver> WindowDriver::open(Engine& engine, const WindowOpt
   if (const char* env = std::getenv("POPIT_MSAA"); env && wanted < 0) wanted = std::atoi(env);
   // Multisampled first; a display that offers no such visual gets a plain one.
   if (!create(wanted < 0 ? 4 : wanted) && !create(0)) {
-    error = std::string(phone() ? "no OpenGL ES 3.0" : "no OpenGL 3.3") + ": the display offers no such context (" +
-            SDL_GetError() + "); install mesa (libgl1-mesa-dri) or update the graphics driver";
-    return nullptr;
+    return fail(std::string(phone() ? "no OpenGL ES 3.0" : "no OpenGL 3.3") +
+                ": the display offers no such context (" + SDL_GetError() +
+                "); install mesa (libgl1-mesa-dri) or update the graphics driver");
   }
   // A CPU rasterizer pays for every sample of every lit pixel: about half its
   // frame rate at 4x, so unless asked it draws without.
@@ -125,14 +122,12 @@ std::unique_ptr<WindowDriver> WindowDriver::open(Engine& engine, const WindowOpt
   d->software_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
                               std::strstr(renderer, "swrast") || std::strstr(renderer, "SwiftShader"));
   if (wanted < 0 && d->software_ && !create(0)) {
-    error = std::string("no OpenGL 3.3: the display offers no such context (") + SDL_GetError() + ")";
-    return nullptr;
+    return fail(std::string("no OpenGL 3.3: the display offers no such context (") + SDL_GetError() + ")");
   }
   int version = epoxy_gl_version();
   if ((gl::contextIsEs() && version < 30) || (!gl::contextIsEs() && version < 33)) {
-    error = "no OpenGL 3.3: the context is version " + std::to_string(version / 10) + "." +
-            std::to_string(version % 10) + "; install mesa (libgl1-mesa-dri) or update the graphics driver";
-    return nullptr;
+    return fail("no OpenGL 3.3: the context is version " + std::to_string(version / 10) + "." +
+                std::to_string(version % 10) + "; install mesa (libgl1-mesa-dri) or update the graphics driver");
   }
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   // What the display actually gave, which may be fewer samples than asked.
@@ -141,8 +136,9 @@ std::unique_ptr<WindowDriver> WindowDriver::open(Engine& engine, const WindowOpt
   d->samples_ = samples;
   if (d->samples_ > 0 && !gl::contextIsEs()) glEnable(GL_MULTISAMPLE);
 
-  d->renderer_ = gl::GlRenderer::create(error);
-  if (!d->renderer_) return nullptr;
+  std::string why;  // the renderer says why through its own out-parameter
+  d->renderer_ = gl::GlRenderer::create(why);
+  if (!d->renderer_) return fail(why);
   engine.setRenderer(d->renderer_.get());
   engine.setScreenSize(d->drawableSize());
   // Desktop SDL starts with text input on; it opens only for a focused field.
@@ -308,24 +304,21 @@ bool WindowDriver::readPixels(Engine& engine, std::vector<uint8_t>& rgba, int& w
   return true;
 }
 
-bool WindowDriver::screenshot(Engine& engine, const std::string& path, std::string& error) {
+Result<void> WindowDriver::screenshot(Engine& engine, const std::string& path) {
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
-  if (!readPixels(engine, rgba, w, h)) {
-    error = "cannot read the window's pixels back";
-    return false;
-  }
-  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
-    error = "cannot write the screenshot \"" + path + "\"";
-    return false;
-  }
-  return true;
+  if (!readPixels(engine, rgba, w, h)) return fail("cannot read the window's pixels back");
+  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4))
+    return fail("cannot write the screenshot \"" + path + "\"");
+  return {};
 }
 
 const gl::RenderStats& WindowDriver::renderStats() const { return renderer_->stats(); }
 
-std::unique_ptr<FrameDriver> openWindow(Engine& engine, const WindowOptions& options, std::string& error) {
-  return WindowDriver::open(engine, options, error);
+Result<std::unique_ptr<FrameDriver>> openWindow(Engine& engine, const WindowOptions& options) {
+  auto driver = WindowDriver::open(engine, options);
+  if (!driver) return fail(driver.error());
+  return std::unique_ptr<FrameDriver>(std::move(*driver));
 }
 
 }  // namespace backends::sdl

@@ -25,11 +25,11 @@ using namespace engine;
 
 class WindowDriver : public FrameDriver {
  public:
-  static std::unique_ptr<WindowDriver> open(Engine& engine, const WindowOptions& options, std::string& error);
+  static Result<std::unique_ptr<WindowDriver>> open(Engine& engine, const WindowOptions& options);
   ~WindowDriver() override;
 
   bool step(Engine& engine, float seconds) override;
-  bool screenshot(Engine& engine, const std::string& path, std::string& error) override;
+  Result<void> screenshot(Engine& engine, const std::string& path) override;
 
   // Draws the current state again and reads it back: RGBA, top row first.
   bool readPixels(Engine& engine, std::vector<uint8_t>& rgba, int& width, int& height);

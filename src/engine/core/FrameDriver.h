@@ -4,6 +4,8 @@
 // main loop drive either through this.
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 class Engine;
@@ -14,17 +16,16 @@ class FrameDriver {
   // Runs one frame of `seconds` of elapsed time; false once the player has
   // closed the window.
   virtual bool step(Engine& engine, float seconds) = 0;
-  // Saves what is on the screen as a PNG; false with `error` set when it
-  // cannot (headless runs draw nothing).
-  virtual bool screenshot(Engine& engine, const std::string& path, std::string& error) = 0;
+  // Saves what is on the screen as a PNG; fails when it cannot (headless
+  // runs draw nothing).
+  virtual Result<void> screenshot(Engine& engine, const std::string& path) = 0;
 };
 
 class HeadlessDriver : public FrameDriver {
  public:
   bool step(Engine& engine, float seconds) override;
-  bool screenshot(Engine&, const std::string&, std::string& error) override {
-    error = "screenshots need the window (run without --headless)";
-    return false;
+  Result<void> screenshot(Engine&, const std::string&) override {
+    return fail("screenshots need the window (run without --headless)");
   }
 };
 

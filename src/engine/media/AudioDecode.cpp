@@ -38,14 +38,11 @@ std::string tooLongText() {
 
 // ---- WAV ----
 
-std::shared_ptr<AudioClip> decodeWav(std::string_view bytes, const std::string& name, std::string& error,
-                                     const std::atomic<bool>* cancel) {
+Result<std::shared_ptr<AudioClip>> decodeWav(std::string_view bytes, const std::string& name,
+                                             const std::atomic<bool>* cancel) {
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
-  if (n < 12 || !startsWith(bytes, "RIFF") || !startsWith(bytes, "WAVE", 8)) {
-    error = "not a WAV file";
-    return nullptr;
-  }
+  if (n < 12 || !startsWith(bytes, "RIFF") || !startsWith(bytes, "WAVE", 8)) return fail("not a WAV file");
   int format = 0, channels = 0, bits = 0, blockAlign = 0;
   long rate = 0;
   bool haveFmt = false;
@@ -57,30 +54,21 @@ std::shared_ptr<AudioClip> decodeWav(std::string_view bytes, const std::string& 
     const unsigned char* body = p + at + 8;
     size_t left = n - at - 8;
     if (std::memcmp(p + at, "fmt ", 4) == 0) {
-      if (size < 16 || size > left) {
-        error = "WAV format block is damaged";
-        return nullptr;
-      }
+      if (size < 16 || size > left) return fail("WAV format block is damaged");
       format = le16(body);
       channels = le16(body + 2);
       rate = long(le32(body + 4));
       blockAlign = le16(body + 12);
       bits = le16(body + 14);
       if (format == 0xFFFE) {
-        if (size < 40) {
-          error = "WAV format block is damaged";
-          return nullptr;
-        }
+        if (size < 40) return fail("WAV format block is damaged");
         format = le16(body + 24);  // the sub-format's tag
       }
       haveFmt = true;
     } else if (std::memcmp(p + at, "data", 4) == 0) {
       // Streamed writers leave the size unknown (all ones); take what is there.
       if (size == 0xFFFFFFFFu) size = uint32_t(std::min<size_t>(left, 0xFFFFFFFEu));
-      if (size > left) {
-        error = "WAV file is cut short";
-        return nullptr;
-      }
+      if (size > left) return fail("WAV file is cut short");
       data = body;
       dataSize = size;
       break;
@@ -88,34 +76,20 @@ std::shared_ptr<AudioClip> decodeWav(std::string_view bytes, const std::string& 
     if (size > left) break;
     at += 8 + size + (size & 1);
   }
-  if (!haveFmt) {
-    error = "WAV file has no format block";
-    return nullptr;
-  }
-  if (!data) {
-    error = "WAV file has no sound data";
-    return nullptr;
-  }
+  if (!haveFmt) return fail("WAV file has no format block");
+  if (!data) return fail("WAV file has no sound data");
   bool isFloat = format == 3;
   bool supported = (format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
                    (isFloat && (bits == 32 || bits == 64));
   if (!supported) {
-    error = "WAV encoding " + std::to_string(format) + " with " + std::to_string(bits) + " bits is not supported";
-    return nullptr;
+    return fail("WAV encoding " + std::to_string(format) + " with " + std::to_string(bits) + " bits is not supported");
   }
   if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000 || blockAlign != channels * bits / 8) {
-    error = "WAV format block is damaged";
-    return nullptr;
+    return fail("WAV format block is damaged");
   }
   size_t frames = dataSize / size_t(blockAlign);
-  if (frames == 0) {
-    error = "WAV file holds no sound";
-    return nullptr;
-  }
-  if (tooLong(frames, int(rate))) {
-    error = tooLongText();
-    return nullptr;
-  }
+  if (frames == 0) return fail("WAV file holds no sound");
+  if (tooLong(frames, int(rate))) return fail(tooLongText());
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->frequency = int(rate);
@@ -125,7 +99,7 @@ std::shared_ptr<AudioClip> decodeWav(std::string_view bytes, const std::string& 
   int step = bits / 8;
   const unsigned char* s = data;
   for (size_t i = 0; i < count; ++i, s += step) {
-    if ((i & 0xFFFF) == 0 && cancelled(cancel)) return nullptr;
+    if ((i & 0xFFFF) == 0 && cancelled(cancel)) return fail(kStopped);
     float v = 0.0f;
     switch (bits) {
       case 8: v = (float(s[0]) - 128.0f) / 128.0f; break;
@@ -157,35 +131,25 @@ std::shared_ptr<AudioClip> decodeWav(std::string_view bytes, const std::string& 
 
 // vorbisfile reads a cut-off stream up to its last whole page without
 // complaint; walk the pages so that a truncated or spliced file is refused.
-bool oggPagesWhole(std::string_view bytes, std::string& error) {
+Result<void> oggPagesWhole(std::string_view bytes) {
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size(), at = 0;
   bool lastEnds = false;
   while (at < n) {
     if (at + 27 > n || std::memcmp(p + at, "OggS", 4) != 0) {
-      error = at + 27 > n ? "Ogg file is cut short" : "Ogg file is damaged";
-      return false;
+      return fail(at + 27 > n ? "Ogg file is cut short" : "Ogg file is damaged");
     }
     size_t segments = p[at + 26];
-    if (at + 27 + segments > n) {
-      error = "Ogg file is cut short";
-      return false;
-    }
+    if (at + 27 + segments > n) return fail("Ogg file is cut short");
     size_t body = 0;
     for (size_t i = 0; i < segments; ++i) body += p[at + 27 + i];
     size_t end = at + 27 + segments + body;
-    if (end > n) {
-      error = "Ogg file is cut short";
-      return false;
-    }
+    if (end > n) return fail("Ogg file is cut short");
     lastEnds = (p[at + 5] & 0x04) != 0;
     at = end;
   }
-  if (!lastEnds) {
-    error = "Ogg file is cut short";
-    return false;
-  }
-  return true;
+  if (!lastEnds) return fail("Ogg file is cut short");
+  return {};
 }
 
 struct MemoryFile {
@@ -226,21 +190,15 @@ std::string vorbisError(int code) {
   }
 }
 
-std::shared_ptr<AudioClip> decodeOgg(std::string_view bytes, const std::string& name, std::string& error,
-                                     const std::atomic<bool>* cancel) {
-  if (!startsWith(bytes, "OggS")) {
-    error = "not an Ogg Vorbis file";
-    return nullptr;
-  }
-  if (!oggPagesWhole(bytes, error)) return nullptr;
+Result<std::shared_ptr<AudioClip>> decodeOgg(std::string_view bytes, const std::string& name,
+                                             const std::atomic<bool>* cancel) {
+  if (!startsWith(bytes, "OggS")) return fail("not an Ogg Vorbis file");
+  if (auto whole = oggPagesWhole(bytes); !whole) return fail(whole.error());
   MemoryFile file{bytes};
   ov_callbacks io{memRead, memSeek, nullptr, memTell};
   OggVorbis_File vf;
   int rc = ov_open_callbacks(&file, &vf, nullptr, 0, io);
-  if (rc < 0) {
-    error = vorbisError(rc);
-    return nullptr;
-  }
+  if (rc < 0) return fail(vorbisError(rc));
   struct Closer {
     OggVorbis_File* vf;
     ~Closer() { ov_clear(vf); }
@@ -248,14 +206,10 @@ std::shared_ptr<AudioClip> decodeOgg(std::string_view bytes, const std::string& 
 
   vorbis_info* info = ov_info(&vf, -1);
   if (!info || info->channels < 1 || info->channels > 8 || info->rate < 1000 || info->rate > 384000) {
-    error = "Ogg Vorbis header is damaged";
-    return nullptr;
+    return fail("Ogg Vorbis header is damaged");
   }
   ogg_int64_t total = ov_pcm_total(&vf, -1);
-  if (total > 0 && tooLong(size_t(total), int(info->rate))) {
-    error = tooLongText();
-    return nullptr;
-  }
+  if (total > 0 && tooLong(size_t(total), int(info->rate))) return fail(tooLongText());
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->frequency = int(info->rate);
@@ -263,31 +217,21 @@ std::shared_ptr<AudioClip> decodeOgg(std::string_view bytes, const std::string& 
   if (total > 0) clip->samples.reserve(size_t(total) * size_t(info->channels));
   int section = 0;
   for (;;) {
-    if (cancelled(cancel)) return nullptr;
+    if (cancelled(cancel)) return fail(kStopped);
     float** pcm = nullptr;
     long got = ov_read_float(&vf, &pcm, 4096, &section);
     if (got == 0) break;
-    if (got < 0) {
-      error = vorbisError(int(got));
-      return nullptr;
-    }
+    if (got < 0) return fail(vorbisError(int(got)));
     // A chained stream may change its layout; we keep one layout per clip.
     vorbis_info* now = ov_info(&vf, section);
     if (!now || now->channels != clip->channels || now->rate != clip->frequency) {
-      error = "Ogg Vorbis streams of different layouts in one file are not supported";
-      return nullptr;
+      return fail("Ogg Vorbis streams of different layouts in one file are not supported");
     }
     for (long i = 0; i < got; ++i)
       for (int c = 0; c < clip->channels; ++c) clip->samples.push_back(std::clamp(pcm[c][i], -1.0f, 1.0f));
-    if (tooLong(clip->samples.size() / size_t(clip->channels), clip->frequency)) {
-      error = tooLongText();
-      return nullptr;
-    }
+    if (tooLong(clip->samples.size() / size_t(clip->channels), clip->frequency)) return fail(tooLongText());
   }
-  if (clip->samples.empty()) {
-    error = "Ogg Vorbis file holds no sound";
-    return nullptr;
-  }
+  if (clip->samples.empty()) return fail("Ogg Vorbis file holds no sound");
   return clip;
 }
 
@@ -295,15 +239,12 @@ std::shared_ptr<AudioClip> decodeOgg(std::string_view bytes, const std::string& 
 
 std::once_flag g_mpg123Init;
 
-std::shared_ptr<AudioClip> decodeMpeg(std::string_view bytes, const std::string& name, std::string& error,
-                                      const std::atomic<bool>* cancel) {
+Result<std::shared_ptr<AudioClip>> decodeMpeg(std::string_view bytes, const std::string& name,
+                                              const std::atomic<bool>* cancel) {
   std::call_once(g_mpg123Init, [] { mpg123_init(); });
   int err = MPG123_OK;
   mpg123_handle* h = mpg123_new(nullptr, &err);
-  if (!h) {
-    error = std::string("MPEG decoder could not start: ") + mpg123_plain_strerror(err);
-    return nullptr;
-  }
+  if (!h) return fail(std::string("MPEG decoder could not start: ") + mpg123_plain_strerror(err));
   struct Closer {
     mpg123_handle* h;
     ~Closer() { mpg123_delete(h); }
@@ -317,10 +258,7 @@ std::shared_ptr<AudioClip> decodeMpeg(std::string_view bytes, const std::string&
   size_t rateCount = 0;
   mpg123_rates(&rates, &rateCount);
   for (size_t i = 0; i < rateCount; ++i) mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  if (mpg123_open_feed(h) != MPG123_OK) {
-    error = std::string("MPEG decoder could not start: ") + mpg123_strerror(h);
-    return nullptr;
-  }
+  if (mpg123_open_feed(h) != MPG123_OK) return fail(std::string("MPEG decoder could not start: ") + mpg123_strerror(h));
 
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
@@ -329,7 +267,7 @@ std::shared_ptr<AudioClip> decodeMpeg(std::string_view bytes, const std::string&
   size_t fed = 0;
   const size_t chunk = 64 * 1024;
   for (;;) {
-    if (cancelled(cancel)) return nullptr;
+    if (cancelled(cancel)) return fail(kStopped);
     const unsigned char* in = nullptr;
     size_t inSize = 0;
     if (fed < bytes.size()) {
@@ -345,23 +283,20 @@ std::shared_ptr<AudioClip> decodeMpeg(std::string_view bytes, const std::string&
         int channels = 0, enc = 0;
         mpg123_getformat(h, &rate, &channels, &enc);
         if (haveFormat && (rate != clip->frequency || channels != clip->channels)) {
-          error = "MPEG file changes its format midway";
-          return nullptr;
+          return fail("MPEG file changes its format midway");
         }
         clip->frequency = int(rate);
         clip->channels = channels;
         haveFormat = true;
       } else if (rc == MPG123_ERR) {
-        error = std::string("MPEG data is damaged (") + mpg123_strerror(h) + ")";
-        return nullptr;
+        return fail(std::string("MPEG data is damaged (") + mpg123_strerror(h) + ")");
       }
       if (done > 0) {
         auto f = reinterpret_cast<const float*>(out.data());
         size_t count = done / sizeof(float);
         for (size_t i = 0; i < count; ++i) clip->samples.push_back(std::clamp(f[i], -1.0f, 1.0f));
         if (haveFormat && tooLong(clip->samples.size() / size_t(clip->channels), clip->frequency)) {
-          error = tooLongText();
-          return nullptr;
+          return fail(tooLongText());
         }
       }
       if (rc == MPG123_NEED_MORE || rc == MPG123_DONE) break;
@@ -370,31 +305,24 @@ std::shared_ptr<AudioClip> decodeMpeg(std::string_view bytes, const std::string&
     }
     if (rc == MPG123_DONE || fed >= bytes.size()) break;
   }
-  if (!haveFormat || clip->samples.empty()) {
-    error = "not an MPEG audio file";
-    return nullptr;
-  }
+  if (!haveFormat || clip->samples.empty()) return fail("not an MPEG audio file");
   return clip;
 }
 
 }  // namespace
 
-std::shared_ptr<AudioClip> decodeAudio(std::string_view bytes, AudioType asked, const std::string& name,
-                                       std::string& error, const std::atomic<bool>* cancel) {
-  if (bytes.empty()) {
-    error = "the file is empty";
-    return nullptr;
-  }
+Result<std::shared_ptr<AudioClip>> decodeAudio(std::string_view bytes, AudioType asked, const std::string& name,
+                                               const std::atomic<bool>* cancel) {
+  if (bytes.empty()) return fail("the file is empty");
   AudioType real = asked;
   if (startsWith(bytes, "RIFF") && startsWith(bytes, "WAVE", 8)) real = AudioType::WAV;
   else if (startsWith(bytes, "OggS")) real = AudioType::OGGVORBIS;
   switch (real) {
-    case AudioType::WAV: return decodeWav(bytes, name, error, cancel);
-    case AudioType::OGGVORBIS: return decodeOgg(bytes, name, error, cancel);
-    case AudioType::MPEG: return decodeMpeg(bytes, name, error, cancel);
+    case AudioType::WAV: return decodeWav(bytes, name, cancel);
+    case AudioType::OGGVORBIS: return decodeOgg(bytes, name, cancel);
+    case AudioType::MPEG: return decodeMpeg(bytes, name, cancel);
   }
-  error = "unknown audio type";
-  return nullptr;
+  return fail("unknown audio type");
 }
 
 }  // namespace engine

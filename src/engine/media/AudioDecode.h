@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
 #include "engine/scene/Audio.h"
 
 namespace engine {
@@ -19,11 +20,14 @@ const char* audioTypeName(AudioType t);
 // about 200 MB.
 constexpr double kMaxAudioSeconds = 600.0;
 
-// Decodes `bytes` into a clip named `name`. Returns nothing for bytes that
-// are cut short, damaged, silent (no samples), longer than kMaxAudioSeconds
-// or not of a format we read; `error` then says why. A set `cancel` flag
-// stops the decode early (with nothing returned).
-std::shared_ptr<AudioClip> decodeAudio(std::string_view bytes, AudioType asked, const std::string& name,
-                                       std::string& error, const std::atomic<bool>* cancel = nullptr);
+// What a decode stopped by its `cancel` flag fails with.
+inline constexpr const char* kStopped = "loading was stopped";
+
+// Decodes `bytes` into a clip named `name`. Fails, saying why, for bytes
+// that are cut short, damaged, silent (no samples), longer than
+// kMaxAudioSeconds or not of a format we read. A set `cancel` flag stops
+// the decode early (failing with kStopped).
+Result<std::shared_ptr<AudioClip>> decodeAudio(std::string_view bytes, AudioType asked, const std::string& name,
+                                               const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace engine

@@ -8,14 +8,13 @@
 
 namespace engine {
 
-std::shared_ptr<AudioClip> loadAudioFile(const std::string& path, AudioType type, std::string& error,
-                                         const std::atomic<bool>* cancel) {
-  std::string bytes;
-  if (!readFileBytes(path, kMaxAudioFileBytes, bytes, error)) return nullptr;
+Result<std::shared_ptr<AudioClip>> loadAudioFile(const std::string& path, AudioType type,
+                                                 const std::atomic<bool>* cancel) {
+  auto bytes = readFileBytes(path, kMaxAudioFileBytes);
+  if (!bytes) return fail(bytes.error());
   auto name = std::filesystem::path(path).filename().string();
-  std::string why;
-  auto clip = decodeAudio(bytes, type, name, why, cancel);
-  if (!clip) error = "\"" + path + "\": " + why;
+  auto clip = decodeAudio(*bytes, type, name, cancel);
+  if (!clip && clip.error() != kStopped) return fail("\"" + path + "\": " + clip.error());
   return clip;
 }
 
@@ -30,18 +29,13 @@ std::shared_ptr<AudioClipRequest> ThreadedAudioLoader::load(const std::string& p
   request->type = type;
   // The worker shares only the cancel flag with the main thread.
   auto cancel = request->cancel;
-  std::future<Result> result;
+  std::future<Result<std::shared_ptr<AudioClip>>> result;
   try {
-    result = std::async(std::launch::async, [path, type, cancel] {
-      Result r;
-      r.clip = loadAudioFile(path, type, r.error, cancel.get());
-      if (!r.clip && r.error.empty()) r.error = "loading was stopped";
-      return r;
-    });
+    result = std::async(std::launch::async, [path, type, cancel] { return loadAudioFile(path, type, cancel.get()); });
   } catch (const std::system_error& e) {
     // No thread to be had: the load fails at the next poll like any other.
-    std::promise<Result> failed;
-    failed.set_value({nullptr, std::string("could not start loading: ") + e.what()});
+    std::promise<Result<std::shared_ptr<AudioClip>>> failed;
+    failed.set_value(fail(std::string("could not start loading: ") + e.what()));
     result = failed.get_future();
   }
   pending_.push_back({request, std::move(result)});
@@ -55,10 +49,10 @@ void ThreadedAudioLoader::poll() {
       still.push_back(std::move(p));
       continue;
     }
-    Result r = p.result.get();
+    auto r = p.result.get();
     if (p.request->released) continue;
-    p.request->clip = std::move(r.clip);
-    p.request->error = std::move(r.error);
+    if (r) p.request->clip = std::move(*r);
+    else p.request->error = r.error();
     p.request->done = true;
   }
   pending_ = std::move(still);

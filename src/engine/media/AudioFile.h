@@ -46,8 +46,8 @@ class AudioClipLoader {
 };
 
 // Reads and decodes the file at `path` here and now; for loaders and tools.
-std::shared_ptr<AudioClip> loadAudioFile(const std::string& path, AudioType type, std::string& error,
-                                         const std::atomic<bool>* cancel = nullptr);
+Result<std::shared_ptr<AudioClip>> loadAudioFile(const std::string& path, AudioType type,
+                                                 const std::atomic<bool>* cancel = nullptr);
 
 // The engine's loader: one worker thread per load, so a long file never
 // holds up a frame. Loads complete in the order their decodes finish.
@@ -59,13 +59,9 @@ class ThreadedAudioLoader : public AudioClipLoader {
   size_t pending() const { return pending_.size(); }
 
  private:
-  struct Result {
-    std::shared_ptr<AudioClip> clip;
-    std::string error;
-  };
   struct Pending {
     std::shared_ptr<AudioClipRequest> request;
-    std::future<Result> result;
+    std::future<Result<std::shared_ptr<AudioClip>>> result;
   };
   std::vector<Pending> pending_;
 };

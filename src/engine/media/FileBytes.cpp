@@ -20,53 +20,33 @@ std::string describeBytes(unsigned long long bytes) {
   return buf;
 }
 
-bool readFileBytes(const std::string& path, size_t maxBytes, std::string& bytes, std::string& error) {
-  bytes.clear();
-  if (path.empty()) {
-    error = "No file path given";
-    return false;
-  }
+Result<std::string> readFileBytes(const std::string& path, size_t maxBytes) {
+  if (path.empty()) return fail("No file path given");
   const std::string quoted = "\"" + path + "\"";
   std::error_code ec;
   fs::path p(path);
   auto status = fs::status(p, ec);
-  if (ec || !fs::exists(status)) {
-    error = "File not found: " + quoted;
-    return false;
-  }
-  if (fs::is_directory(status)) {
-    error = quoted + " is a folder, not a file";
-    return false;
-  }
+  if (ec || !fs::exists(status)) return fail("File not found: " + quoted);
+  if (fs::is_directory(status)) return fail(quoted + " is a folder, not a file");
   if (!fs::is_regular_file(status)) {
     // Pipes and devices could block or never end.
-    error = quoted + " is not a regular file";
-    return false;
+    return fail(quoted + " is not a regular file");
   }
   auto size = fs::file_size(p, ec);
-  if (ec) {
-    error = "Cannot read " + quoted + ": " + ec.message();
-    return false;
-  }
+  if (ec) return fail("Cannot read " + quoted + ": " + ec.message());
   if (size > maxBytes) {
-    error = quoted + " is " + describeBytes(size) + ", over the " + describeBytes(maxBytes) + " limit";
-    return false;
+    return fail(quoted + " is " + describeBytes(size) + ", over the " + describeBytes(maxBytes) + " limit");
   }
 
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) {
-    error = "Cannot open " + quoted + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes.resize(size_t(size));
+  if (!f) return fail("Cannot open " + quoted + ": " + std::strerror(errno));
+  std::string bytes(size_t(size), '\0');
   size_t got = size ? std::fread(bytes.data(), 1, bytes.size(), f.get()) : 0;
   if (got != bytes.size()) {
     // The file shrank while we read it, or the read failed.
-    error = "Cannot read " + quoted + ": " + (std::ferror(f.get()) ? std::strerror(errno) : "file ended early");
-    bytes.clear();
-    return false;
+    return fail("Cannot read " + quoted + ": " + (std::ferror(f.get()) ? std::strerror(errno) : "file ended early"));
   }
-  return true;
+  return bytes;
 }
 
 }  // namespace engine

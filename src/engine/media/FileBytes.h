@@ -5,12 +5,13 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
-// Reads the file at `path` into `bytes`. Refuses folders and files larger
-// than `maxBytes` without reading them. On failure returns false and puts a
-// readable reason (naming the path) in `error`.
-bool readFileBytes(const std::string& path, size_t maxBytes, std::string& bytes, std::string& error);
+// The bytes of the file at `path`. Refuses folders and files larger than
+// `maxBytes` without reading them; a failure's reason names the path.
+Result<std::string> readFileBytes(const std::string& path, size_t maxBytes);
 
 // "12.5 MB": sizes as they read in log lines.
 std::string describeBytes(unsigned long long bytes);

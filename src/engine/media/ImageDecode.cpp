@@ -15,10 +15,6 @@ namespace engine {
 
 namespace {
 
-void setError(std::string* error, std::string text) {
-  if (error) *error = std::move(text);
-}
-
 std::string withReason(const char* what) {
   const char* why = stbi_failure_reason();
   return std::string(what) + (why ? std::string(" (") + why + ")" : "");
@@ -140,15 +136,9 @@ void applyOrientation(Texture& t, int orientation) {
 
 }  // namespace
 
-std::shared_ptr<Texture> decodeImageToTexture(std::string_view bytes, std::string name, std::string* error) {
-  if (bytes.empty()) {
-    setError(error, "no picture data");
-    return nullptr;
-  }
-  if (bytes.size() > size_t(INT_MAX)) {
-    setError(error, "picture data too large");
-    return nullptr;
-  }
+Result<std::shared_ptr<Texture>> decodeImageToTexture(std::string_view bytes, std::string name) {
+  if (bytes.empty()) return fail("no picture data");
+  if (bytes.size() > size_t(INT_MAX)) return fail("picture data too large");
   auto t = std::make_shared<Texture>();
   t->name = std::move(name);
   t->version = 1;
@@ -158,20 +148,13 @@ std::shared_ptr<Texture> decodeImageToTexture(std::string_view bytes, std::strin
   int len = int(bytes.size());
   int w = 0, h = 0, comp = 0;
   // Read the size first so that a huge picture is refused before its pixels are allocated.
-  if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
-    setError(error, withReason("not a picture of a known format"));
-    return nullptr;
-  }
+  if (!stbi_info_from_memory(data, len, &w, &h, &comp)) return fail(withReason("not a picture of a known format"));
   if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
-    setError(error, "picture is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, over the " +
-                        std::to_string(kMaxImageSide) + " pixel limit per side");
-    return nullptr;
+    return fail("picture is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, over the " +
+                std::to_string(kMaxImageSide) + " pixel limit per side");
   }
   stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
-  if (!pixels) {
-    setError(error, withReason("damaged picture"));
-    return nullptr;
-  }
+  if (!pixels) return fail(withReason("damaged picture"));
   t->width = w;
   t->height = h;
   t->rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
 #include "engine/scene/Render.h"
 
 namespace engine {
@@ -15,10 +16,9 @@ namespace engine {
 constexpr int kMaxImageSide = 8192;
 
 // Decodes `bytes` into a texture of the picture's own size, top row first.
-// Returns nothing for bytes that are not a whole picture of a known format,
-// or one over kMaxImageSide on a side; `error` then says why.
-std::shared_ptr<Texture> decodeImageToTexture(std::string_view bytes, std::string name = {},
-                                              std::string* error = nullptr);
+// Fails, saying why, for bytes that are not a whole picture of a known
+// format, or one over kMaxImageSide on a side.
+Result<std::shared_ptr<Texture>> decodeImageToTexture(std::string_view bytes, std::string name = {});
 
 // A copy scaled so that its larger side is at most `maxSide` pixels, keeping
 // the aspect; the texture itself when it already fits (or maxSide <= 0).

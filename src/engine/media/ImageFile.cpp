@@ -8,22 +8,20 @@
 
 namespace engine {
 
-std::shared_ptr<Texture> loadImageFile(const std::string& path, int maxSide, std::string* error) {
-  std::string bytes, why;
-  if (!readFileBytes(path, kMaxImageFileBytes, bytes, why)) {
-    debugLog("Cannot load picture: " + why);
-    if (error) *error = why;
-    return nullptr;
+Result<std::shared_ptr<Texture>> loadImageFile(const std::string& path, int maxSide) {
+  auto bytes = readFileBytes(path, kMaxImageFileBytes);
+  if (!bytes) {
+    debugLog("Cannot load picture: " + bytes.error());
+    return fail(bytes.error());
   }
   auto name = std::filesystem::path(path).filename().string();
-  auto texture = decodeImageToTexture(bytes, name, &why);
+  auto texture = decodeImageToTexture(*bytes, name);
   if (!texture) {
-    why = "\"" + path + "\": " + why;
+    std::string why = "\"" + path + "\": " + texture.error();
     debugLog("Cannot load picture: " + why);
-    if (error) *error = why;
-    return nullptr;
+    return fail(why);
   }
-  return scaleToFit(texture, maxSide);
+  return scaleToFit(*texture, maxSide);
 }
 
 }  // namespace engine

@@ -108,9 +108,9 @@ std::string keyOnLine(const std::filesystem::path& file, size_t line) {
 
 }  // namespace
 
-bool loadSettings(const std::filesystem::path& file, Settings& settings, std::string& error) {
+Result<void> loadSettings(const std::filesystem::path& file, Settings& settings) {
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return true;
+  if (!std::filesystem::exists(file, ec)) return {};
   toml::table root;
   try {
     root = toml::parse_file(file.string());
@@ -119,19 +119,15 @@ bool loadSettings(const std::filesystem::path& file, Settings& settings, std::st
     msg << file.string() << ":" << e.source().begin.line << ": ";
     if (auto key = keyOnLine(file, e.source().begin.line); !key.empty()) msg << key << ": ";
     msg << e.description();
-    error = msg.str();
-    return false;
+    return fail(msg.str());
   }
   // Read into a copy so a bad file leaves the caller's settings untouched.
   Settings read = settings;
   TomlReader reader(root, file.string());
   read.fields(reader);
-  if (!reader.error().empty()) {
-    error = reader.error();
-    return false;
-  }
+  if (!reader.error().empty()) return fail(reader.error());
   settings = read;
-  return true;
+  return {};
 }
 
 }  // namespace engine

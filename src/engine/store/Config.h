@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 // Visits every key of the settings with its section, name and value.
@@ -55,7 +57,7 @@ std::filesystem::path defaultConfigPath();
 
 // Reads `file` over the defaults in `settings`. A missing file leaves the
 // defaults and succeeds. A file that does not parse, or a key of the wrong
-// type, fails with `error` naming the file, the line and the key.
-bool loadSettings(const std::filesystem::path& file, Settings& settings, std::string& error);
+// type, fails naming the file, the line and the key.
+Result<void> loadSettings(const std::filesystem::path& file, Settings& settings);
 
 }  // namespace engine

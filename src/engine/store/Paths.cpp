@@ -39,12 +39,9 @@ fs::path configDir(const fs::path& override) {
 
 fs::path prefsFile(const fs::path& dir) { return dir / "prefs.sqlite3"; }
 
-bool ensureDir(const fs::path& dir, std::string& error) {
+Result<void> ensureDir(const fs::path& dir) {
   const std::string name = dir.string();
-  if (dir.empty()) {
-    error = "no folder given";
-    return false;
-  }
+  if (dir.empty()) return fail("no folder given");
   // The missing folders, innermost first.
   std::vector<fs::path> missing;
   fs::path p = dir.lexically_normal();
@@ -53,8 +50,7 @@ bool ensureDir(const fs::path& dir, std::string& error) {
   struct stat st;
   while (::stat(p.c_str(), &st) != 0) {
     if (errno != ENOENT && errno != ENOTDIR) {
-      error = "cannot create the folder " + name + ": " + p.string() + ": " + std::strerror(errno);
-      return false;
+      return fail("cannot create the folder " + name + ": " + p.string() + ": " + std::strerror(errno));
     }
     missing.push_back(p);
     fs::path up = p.parent_path();
@@ -62,25 +58,21 @@ bool ensureDir(const fs::path& dir, std::string& error) {
     p = up;
   }
   if (!missing.empty() && p != missing.back() && !S_ISDIR(st.st_mode)) {
-    error = "cannot create the folder " + name + ": " + p.string() + " is a file";
-    return false;
+    return fail("cannot create the folder " + name + ": " + p.string() + " is a file");
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (::mkdir(it->c_str(), 0700) == 0 || errno == EEXIST) continue;
-    error = "cannot create the folder " + name + ": ";
+    std::string error = "cannot create the folder " + name + ": ";
     if (*it != target) error += it->string() + ": ";
-    error += std::strerror(errno);
-    return false;
+    return fail(error + std::strerror(errno));
   }
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    error = "cannot use " + name + " as a folder: it is a file";
-    return false;
+    return fail("cannot use " + name + " as a folder: it is a file");
   }
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    error = "cannot write to the folder " + name + ": " + std::strerror(errno);
-    return false;
+    return fail("cannot write to the folder " + name + ": " + std::strerror(errno));
   }
-  return true;
+  return {};
 }
 
 }  // namespace engine

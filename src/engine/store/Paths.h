@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 // `override` if given, else $XDG_DATA_HOME/popit, else ~/.local/share/popit.
@@ -14,9 +16,8 @@ std::filesystem::path configDir(const std::filesystem::path& override = {});
 std::filesystem::path prefsFile(const std::filesystem::path& dataDir);
 
 // Creates the folder and any missing parents (new ones private to the user,
-// as XDG asks) and checks that it can be written. On failure, returns false
-// and sets `error` to one line naming the folder; the caller decides
-// whether to go on.
-bool ensureDir(const std::filesystem::path& dir, std::string& error);
+// as XDG asks) and checks that it can be written. A failure's one line names
+// the folder; the caller decides whether to go on.
+Result<void> ensureDir(const std::filesystem::path& dir);
 
 }  // namespace engine

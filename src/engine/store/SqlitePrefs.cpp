@@ -13,7 +13,9 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/Result.h"
 #include "engine/store/Prefs.h"
+#include "engine/store/Sqlite.h"
 
 namespace engine {
 
@@ -30,56 +32,6 @@ constexpr const char* kSchema =
 
 // Another program holding the file for a moment is not damage: wait for it.
 constexpr int kBusyTimeoutMs = 5000;
-
-class Statement {
- public:
-  Statement() = default;
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement() { finalize(); }
-  void finalize() {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-  }
-  bool prepare(sqlite3* db, const char* sql) {
-    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
-  }
-  sqlite3_stmt* get() const { return stmt_; }
-  void bind(int i, const std::string& text) {
-    sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-  }
-  void bind(int i, const char* text) { sqlite3_bind_text(stmt_, i, text, -1, SQLITE_STATIC); }
-  void bind(int i, int32_t v) { sqlite3_bind_int(stmt_, i, v); }
-  int step() { return sqlite3_step(stmt_); }
-  // Ready for the next use; bound texts are the caller's and must not outlive it.
-  void reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  std::string text(int col) const {
-    auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-// Resets a statement on every way out of a scope.
-struct ResetOnExit {
-  Statement& s;
-  ~ResetOnExit() { s.reset(); }
-};
-
-std::string describe(sqlite3* db, int rc) {
-  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  // The system's reason, where the failure was the system's.
-  int primary = rc & 0xff;
-  int sys = db ? sqlite3_system_errno(db) : 0;
-  if (sys != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL))
-    msg += std::string(": ") + std::strerror(sys);
-  return msg;
-}
 
 // A key as a log line shows it: quoted, on one line, not too long.
 std::string quoted(const std::string& key) {
@@ -150,17 +102,24 @@ std::string whyNoNewFile(const fs::path& file, const std::string& sqliteSays) {
   return sqliteSays;
 }
 
-enum class OpenResult { Ok, Damaged, CannotCreate, CannotOpen, Busy };
+enum class OpenKind { Ok, Damaged, CannotCreate, CannotOpen, Busy };
+
+// What a look at or an open of the file found: Ok, or the kind of failure
+// and why (the kind decides what is done with the file).
+struct OpenResult {
+  OpenKind kind = OpenKind::Ok;
+  std::string why;
+};
 
 class SqlitePrefs : public PreferenceStore {
  public:
   explicit SqlitePrefs(fs::path file) : file_(std::move(file)) {}
   ~SqlitePrefs() override { close(); }
 
-  // Opens the file, setting `why` when it fails.
-  OpenResult open(std::string& why);
+  // Opens the file, once a look at it has found nothing wrong.
+  OpenResult open();
   // Looks at the file without changing it: is it a store that can be read?
-  OpenResult inspect(std::string& why);
+  OpenResult inspect();
   void close();
   // No file could be had: this run's values stay in memory.
   void useMemory() { close(); }
@@ -180,12 +139,12 @@ class SqlitePrefs : public PreferenceStore {
  private:
   // Looks a key up; false when it is absent or cannot be read.
   bool lookup(const std::string& key, Value& out);
-  bool prepareStatements(sqlite3* db);
+  bool prepareStatements(const SqliteDb& db);
   void finalizeStatements();
   bool put(const std::string& key, const Value& v);
   // Runs a prepared write and says whether it was stored (or kept for the group's commit).
   // `what` and `key` name the write in the log line if it fails.
-  bool write(Statement& s, const char* what, const std::string* key);
+  bool write(SqliteStatement& s, const char* what, const std::string* key);
   bool exec(const char* sql, const std::string& what);
   void writeFailed(const std::string& what, int rc);
   void writeWorked();
@@ -193,8 +152,8 @@ class SqlitePrefs : public PreferenceStore {
   void abandonGroup();
 
   fs::path file_;
-  sqlite3* db_ = nullptr;
-  Statement get_, put_, del_, delAll_, all_;
+  SqliteDb db_;
+  SqliteStatement get_, put_, del_, delAll_, all_;
   MemoryPrefs memory_;  // used only when there is no file
   int depth_ = 0;
   bool groupFailed_ = false;
@@ -203,151 +162,131 @@ class SqlitePrefs : public PreferenceStore {
   bool readsFailing_ = false;
 };
 
-OpenResult SqlitePrefs::inspect(std::string& why) {
+OpenResult SqlitePrefs::inspect() {
   std::error_code ec;
   auto st = fs::status(file_, ec);
-  if (!fs::exists(st)) return OpenResult::Ok;
-  if (st.type() == fs::file_type::directory) {
-    why = "a folder is in the way";
-    return OpenResult::Damaged;
-  }
-  if (st.type() != fs::file_type::regular) {
-    why = "it is not a regular file";
-    return OpenResult::Damaged;
-  }
+  if (!fs::exists(st)) return {};
+  if (st.type() == fs::file_type::directory) return {OpenKind::Damaged, "a folder is in the way"};
+  if (st.type() != fs::file_type::regular) return {OpenKind::Damaged, "it is not a regular file"};
   auto size = fs::file_size(file_, ec);
-  if (ec) {
-    why = ec.message();
-    return OpenResult::Damaged;
-  }
-  if (size == 0) return OpenResult::Ok;  // nothing in it to keep
+  if (ec) return {OpenKind::Damaged, ec.message()};
+  if (size == 0) return {};  // nothing in it to keep
   {
     std::FILE* f = std::fopen(file_.c_str(), "rb");
     if (!f) {
       int err = errno;
-      why = std::strerror(err);
-      return deniedAccess(SQLITE_CANTOPEN, err) ? OpenResult::CannotOpen : OpenResult::Damaged;
+      return {deniedAccess(SQLITE_CANTOPEN, err) ? OpenKind::CannotOpen : OpenKind::Damaged, std::strerror(err)};
     }
     char head[16] = {};
     size_t n = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
     if (size < 100 || n != sizeof head || std::memcmp(head, "SQLite format 3", 16) != 0) {
-      why = "it is not an SQLite database";
-      return OpenResult::Damaged;
+      return {OpenKind::Damaged, "it is not an SQLite database"};
     }
   }
 
   // A read-only look that leaves the file and its log as they are, whatever it finds.
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  struct Closer {
-    sqlite3* db;
-    ~Closer() { sqlite3_close_v2(db); }
-  } closer{db};
+  SqliteDb db;
+  int rc = db.open(file_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
   auto verdict = [&](int code) {
-    why = describe(db, code);
-    if (isBusy(code)) return OpenResult::Busy;
-    return deniedAccess(code, db ? sqlite3_system_errno(db) : 0) ? OpenResult::CannotOpen : OpenResult::Damaged;
+    OpenKind kind = isBusy(code)                            ? OpenKind::Busy
+                    : deniedAccess(code, db.systemErrno()) ? OpenKind::CannotOpen
+                                                            : OpenKind::Damaged;
+    return OpenResult{kind, db.describe(code)};
   };
   if (rc != SQLITE_OK) return verdict(rc);
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   // Every page is read once: a truncated or torn file shows itself here
   // rather than in the middle of the game.
-  Statement check;
-  if (!check.prepare(db, "PRAGMA quick_check")) return verdict(sqlite3_errcode(db));
+  SqliteStatement check;
+  if ((rc = check.prepare(db, "PRAGMA quick_check")) != SQLITE_OK) return verdict(rc);
   rc = check.step();
   if (rc != SQLITE_ROW) return verdict(rc);
-  if (std::string v = check.text(0); v != "ok") {
-    why = "the integrity check says: " + v;
-    return OpenResult::Damaged;
-  }
+  if (std::string v = check.text(0); v != "ok") return {OpenKind::Damaged, "the integrity check says: " + v};
   check.finalize();
 
-  Statement tables;
-  if (!tables.prepare(db, "SELECT count(*), count(CASE WHEN name = 'prefs' THEN 1 END) FROM sqlite_master"))
-    return verdict(sqlite3_errcode(db));
+  SqliteStatement tables;
+  rc = tables.prepare(db, "SELECT count(*), count(CASE WHEN name = 'prefs' THEN 1 END) FROM sqlite_master");
+  if (rc != SQLITE_OK) return verdict(rc);
   if ((rc = tables.step()) != SQLITE_ROW) return verdict(rc);
-  bool anything = sqlite3_column_int(tables.get(), 0) > 0, ours = sqlite3_column_int(tables.get(), 1) > 0;
+  bool anything = tables.int32(0) > 0, ours = tables.int32(1) > 0;
   tables.finalize();
-  if (anything && !ours) {
-    why = "it holds another program's data";
-    return OpenResult::Damaged;
-  }
+  if (anything && !ours) return {OpenKind::Damaged, "it holds another program's data"};
   if (ours && !prepareStatements(db)) {
-    why = std::string("its table cannot be used: ") + sqlite3_errmsg(db);
+    OpenResult unusable{OpenKind::Damaged, "its table cannot be used: " + db.message()};
     finalizeStatements();
-    return OpenResult::Damaged;
+    return unusable;
   }
   finalizeStatements();
-  return OpenResult::Ok;
+  return {};
 }
 
-bool SqlitePrefs::prepareStatements(sqlite3* db) {
-  return get_.prepare(db, "SELECT type, value FROM prefs WHERE key = ?1") &&
-         put_.prepare(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)") &&
-         del_.prepare(db, "DELETE FROM prefs WHERE key = ?1") && delAll_.prepare(db, "DELETE FROM prefs") &&
-         all_.prepare(db, "SELECT key, type, value FROM prefs ORDER BY key");
+bool SqlitePrefs::prepareStatements(const SqliteDb& db) {
+  return get_.prepare(db, "SELECT type, value FROM prefs WHERE key = ?1") == SQLITE_OK &&
+         put_.prepare(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)") == SQLITE_OK &&
+         del_.prepare(db, "DELETE FROM prefs WHERE key = ?1") == SQLITE_OK &&
+         delAll_.prepare(db, "DELETE FROM prefs") == SQLITE_OK &&
+         all_.prepare(db, "SELECT key, type, value FROM prefs ORDER BY key") == SQLITE_OK;
 }
 
 void SqlitePrefs::finalizeStatements() {
-  for (Statement* s : {&get_, &put_, &del_, &delAll_, &all_}) s->finalize();
+  for (SqliteStatement* s : {&get_, &put_, &del_, &delAll_, &all_}) s->finalize();
 }
 
-OpenResult SqlitePrefs::open(std::string& why) {
-  OpenResult r = inspect(why);
-  if (r != OpenResult::Ok) return r;
+OpenResult SqlitePrefs::open() {
+  OpenResult r = inspect();
+  if (r.kind != OpenKind::Ok) return r;
   bool existed = fs::exists(file_);
 
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = db_.open(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   // The file passed the look above, so what fails now is not damage.
-  auto fail = [&](int code) {
-    why = existed ? describe(db_, code) : whyNoNewFile(file_, describe(db_, code));
+  auto failed = [&](int code) {
+    OpenResult r{isBusy(code) ? OpenKind::Busy : existed ? OpenKind::CannotOpen : OpenKind::CannotCreate,
+                      existed ? db_.describe(code) : whyNoNewFile(file_, db_.describe(code))};
     close();
-    return isBusy(code) ? OpenResult::Busy : existed ? OpenResult::CannotOpen : OpenResult::CannotCreate;
+    return r;
   };
-  if (rc != SQLITE_OK) return fail(rc);
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (rc != SQLITE_OK) return failed(rc);
+  sqlite3_extended_result_codes(db_.get(), 1);
+  sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
 
   // WAL with FULL sync: each commit appends to the log and syncs it once.
   // A read-only file keeps its mode and still reads; its writes fail one by
   // one, each saying so.
-  rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return fail(rc);
-  if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  rc = db_.exec("PRAGMA journal_mode=WAL");
+  if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return failed(rc);
+  if ((rc = db_.exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return failed(rc);
   // Only a file without the table is written to here, so that opening does
   // not wait for another program's write.
   if (!prepareStatements(db_)) {
     finalizeStatements();
-    if ((rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
-    if (!prepareStatements(db_)) return fail(sqlite3_errcode(db_));
+    if ((rc = db_.exec(kSchema)) != SQLITE_OK) return failed(rc);
+    if (!prepareStatements(db_)) return failed(sqlite3_errcode(db_.get()));
   }
   if (!existed) syncFolder(file_.parent_path());  // the new file's name survives a power cut too
-  return OpenResult::Ok;
+  return {};
 }
 
 void SqlitePrefs::close() {
   if (!db_) return;
-  if (depth_ > 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (depth_ > 0 && db_.inTransaction()) db_.exec("ROLLBACK");
   finalizeStatements();
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
+  db_.close();
 }
 
 void SqlitePrefs::readFailed(int rc) {
   if (readsFailing_) return;
   readsFailing_ = true;
-  debugLog("Preferences: cannot read " + file_.string() + " (" + describe(db_, rc) + "); reading defaults");
+  debugLog("Preferences: cannot read " + file_.string() + " (" + db_.describe(rc) + "); reading defaults");
 }
 
 void SqlitePrefs::writeFailed(const std::string& what, int rc) {
   if (writesFailing_) return;
   writesFailing_ = true;
-  debugLog("Preferences: could not store " + what + " in " + file_.string() + " (" + describe(db_, rc) +
+  debugLog("Preferences: could not store " + what + " in " + file_.string() + " (" + db_.describe(rc) +
            "); it is not saved, and later failures go unlogged until a write works again");
 }
 
@@ -358,7 +297,7 @@ void SqlitePrefs::writeWorked() {
 }
 
 bool SqlitePrefs::lookup(const std::string& key, Value& out) {
-  ResetOnExit r{get_};
+  SqliteReset r{get_};
   get_.bind(1, key);
   int rc = get_.step();
   if (rc == SQLITE_DONE) return false;
@@ -368,9 +307,8 @@ bool SqlitePrefs::lookup(const std::string& key, Value& out) {
   }
   readsFailing_ = false;
   std::string type = get_.text(0);
-  sqlite3_stmt* s = get_.get();
-  if (type == "int" && sqlite3_column_type(s, 1) == SQLITE_INTEGER) {
-    sqlite3_int64 v = sqlite3_column_int64(s, 1);
+  if (type == "int" && get_.isInteger(1)) {
+    int64_t v = get_.int64(1);
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
     out = static_cast<int32_t>(v);
     return true;
@@ -407,13 +345,12 @@ bool SqlitePrefs::hasKey(const std::string& key) {
 std::map<std::string, PreferenceStore::Value> SqlitePrefs::all() {
   if (!db_) return memory_.all();
   std::map<std::string, Value> out;
-  ResetOnExit r{all_};
+  SqliteReset r{all_};
   int rc;
   while ((rc = all_.step()) == SQLITE_ROW) {
     std::string type = all_.text(1);
-    sqlite3_stmt* s = all_.get();
-    if (type == "int" && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
-      sqlite3_int64 v = sqlite3_column_int64(s, 2);
+    if (type == "int" && all_.isInteger(2)) {
+      int64_t v = all_.int64(2);
       if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
         out[all_.text(0)] = static_cast<int32_t>(v);
     } else if (type == "text") {
@@ -424,8 +361,8 @@ std::map<std::string, PreferenceStore::Value> SqlitePrefs::all() {
   return out;
 }
 
-bool SqlitePrefs::write(Statement& s, const char* what, const std::string* key) {
-  ResetOnExit r{s};
+bool SqlitePrefs::write(SqliteStatement& s, const char* what, const std::string* key) {
+  SqliteReset r{s};
   if (depth_ > 0 && groupFailed_) return false;
   int rc = s.step();
   if (rc == SQLITE_DONE) {
@@ -438,7 +375,7 @@ bool SqlitePrefs::write(Statement& s, const char* what, const std::string* key) 
 }
 
 bool SqlitePrefs::exec(const char* sql, const std::string& what) {
-  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  int rc = db_.exec(sql);
   if (rc == SQLITE_OK) return true;
   writeFailed(what, rc);
   return false;
@@ -447,7 +384,7 @@ bool SqlitePrefs::exec(const char* sql, const std::string& what) {
 void SqlitePrefs::abandonGroup() {
   groupFailed_ = true;
   // A failed write may already have ended the transaction; end it if not.
-  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (db_.inTransaction()) db_.exec("ROLLBACK");
 }
 
 bool SqlitePrefs::put(const std::string& key, const Value& v) {
@@ -531,7 +468,7 @@ bool SqlitePrefs::commit() {
     return false;
   }
   if (!exec("COMMIT", "a group of writes")) {
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (db_.inTransaction()) db_.exec("ROLLBACK");
     return false;
   }
   writeWorked();
@@ -552,27 +489,24 @@ void SqlitePrefs::rollback() {
     if (!exec(sql.c_str(), "a group of writes")) abandonGroup();
     return;
   }
-  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (db_.inTransaction()) db_.exec("ROLLBACK");
   groupFailed_ = false;
 }
 
 // Renames the file (and its write-ahead log, which belongs to it alone) to a
-// name no other file has. Returns the new name, or empty with `err` set.
-fs::path moveAside(const fs::path& file, std::string& err) {
+// name no other file has, and returns that name.
+Result<fs::path> moveAside(const fs::path& file) {
   std::string base = file.string() + ".damaged-" + utcStamp();
   fs::path aside = base;
   for (int i = 2; existsNoFollow(aside) || existsNoFollow(withSuffix(aside, "-wal")); ++i)
     aside = base + "-" + std::to_string(i);
-  if (std::rename(file.c_str(), aside.c_str()) != 0) {
-    err = std::strerror(errno);
-    return {};
-  }
+  if (std::rename(file.c_str(), aside.c_str()) != 0) return fail(std::strerror(errno));
   fs::path wal = withSuffix(file, "-wal");
   if (existsNoFollow(wal) && std::rename(wal.c_str(), withSuffix(aside, "-wal").c_str()) != 0) {
     // A stale log beside a fresh file would be replayed into it: it must go.
-    err = std::string("its log ") + wal.string() + " cannot be moved: " + std::strerror(errno);
+    std::string why = "its log " + wal.string() + " cannot be moved: " + std::strerror(errno);
     std::rename(aside.c_str(), file.c_str());
-    return {};
+    return fail(why);
   }
   // The shared-memory index holds nothing that the log does not.
   std::error_code ec;
@@ -585,34 +519,33 @@ fs::path moveAside(const fs::path& file, std::string& err) {
 
 std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file) {
   auto store = std::make_unique<SqlitePrefs>(file);
-  std::string why;
-  OpenResult r = store->open(why);
-  if (r == OpenResult::Ok) return store;
+  OpenResult r = store->open();
+  if (r.kind == OpenKind::Ok) return store;
 
   const std::string name = file.string();
+  const std::string& why = r.why;
   const std::string memoryOnly = "preferences will last for this run only";
-  if (r == OpenResult::CannotCreate) {
+  if (r.kind == OpenKind::CannotCreate) {
     debugLog("Preferences: cannot create " + name + " (" + why + "); " + memoryOnly);
-  } else if (r == OpenResult::CannotOpen) {
+  } else if (r.kind == OpenKind::CannotOpen) {
     debugLog("Preferences: cannot open " + name + " (" + why + "); it is left as it is and " + memoryOnly);
-  } else if (r == OpenResult::Busy) {
+  } else if (r.kind == OpenKind::Busy) {
     debugLog("Preferences: " + name + " is held by another program (" + why + "); it is left as it is and " +
              memoryOnly);
   } else {
-    std::string err;
-    fs::path aside = moveAside(file, err);
-    if (aside.empty()) {
-      debugLog("Preferences: " + name + " cannot be read (" + why + ") and cannot be moved aside (" + err +
+    auto aside = moveAside(file);
+    if (!aside) {
+      debugLog("Preferences: " + name + " cannot be read (" + why + ") and cannot be moved aside (" + aside.error() +
                "); it is left as it is and " + memoryOnly);
     } else {
-      std::string why2;
-      if (store->open(why2) == OpenResult::Ok) {
-        debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside.string() +
+      OpenResult fresh = store->open();
+      if (fresh.kind == OpenKind::Ok) {
+        debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside->string() +
                  " and started a fresh store");
         return store;
       }
-      debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside.string() +
-               ", but a fresh store cannot be created (" + why2 + "); " + memoryOnly);
+      debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside->string() +
+               ", but a fresh store cannot be created (" + fresh.why + "); " + memoryOnly);
     }
   }
   store->useMemory();

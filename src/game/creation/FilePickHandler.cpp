@@ -74,7 +74,7 @@ std::shared_ptr<engine::Sprite> FilePickHandler::LoadingImage(int32_t model_numb
     engine::debugLog("Image Not Found");
     return nullptr;
   }
-  return engine::spriteFromTexture(std::move(texture));
+  return engine::spriteFromTexture(std::move(*texture));
 }
 
 void FilePickHandler::LoadingAudio(const std::string& path) { startRoutine(AudioLoading(path, false)); }
@@ -161,7 +161,7 @@ void FilePickHandler::MediaPickCallback(std::optional<std::string> path) {
   // A file that is no picture leaves the preview as it was (the loader logs why).
   auto texture = engine::loadImageFile(*path, kPreviewSide);
   if (!texture) return;
-  if (auto* preview = designer->CreationPageSprite.get()) preview->sprite = engine::spriteFromTexture(texture);
+  if (auto* preview = designer->CreationPageSprite.get()) preview->sprite = engine::spriteFromTexture(*texture);
 }
 
 void FilePickHandler::AudioPickCallBack(std::optional<std::string> path) {

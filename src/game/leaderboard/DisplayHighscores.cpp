@@ -51,14 +51,14 @@ engine::Routine DisplayHighscores::SetFlag(engine::Ref<engine::Image> flag, std:
   // The name is one path segment: a row name cannot reach another path.
   auto request = engine().web().get(engine().settings().country.flag_base_url + engine::escapePathSegment(country_name));
   co_await engine::WebWait(request);
-  std::string why;
-  auto texture = engine::decodeImageToTexture(request->body, "Flag " + country_name, &why);
+  auto texture = engine::decodeImageToTexture(request->body, "Flag " + country_name);
   if (!texture) {
     // The row keeps the picture it had.
-    engine::debugLog("Flag not shown for " + country_name + ": " + (request->error.empty() ? why : request->error));
+    engine::debugLog("Flag not shown for " + country_name + ": " +
+                     (request->error.empty() ? texture.error() : request->error));
     co_return;
   }
-  if (auto* image = flag.get()) image->sprite = engine::spriteFromTexture(texture);
+  if (auto* image = flag.get()) image->sprite = engine::spriteFromTexture(*texture);
 }
 
 }  // namespace game
