@@ -13,6 +13,9 @@
 
 namespace {
 
+using namespace engine;
+using namespace game;
+
 namespace fs = std::filesystem;
 
 struct BenchDir {

@@ -18,7 +18,6 @@
 #include "engine/store/Prefs.h"
 
 using namespace engine;
-using namespace game;
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,9 @@
 
 namespace {
 
+using namespace engine;
+using namespace game;
+
 std::string listOf(int rows) {
   std::string text;
   for (int i = 0; i < rows; ++i) text += "Country number " + std::to_string(i) + "|" + std::to_string(1000000 - i) + "\n";

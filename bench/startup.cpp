@@ -31,6 +31,9 @@ extern char** environ;
 
 namespace {
 
+using namespace engine;
+using namespace game;
+
 using Clock = std::chrono::steady_clock;
 
 // The child: returns its exit code.

@@ -27,7 +27,7 @@
 namespace {
 
 using namespace engine;
-using namespace game;
+using namespace backends;
 std::string g_shots;
 
 // CPU time of every thread of the process: the work software GL does on its

@@ -11,7 +11,6 @@
 namespace content {
 
 using namespace engine;
-using namespace game;
 
 namespace {
 

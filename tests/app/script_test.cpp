@@ -9,7 +9,6 @@
 #include "engine/scene/UI.h"
 
 using namespace engine;
-using namespace game;
 
 namespace {
 

@@ -10,6 +10,9 @@
 
 namespace creationtest {
 
+using namespace engine;
+using namespace game;
+
 constexpr float kDt = 1.0f / 60;
 
 struct CreationFixture : ::testing::Test {

@@ -11,7 +11,6 @@
 #include "backends/desktop/DesktopServices.h"
 
 using namespace engine;
-using namespace game;
 namespace fs = std::filesystem;
 
 namespace {

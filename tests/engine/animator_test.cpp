@@ -5,7 +5,6 @@
 #include "engine/scene/UI.h"
 
 using namespace engine;
-using namespace game;
 
 namespace {
 

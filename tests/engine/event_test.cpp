@@ -3,7 +3,6 @@
 #include "engine/core/Event.h"
 
 using namespace engine;
-using namespace game;
 
 TEST(Event, ChangesDuringAnInvokeApplyFromTheNextOneAndCopiesAreIndependent) {
   Event<int> ev;

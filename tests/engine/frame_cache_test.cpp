@@ -4,7 +4,6 @@
 #include "engine/scene/Pointer.h"
 
 using namespace engine;
-using namespace game;
 
 namespace {
 

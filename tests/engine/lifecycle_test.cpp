@@ -5,7 +5,6 @@
 #include "engine/core/Statics.h"
 
 using namespace engine;
-using namespace game;
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "engine/core/Math.h"
 
 using namespace engine;
-using namespace game;
 
 namespace {
 void expectVec(Vec3 a, Vec3 b, float eps = 1e-3f) {

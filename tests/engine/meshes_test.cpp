@@ -7,7 +7,6 @@
 #include "engine/scene/Meshes.h"
 
 using namespace engine;
-using namespace game;
 
 namespace {
 

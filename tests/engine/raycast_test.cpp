@@ -10,7 +10,6 @@
 #include "engine/scene/Pointer.h"
 
 using namespace engine;
-using namespace game;
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "engine/core/Engine.h"
 
 using namespace engine;
-using namespace game;
 
 namespace {
 

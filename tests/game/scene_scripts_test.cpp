@@ -12,7 +12,6 @@
 #include "engine/core/FrameDriver.h"
 
 using namespace engine;
-using namespace game;
 
 namespace {
 

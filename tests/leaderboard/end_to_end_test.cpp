@@ -5,6 +5,9 @@
 
 namespace {
 
+using namespace engine;
+using namespace game;
+
 TEST(LeaderboardEndToEnd, LocalServicesServeDetectionAddsAndTheView) {
   testing_support::TempDir dir;
   app::LocalServices local;  // outlives the engine, as in the game

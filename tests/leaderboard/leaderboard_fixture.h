@@ -22,6 +22,9 @@
 
 namespace lbtest {
 
+using namespace engine;
+using namespace game;
+
 inline std::string pngOf(int w, int h, uint8_t r) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 255);
   for (size_t i = 0; i < px.size(); i += 4) px[i] = r;

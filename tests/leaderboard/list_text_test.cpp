@@ -3,6 +3,9 @@
 
 namespace {
 
+using namespace engine;
+using namespace game;
+
 struct ListCase {
   const char* text;
   bool ok;

@@ -4,6 +4,9 @@
 
 namespace {
 
+using namespace engine;
+using namespace game;
+
 using lbtest::LeaderboardTest;
 
 TEST_F(LeaderboardTest, PanelRecipeWiresTenRowsIntoTheView) {

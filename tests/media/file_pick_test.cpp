@@ -12,16 +12,21 @@
 #include "support/HeldAudioLoader.h"
 #include "support/PaintingScene.h"
 
+namespace game {
 struct FilePickHandlerLoading {
   static engine::Routine AudioLoading(FilePickHandler& f, std::string path, bool isCallBack) {
     return f.AudioLoading(std::move(path), isCallBack);
   }
 };
+}  // namespace game
 
 using namespace testing_support;
 using media_test::writeFile;
 
 namespace {
+
+using namespace engine;
+using namespace game;
 
 struct FilePick : ::testing::Test {
   PaintingScene scene;

@@ -10,7 +10,6 @@
 #include "engine/core/Log.h"
 
 using namespace engine;
-using namespace game;
 using namespace media_test;
 
 namespace {

@@ -9,7 +9,6 @@
 #include "engine/media/PngDecode.h"
 
 using namespace engine;
-using namespace game;
 using namespace media_test;
 
 namespace {

@@ -13,6 +13,9 @@ using namespace testing_support;
 
 namespace {
 
+using namespace engine;
+using namespace game;
+
 const std::string T = "Template";
 std::string M(int i) { return "Materials/" + std::to_string(i); }
 

@@ -12,7 +12,6 @@
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;
-using namespace game;
 using prefs_test::filesWith;
 using prefs_test::readFile;
 using prefs_test::TempDir;

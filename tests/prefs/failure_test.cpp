@@ -13,7 +13,6 @@
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;
-using namespace game;
 using prefs_test::inChild;
 using prefs_test::TempDir;
 namespace fs = std::filesystem;

@@ -9,7 +9,6 @@
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;
-using namespace game;
 using prefs_test::TempDir;
 namespace fs = std::filesystem;
 

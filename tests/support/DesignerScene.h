@@ -34,6 +34,9 @@
 
 namespace designertest {
 
+using namespace engine;
+using namespace game;
+
 struct Shape {
   int columns = 3;
   int rows = 2;

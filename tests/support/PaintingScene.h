@@ -21,6 +21,7 @@
 #include "game/toy/GetterClass.h"
 #include "game/toy/MaterialHandler.h"
 
+namespace game {
 // Reaches the relax controller's private painting operations.
 struct PopsGameHandlerPainting {
   static void SettingDataInDataBaseModels(PopsGameHandler& h, const GetterClass& items, int32_t index) {
@@ -34,8 +35,12 @@ struct PopsGameHandlerPainting {
     h.BubblesSettings(list, a, b);
   }
 };
+}  // namespace game
 
 namespace testing_support {
+
+using namespace engine;
+using namespace game;
 
 struct PaintedToy {
   engine::Object* root = nullptr;

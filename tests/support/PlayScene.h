@@ -26,6 +26,9 @@
 
 namespace playtest {
 
+using namespace engine;
+using namespace game;
+
 struct PlayOptions {
   // Bubble grids (columns x rows) of the built-in toys, in menu order.
   std::vector<std::pair<int, int>> toys{{3, 2}, {2, 2}, {4, 1}};

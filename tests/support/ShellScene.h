@@ -15,6 +15,9 @@
 
 namespace shelltest {
 
+using namespace engine;
+using namespace game;
+
 inline std::shared_ptr<engine::AudioClip> clip(const std::string& name, double seconds = 0.5) {
   auto c = std::make_shared<engine::AudioClip>();
   c->name = name;

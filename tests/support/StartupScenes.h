@@ -25,6 +25,9 @@
 
 namespace startuptest {
 
+using namespace engine;
+using namespace game;
+
 inline constexpr const char* kFirstScene = "Start";
 
 inline engine::Object& panel(engine::Object& parent, const char* name, bool shown) {

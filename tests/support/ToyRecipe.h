@@ -18,6 +18,9 @@
 
 namespace toytest {
 
+using namespace engine;
+using namespace game;
+
 struct ToyOptions {
   int columns = 3;
   int rows = 2;

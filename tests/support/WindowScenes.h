@@ -16,7 +16,6 @@
 namespace windowtest {
 
 using namespace engine;
-using namespace game;
 
 // Counts the presses its collider receives.
 class PressRecorder : public Component {

@@ -22,7 +22,7 @@
 #include "support/WindowScenes.h"
 
 using namespace engine;
-using namespace game;
+using namespace backends;
 
 namespace {
 

@@ -59,7 +59,7 @@ void setGlAttributes(int samples) {
 
 std::unique_ptr<WindowDriver> WindowDriver::open(Engine& engine, const WindowOptions& options, std::string& error) {
   // Before the window, so a machine without the font says so at once.
-  if (findDejaVu(false).empty()) {
+  if (gl::findDejaVu(false).empty()) {
     error = "no font: DejaVuSans.ttf is not on this system (install fonts-dejavu-core)";
     return nullptr;
   }

@@ -15,11 +15,13 @@
 struct SDL_Window;
 union SDL_Event;
 
+namespace backends::gl {
+class GlRenderer;
+}
+
 namespace backends::sdl {
 
 using namespace engine;
-
-class gl::GlRenderer;
 
 class WindowDriver : public FrameDriver {
  public:
