@@ -11,7 +11,8 @@
 
 namespace engine {
 
-struct Texture {
+// Shared by their users; the GPU copies know theirs by a weak handle.
+struct Texture : std::enable_shared_from_this<Texture> {
   std::string name;
   int width = 0;
   int height = 0;
@@ -36,7 +37,7 @@ struct Vertex {
   Vec2 uv;
 };
 
-struct Mesh {
+struct Mesh : std::enable_shared_from_this<Mesh> {
   std::string name;
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;  // triangles
@@ -58,6 +59,7 @@ struct Material {
 class MeshRenderer : public Component {
  public:
   POPIT_COMPONENT(MeshRenderer)
+  MeshRenderer() { roles_ |= kMeshRole; }
   void inspect(Inspector& out) const override;
 
   std::shared_ptr<Mesh> mesh;
