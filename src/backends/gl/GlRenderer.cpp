@@ -179,6 +179,8 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const Mesh& mesh) {
                GL_STATIC_DRAW);
   glBindVertexArray(0);
   normalCone(mesh, g.coneAxis, g.coneAngle, g.sphereCenter, g.sphereRadius);
+  g.coneCos = std::cos(g.coneAngle);
+  g.coneSin = std::sin(g.coneAngle);
   g.owner = mesh.weak_from_this();
   g.version = mesh.version;
   g.vertexCount = mesh.vertices.size();
@@ -250,16 +252,21 @@ bool GlRenderer::facesAway(const GpuMesh& m, const Mat4& world, const glm::mat3&
   float dist = glm::length(toCentre), r = m.sphereRadius * smax;
   if (dist <= r * 1.01f) return false;
   Vec3 axis = glm::normalize(nm * m.coneAxis);
-  float viewAngle = std::acos(std::clamp(glm::dot(axis, toCentre / dist), -1.0f, 1.0f));
   // Every face is turned away when even the nearest normal to the eye, seen
-  // from any point of the sphere, still points away.
-  return viewAngle + m.coneAngle + std::asin(r / dist) < kQuarterTurn;
+  // from any point of the sphere, still points away: the view angle plus the
+  // cone's plus the sphere's (asin r/dist) stays under a quarter turn. The
+  // same test on cosines needs no inverse trigonometry.
+  float x = r / dist;
+  if (x >= m.coneCos) return false;  // the cone and the sphere alone reach a quarter turn
+  float sinSum = m.coneSin * std::sqrt(1.0f - x * x) + m.coneCos * x;
+  return glm::dot(axis, toCentre / dist) > sinSum;
 }
 
 void GlRenderer::addRenderer(const MeshDraw& d) {
   const Mat4& world = d.model;
   glm::mat3 m3(world);
-  if (std::fabs(glm::determinant(m3)) < 1e-30f) return;  // scaled to nothing
+  float det = glm::determinant(m3);
+  if (std::fabs(det) < 1e-30f) return;  // scaled to nothing
   glm::mat3 nm = glm::inverseTranspose(m3);
   GpuMesh* gm = meshFor(*d.mesh);
   if (facesAway(*gm, world, nm)) {
@@ -270,7 +277,7 @@ void GlRenderer::addRenderer(const MeshDraw& d) {
   item.mesh = gm;
   item.texture = d.texture ? textureFor(d.texture) : white_;
   item.blend = d.color.a < 0.999f;
-  item.mirrored = glm::determinant(m3) < 0.0f;  // a mirroring scale turns the winding round
+  item.mirrored = det < 0.0f;  // a mirroring scale turns the winding round
   item.depth = (viewProj_ * world[3]).w;
   item.instance = uint32_t(pendingInstances_.size());
   Instance& inst = pendingInstances_.emplace_back();

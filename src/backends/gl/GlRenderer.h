@@ -47,6 +47,7 @@ class GlRenderer : public RenderBackend {
     // skipped before it costs any vertex work.
     Vec3 coneAxis{0.0f};
     float coneAngle = 3.2f;
+    float coneCos = -1.0f, coneSin = 0.0f;
     Vec3 sphereCenter{0.0f};
     float sphereRadius = 0.0f;
   };

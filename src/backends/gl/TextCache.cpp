@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -86,11 +87,15 @@ TTF_Font* TextCache::font(int px, bool bold) {
 const TextCache::Label* TextCache::get(const DrawList& list, const TextDraw& text, int wrapWidth,
                                        long long frame) {
   if (text.sourceLength == 0) return nullptr;
-  char params[96];
-  std::snprintf(params, sizeof params, "\x1f%.2f\x1f%.4f\x1f%d\x1f%d\x1f%d", text.fontSize, text.scale,
-                text.bold ? 1 : 0, wrapWidth, int(text.align));
+  // The text, then what else shapes its label as raw bytes: no formatting per frame.
   key_.assign(list.source(text));
-  key_ += params;
+  key_ += '\x1f';
+  auto put = [this](const auto& v) { key_.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(text.fontSize);
+  put(text.scale);
+  put(int32_t(wrapWidth));
+  put(char(text.bold));
+  put(char(text.align));
   auto it = labels_.find(key_);
   if (it == labels_.end()) {
     Label label;

@@ -146,6 +146,26 @@ class PlanMaker {
   std::unordered_map<const Object*, int32_t> nodeOf_, clipOn_, clipBelow_;
 };
 
+// Transform::localMatrix written out: the same numbers without a general
+// matrix product, since every drawn mesh's chain is composed each frame.
+Mat4 localOf(const Transform& t) {
+  glm::mat3 r = glm::mat3_cast(t.localRotation);
+  Mat4 m;
+  m[0] = Vec4(r[0] * t.localScale.x, 0.0f);
+  m[1] = Vec4(r[1] * t.localScale.y, 0.0f);
+  m[2] = Vec4(r[2] * t.localScale.z, 0.0f);
+  m[3] = Vec4(t.localPosition, 1.0f);
+  return m;
+}
+
+// a * b for placements, whose last rows are (0, 0, 0, 1).
+Mat4 compose(const Mat4& a, const Mat4& b) {
+  Mat4 m;
+  for (int c = 0; c < 3; ++c) m[c] = a[0] * b[c].x + a[1] * b[c].y + a[2] * b[c].z;
+  m[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
+  return m;
+}
+
 Rect intersect(const Rect& a, const Rect& b) {
   float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
   float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -195,8 +215,8 @@ class Builder {
   const Mat4& worldOf(int32_t n) {
     if (plan_.worldStamp[size_t(n)] != plan_.stamp) {
       const DrawPlan::Node& node = plan_.nodes[size_t(n)];
-      Mat4 local = node.object->transform.localMatrix();
-      plan_.worldMatrix[size_t(n)] = node.parent >= 0 ? worldOf(node.parent) * local : local;
+      Mat4 local = localOf(node.object->transform);
+      plan_.worldMatrix[size_t(n)] = node.parent >= 0 ? compose(worldOf(node.parent), local) : local;
       plan_.worldStamp[size_t(n)] = plan_.stamp;
     }
     return plan_.worldMatrix[size_t(n)];
