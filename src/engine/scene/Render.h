@@ -11,7 +11,8 @@
 
 namespace engine {
 
-// Shared by their users; the GPU copies know theirs by a weak handle.
+// Textures and meshes are held by shared pointers; the draw list points at
+// them plainly and a back end keeps its GPU copy by a weak handle to one.
 struct Texture : std::enable_shared_from_this<Texture> {
   std::string name;
   int width = 0;

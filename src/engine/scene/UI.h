@@ -116,7 +116,6 @@ class Text : public Graphic {
   mutable std::vector<TextRun> runs_;
 };
 
-
 class Selectable : public Component {
  public:
   void inspect(Inspector& out) const override;
