@@ -66,7 +66,7 @@ void BM_PlayScreen120Bubbles(benchmark::State& state) {
   engine.openScene("Play");
   for (int i = 0; i < 30; ++i) driver->step(engine, 1.0f / 60);
 
-  double renderMs = 0, buildMs = 0, submitMs = 0, maxRenderMs = 0;
+  double renderMs = 0, buildMs = 0, listMs = 0, submitMs = 0, maxRenderMs = 0;
   size_t next = 0;
   long frames = 0;
   double cpu0 = processCpuMs();
@@ -82,6 +82,7 @@ void BM_PlayScreen120Bubbles(benchmark::State& state) {
     const auto& s = driver->renderStats();
     renderMs += s.totalMs();
     buildMs += s.buildMs;
+    listMs += s.listMs;
     submitMs += s.submitMs;
     maxRenderMs = std::max(maxRenderMs, s.totalMs());
     ++frames;
@@ -93,6 +94,7 @@ void BM_PlayScreen120Bubbles(benchmark::State& state) {
   state.counters["render_cpu_ms"] = renderMs / frames;
   state.counters["render_cpu_max_ms"] = maxRenderMs;
   state.counters["build_ms"] = buildMs / frames;
+  state.counters["list_ms"] = listMs / frames;  // the draw list, part of build_ms
   state.counters["submit_ms"] = submitMs / frames;
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["state_changes"] = s.stateChanges;

@@ -9,10 +9,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/core/Engine.h"
-#include "engine/scene/Pointer.h"
 #include "engine/scene/Render.h"
-#include "engine/scene/UI.h"
 #include "backends/gl/Shaders.h"
 
 namespace backends::gl {
@@ -24,12 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-Rect intersect(const Rect& a, const Rect& b) {
-  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-}
 
 constexpr GLuint kInstanceFirstAttrib = 3;
 
@@ -126,12 +117,6 @@ bool GlRenderer::init(std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  // What a renderer left without a material shows: plain grey, not glossy.
-  missing_ = std::make_shared<Material>();
-  missing_->name = "missing";
-  missing_->color = {0.62f, 0.62f, 0.62f, 1.0f};
-  missing_->gloss = 0.2f;
-
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {
     error = "OpenGL error " + std::to_string(err) + " while setting up the renderer";
@@ -160,11 +145,11 @@ GlRenderer::~GlRenderer() {
 
 // ---- GPU copies ----
 
-GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
-  auto& g = meshes_[mesh.get()];
+GlRenderer::GpuMesh* GlRenderer::meshFor(const Mesh& mesh) {
+  auto& g = meshes_[&mesh];
   // An expired owner means the address now belongs to a new mesh.
-  bool stale = g.vao == 0 || g.owner.expired() || g.version != mesh->version ||
-               g.vertexCount != mesh->vertices.size() || g.indexCount != mesh->indices.size();
+  bool stale = g.vao == 0 || g.owner.expired() || g.version != mesh.version ||
+               g.vertexCount != mesh.vertices.size() || g.indexCount != mesh.indices.size();
   if (!stale) return &g;
   if (g.vao == 0) {
     glGenVertexArrays(1, &g.vao);
@@ -188,24 +173,26 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   }
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh->vertices.size() * sizeof(Vertex)), mesh->vertices.data(),
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(Vertex)), mesh.vertices.data(),
                GL_STATIC_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * sizeof(uint32_t)), mesh->indices.data(),
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
                GL_STATIC_DRAW);
   glBindVertexArray(0);
-  normalCone(*mesh, g.coneAxis, g.coneAngle, g.sphereCenter, g.sphereRadius);
-  g.owner = mesh;
-  g.version = mesh->version;
-  g.vertexCount = mesh->vertices.size();
-  g.indexCount = mesh->indices.size();
+  normalCone(mesh, g.coneAxis, g.coneAngle, g.sphereCenter, g.sphereRadius);
+  g.coneCos = std::cos(g.coneAngle);
+  g.coneSin = std::sin(g.coneAngle);
+  g.owner = mesh.weak_from_this();
+  g.version = mesh.version;
+  g.vertexCount = mesh.vertices.size();
+  g.indexCount = mesh.indices.size();
   return &g;
 }
 
-GLuint GlRenderer::textureFor(const std::shared_ptr<Texture>& texture) {
+GLuint GlRenderer::textureFor(const Texture* texture) {
   if (!texture || texture->width <= 0 || texture->height <= 0 ||
       texture->rgba.size() < size_t(texture->width) * texture->height * 4)
     return white_;
-  auto& g = textures_[texture.get()];
+  auto& g = textures_[texture];
   if (g.id != 0 && !g.owner.expired() && g.version == texture->version) return g.id;
   if (g.id == 0) glGenTextures(1, &g.id);
   glBindTexture(GL_TEXTURE_2D, g.id);
@@ -219,7 +206,7 @@ GLuint GlRenderer::textureFor(const std::shared_ptr<Texture>& texture) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  g.owner = texture;
+  g.owner = texture->weak_from_this();
   g.version = texture->version;
   g.opaque = true;
   for (size_t i = 3; i < texture->rgba.size() && g.opaque; i += 4) g.opaque = texture->rgba[i] == 255;
@@ -265,36 +252,42 @@ bool GlRenderer::facesAway(const GpuMesh& m, const Mat4& world, const glm::mat3&
   float dist = glm::length(toCentre), r = m.sphereRadius * smax;
   if (dist <= r * 1.01f) return false;
   Vec3 axis = glm::normalize(nm * m.coneAxis);
-  float viewAngle = std::acos(std::clamp(glm::dot(axis, toCentre / dist), -1.0f, 1.0f));
   // Every face is turned away when even the nearest normal to the eye, seen
-  // from any point of the sphere, still points away.
-  return viewAngle + m.coneAngle + std::asin(r / dist) < kQuarterTurn;
+  // from any point of the sphere, still points away: the view angle plus the
+  // cone's plus the sphere's (asin r/dist) stays under a quarter turn. The
+  // same test on cosines needs no inverse trigonometry.
+  float x = r / dist;
+  if (x >= m.coneCos) return false;  // the cone and the sphere alone reach a quarter turn
+  float sinSum = m.coneSin * std::sqrt(1.0f - x * x) + m.coneCos * x;
+  return glm::dot(axis, toCentre / dist) > sinSum;
 }
 
-void GlRenderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
-  if (!r.mesh || r.mesh->indices.empty() || !haveCamera_) return;
+void GlRenderer::addRenderer(const MeshDraw& d) {
+  const Mat4& world = d.model;
   glm::mat3 m3(world);
-  if (std::fabs(glm::determinant(m3)) < 1e-30f) return;  // scaled to nothing
+  float det = glm::determinant(m3);
+  if (std::fabs(det) < 1e-30f) return;  // scaled to nothing
   glm::mat3 nm = glm::inverseTranspose(m3);
-  GpuMesh* gm = meshFor(r.mesh);
+  GpuMesh* gm = meshFor(*d.mesh);
   if (facesAway(*gm, world, nm)) {
     stats_.culled++;
     return;
   }
-  const Material& mat = r.material ? *r.material : *missing_;
   PendingItem item;
   item.mesh = gm;
-  item.texture = mat.texture ? textureFor(mat.texture) : white_;
-  item.blend = mat.color.a < 0.999f;
-  item.mirrored = glm::determinant(m3) < 0.0f;  // a mirroring scale turns the winding round
+  item.texture = d.texture ? textureFor(d.texture) : white_;
+  item.blend = d.color.a < 0.999f;
+  item.mirrored = det < 0.0f;  // a mirroring scale turns the winding round
   item.depth = (viewProj_ * world[3]).w;
+  item.instance = uint32_t(pendingInstances_.size());
+  Instance& inst = pendingInstances_.emplace_back();
   for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 4; ++col) item.instance.model[row * 4 + col] = world[col][row];
-  std::memcpy(item.instance.normal, glm::value_ptr(nm), sizeof item.instance.normal);
-  std::memcpy(item.instance.color, glm::value_ptr(mat.color), sizeof item.instance.color);
-  item.instance.params[0] = mat.gloss;
-  item.instance.params[1] = mat.shading == Shading::Unlit ? 1.0f : 0.0f;
-  item.instance.params[2] = item.instance.params[3] = 0.0f;
+    for (int col = 0; col < 4; ++col) inst.model[row * 4 + col] = world[col][row];
+  std::memcpy(inst.normal, glm::value_ptr(nm), sizeof inst.normal);
+  std::memcpy(inst.color, glm::value_ptr(d.color), sizeof inst.color);
+  inst.params[0] = d.gloss;
+  inst.params[1] = d.shading == Shading::Unlit ? 1.0f : 0.0f;
+  inst.params[2] = inst.params[3] = 0.0f;
   pending_.push_back(item);
 }
 
@@ -317,7 +310,7 @@ void GlRenderer::closeGroup(CommandKind kind) {
       batches_.push_back({item.mesh, item.texture, item.blend, item.mirrored, uint32_t(instances_.size()), 0, 0.0f});
     batches_.back().count++;
     batches_.back().depth += item.depth;
-    instances_.push_back(item.instance);
+    instances_.push_back(pendingInstances_[item.instance]);
   }
   // Opaque groups nearest first, so that what they hide is rejected by the
   // depth test before it is shaded.
@@ -330,6 +323,7 @@ void GlRenderer::closeGroup(CommandKind kind) {
   cmd.count = uint32_t(batches_.size() - firstBatch);
   commands_.push_back(cmd);
   pending_.clear();
+  pendingInstances_.clear();
 }
 
 void GlRenderer::addQuad(Rect s, Vec2 uv0, Vec2 uv1, Vec4 color, float radius, GLuint texture) {
@@ -368,81 +362,45 @@ void GlRenderer::setClip(const Rect* clip) {
   commands_.push_back(cmd);
 }
 
-void GlRenderer::walkWorld(Object& o, const Mat4& parentWorld, std::vector<Canvas*>& canvases) {
-  if (!o.activeSelf()) return;
-  if (auto* c = o.get<Canvas>()) {
-    // Canvases draw after the world, each in its own pass; a switched-off one hides its screen.
-    if (c->enabled()) canvases.push_back(c);
+void GlRenderer::addUiQuad(const QuadDraw& q) {
+  if (q.text < 0) {
+    addQuad(q.rect, q.uv0, q.uv1, q.color, q.cornerRadius, q.texture ? textureFor(q.texture) : white_);
     return;
   }
-  Mat4 world = parentWorld * o.transform.localMatrix();
-  for (auto& comp : o.components())
-    if (auto* r = dynamic_cast<MeshRenderer*>(comp.get()); r && r->enabled()) addRenderer(*r, world);
-  for (auto& ch : o.children()) walkWorld(*ch, world, canvases);
+  const Rect& rect = q.rect;
+  const TextDraw& t = list_.texts[size_t(q.text)];
+  const auto* label = text_.get(list_, t, int(std::floor(rect.w)), frame_);
+  if (!label) return;
+  float x = t.align == TextAlign::Left    ? rect.x
+            : t.align == TextAlign::Right ? rect.x + rect.w - label->width
+                                          : rect.x + (rect.w - label->width) * 0.5f;
+  float y = rect.y + (rect.h - label->height) * 0.5f;
+  // Whole pixels, so the label's texels land on the screen's one to one.
+  Rect r{std::round(x), std::round(y), float(label->width), float(label->height)};
+  addQuad(r, {0, 0}, {1, 1}, q.color, 0.0f, label->texture);
 }
 
-void GlRenderer::walkUi(Object& o, const Mat4& parentWorld, Canvas& canvas, float scale, const Rect* clip) {
-  if (!o.activeSelf()) return;
-  Mat4 world = parentWorld * o.transform.localMatrix();
-  auto* rt = o.get<RectTransform>();
-  Rect rect = rt ? canvas.toScreen(rt->rectMin, rt->rectSize, screen_) : Rect{};
-  ScrollView* scroll = nullptr;
-  for (auto& comp : o.components()) {
-    Component* c = comp.get();
-    if (!c->enabled()) continue;
-    if (auto* img = dynamic_cast<Image*>(c)) {
-      if (!rt || img->color.a <= 0.0f) continue;
-      Rect r = rect;
-      GLuint tex = white_;
-      Vec2 uv0(0.0f), uv1(1.0f);
-      if (img->sprite && img->sprite->texture) {
-        auto& sp = *img->sprite;
-        tex = textureFor(sp.texture);
-        float tw = float(sp.texture->width), th = float(sp.texture->height);
-        Rect sr = sp.rect.w > 0 && sp.rect.h > 0 ? sp.rect : Rect{0, 0, tw, th};
-        uv0 = {sr.x / tw, sr.y / th};
-        uv1 = {(sr.x + sr.w) / tw, (sr.y + sr.h) / th};
-        if (img->preserveAspect && sr.h > 0 && r.h > 0) {
-          float want = sr.w / sr.h;
-          if (r.w / r.h > want) {
-            float w = r.h * want;
-            r.x += (r.w - w) * 0.5f;
-            r.w = w;
-          } else {
-            float h = r.w / want;
-            r.y += (r.h - h) * 0.5f;
-            r.h = h;
-          }
-        }
-      }
-      addQuad(r, uv0, uv1, img->color, img->cornerRadius * scale, tex);
-    } else if (auto* text = dynamic_cast<Text*>(c)) {
-      if (!rt || text->color.a <= 0.0f || text->text.empty()) continue;
-      const auto* label = text_.get(text->text, text->fontSize, scale, text->bold,
-                                    int(std::floor(rect.w)), text->align, frame_);
-      if (!label) continue;
-      float x = text->align == TextAlign::Left    ? rect.x
-                : text->align == TextAlign::Right ? rect.x + rect.w - label->width
-                                                  : rect.x + (rect.w - label->width) * 0.5f;
-      float y = rect.y + (rect.h - label->height) * 0.5f;
-      // Whole pixels, so the label's texels land on the screen's one to one.
-      Rect r{std::round(x), std::round(y), float(label->width), float(label->height)};
-      addQuad(r, {0, 0}, {1, 1}, text->color, 0.0f, label->texture);
-    } else if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
-      addRenderer(*mr, world);
-    } else if (auto* sv = dynamic_cast<ScrollView*>(c)) {
-      scroll = sv;
+// The list's runs in order. Meshes gather until a quad or a clip change
+// closes their group, as drawing them in place needs; a canvas closes the
+// last group of the one before it.
+void GlRenderer::addCommands() {
+  uint16_t layer = 0;
+  int32_t clip = -1;
+  for (const DrawRun& run : list_.runs) {
+    if (run.layer != layer) {
+      closeGroup(layer == 0 ? CommandKind::World : CommandKind::Group);
+      layer = run.layer;
     }
+    if (run.clip != clip) {
+      setClip(run.clip >= 0 ? &list_.clips[size_t(run.clip)] : nullptr);
+      clip = run.clip;
+    }
+    if (run.kind == DrawRun::Meshes)
+      for (uint32_t i = run.first; i < run.first + run.count; ++i) addRenderer(list_.meshes[i]);
+    else
+      for (uint32_t i = run.first; i < run.first + run.count; ++i) addUiQuad(list_.quads[i]);
   }
-  Rect inner;
-  const Rect* childClip = clip;
-  if (scroll && rt) {
-    inner = clip ? intersect(*clip, rect) : rect;
-    childClip = &inner;
-    setClip(childClip);
-  }
-  for (auto& ch : o.children()) walkUi(*ch, world, canvas, scale, childClip);
-  if (childClip != clip) setClip(clip);
+  closeGroup(layer == 0 ? CommandKind::World : CommandKind::Group);
 }
 
 // ---- the frame ----
@@ -451,34 +409,22 @@ void GlRenderer::draw(Engine& engine) {
   auto t0 = Clock::now();
   ++frame_;
   stats_ = {};
-  screen_ = glm::max(engine.screenSize(), Vec2(1.0f));
+  buildDrawList(engine, list_);
+  stats_.listMs = msSince(t0);
   commands_.clear();
   batches_.clear();
   instances_.clear();
   ui_.clear();
   pending_.clear();
+  pendingInstances_.clear();
 
-  Vec3 clear(0.93f, 0.9f, 0.96f);
-  Camera* cam = engine.mainCamera();  // the one Camera::main() gives, and the pointer's ray uses
-  haveCamera_ = cam != nullptr;
-  if (cam) {
-    viewProj_ = cam->viewProjection(screen_);
-    cameraPos_ = cam->transform().position();
-    clear = Vec3(cam->clearColor);
-  }
-  clearTop_ = glm::mix(clear, Vec3(1.0f), 0.35f);
-  clearBottom_ = clear * Vec3(0.86f, 0.85f, 0.88f);
+  screen_ = list_.screen;
+  viewProj_ = list_.viewProjection;
+  cameraPos_ = list_.cameraPosition;
+  clearTop_ = glm::mix(list_.clearColor, Vec3(1.0f), 0.35f);
+  clearBottom_ = list_.clearColor * Vec3(0.86f, 0.85f, 0.88f);
   commands_.push_back({CommandKind::Background});
-
-  std::vector<Canvas*> canvases;
-  for (auto* r : engine.allRoots()) walkWorld(*r, Mat4(1.0f), canvases);
-  closeGroup(CommandKind::World);
-  for (auto* c : canvases) {
-    Object& root = c->object();
-    Mat4 parentWorld = root.parent() ? root.parent()->transform.worldMatrix() : Mat4(1.0f);
-    walkUi(root, parentWorld, *c, c->scaleFor(screen_), nullptr);
-    closeGroup(CommandKind::Group);
-  }
+  addCommands();
   dropHiddenBackdrop();
   stats_.meshInstances = int(instances_.size());
   stats_.buildMs = msSince(t0);

@@ -1,9 +1,10 @@
 #pragma once
-// The OpenGL renderer of the engine's rendering data. Each frame it walks
-// the scene once into a list of commands (the world's meshes; then every
-// canvas in hierarchy order: UI quads, groups of the 3D objects found under
-// UI elements, clip rectangles of scroll views), uploads the frame's
-// instance and quad data in one go each, and submits the list.
+// The OpenGL renderer of the engine's draw list (engine/scene/DrawList.h).
+// Each frame it asks for the list and turns it into commands (the world's
+// meshes; then every canvas in hierarchy order: UI quads, groups of the 3D
+// objects under UI elements, clip rectangles of scroll views), meshes
+// instanced and sorted by state, uploads the frame's instance and quad data
+// in one go each, and submits the commands.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -12,19 +13,11 @@
 #include <glm/mat3x3.hpp>
 
 #include "engine/core/Math.h"
+#include "engine/scene/DrawList.h"
 #include "engine/scene/RenderBackend.h"
 #include "backends/gl/Gl.h"
 #include "backends/gl/RenderStats.h"
 #include "backends/gl/TextCache.h"
-
-namespace engine {
-class Object;
-class Camera;
-class Canvas;
-struct Mesh;
-struct Texture;
-struct Material;
-}  // namespace engine
 
 namespace backends::gl {
 
@@ -45,7 +38,7 @@ class GlRenderer : public RenderBackend {
   bool init(std::string& error);
 
   struct GpuMesh {
-    std::weak_ptr<Mesh> owner;
+    std::weak_ptr<const Mesh> owner;
     uint64_t version = 0;
     size_t vertexCount = 0, indexCount = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -54,11 +47,12 @@ class GlRenderer : public RenderBackend {
     // skipped before it costs any vertex work.
     Vec3 coneAxis{0.0f};
     float coneAngle = 3.2f;
+    float coneCos = -1.0f, coneSin = 0.0f;
     Vec3 sphereCenter{0.0f};
     float sphereRadius = 0.0f;
   };
   struct GpuTexture {
-    std::weak_ptr<Texture> owner;
+    std::weak_ptr<const Texture> owner;
     uint64_t version = 0;
     GLuint id = 0;
     bool opaque = false;  // every pixel's alpha is full
@@ -90,24 +84,25 @@ class GlRenderer : public RenderBackend {
     bool clipOn = false;
     int clip[4] = {0, 0, 0, 0};  // x, y, w, h in GL's bottom-left pixels
   };
+  // A mesh waiting for its group to close; small, since groups are sorted.
   struct PendingItem {
     GpuMesh* mesh;
     GLuint texture;
     bool blend, mirrored;
     float depth;
-    Instance instance;
+    uint32_t instance;  // in pendingInstances_
   };
 
-  GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh);
+  GpuMesh* meshFor(const Mesh& mesh);
   bool facesAway(const GpuMesh& m, const Mat4& world, const glm::mat3& normalMatrix) const;
-  GLuint textureFor(const std::shared_ptr<Texture>& texture);
+  GLuint textureFor(const Texture* texture);
   void purge();
 
-  // Building the frame's commands.
-  void walkWorld(Object& o, const Mat4& parentWorld, std::vector<Canvas*>& canvases);
-  void walkUi(Object& o, const Mat4& parentWorld, Canvas& canvas, float scale, const Rect* clip);
-  void addRenderer(const class MeshRenderer& r, const Mat4& world);
+  // Building the frame's commands from the draw list.
+  void addCommands();
+  void addRenderer(const MeshDraw& d);
   void closeGroup(CommandKind kind);
+  void addUiQuad(const QuadDraw& q);
   void addQuad(Rect screen, Vec2 uv0, Vec2 uv1, Vec4 color, float radius, GLuint texture);
   void setClip(const Rect* clip);
 
@@ -131,17 +126,17 @@ class GlRenderer : public RenderBackend {
   TextCache text_;
 
   // This frame.
+  DrawList list_;
   Vec2 screen_{1.0f};
   Mat4 viewProj_{1.0f};
   Vec3 cameraPos_{0.0f};
   Vec3 clearTop_{1.0f}, clearBottom_{1.0f};
-  bool haveCamera_ = false;
   std::vector<Command> commands_;
   std::vector<Batch> batches_;
   std::vector<Instance> instances_;
   std::vector<UiVertex> ui_;
   std::vector<PendingItem> pending_;
-  std::shared_ptr<Material> missing_;
+  std::vector<Instance> pendingInstances_;
   long long frame_ = 0;
   RenderStats stats_;
 };

@@ -4,7 +4,8 @@
 namespace backends::gl {
 
 struct RenderStats {
-  double buildMs = 0;   // walking the scene into commands (CPU)
+  double buildMs = 0;   // making the draw list and the commands from it (CPU)
+  double listMs = 0;    // of which the draw list
   double submitMs = 0;  // uploading and issuing GL calls (CPU, driver included)
   int drawCalls = 0;
   int stateChanges = 0;  // program, vertex array, texture, blend, depth and clip switches

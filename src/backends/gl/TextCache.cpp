@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -83,18 +84,23 @@ TTF_Font* TextCache::font(int px, bool bold) {
   return f;
 }
 
-const TextCache::Label* TextCache::get(const std::string& text, float fontSize, float scale, bool bold,
-                                       int wrapWidth, TextAlign align, long long frame) {
-  if (text.empty()) return nullptr;
-  char params[96];
-  std::snprintf(params, sizeof params, "\x1f%.2f\x1f%.4f\x1f%d\x1f%d\x1f%d", fontSize, scale, bold ? 1 : 0,
-                wrapWidth, int(align));
-  std::string key = text + params;
-  auto it = labels_.find(key);
+const TextCache::Label* TextCache::get(const DrawList& list, const TextDraw& text, int wrapWidth,
+                                       long long frame) {
+  if (text.sourceLength == 0) return nullptr;
+  // The text, then what else shapes its label as raw bytes: no formatting per frame.
+  key_.assign(list.source(text));
+  key_ += '\x1f';
+  auto put = [this](const auto& v) { key_.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(text.fontSize);
+  put(text.scale);
+  put(int32_t(wrapWidth));
+  put(char(text.bold));
+  put(char(text.align));
+  auto it = labels_.find(key_);
   if (it == labels_.end()) {
     Label label;
-    render(text, fontSize, scale, bold, wrapWidth, align, label);
-    it = labels_.emplace(std::move(key), label).first;
+    render(list, text, wrapWidth, label);
+    it = labels_.emplace(key_, label).first;
   }
   it->second.lastUsed = frame;
   return it->second.texture ? &it->second : nullptr;
@@ -111,18 +117,21 @@ void TextCache::evict(long long frame, long long keepFrames) {
   }
 }
 
-bool TextCache::render(const std::string& text, float fontSize, float scale, bool bold, int wrapWidth,
-                       TextAlign align, Label& out) {
+bool TextCache::render(const DrawList& list, const TextDraw& text, int wrapWidth, Label& out) {
+  const bool bold = text.bold;
+  const TextAlign align = text.align;
   std::vector<Piece> pieces;
-  for (auto& run : parseSizeMarkup(text, fontSize)) {
-    int px = std::max(1, int(std::lround(run.size * scale)));
+  for (uint32_t r = text.firstRun; r < text.firstRun + text.runCount; ++r) {
+    const TextRunDraw& run = list.textRuns[r];
+    std::string_view chars = list.text(run);
+    int px = std::max(1, int(std::lround(run.pixelSize)));
     std::string word;
     auto flush = [&] {
       if (!word.empty()) pieces.push_back({word, px, false});
       word.clear();
     };
-    for (size_t i = 0; i < run.text.size(); ++i) {
-      char c = run.text[i];
+    for (size_t i = 0; i < chars.size(); ++i) {
+      char c = chars[i];
       if (c == '\n') {
         flush();
         pieces.push_back({"", px, true});
@@ -173,7 +182,7 @@ bool TextCache::render(const std::string& text, float fontSize, float scale, boo
   int width = 0, height = 0;
   for (auto& l : lines) {
     if (l.height == 0) {  // an empty last line after a break
-      TTF_Font* f = font(std::max(1, int(std::lround(fontSize * scale))), bold);
+      TTF_Font* f = font(std::max(1, int(std::lround(text.fontSize * text.scale))), bold);
       l.ascent = TTF_FontAscent(f);
       l.height = TTF_FontLineSkip(f);
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/scene/UI.h"
+#include "engine/scene/DrawList.h"
 #include "backends/gl/Gl.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -30,24 +30,22 @@ class TextCache {
     int width = 0, height = 0;  // pixels
     long long lastUsed = 0;
   };
-  // The label for `text` with its <size=N> runs, each size in canvas pixels
-  // times `scale` screen pixels, wrapped at `wrapWidth` pixels (0: never);
-  // nullptr for text with nothing to show.
-  const Label* get(const std::string& text, float fontSize, float scale, bool bold, int wrapWidth,
-                   TextAlign align, long long frame);
+  // The label for a text of the draw list, wrapped at `wrapWidth` pixels
+  // (0: never); nullptr for text with nothing to show.
+  const Label* get(const DrawList& list, const TextDraw& text, int wrapWidth, long long frame);
   // Drops the labels not drawn since `frame` - keepFrames.
   void evict(long long frame, long long keepFrames = 240);
   size_t size() const { return labels_.size(); }
 
  private:
   TTF_Font* font(int px, bool bold);
-  bool render(const std::string& text, float fontSize, float scale, bool bold, int wrapWidth, TextAlign align,
-              Label& out);
+  bool render(const DrawList& list, const TextDraw& text, int wrapWidth, Label& out);
 
   std::string regularPath_, boldPath_;
   bool started_ = false;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   std::unordered_map<std::string, Label> labels_;
+  std::string key_;  // kept, so that finding a label allocates nothing
 };
 
 // Where the DejaVu Sans file of that weight is on this system, or "".

@@ -67,8 +67,19 @@ class Component : public std::enable_shared_from_this<Component> {
 
   // The engine's own kinds it looks for every frame, so that finding them
   // needs no cast of every component. Set by those classes' constructors.
-  enum Role : unsigned char { kCameraRole = 1, kColliderRole = 2, kCanvasRole = 4, kAnimatorRole = 8 };
+  enum Role : unsigned char {
+    kCameraRole = 1,
+    kColliderRole = 2,
+    kCanvasRole = 4,
+    kAnimatorRole = 8,
+    kMeshRole = 16,    // MeshRenderer
+    kImageRole = 32,   // UI Image
+    kTextRole = 64,    // UI Text
+    kScrollRole = 128  // ScrollView: clips what lies under it
+  };
+  static constexpr unsigned kDrawRoles = kMeshRole | kImageRole | kTextRole | kScrollRole;
   bool hasRole(Role r) const { return (roles_ & r) != 0; }
+  unsigned roles() const { return roles_; }
 
  protected:
   unsigned char roles_ = 0;

@@ -236,10 +236,12 @@ std::shared_ptr<FrameCache> Engine::frameCache() {
     c->cacheVersion_ = v;
     if (!c->noUpdate_) fc->updates.push_back(c);
     if (!c->started_) fc->pendingStart.push_back(c);
-    if (auto p = dynamic_cast<BoxCollider*>(c)) fc->colliders.push_back(p);
-    else if (auto a = dynamic_cast<Animator*>(c)) fc->animators.push_back(a);
-    else if (auto cv = dynamic_cast<Canvas*>(c)) fc->canvases.push_back(cv);
-    else if (auto cam = dynamic_cast<Camera*>(c)) fc->cameras.push_back(cam);
+    // The kinds are known by their role flags, so no component is cast to find them.
+    if (c->hasRole(Component::kColliderRole)) fc->colliders.push_back(static_cast<BoxCollider*>(c));
+    else if (c->hasRole(Component::kAnimatorRole)) fc->animators.push_back(static_cast<Animator*>(c));
+    else if (c->hasRole(Component::kCanvasRole)) fc->canvases.push_back(static_cast<Canvas*>(c));
+    else if (c->hasRole(Component::kCameraRole)) fc->cameras.push_back(static_cast<Camera*>(c));
+    else if (c->roles() & Component::kDrawRoles) fc->drawables.push_back(c);
   }
   cache_ = fc;
   return fc;

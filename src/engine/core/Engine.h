@@ -26,6 +26,7 @@ class BoxCollider;
 class Animator;
 class Canvas;
 class Camera;
+struct DrawPlan;
 
 // The active components of every scene in scene order, and those of them the
 // frame loop visits by kind. Built once and kept until the hierarchy changes
@@ -40,6 +41,10 @@ struct FrameCache {
   std::vector<Animator*> animators;
   std::vector<Canvas*> canvases;
   std::vector<Camera*> cameras;
+  // Mesh renderers, images, texts and scroll views, for the draw list; and
+  // what the draw list derives from them, made the first time one is built.
+  std::vector<Component*> drawables;
+  std::shared_ptr<DrawPlan> drawPlan;
   // Whether a component of these lists takes part right now: enabled, and
   // still on an active object if the hierarchy changed since the build.
   bool live(const Component& c) const {

@@ -11,7 +11,9 @@
 
 namespace engine {
 
-struct Texture {
+// Textures and meshes are held by shared pointers; the draw list points at
+// them plainly and a back end keeps its GPU copy by a weak handle to one.
+struct Texture : std::enable_shared_from_this<Texture> {
   std::string name;
   int width = 0;
   int height = 0;
@@ -36,7 +38,7 @@ struct Vertex {
   Vec2 uv;
 };
 
-struct Mesh {
+struct Mesh : std::enable_shared_from_this<Mesh> {
   std::string name;
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;  // triangles
@@ -58,6 +60,7 @@ struct Material {
 class MeshRenderer : public Component {
  public:
   POPIT_COMPONENT(MeshRenderer)
+  MeshRenderer() { roles_ |= kMeshRole; }
   void inspect(Inspector& out) const override;
 
   std::shared_ptr<Mesh> mesh;

@@ -237,6 +237,15 @@ void Text::inspect(Inspector& out) const {
   out.field("fontSize", fontSize);
 }
 
+const std::vector<TextRun>& Text::runs() const {
+  if (parsedSize_ != fontSize || parsedText_ != text) {
+    runs_ = parseSizeMarkup(text, fontSize);
+    parsedText_ = text;
+    parsedSize_ = fontSize;
+  }
+  return runs_;
+}
+
 std::vector<TextRun> parseSizeMarkup(const std::string& text, float baseSize) {
   std::vector<TextRun> runs;
   std::vector<float> sizes{baseSize};

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -77,6 +78,7 @@ class Graphic : public Component {
 class Image : public Graphic {
  public:
   POPIT_COMPONENT(Image)
+  Image() { roles_ |= kImageRole; }
   void inspect(Inspector& out) const override;
   std::shared_ptr<Sprite> sprite;
   float cornerRadius = 0.0f;  // canvas pixels, for rounded panels
@@ -84,16 +86,6 @@ class Image : public Graphic {
 };
 
 enum class TextAlign { Left, Center, Right };
-
-class Text : public Graphic {
- public:
-  POPIT_COMPONENT(Text)
-  void inspect(Inspector& out) const override;
-  std::string text;
-  float fontSize = 48.0f;
-  TextAlign align = TextAlign::Center;
-  bool bold = false;
-};
 
 // A run of text with its own size, from the inline <size=N>...</size> markup.
 struct TextRun {
@@ -103,6 +95,26 @@ struct TextRun {
 std::vector<TextRun> parseSizeMarkup(const std::string& text, float baseSize);
 // The text without its markup.
 std::string plainText(const std::string& text);
+
+class Text : public Graphic {
+ public:
+  POPIT_COMPONENT(Text)
+  Text() { roles_ |= kTextRole; }
+  void inspect(Inspector& out) const override;
+  std::string text;
+  float fontSize = 48.0f;
+  TextAlign align = TextAlign::Center;
+  bool bold = false;
+
+  // The runs of `text`, parsed again only after text or fontSize change,
+  // since a label is drawn every frame and rarely changes.
+  const std::vector<TextRun>& runs() const;
+
+ private:
+  mutable std::string parsedText_;
+  mutable float parsedSize_ = -1.0f;
+  mutable std::vector<TextRun> runs_;
+};
 
 class Selectable : public Component {
  public:
@@ -167,6 +179,7 @@ class GridLayout : public Component {
 class ScrollView : public Component {
  public:
   POPIT_COMPONENT(ScrollView)
+  ScrollView() { roles_ |= kScrollRole; }
   void inspect(Inspector& out) const override;
   Ref<RectTransform> content;
   float scroll = 0.0f;  // canvas pixels from the top
