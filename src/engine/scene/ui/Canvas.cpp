@@ -1,0 +1,51 @@
+#include "engine/scene/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
+#include "engine/scene/Pointer.h"
+#include "engine/scene/UI.h"
+
+namespace engine {
+
+void Canvas::inspect(Inspector& out) const { out.field("referenceResolution", referenceResolution); }
+void Canvas::awake() {}
+void Canvas::onDestroy() {}
+
+float Canvas::scaleFor(Vec2 screen) const {
+  return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+}
+
+Vec2 Canvas::sizeFor(Vec2 screen) const { return screen / scaleFor(screen); }
+
+void Canvas::layout(Vec2 screen) {
+  Vec2 size = sizeFor(screen);
+  Object& root = object();
+  if (auto rt = root.get<RectTransform>()) {
+    rt->rectMin = {0, 0};
+    rt->rectSize = size;
+  }
+  if (Camera* cam = Camera::main()) {
+    // The canvas lies in a plane in front of the camera, so that 3D objects
+    // under UI elements land where their rectangles are on the screen.
+    float worldH = 2.0f * planeDistance * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    float s = worldH / size.y;
+    Quat rot = cam->transform().rotation();
+    root.transform.setPosition(cam->transform().position() + rot * Vec3(0, 0, planeDistance));
+    root.transform.setRotation(rot);
+    // Canvas x runs right and y up, as seen through the camera.
+    root.transform.localScale = Vec3(s, s, s);
+  }
+  layoutUiChildren(root, {0, 0}, size, size * 0.5f);
+}
+
+Rect Canvas::toScreen(Vec2 min, Vec2 size, Vec2 screen) const {
+  float s = scaleFor(screen);
+  return {min.x * s, screen.y - (min.y + size.y) * s, size.x * s, size.y * s};
+}
+
+Canvas* Canvas::main() { return Engine::hasCurrent() ? Engine::current().mainCanvas() : nullptr; }
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#include "engine/scene/ui/InputField.h"
+
+#include "engine/core/Inspect.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+namespace {
+
+size_t utf8Length(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+void popLastUtf8(std::string& s) {
+  while (!s.empty()) {
+    unsigned char c = static_cast<unsigned char>(s.back());
+    s.pop_back();
+    if ((c & 0xC0) != 0x80) break;
+  }
+}
+
+}  // namespace
+
+void InputField::inspect(Inspector& out) const {
+  Selectable::inspect(out);
+  out.field("text", text_);
+  out.field("focused", focused);
+}
+
+void InputField::setText(const std::string& t) {
+  std::string v = t;
+  if (characterLimit > 0)
+    while (utf8Length(v) > size_t(characterLimit)) popLastUtf8(v);
+  bool changed = v != text_;
+  text_ = v;
+  if (auto tc = textComponent.get()) tc->text = text_;
+  if (auto ph = placeholder.get()) ph->object().setActive(text_.empty());
+  if (changed) onValueChanged.invoke(text_);
+}
+
+void InputField::update() {
+  if (!focused || !interactable) return;
+  const std::string& typed = engine().typedText();
+  if (typed.empty()) return;
+  std::string v = text_;
+  for (char c : typed) {
+    if (c == '\b') popLastUtf8(v);
+    else v += c;
+  }
+  setText(v);
+}
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// A text input field that takes typed text while focused.
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/ui/Selectable.h"
+#include "engine/scene/ui/Text.h"
+
+namespace engine {
+
+class InputField : public Selectable {
+ public:
+  POPIT_COMPONENT(InputField)
+  void inspect(Inspector& out) const override;
+  void update() override;
+
+  const std::string& text() const { return text_; }
+  // Sets the text and fires onValueChanged when it changes.
+  void setText(const std::string& t);
+  int characterLimit = 0;  // 0: none
+  bool focused = false;
+  Event<const std::string&> onValueChanged;
+  Ref<Text> textComponent;         // shows the text
+  Ref<Text> placeholder;           // shown while empty
+
+ private:
+  std::string text_;
+};
+
+}  // namespace engine

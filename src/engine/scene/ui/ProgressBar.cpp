@@ -1,0 +1,23 @@
+#include "engine/scene/ui/ProgressBar.h"
+
+#include <algorithm>
+
+#include "engine/core/Inspect.h"
+#include "engine/core/Object.h"
+#include "engine/scene/ui/RectTransform.h"
+
+namespace engine {
+
+void ProgressBar::inspect(Inspector& out) const {
+  out.field("value", value);
+  out.field("maxValue", maxValue);
+}
+
+void ProgressBar::update() {
+  float f = maxValue > 0 ? std::clamp(value / maxValue, 0.0f, 1.0f) : 0.0f;
+  if (auto img = fill.get())
+    if (auto rt = img->object().get<RectTransform>()) rt->anchorMax.x = f;
+  if (auto c = caption.get(); c && captionFunction) c->text = captionFunction(value, maxValue);
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// A label, with inline <size=N>...</size> markup.
+#include <string>
+#include <vector>
+
+#include "engine/scene/ui/Graphic.h"
+
+namespace engine {
+
+enum class TextAlign { Left, Center, Right };
+
+// A run of text with its own size, from the inline <size=N>...</size> markup.
+struct TextRun {
+  std::string text;
+  float size;
+};
+std::vector<TextRun> parseSizeMarkup(const std::string& text, float baseSize);
+// The text without its markup.
+std::string plainText(const std::string& text);
+
+class Text : public Graphic {
+ public:
+  POPIT_COMPONENT(Text)
+  Text() { roles_ |= kTextRole; }
+  void inspect(Inspector& out) const override;
+  std::string text;
+  float fontSize = 48.0f;
+  TextAlign align = TextAlign::Center;
+  bool bold = false;
+
+  // The runs of `text`, parsed again only after text or fontSize change,
+  // since a label is drawn every frame and rarely changes.
+  const std::vector<TextRun>& runs() const;
+
+ private:
+  mutable std::string parsedText_;
+  mutable float parsedSize_ = -1.0f;
+  mutable std::vector<TextRun> runs_;
+};
+
+}  // namespace engine
