@@ -8,8 +8,8 @@
 #include <string>
 
 #include "../tests/support/DesignerScene.h"
-#include "game/creation/DataBase.h"
 #include "engine/store/Prefs.h"
+#include "game/creation/DataBase.h"
 
 using namespace game;
 

@@ -13,8 +13,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/store/Paths.h"
 #include "engine/scene/Pointer.h"
+#include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
 
 using namespace engine;
@@ -157,8 +157,8 @@ void BM_StoreTransaction500(benchmark::State& state) {
     for (auto& k : keys) f.store->setInt(k, ++v);
     if (!t.commit()) state.SkipWithError("a group failed");
   }
-  state.counters["writes/s"] = benchmark::Counter(500.0 * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["writes/s"] =
+      benchmark::Counter(500.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StoreTransaction500)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 

@@ -2,11 +2,11 @@
 // the country's row (which logs two lines per row looked at).
 #include <benchmark/benchmark.h>
 
-#include "game/creation/DataBase.h"
-#include "game/leaderboard/HighScores.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
+#include "game/creation/DataBase.h"
+#include "game/leaderboard/HighScores.h"
 
 #include <unistd.h>
 
@@ -20,7 +20,8 @@ using namespace engine;
 
 std::string listOf(int rows) {
   std::string text;
-  for (int i = 0; i < rows; ++i) text += "Country number " + std::to_string(i) + "|" + std::to_string(1000000 - i) + "\n";
+  for (int i = 0; i < rows; ++i)
+    text += "Country number " + std::to_string(i) + "|" + std::to_string(1000000 - i) + "\n";
   return text;
 }
 

@@ -22,9 +22,9 @@
 #include <thread>
 
 #include "../tests/support/StartupScenes.h"
-#include "engine/core/Engine.h"
 #include "backends/desktop/Process.h"
 #include "backends/sdl/Window.h"
+#include "engine/core/Engine.h"
 
 using namespace game;
 

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/scene/Audio.h"
+#include "game/toy/PopCountHandler.h"
 #include "support/ShellScene.h"
 #include "support/ToyRecipe.h"
-#include "game/toy/PopCountHandler.h"
 
 using namespace game;
 

@@ -19,10 +19,10 @@
 #include <sys/resource.h>
 
 #include "../tests/support/WindowScenes.h"
-#include "engine/scene/Audio.h"
-#include "engine/core/Engine.h"
 #include "backends/sdl/MixerAudio.h"
 #include "backends/sdl/WindowDriver.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Audio.h"
 
 namespace {
 
@@ -217,8 +217,10 @@ int main(int argc, char** argv) {
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a.rfind("--shots=", 0) == 0) g_shots = a.substr(8);
-    else argv[kept++] = argv[i];
+    if (a.rfind("--shots=", 0) == 0)
+      g_shots = a.substr(8);
+    else
+      argv[kept++] = argv[i];
   }
   argc = kept;
   benchmark::Initialize(&argc, argv);

@@ -95,7 +95,7 @@ Rgb colourAt(const Design& d, float u, float v) {
       bool inner = std::abs(u - cu) < 0.05f || std::abs(v - 0.5f) < 0.075f;
       return inner ? d.c : outer ? d.b : d.a;
     }
-    case 4: {  // diagonal with a band
+    case 4: {                       // diagonal with a band
       float side = (1.0f - v) - u;  // the line from bottom left to top right
       if (std::abs(side) < 0.12f) return d.c;
       return side > 0 ? d.a : d.b;

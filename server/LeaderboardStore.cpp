@@ -31,8 +31,7 @@ LeaderboardStore::LeaderboardStore(const std::filesystem::path& file) {
                         "INSERT INTO scores (name, score) VALUES (?1, ?2) "
                         "ON CONFLICT (name) DO UPDATE SET score = excluded.score"),
         "prepare");
-  check(select_.prepare(db_, "SELECT name, score FROM scores ORDER BY score DESC, name LIMIT ?1 OFFSET ?2"),
-        "prepare");
+  check(select_.prepare(db_, "SELECT name, score FROM scores ORDER BY score DESC, name LIMIT ?1 OFFSET ?2"), "prepare");
   if (checkpointDb_.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX) != SQLITE_OK) {
     checkpointDb_.close();
     throw std::runtime_error("cannot open " + file.string() + " a second time");

@@ -1,12 +1,12 @@
 #pragma once
 // The leaderboard rows of popit-services in one SQLite file: one row per
 // name with its score. Safe to use from the server's worker threads.
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/store/Sqlite.h"

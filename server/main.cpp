@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
     server.set_tcp_nodelay(true);
     // An idle kept-alive connection holds a worker, and a stop waits for it.
     server.set_keep_alive_timeout(1);
-    services::installRoutes(server, store,
-                            {settings.leaderboard.public_code, settings.leaderboard.private_code, settings.local.country});
+    services::installRoutes(
+        server, store, {settings.leaderboard.public_code, settings.leaderboard.private_code, settings.local.country});
     int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
     if (bound <= 0) return fail("cannot listen on " + listen);
 

@@ -8,25 +8,27 @@
 
 #include "app/LocalServices.h"
 #include "app/ScriptRunner.h"
+#include "backends/desktop/DesktopServices.h"
+#include "backends/sdl/Window.h"
 #include "content/DemoScene.h"
 #include "content/GameScene.h"
-#include "engine/store/Config.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
+#include "engine/net/Web.h"
+#include "engine/store/Config.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
-#include "engine/net/Web.h"
-#include "backends/desktop/DesktopServices.h"
-#include "backends/sdl/Window.h"
 
 namespace app {
 
 namespace {
 // With no sound card the game runs silent, on the recording back end.
 void openSound(engine::Engine& engine, std::ostream& err) {
-  if (auto audio = backends::sdl::openAudio()) engine.setAudio(std::move(*audio));
-  else err << "popit: " << audio.error() << "\n";
+  if (auto audio = backends::sdl::openAudio())
+    engine.setAudio(std::move(*audio));
+  else
+    err << "popit: " << audio.error() << "\n";
 }
 }  // namespace
 
@@ -87,8 +89,10 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     driver = std::move(*window);
     // A script hears from its first frame; a player's first frame is not held
     // up by the sound card (it opens during the first scene's wait).
-    if (!options.script.empty()) openSound(engine, err);
-    else soundPending = true;
+    if (!options.script.empty())
+      openSound(engine, err);
+    else
+      soundPending = true;
     // A person is playing: the file dialog, the browser, the clipboard.
     if (options.script.empty()) backends::desktop::installDesktopServices(engine);
   }

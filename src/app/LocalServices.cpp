@@ -51,14 +51,13 @@ engine::Result<void> writeServicesConfig(const std::filesystem::path& file, cons
     out.leaderboard = existing.leaderboard;
   } else {
     out.leaderboard.public_code = randomCode(24, "0123456789abcdef");
-    out.leaderboard.private_code =
-        randomCode(44, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+    out.leaderboard.private_code = randomCode(44, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
   }
   out.local.country = game.local.country;
   std::string text = "# Made by popit for its local services.\n[leaderboard]\npublic_code = " +
-                     tomlQuoted(out.leaderboard.public_code) + "\nprivate_code = " +
-                     tomlQuoted(out.leaderboard.private_code) + "\n[local]\ncountry = " +
-                     tomlQuoted(out.local.country) + "\n";
+                     tomlQuoted(out.leaderboard.public_code) +
+                     "\nprivate_code = " + tomlQuoted(out.leaderboard.private_code) +
+                     "\n[local]\ncountry = " + tomlQuoted(out.local.country) + "\n";
   std::filesystem::path temp = file;
   temp += ".new";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -98,9 +97,9 @@ engine::Result<void> LocalServices::start(engine::Settings& settings, const std:
 
   std::filesystem::path program = servicesProgram();
   // `--parent`: the services end with the game, even after a crash.
-  std::vector<std::string> args = {program.string(), "--listen", "127.0.0.1:0",     "--data-dir",
-                                   folder.string(),  "--config", config.string(), "--parent",
-                                   std::to_string(getpid())};
+  std::vector<std::string> args = {program.string(), "--listen",      "127.0.0.1:0",
+                                   "--data-dir",     folder.string(), "--config",
+                                   config.string(),  "--parent",      std::to_string(getpid())};
   // Wait for "popit-services listening on URL", a few seconds at most.
   std::optional<std::string> line;
   if (process_.start(args, {.captureOutput = true})) line = process_.readLine(std::chrono::seconds(5));

@@ -9,10 +9,10 @@
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
-#include "engine/scene/Pointer.h"
-#include "engine/store/Prefs.h"
 #include "engine/core/Statics.h"
+#include "engine/scene/Pointer.h"
 #include "engine/scene/UI.h"
+#include "engine/store/Prefs.h"
 
 namespace app {
 
@@ -32,11 +32,16 @@ std::vector<std::string> words(const std::string& line) {
 nlohmann::json toJson(const engine::Value& v) {
   using Kind = engine::Value::Kind;
   switch (v.kind()) {
-    case Kind::Null: return nullptr;
-    case Kind::Bool: return v.asBool();
-    case Kind::Int: return v.asInt();
-    case Kind::Number: return v.asNumber();
-    case Kind::String: return v.asString();
+    case Kind::Null:
+      return nullptr;
+    case Kind::Bool:
+      return v.asBool();
+    case Kind::Int:
+      return v.asInt();
+    case Kind::Number:
+      return v.asNumber();
+    case Kind::String:
+      return v.asString();
     case Kind::Array: {
       nlohmann::json a = nlohmann::json::array();
       for (auto& item : v.items()) a.push_back(toJson(item));
@@ -145,8 +150,8 @@ std::vector<Object*> ScriptRunner::resolve(const std::string& target, std::strin
         }
     if (index >= 0) {
       if (size_t(index) >= found.size()) {
-        error = "no object number " + std::to_string(index) + " carries " + cls + " (" +
-                std::to_string(found.size()) + " do)";
+        error = "no object number " + std::to_string(index) + " carries " + cls + " (" + std::to_string(found.size()) +
+                " do)";
         return {};
       }
       return {found[size_t(index)]};
@@ -180,7 +185,8 @@ nlohmann::json ScriptRunner::dumpObject(const Object& o) const {
   if (hasRect) {
     Vec2 p = toCanvas({r.x, r.y}), s = toCanvas({r.w, r.h});
     using engine::Inspector;
-    j["rect"] = {Inspector::shortest(p.x), Inspector::shortest(p.y), Inspector::shortest(s.x), Inspector::shortest(s.y)};
+    j["rect"] = {Inspector::shortest(p.x), Inspector::shortest(p.y), Inspector::shortest(s.x),
+                 Inspector::shortest(s.y)};
   } else {
     j["rect"] = nullptr;
   }
@@ -222,8 +228,10 @@ bool ScriptRunner::runLine(const std::string& raw) {
     if (w.size() > 3) return fail("usage: frame [N] [SECONDS]");
     int n = 1;
     float secs = 1.0f / 60;
-    if (w.size() >= 2 && (!toInt(w[1], n) || n < 0)) return fail("frame count must be a whole number: \"" + w[1] + "\"");
-    if (w.size() == 3 && (!toFloat(w[2], secs) || secs < 0)) return fail("frame length must be seconds: \"" + w[2] + "\"");
+    if (w.size() >= 2 && (!toInt(w[1], n) || n < 0))
+      return fail("frame count must be a whole number: \"" + w[1] + "\"");
+    if (w.size() == 3 && (!toFloat(w[2], secs) || secs < 0))
+      return fail("frame length must be seconds: \"" + w[2] + "\"");
     return frames(n, secs);
   }
   if (cmd == "pointer") {
@@ -264,17 +272,20 @@ bool ScriptRunner::runLine(const std::string& raw) {
     return frames(1, 1.0f / 60);
   }
   if (cmd == "click" || cmd == "type") {
-    if (w.size() < 2 || (cmd == "click" && w.size() != 2)) return fail(cmd == "click" ? "usage: click TARGET" : "usage: type TARGET TEXT");
+    if (w.size() < 2 || (cmd == "click" && w.size() != 2))
+      return fail(cmd == "click" ? "usage: click TARGET" : "usage: type TARGET TEXT");
     std::string err;
     auto objs = resolve(w[1], err);
     if (objs.empty()) return fail(err);
     if (objs.size() > 1) return fail("\"" + w[1] + "\" names " + std::to_string(objs.size()) + " objects; add [i]");
     Object* o = objs[0];
     engine::Rect r{};
-    if (o->get<engine::RectTransform>()) r = engine::uiScreenRect(engine_, *o);
+    if (o->get<engine::RectTransform>())
+      r = engine::uiScreenRect(engine_, *o);
     else if (auto col = o->get<engine::BoxCollider>(); col && engine::Camera::main())
       r = col->screenRect(*engine::Camera::main(), engine_.screenSize());
-    else return fail("\"" + w[1] + "\" has no place on the screen to " + cmd);
+    else
+      return fail("\"" + w[1] + "\" has no place on the screen to " + cmd);
     if (!tapAt(toCanvas(r.center()))) return false;
     if (cmd == "type") {
       engine_.typeText(restAfter(line, 2));
@@ -304,8 +315,10 @@ bool ScriptRunner::runLine(const std::string& raw) {
     if (!need(1, "prefs")) return false;
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : engine_.prefs().all()) {
-      if (auto i = std::get_if<int32_t>(&v)) j[k] = *i;
-      else j[k] = std::get<std::string>(v);
+      if (auto i = std::get_if<int32_t>(&v))
+        j[k] = *i;
+      else
+        j[k] = std::get<std::string>(v);
     }
     out_ << jsonLine(j) << "\n";
     return true;

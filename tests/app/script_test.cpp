@@ -37,7 +37,8 @@ struct ScriptFixture : ::testing::Test {
 
 int countClicks(const std::string& log) {
   int n = 0;
-  for (size_t p = log.find("Demo button clicked"); p != std::string::npos; p = log.find("Demo button clicked", p + 1)) ++n;
+  for (size_t p = log.find("Demo button clicked"); p != std::string::npos; p = log.find("Demo button clicked", p + 1))
+    ++n;
   return n;
 }
 

@@ -3,9 +3,9 @@
 // with helpers that drive them the way a finger does.
 #include <gtest/gtest.h>
 
-#include "game/creation/DataBase.h"
 #include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
+#include "game/creation/DataBase.h"
 #include "support/DesignerScene.h"
 
 using namespace game;

@@ -2,12 +2,12 @@
 
 #include <climits>
 
-#include "game/creation/DataBase.h"
-#include "game/creation/DeleteAllPrefs.h"
-#include "game/creation/DemoSaveChecl.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
+#include "game/creation/DataBase.h"
+#include "game/creation/DeleteAllPrefs.h"
+#include "game/creation/DemoSaveChecl.h"
 #include "game/toy/AppearanceList.h"
 #include "support/TempDir.h"
 
@@ -60,9 +60,9 @@ TEST_F(StoreFixture, FirstSaveWritesToyZeroAndRaisesTheCounterLast) {
   EXPECT_EQ(DataBase::GetCurrentPopNumber(), 0);
   save(kStars);
   EXPECT_EQ(DataBase::GetCurrentPopNumber(), 1);
-  EXPECT_EQ(keys(), (std::vector<std::string>{"BUBBLE_BACK_0", "BUBBLE_FRONT_0", "POP_BG_0", "POP_COUNT_",
-                                              "POP_MODEL_0", "POP_MUSIC_0", "POP_NAME_0", "POP_TEXTURE_0",
-                                              "RINGS_BACK_0", "RINGS_FRONT_0"}));
+  EXPECT_EQ(keys(),
+            (std::vector<std::string>{"BUBBLE_BACK_0", "BUBBLE_FRONT_0", "POP_BG_0", "POP_COUNT_", "POP_MODEL_0",
+                                      "POP_MUSIC_0", "POP_NAME_0", "POP_TEXTURE_0", "RINGS_BACK_0", "RINGS_FRONT_0"}));
   EXPECT_EQ(DataBase::GetPopModel(0), 2);
   EXPECT_EQ(DataBase::GetPopTexture(0), 7);
   EXPECT_EQ(DataBase::GetPopBg(0), 3);
@@ -171,8 +171,8 @@ TEST_F(StoreFixture, SwitchGuideAndCountryFlags) {
   struct Case {
     int32_t stored;
     bool soundOn, guideDone;
-  } cases[] = {{0, true, false}, {1, false, true}, {2, false, false}, {-1, false, false}, {INT_MIN, false, false},
-               {INT_MAX, false, false}};
+  } cases[] = {{0, true, false},   {1, false, true},        {2, false, false},
+               {-1, false, false}, {INT_MIN, false, false}, {INT_MAX, false, false}};
   for (auto& c : cases) {
     prefs().setInt("MUSIC_", c.stored);
     prefs().setInt("GUIDE_", c.stored);

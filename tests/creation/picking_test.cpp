@@ -54,8 +54,10 @@ void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
 class PermissionFlow : public PickingFixture, public ::testing::WithParamInterface<FlowCase> {
  protected:
   void tap(const FlowCase& c) {
-    if (c.picture) d.files->onClickGallery();
-    else d.files->onClickAudio();
+    if (c.picture)
+      d.files->onClickGallery();
+    else
+      d.files->onClickAudio();
   }
 };
 
@@ -125,11 +127,10 @@ TEST_F(NoDevicePicking, BothButtonsEndAsACancelAndChangeNothing) {
   EXPECT_EQ(d.preview->sprite, preview);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, PermissionFlow,
-    ::testing::Values(FlowCase{"Picture", true, "image", "Select Image", "image/*"},
-                      FlowCase{"Sound", false, "audio", "Select Sound", "sound/*"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, PermissionFlow,
+                         ::testing::Values(FlowCase{"Picture", true, "image", "Select Image", "image/*"},
+                                           FlowCase{"Sound", false, "audio", "Select Sound", "sound/*"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PickingFixture, APickedPictureBecomesTheBackgroundWithAPreviewOfAtMost512Pixels) {
   auto file = dir.path() / "beach photo.png";

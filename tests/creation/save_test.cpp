@@ -169,13 +169,14 @@ TEST_P(OddNames, AreStoredAndShownAsTypedWithNothingElseChanged) {
   EXPECT_EQ(d.gallery->my_stored_popits[1]->get<MyPopItButton>()->ModelText->text, name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, OddNames,
-                         ::testing::Values(NameCase{"TenThousandCharacters", std::string(10000, 'n')},
-                                           NameCase{"ControlCharacters", std::string("a\tb\nc\rd\x01\x7f")},
-                                           NameCase{"EmbeddedNul", std::string("be\0fore", 7)},
-                                           NameCase{"Emoji", "Pop \xF0\x9F\x8E\x88\xF0\x9F\xA6\x84 \xE3\x83\x9D\xE3\x83\x83\xE3\x83\x97"},
-                                           NameCase{"QuestionMarksAndQuotes", "a?b'); DROP TABLE prefs; --"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, OddNames,
+    ::testing::Values(NameCase{"TenThousandCharacters", std::string(10000, 'n')},
+                      NameCase{"ControlCharacters", std::string("a\tb\nc\rd\x01\x7f")},
+                      NameCase{"EmbeddedNul", std::string("be\0fore", 7)},
+                      NameCase{"Emoji", "Pop \xF0\x9F\x8E\x88\xF0\x9F\xA6\x84 \xE3\x83\x9D\xE3\x83\x83\xE3\x83\x97"},
+                      NameCase{"QuestionMarksAndQuotes", "a?b'); DROP TABLE prefs; --"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A save killed part way (the process dies between two writes) on a real
 // SQLite file: the store is as it was before the save, and the next save

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/Engine.h"
-#include "engine/device/IntentBridge.h"
-#include "engine/core/Log.h"
-#include "engine/scene/UI.h"
 #include "backends/desktop/DesktopServices.h"
 #include "backends/desktop/Process.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/device/IntentBridge.h"
+#include "engine/scene/UI.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -22,7 +22,8 @@ struct FakeDialog {
   fs::path dir;
   fs::path program;
   explicit FakeDialog(const std::string& body) {
-    dir = fs::temp_directory_path() / ("popit-dialog-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+    dir =
+        fs::temp_directory_path() / ("popit-dialog-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
     fs::create_directories(dir);
     program = dir / "dialog";
     std::ofstream(program) << "#!/bin/sh\n" << body << "\n";
@@ -39,8 +40,10 @@ std::optional<std::optional<std::string>> pickWith(Engine& engine, const std::st
   backends::desktop::DialogPicker picker(program);
   std::optional<std::optional<std::string>> got;
   auto cb = [&](std::optional<std::string> p) { got = p; };
-  if (audio) picker.pickAudio(cb, "Select Sound", "sound/*");
-  else picker.pickImage(cb, "Select Image", "image/*");
+  if (audio)
+    picker.pickAudio(cb, "Select Sound", "sound/*");
+  else
+    picker.pickImage(cb, "Select Image", "image/*");
   for (int i = 0; i < 400 && !got; ++i) {
     picker.poll();
     if (!got) ::usleep(5000);
@@ -58,7 +61,7 @@ TEST(DialogPicker, AnswersWithThePathOrNothing) {
     std::optional<std::string> expect;
   } cases[] = {
       {"echo \"/pictures/my cat's \\\"best\\\" photo.png\"", std::string("/pictures/my cat's \"best\" photo.png")},
-      {"exit 1", std::nullopt},        // cancelled
+      {"exit 1", std::nullopt},                // cancelled
       {"echo partial; exit 5", std::nullopt},  // the dialog failed
   };
   for (auto& c : cases) {

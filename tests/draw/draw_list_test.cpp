@@ -171,18 +171,22 @@ TEST(DrawList, HiddenOrSwitchedOffThingsAreAbsent) {
       {"a hidden panel takes its toy along",
        [](Engine& e) { e.find("Menu/Panel")->setActive(false); },
        {"quad:Panel", "mesh:PanelToy"}},
-      {"a switched-off renderer", [](Engine& e) { e.find("Menu/Panel/PanelToy")->get<MeshRenderer>()->setEnabled(false); },
+      {"a switched-off renderer",
+       [](Engine& e) { e.find("Menu/Panel/PanelToy")->get<MeshRenderer>()->setEnabled(false); },
        {"mesh:PanelToy"}},
-      {"a switched-off image", [](Engine& e) { e.find("Menu/Panel")->get<Image>()->setEnabled(false); },
+      {"a switched-off image",
+       [](Engine& e) { e.find("Menu/Panel")->get<Image>()->setEnabled(false); },
        {"quad:Panel"}},
       {"a switched-off canvas hides its screen and its toys",
        [](Engine& e) { e.find("Menu")->get<Canvas>()->setEnabled(false); },
        {"quad:Panel", "mesh:PanelToy", "text:Label", "quad:Badge"}},
       {"a switched-off inner canvas is still drawn by its outer one",
-       [](Engine& e) { e.find("Menu/Inner")->get<Canvas>()->setEnabled(false); }, {}},
+       [](Engine& e) { e.find("Menu/Inner")->get<Canvas>()->setEnabled(false); },
+       {}},
       {"a see-through image", [](Engine& e) { e.find("Top/Bar")->get<Image>()->color.a = 0; }, {"quad:Bar"}},
       {"an empty text", [](Engine& e) { e.find("Menu/Label")->get<Text>()->text.clear(); }, {"text:Label"}},
-      {"a renderer without a mesh", [](Engine& e) { e.find("WorldToy")->get<MeshRenderer>()->mesh.reset(); },
+      {"a renderer without a mesh",
+       [](Engine& e) { e.find("WorldToy")->get<MeshRenderer>()->mesh.reset(); },
        {"mesh:WorldToy"}},
       {"a hidden world object", [](Engine& e) { e.find("WorldToy")->setActive(false); }, {"mesh:WorldToy"}},
   };
@@ -409,8 +413,8 @@ TEST_F(DrawListTest, FollowsChangesOfTheHierarchy) {
   // Destroyed objects are gone at once.
   engine.destroy(&at("Menu/Panel"));
   frame();
-  EXPECT_EQ(order(list), (std::vector<std::string>{"mesh:Later", "text:Label", "quad:Badge", "quad:Extra",
-                                                   "quad:Bar", "mesh:WorldToy"}));
+  EXPECT_EQ(order(list), (std::vector<std::string>{"mesh:Later", "text:Label", "quad:Badge", "quad:Extra", "quad:Bar",
+                                                   "mesh:WorldToy"}));
   // A moved placement shows in the next list without any change of the tree.
   at("Later").transform.localPosition = {4, 5, 6};
   buildDrawList(engine, list);

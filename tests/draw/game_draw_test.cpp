@@ -40,8 +40,8 @@ std::vector<Drawn> drawn(const DrawList& list) {
   std::vector<Drawn> out;
   for (const DrawRun& run : list.runs)
     for (uint32_t i = run.first; i < run.first + run.count; ++i)
-      out.push_back({run.kind == DrawRun::Meshes,
-                     run.kind == DrawRun::Meshes ? list.meshes[i].object : list.quads[i].object});
+      out.push_back(
+          {run.kind == DrawRun::Meshes, run.kind == DrawRun::Meshes ? list.meshes[i].object : list.quads[i].object});
   return out;
 }
 

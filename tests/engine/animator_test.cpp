@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/scene/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/scene/Animator.h"
 #include "engine/scene/UI.h"
 
 using namespace engine;
@@ -21,7 +21,8 @@ std::shared_ptr<AnimController> flipController() {
   };
   auto ctl = std::make_shared<AnimController>();
   ctl->name = "Flip";
-  ctl->states = {{"Front", turn("Front", 180, 180, 0), 1}, {"Back", turn("ToBack", 180, 0, 0.5f), 1},
+  ctl->states = {{"Front", turn("Front", 180, 180, 0), 1},
+                 {"Back", turn("ToBack", 180, 0, 0.5f), 1},
                  {"FrontAgain", turn("ToFront", 0, 180, 0.5f), 1}};
   ctl->transitions = {{0, 1, {{"ToBack", AnimCondition::Trigger}}, false},
                       {1, 2, {{"ToFront", AnimCondition::Trigger}}, false},

@@ -34,7 +34,9 @@ TEST(HeadlessServices, EveryPickIsCancelledInTheNextFrameNotInTheCall) {
 
   std::vector<std::string> answered;  // "kind:path", "-" for no path
   auto note = [&](const char* kind) {
-    return [&answered, kind](std::optional<std::string> path) { answered.push_back(std::string(kind) + ":" + path.value_or("-")); };
+    return [&answered, kind](std::optional<std::string> path) {
+      answered.push_back(std::string(kind) + ":" + path.value_or("-"));
+    };
   };
   picker.pickImage(note("image"), "Select Image", "image/*");
   picker.pickAudio(note("audio"), "Select Sound", "sound/*");

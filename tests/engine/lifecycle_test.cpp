@@ -154,7 +154,8 @@ TEST_F(EngineFixture, TemplateCreatedUnderParentKeepsLocalPlacementAndWakes) {
 
 namespace {
 int g_counter = 0;
-RegisterStatic g_counterField("Test.counter", [] { return g_counter; }, [] { g_counter = 0; });
+RegisterStatic g_counterField(
+    "Test.counter", [] { return g_counter; }, [] { g_counter = 0; });
 }  // namespace
 
 TEST_F(EngineFixture, StaticStateIsResetWhenAnEngineEnds) {

@@ -17,7 +17,7 @@ TEST(Euler, RoundTripsInZeroTo360) {
   struct Case {
     Vec3 in, out;
   } cases[] = {
-      {{0, 180, 0}, {0, 180, 0}}, {{0, -10, 0}, {0, 350, 0}}, {{10, 20, 30}, {10, 20, 30}},
+      {{0, 180, 0}, {0, 180, 0}}, {{0, -10, 0}, {0, 350, 0}},       {{10, 20, 30}, {10, 20, 30}},
       {{0, 0, 0}, {0, 0, 0}},     {{0, 359.5f, 0}, {0, 359.5f, 0}}, {{-30, 45, 0}, {330, 45, 0}},
   };
   for (auto& c : cases) expectVec(eulerFromQuat(quatFromEuler(c.in)), c.out);
@@ -43,11 +43,9 @@ TEST(RotateTowards, YawMovesByNumericDifference) {
     float step;
     Vec3 expect;
   } cases[] = {
-      {{0, 350, 0}, {0, 180, 0}, 100, {0, 250, 0}},
-      {{0, 10, 0}, {0, 180, 0}, 100, {0, 110, 0}},
+      {{0, 350, 0}, {0, 180, 0}, 100, {0, 250, 0}}, {{0, 10, 0}, {0, 180, 0}, 100, {0, 110, 0}},
       {{0, 350, 0}, {0, 0, 0}, 100, {0, 250, 0}},  // to zero length: straight, through 350 degrees
-      {{0, 175, 0}, {0, 180, 0}, 100, {0, 180, 0}},
-      {{0, 0, 0}, {0, 180, 0}, 50, {0, 50, 0}},  // from zero length
+      {{0, 175, 0}, {0, 180, 0}, 100, {0, 180, 0}}, {{0, 0, 0}, {0, 180, 0}, 50, {0, 50, 0}},  // from zero length
   };
   for (auto& c : cases) expectVec(rotateTowards(c.from, c.target, c.step, c.step), c.expect);
 }

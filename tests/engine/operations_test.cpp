@@ -77,9 +77,9 @@ TEST_F(OperationsFixture, EntriesAreNamedByClassAndMemberAndKnowTheirArgumentAnd
     ArgType argument;
     bool instance;
   } cases[] = {
-      {"Lamp.Toggle", ArgType::None, true},      {"Lamp.SetLevel", ArgType::Int, true},
-      {"Lamp.SetOn", ArgType::Bool, true},       {"Lamp.SetLabel", ArgType::String, true},
-      {"Lamp.Follow", ArgType::Object, true},    {"Switch.Flip", ArgType::None, false},
+      {"Lamp.Toggle", ArgType::None, true},       {"Lamp.SetLevel", ArgType::Int, true},
+      {"Lamp.SetOn", ArgType::Bool, true},        {"Lamp.SetLabel", ArgType::String, true},
+      {"Lamp.Follow", ArgType::Object, true},     {"Switch.Flip", ArgType::None, false},
       {"Object.setActive", ArgType::Bool, false},
   };
   Value table = dumpOperations();

@@ -7,16 +7,16 @@
 
 #include <mutex>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/net/Web.h"
+#include "engine/scene/UI.h"
+#include "engine/store/Config.h"
+#include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
 #include "game/leaderboard/DemoScoreUpdate.h"
 #include "game/leaderboard/DisplayHighscores.h"
 #include "game/leaderboard/HighScores.h"
-#include "engine/store/Config.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/store/Prefs.h"
-#include "engine/scene/UI.h"
-#include "engine/net/Web.h"
 #include "support/HttpPeer.h"
 #include "support/TempDir.h"
 

@@ -49,7 +49,7 @@ TEST_F(LeaderboardTest, AddUrlsForNamesZeroAndNoCountry) {
       {"United States", "United States|40", 0, "/add/United+States/40"},  // 0 pops: sent back unchanged
       {"", "A|3", 5, "/add//5"},                                          // no country yet: empty name
       {"B", "B|-3", 1, "/add/B/-2"},
-      {"B", "B|2147483647", 9, "/add/B/2147483647"},                      // a total never wraps
+      {"B", "B|2147483647", 9, "/add/B/2147483647"},  // a total never wraps
   };
   for (auto& c : cases) {
     DataBase::SaveCurrentCountry(c.country);
@@ -111,8 +111,7 @@ TEST_F(LeaderboardTest, AnUnreachableServiceKeepsThePops) {
   ASSERT_TRUE(frameUntil([&] { return logged("Get Score is 10"); }));
   scores->HandOverPops(6);
   // The read is on its way; the add then goes to a port nobody listens on.
-  e.settings().leaderboard.web_url =
-      "http://127.0.0.1:" + std::to_string(testing_support::refusingPort()) + "/lb/";
+  e.settings().leaderboard.web_url = "http://127.0.0.1:" + std::to_string(testing_support::refusingPort()) + "/lb/";
   ASSERT_TRUE(frameUntil([&] { return e.log().contains("Pops kept for the next upload: 6"); }));
   EXPECT_EQ(scores->score_to_add, 6);
 }
@@ -262,7 +261,8 @@ TEST_F(LeaderboardTest, DetectionFailingKeepsTheOldCountry) {
     local.openScene("D");
     size_t want = c.ipStatus == 200 ? 2 : 1;
     ASSERT_TRUE(testing_support::frameUntil(local, [&] { return targets().size() >= want; })) << c.geo;
-    testing_support::frameUntil(local, [] { return false; }, 0.2);
+    testing_support::frameUntil(
+        local, [] { return false; }, 0.2);
     EXPECT_EQ(DataBase::GetCurrentCountry(), c.ip[0] == '.' ? "Norway" : "Old") << c.geo;
     if (c.ip[0] == '.') {
       EXPECT_EQ(targets().back(), "/geo/..%2F..%2Flb%2Fpub%2Fpipe/json/");

@@ -59,12 +59,12 @@ struct MatchCase {
 TEST(ListText, FindingTheCountrysRow) {
   const MatchCase cases[] = {
       {"B", "A|5\n\nB|7", 7, 2},
-      {"B", "B|1\nB|2", 1, 1},                 // the first row of the country counts
-      {"B", "b|7\nB |8", 0, 2},                // case and blanks matter
-      {"B", "A\nC|zz\nB|7", 7, 3},             // others' malformed rows do no harm
-      {"B", "B|zz\nB|7", std::nullopt, 1},     // one's own ends the read
+      {"B", "B|1\nB|2", 1, 1},              // the first row of the country counts
+      {"B", "b|7\nB |8", 0, 2},             // case and blanks matter
+      {"B", "A\nC|zz\nB|7", 7, 3},          // others' malformed rows do no harm
+      {"B", "B|zz\nB|7", std::nullopt, 1},  // one's own ends the read
       {"B", "B\nB|7", std::nullopt, 1},
-      {"B", "B|7\nthen garbage", 7, 1},        // nothing after the match is looked at
+      {"B", "B|7\nthen garbage", 7, 1},  // nothing after the match is looked at
       {"B", "", 0, 0},
       {"", "A|5\n|4", 4, 2},
       {"C\xc3\xb4te d'Ivoire", "C\xc3\xb4te d'Ivoire|12", 12, 1},
@@ -90,7 +90,7 @@ TEST(ListText, LogOrderOfARead) {
   HighScores hs;
   hs.GetCurrentCountryScore("A|5\n\nB|7\nC|9");
   EXPECT_EQ(e.log().lines(), (std::vector<std::string>{"Website Entry is A", "Database Entry is B",
-                                                        "Website Entry is B", "Database Entry is B"}));
+                                                       "Website Entry is B", "Database Entry is B"}));
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ TEST_F(LeaderboardTest, PanelRecipeWiresTenRowsIntoTheView) {
   ASSERT_TRUE(frameUntil([&] { return v->rNames[1]->text == "Japan"; }));
   EXPECT_EQ(e.find("Canvas/Leaderboard/Row0/Score")->get<engine::Text>()->text, "12");
   EXPECT_EQ(e.find("Canvas/Leaderboard/Row9/Name")->get<engine::Text>()->text, "-");
-  ASSERT_TRUE(frameUntil([&] { return e.find("Canvas/Leaderboard/Row1/Flag")->get<engine::Image>()->sprite != nullptr; }));
+  ASSERT_TRUE(
+      frameUntil([&] { return e.find("Canvas/Leaderboard/Row1/Flag")->get<engine::Image>()->sprite != nullptr; }));
 }
 
 }  // namespace

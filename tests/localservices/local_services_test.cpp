@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include <fstream>
 #include <sys/stat.h>
+#include <fstream>
 
 #include "app/LocalServices.h"
 #include "engine/net/Web.h"

@@ -37,8 +37,11 @@ std::vector<uint8_t> gradient(int width, int height) {
 
 std::string pngBytes(int width, int height, const std::vector<uint8_t>& rgba) {
   std::string out;
-  auto append = [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size)); };
-  if (!stbi_write_png_to_func(append, &out, width, height, 4, rgba.data(), width * 4)) throw std::runtime_error("PNG encode failed");
+  auto append = [](void* ctx, void* data, int size) {
+    static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size));
+  };
+  if (!stbi_write_png_to_func(append, &out, width, height, 4, rgba.data(), width * 4))
+    throw std::runtime_error("PNG encode failed");
   return out;
 }
 
@@ -111,7 +114,10 @@ std::string oggBytes(const std::vector<float>& samples, int rate, int channels) 
   ogg_stream_init(&os, 1234);
   std::string out;
   ogg_page og;
-  auto writePage = [&] { out.append(reinterpret_cast<char*>(og.header), size_t(og.header_len)).append(reinterpret_cast<char*>(og.body), size_t(og.body_len)); };
+  auto writePage = [&] {
+    out.append(reinterpret_cast<char*>(og.header), size_t(og.header_len))
+        .append(reinterpret_cast<char*>(og.body), size_t(og.body_len));
+  };
   ogg_packet h, hc, hcode;
   vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
   ogg_stream_packetin(&os, &h);
@@ -164,8 +170,9 @@ std::string mp3Bytes(const std::vector<float>& samples, int rate, int channels) 
   if (lame_init_params(gf) < 0) throw std::runtime_error("lame init failed");
   int frames = int(samples.size() / size_t(channels));
   std::vector<unsigned char> buf(size_t(1.25 * frames + 7200));
-  int n = channels == 1 ? lame_encode_buffer_ieee_float(gf, samples.data(), samples.data(), frames, buf.data(), int(buf.size()))
-                        : lame_encode_buffer_interleaved_ieee_float(gf, samples.data(), frames, buf.data(), int(buf.size()));
+  int n = channels == 1
+              ? lame_encode_buffer_ieee_float(gf, samples.data(), samples.data(), frames, buf.data(), int(buf.size()))
+              : lame_encode_buffer_interleaved_ieee_float(gf, samples.data(), frames, buf.data(), int(buf.size()));
   if (n < 0) throw std::runtime_error("lame encode failed");
   std::string out(reinterpret_cast<char*>(buf.data()), size_t(n));
   n = lame_encode_flush(gf, buf.data(), int(buf.size()));

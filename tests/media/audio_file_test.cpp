@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "MediaTestFiles.h"
-#include "engine/media/AudioFile.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/media/AudioFile.h"
 
 using namespace engine;
 using namespace media_test;
@@ -61,7 +61,8 @@ TEST_F(AudioFileTest, EveryFormatDecodesToFloatPcm) {
     if (c.lossless) {
       ASSERT_EQ(clip->samples.size(), c.source->size());
       double worst = 0;
-      for (size_t i = 0; i < clip->samples.size(); ++i) worst = std::max(worst, double(std::fabs(clip->samples[i] - (*c.source)[i])));
+      for (size_t i = 0; i < clip->samples.size(); ++i)
+        worst = std::max(worst, double(std::fabs(clip->samples[i] - (*c.source)[i])));
       EXPECT_LT(worst, 0.01) << c.name;
     } else {
       EXPECT_NEAR(rms(clip->samples), rms(*c.source), 0.06) << c.name;
@@ -100,7 +101,11 @@ TEST_F(AudioFileTest, BadFilesGiveNothingAndAReason) {
   auto ogg = oggBytes(s, 22050, 2);
   std::string random(6000, '\0');
   for (size_t i = 0; i < random.size(); ++i) random[i] = char((i * 2654435761u) >> 11);
-  std::string m4a = std::string("\0\0\0\x20" "ftypM4A \0\0\0\0M4A mp42isom", 28) + std::string(3000, '\x11');
+  std::string m4a = std::string(
+                        "\0\0\0\x20"
+                        "ftypM4A \0\0\0\0M4A mp42isom",
+                        28) +
+                    std::string(3000, '\x11');
   std::string longWav = wavBytes(std::vector<float>(size_t(kMaxAudioSeconds * 1000) + 1000, 0.1f), 1000, 1, 8);
   std::string noData = wav.substr(0, 36);
   std::string badFmt = wav;

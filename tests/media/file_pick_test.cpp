@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "MediaTestFiles.h"
+#include "engine/core/Log.h"
+#include "engine/media/AudioFile.h"
 #include "game/creation/AllCreatingPops.h"
 #include "game/creation/PopCreationHandler.h"
-#include "engine/media/AudioFile.h"
-#include "engine/core/Log.h"
 #include "support/HeldAudioLoader.h"
 #include "support/PaintingScene.h"
 
@@ -60,11 +60,11 @@ TEST_F(FilePick, TheExtensionChoosesTheAskedTypeByExactMatch) {
     std::string name, extension;
     engine::AudioType type;
   } cases[] = {
-      {"song.wav", ".wav", engine::AudioType::WAV},      {"song.ogg", ".ogg", engine::AudioType::OGGVORBIS},
-      {"song.mp3", ".mp3", engine::AudioType::MPEG},     {"song.WAV", ".WAV", engine::AudioType::MPEG},
-      {"song.Ogg", ".Ogg", engine::AudioType::MPEG},     {"song.m4a", ".m4a", engine::AudioType::MPEG},
-      {"song.tar.wav", ".wav", engine::AudioType::WAV},  {"song", "", engine::AudioType::MPEG},
-      {"v1.2/song", "", engine::AudioType::MPEG},        {"song.", ".", engine::AudioType::MPEG},
+      {"song.wav", ".wav", engine::AudioType::WAV},     {"song.ogg", ".ogg", engine::AudioType::OGGVORBIS},
+      {"song.mp3", ".mp3", engine::AudioType::MPEG},    {"song.WAV", ".WAV", engine::AudioType::MPEG},
+      {"song.Ogg", ".Ogg", engine::AudioType::MPEG},    {"song.m4a", ".m4a", engine::AudioType::MPEG},
+      {"song.tar.wav", ".wav", engine::AudioType::WAV}, {"song", "", engine::AudioType::MPEG},
+      {"v1.2/song", "", engine::AudioType::MPEG},       {"song.", ".", engine::AudioType::MPEG},
   };
   for (auto& c : cases) {
     scene.engine.log().takeNew();

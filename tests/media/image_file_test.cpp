@@ -5,9 +5,9 @@
 
 #include "MediaTestFiles.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/media/ImageDecode.h"
 #include "engine/media/ImageFile.h"
-#include "engine/core/Log.h"
 
 using namespace engine;
 using namespace media_test;
@@ -45,7 +45,8 @@ TEST_F(ImageFileTest, JpegDecodes) {
 }
 
 TEST_F(ImageFileTest, PathsWithSpacesQuotesAndNonAsciiLoad) {
-  for (std::string name : {"my picture.png", "it's \"best\".png", "f\xC3\xB6t\xC3\xB3 \xE7\x8C\xAB.png", "$(rm -rf x);.png"}) {
+  for (std::string name :
+       {"my picture.png", "it's \"best\".png", "f\xC3\xB6t\xC3\xB3 \xE7\x8C\xAB.png", "$(rm -rf x);.png"}) {
     auto path = dir.file(name);
     writeFile(path, pngBytes(4, 3));
     auto loaded = loadImageFile(path);
@@ -123,8 +124,8 @@ TEST_F(ImageFileTest, BadFilesGiveNothingAndOneClearLine) {
 
   struct Case {
     const char* name;
-    std::string file;   // written unless empty
-    std::string reason; // a piece of the log line
+    std::string file;    // written unless empty
+    std::string reason;  // a piece of the log line
   };
   std::vector<Case> cases = {
       {"truncated.png", png.substr(0, png.size() / 2), "damaged"},
@@ -195,12 +196,14 @@ std::string orientedJpeg(int orientation) {
     for (int x = 0; x < 32; ++x) {
       uint8_t* p = &px[size_t(y * 32 + x) * 4];
       bool right = x >= 16, bottom = y >= 8;
-      if (!right && !bottom) p[1] = p[2] = 0;        // red
-      if (right && !bottom) p[0] = p[2] = 0;         // green
-      if (!right && bottom) p[0] = p[1] = 0;         // blue
+      if (!right && !bottom) p[1] = p[2] = 0;  // red
+      if (right && !bottom) p[0] = p[2] = 0;   // green
+      if (!right && bottom) p[0] = p[1] = 0;   // blue
     }
   std::string jpeg;
-  auto append = [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size)); };
+  auto append = [](void* ctx, void* data, int size) {
+    static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size));
+  };
   stbi_write_jpg_to_func(append, &jpeg, 32, 16, 4, px.data(), 95);
   // APP1: "Exif\0\0", a big-endian TIFF header, one IFD entry 0x0112 (SHORT).
   std::string tiff("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 26);
@@ -234,7 +237,8 @@ TEST(ImageDecode, PhotosAreTurnedAsTheirExifOrientationSays) {
     ASSERT_EQ(t->width, c.width) << c.orientation;
     ASSERT_EQ(t->height, c.height) << c.orientation;
     int qx = c.width / 4, qy = c.height / 4;
-    std::string got{colourAt(*t, qx, qy), colourAt(*t, 3 * qx, qy), colourAt(*t, qx, 3 * qy), colourAt(*t, 3 * qx, 3 * qy)};
+    std::string got{colourAt(*t, qx, qy), colourAt(*t, 3 * qx, qy), colourAt(*t, qx, 3 * qy),
+                    colourAt(*t, 3 * qx, 3 * qy)};
     EXPECT_EQ(got, c.quadrants) << "orientation " << c.orientation;
   }
 }

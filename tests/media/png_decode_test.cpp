@@ -15,7 +15,9 @@ namespace {
 
 std::string png(int w, int h, int channels, const std::vector<uint8_t>& px) {
   std::string out;
-  auto append = [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size)); };
+  auto append = [](void* ctx, void* data, int size) {
+    static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size));
+  };
   stbi_write_png_to_func(append, &out, w, h, channels, px.data(), w * channels);
   return out;
 }

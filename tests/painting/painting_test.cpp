@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "support/PaintingScene.h"
 #include "game/toy/AppearanceList.h"
+#include "support/PaintingScene.h"
 
 using namespace game;
 
@@ -56,8 +56,8 @@ TEST_F(Painting, AppearanceListsPaintRenderersInSlotOrder) {
       {"3?0?12?", 3, {M(3), M(0), M(12)}},
       {"3?x?12?", 3, {M(3), M(0), M(12)}},
       {"3??12?", 3, {M(3), M(0), M(12)}},
-      {"3?0?12", 3, {M(3), M(0), T}},          // no final "?": the last real item is lost
-      {"5?", 4, {M(5), T, T, T}},              // renderers past the list keep their material
+      {"3?0?12", 3, {M(3), M(0), T}},  // no final "?": the last real item is lost
+      {"5?", 4, {M(5), T, T, T}},      // renderers past the list keep their material
       {"", 3, {T, T, T}},
       {"?", 2, {M(0), T}},
       {" 7 ?+2?\t4\n?", 3, {M(7), M(2), M(4)}},  // white space around, a leading sign

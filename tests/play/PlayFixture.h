@@ -5,8 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "support/PlayScene.h"
 #include "game/toy/PopCountHandler.h"
+#include "support/PlayScene.h"
 
 using namespace game;
 

@@ -116,7 +116,7 @@ TEST_F(Adventure, TwiceNActionsCompleteTheToyAndTheNextLevelStartsAtOnceWithItsF
   EXPECT_NE(toy(), first);
   EXPECT_TRUE(checker()->isAdventureMode);
   EXPECT_EQ(scene.models->children().size(), 1u);  // the old toy went at the end of the frame
-  EXPECT_GT(adv().timeConsumed, 1.0f);  // kept over levels
+  EXPECT_GT(adv().timeConsumed, 1.0f);             // kept over levels
 }
 
 // Level n lasts Totaltime - (n - 1) seconds.
@@ -152,8 +152,8 @@ TEST_F(Adventure, ClockTable) {
     float left;
     const char* text;
   } cases[] = {
-      {45.0f, "45:<size=60>00</size>"}, {12.34f, "12:<size=60>34</size>"}, {7.8f, "08:<size=60>80</size>"},
-      {0.0f, "00:<size=60>00</size>"},  {99.5f, "100:<size=60>50</size>"}, {2.5f, "03:<size=60>50</size>"},
+      {45.0f, "45:<size=60>00</size>"},  {12.34f, "12:<size=60>34</size>"},  {7.8f, "08:<size=60>80</size>"},
+      {0.0f, "00:<size=60>00</size>"},   {99.5f, "100:<size=60>50</size>"},  {2.5f, "03:<size=60>50</size>"},
       {0.994f, "01:<size=60>99</size>"}, {0.996f, "01:<size=60>100</size>"}, {29.9833f, "30:<size=60>98</size>"},
   };
   for (const auto& c : cases) EXPECT_EQ(AdventureGameHandler::ClockText(c.left), c.text) << c.left;
@@ -234,8 +234,8 @@ TEST_F(Adventure, AverageWithTwoDecimals) {
     int pops;
     float seconds;
     const char* text;
-  } cases[] = {{150, 75.5f, "1.99"}, {0, 3.0f, "0.00"}, {1, 8.0f, "0.13"}, {3, 8.0f, "0.38"},
-               {10, 1.0f, "10.00"}, {2, 3.0f, "0.67"}, {1000, 0.5f, "2000.00"}};
+  } cases[] = {{150, 75.5f, "1.99"}, {0, 3.0f, "0.00"}, {1, 8.0f, "0.13"},      {3, 8.0f, "0.38"},
+               {10, 1.0f, "10.00"},  {2, 3.0f, "0.67"}, {1000, 0.5f, "2000.00"}};
   for (const auto& c : cases) EXPECT_EQ(AdventureGameHandler::AverageText(c.pops, c.seconds), c.text) << c.pops;
 }
 

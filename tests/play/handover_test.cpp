@@ -6,9 +6,9 @@
 #include <mutex>
 #include <thread>
 
-#include "game/creation/DataBase.h"
-#include "engine/store/Config.h"
 #include "engine/net/Web.h"
+#include "engine/store/Config.h"
+#include "game/creation/DataBase.h"
 #include "play/PlayFixture.h"
 #include "support/HttpPeer.h"
 

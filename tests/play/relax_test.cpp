@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
-#include "game/creation/DataBase.h"
 #include "engine/store/Config.h"
+#include "game/creation/DataBase.h"
 #include "play/PlayFixture.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
@@ -34,7 +34,8 @@ TEST_F(Relax, BuiltInToyStartsWithBackgroundZeroDefaultPopAndTheHomeButtonBound)
   EXPECT_EQ(scene.background->sprite, scene.catalogue->page_sprites_list[0]);
   EXPECT_TRUE(shown(ui().Gameplay));
   EXPECT_FALSE(shown(ui().MenuCanvas));
-  EXPECT_EQ(scene.home->onClick.names(), (std::vector<std::string>{"SoundHandler.PlayBtnSound", "PopsGameHandler.ConfirmExit"}));
+  EXPECT_EQ(scene.home->onClick.names(),
+            (std::vector<std::string>{"SoundHandler.PlayBtnSound", "PopsGameHandler.ConfirmExit"}));
   EXPECT_FALSE(checker()->isAdventureMode);
 }
 
@@ -59,7 +60,8 @@ TEST_F(Relax, SavedToyIsPaintedAndGetsItsOwnBackgroundAndPop) {
   EXPECT_EQ(rings->RingFronts[2]->material, nullptr);  // past the list: as the template made it
   EXPECT_EQ(toy()->get<BodyGetter>()->Body->material->name, "Material3");
   EXPECT_TRUE(shown(ui().Gameplay));
-  EXPECT_EQ(scene.home->onClick.names(), (std::vector<std::string>{"SoundHandler.PlayBtnSound", "PopsGameHandler.ConfirmExit"}));
+  EXPECT_EQ(scene.home->onClick.names(),
+            (std::vector<std::string>{"SoundHandler.PlayBtnSound", "PopsGameHandler.ConfirmExit"}));
 }
 
 TEST_F(Relax, BuiltInToyAfterASavedOneWithAGalleryPictureGetsBackgroundZeroAndTheDefaultPop) {
@@ -246,7 +248,8 @@ TEST_F(Relax, HomeButtonIsReboundAfterAnAdventure) {
   engine.frame(kDt);
 
   scene.pops->PlayDefaultModel(0);
-  EXPECT_EQ(scene.home->onClick.names(), (std::vector<std::string>{"SoundHandler.PlayBtnSound", "PopsGameHandler.ConfirmExit"}));
+  EXPECT_EQ(scene.home->onClick.names(),
+            (std::vector<std::string>{"SoundHandler.PlayBtnSound", "PopsGameHandler.ConfirmExit"}));
   clickHome();
   EXPECT_TRUE(shown(ui().StopRelaxing));
   EXPECT_FALSE(shown(ui().StopAdventure));

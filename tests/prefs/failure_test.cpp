@@ -31,12 +31,12 @@ size_t prefsLogLines(Engine& e) {
 std::string lastLine(Engine& e) { return e.log().lines().empty() ? "" : e.log().lines().back(); }
 
 // In a child process: fails with the line number of the first check that does not hold.
-#define CHILD_CHECK(cond)                                               \
-  do {                                                                  \
-    if (!(cond)) {                                                      \
-      std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond);   \
-      return 1;                                                         \
-    }                                                                   \
+#define CHILD_CHECK(cond)                                             \
+  do {                                                                \
+    if (!(cond)) {                                                    \
+      std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
+      return 1;                                                       \
+    }                                                                 \
   } while (0)
 
 // Root writes anywhere: drop to an ordinary user so that permissions count.

@@ -9,12 +9,12 @@
 #include <random>
 #include <thread>
 
-#include "engine/store/Config.h"
+#include "backends/desktop/DesktopServices.h"
+#include "backends/desktop/Process.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/UI.h"
-#include "backends/desktop/DesktopServices.h"
-#include "backends/desktop/Process.h"
+#include "engine/store/Config.h"
 #include "game/services/CorvanMonetization.h"
 
 using namespace game;
@@ -48,8 +48,10 @@ class PrivateDisplay {
   }
   ~PrivateDisplay() {
     if (ready_) {
-      if (saved_.empty()) unsetenv("DISPLAY");
-      else setenv("DISPLAY", saved_.c_str(), 1);
+      if (saved_.empty())
+        unsetenv("DISPLAY");
+      else
+        setenv("DISPLAY", saved_.c_str(), 1);
     }
   }
   bool ready() const { return ready_; }

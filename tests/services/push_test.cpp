@@ -1,9 +1,9 @@
 // Registration with the push-notification service, and the listener's log.
 #include <gtest/gtest.h>
 
+#include "backends/desktop/DesktopServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "backends/desktop/DesktopServices.h"
 #include "game/services/PushMessageListener.h"
 #include "game/services/PushServiceHandler.h"
 #include "support/RecordingServices.h"

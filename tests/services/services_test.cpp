@@ -143,8 +143,8 @@ TEST_F(ServicesTest, FlagsAreStablePngBadgesPerName) {
   auto tex = *loaded;
   EXPECT_EQ(tex->width, 120);
   EXPECT_EQ(tex->height, 80);
-  EXPECT_EQ(tex->rgba[3], 0);                             // rounded corner
-  EXPECT_EQ(tex->rgba[(40 * 120 + 60) * 4 + 3], 255);     // solid middle
+  EXPECT_EQ(tex->rgba[3], 0);                          // rounded corner
+  EXPECT_EQ(tex->rgba[(40 * 120 + 60) * 4 + 3], 255);  // solid middle
   EXPECT_EQ(get("/flags/png/" + std::string(200, 'x'))->status, 400);
 }
 
@@ -183,7 +183,9 @@ TEST(ServicesStart, BadFlagsExitWithTwoAndSayWhich) {
       {{"--data-dir", data, "--parent", "me"}, 2, "popit-services: bad argument \"--parent\""},
       {{"--listen", "127.0.0.1:0"}, 2, "popit-services: --data-dir is needed"},
       {{"--data-dir", data, "--listen", "nohost"}, 2, "popit-services: --listen wants HOST:PORT, not \"nohost\""},
-      {{"-h", "--bogus"}, 0, "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID]"},
+      {{"-h", "--bogus"},
+       0,
+       "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID]"},
   };
   for (auto& c : cases) {
     ServicesProcess p(c.args);

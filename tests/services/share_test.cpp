@@ -2,8 +2,8 @@
 // calls in order, and when it is sent.
 #include <gtest/gtest.h>
 
-#include "engine/store/Config.h"
 #include "engine/core/Engine.h"
+#include "engine/store/Config.h"
 #include "game/services/CorvanMonetization.h"
 #include "support/RecordingServices.h"
 

@@ -2,8 +2,8 @@
 // where the values come from, and the one copy that survives scene loads.
 #include <gtest/gtest.h>
 
-#include "engine/store/Config.h"
 #include "engine/core/Engine.h"
+#include "engine/store/Config.h"
 #include "game/services/CorvanMonetization.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"

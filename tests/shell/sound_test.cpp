@@ -3,9 +3,9 @@
 #include <climits>
 #include <filesystem>
 
-#include "game/creation/DataBase.h"
 #include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
+#include "game/creation/DataBase.h"
 #include "support/ShellScene.h"
 #include "support/TempDir.h"
 
@@ -176,13 +176,15 @@ TEST(SoundSwitch, StoredValuesReadAsOnOnlyWhenZero) {
     bool isText;
     int32_t value;
     bool on;
-  } cases[] = {{false, 0, true},        {false, 1, false},      {false, 2, false},
-               {false, -1, false},      {false, INT_MIN, false}, {false, INT_MAX, false},
-               {true, 0, true}};  // a text where the integer belongs reads as absent
+  } cases[] = {{false, 0, true},        {false, 1, false},       {false, 2, false}, {false, -1, false},
+               {false, INT_MIN, false}, {false, INT_MAX, false}, {true, 0, true}};  // a text where the integer belongs
+                                                                                    // reads as absent
   for (const Case& c : cases) {
     auto store = std::make_unique<MemoryPrefs>();
-    if (c.isText) store->setString("MUSIC_", "off");
-    else store->setInt("MUSIC_", c.value);
+    if (c.isText)
+      store->setString("MUSIC_", "off");
+    else
+      store->setInt("MUSIC_", c.value);
     GameRun run(std::move(store));
     EXPECT_EQ(SoundHandler::isSoundOn(), c.on) << c.value;
     EXPECT_EQ(run.mutes(), c.on ? kNoneMuted : kAllMuted) << c.value;

@@ -83,10 +83,14 @@ TEST_F(UiFixture, CreationPanelsAndSettingsPagesSelectOneEach) {
     int page;   // -1: the settings pages stay as they were
   };
   const Step steps[] = {
-      {[](UIHandler& u) { u.ActivateSettingsUI(); }, 1, 0},    {[](UIHandler& u) { u.ActivateFrontRingUI(); }, -1, 1},
-      {[](UIHandler& u) { u.ActivateBackRingUI(); }, -1, 2},   {[](UIHandler& u) { u.ActivateFrontPopUI(); }, -1, 3},
-      {[](UIHandler& u) { u.ActivateBackPopUI(); }, -1, 4},    {[](UIHandler& u) { u.ActivatePageSpriteSettings(); }, 2, -1},
-      {[](UIHandler& u) { u.ActivateSoundSettingsUI(); }, 3, -1}, {[](UIHandler& u) { u.ActivateNameSettingsUI(); }, 4, -1},
+      {[](UIHandler& u) { u.ActivateSettingsUI(); }, 1, 0},
+      {[](UIHandler& u) { u.ActivateFrontRingUI(); }, -1, 1},
+      {[](UIHandler& u) { u.ActivateBackRingUI(); }, -1, 2},
+      {[](UIHandler& u) { u.ActivateFrontPopUI(); }, -1, 3},
+      {[](UIHandler& u) { u.ActivateBackPopUI(); }, -1, 4},
+      {[](UIHandler& u) { u.ActivatePageSpriteSettings(); }, 2, -1},
+      {[](UIHandler& u) { u.ActivateSoundSettingsUI(); }, 3, -1},
+      {[](UIHandler& u) { u.ActivateNameSettingsUI(); }, 4, -1},
       {[](UIHandler& u) { u.ActivateCompleteCreationPanel(); }, 5, -1},
   };
   ui->ActivateCreationUI();
@@ -109,10 +113,14 @@ TEST_F(UiFixture, HighlightsShowTheMarkAtTheValueAndOutOfRangeHidesAll) {
     std::function<void(UIHandler&, int)> op;
     std::function<const std::vector<Ref<Object>>&(UIHandler&)> marks;
   };
-  const Array arrays[] = {{[](UIHandler& u, int v) { u.MaterialPressedSelector(v); }, [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.AllMaterialsUIPressed; }},
-                          {[](UIHandler& u, int v) { u.ModelPressedSelector(v); }, [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.AllModelsUIPressed; }},
-                          {[](UIHandler& u, int v) { u.PageSpritePressedSelector(v); }, [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.PageSpriteUIPressed; }},
-                          {[](UIHandler& u, int v) { u.SoundSpritePressedSelector(v); }, [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.AllSoundSpritePressed; }}};
+  const Array arrays[] = {{[](UIHandler& u, int v) { u.MaterialPressedSelector(v); },
+                           [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.AllMaterialsUIPressed; }},
+                          {[](UIHandler& u, int v) { u.ModelPressedSelector(v); },
+                           [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.AllModelsUIPressed; }},
+                          {[](UIHandler& u, int v) { u.PageSpritePressedSelector(v); },
+                           [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.PageSpriteUIPressed; }},
+                          {[](UIHandler& u, int v) { u.SoundSpritePressedSelector(v); },
+                           [](UIHandler& u) -> const std::vector<Ref<Object>>& { return u.AllSoundSpritePressed; }}};
   for (const Array& a : arrays) {
     const auto& marks = a.marks(*ui);
     int n = int(marks.size());

@@ -26,8 +26,10 @@ class XdgVar {
     setenv(name, value.c_str(), 1);
   }
   ~XdgVar() {
-    if (had_) setenv(name_, saved_.c_str(), 1);
-    else unsetenv(name_);
+    if (had_)
+      setenv(name_, saved_.c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:

@@ -39,9 +39,7 @@ struct StartupFixture : ::testing::Test {
 
   void SetUp() override {
     engine.settings().push.Push_App_Id = "app-id-for-tests";
-    startuptest::registerStartupScenes(engine, [this](Scene& s) {
-      probe = &s.addRoot("Late").add<Probe>(&events);
-    });
+    startuptest::registerStartupScenes(engine, [this](Scene& s) { probe = &s.addRoot("Late").add<Probe>(&events); });
   }
   Object& at(const char* path) {
     Object* o = engine.find(path);

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "ToyRecipe.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Template.h"
+#include "engine/scene/Audio.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/UI.h"
 #include "game/creation/AllCreatingPops.h"
 #include "game/creation/BubbleBackSetter.h"
 #include "game/creation/BubbleFrontSetter.h"
@@ -19,15 +25,9 @@
 #include "game/creation/PopCreationHandler.h"
 #include "game/creation/RingBackSetter.h"
 #include "game/creation/RingFrontSetter.h"
-#include "engine/scene/Audio.h"
-#include "engine/core/Engine.h"
-#include "engine/scene/Resources.h"
-#include "engine/core/Template.h"
-#include "engine/scene/UI.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
-#include "ToyRecipe.h"
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/GetterClass.h"
 #include "game/toy/MaterialHandler.h"

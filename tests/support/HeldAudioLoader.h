@@ -25,8 +25,10 @@ class HeldAudioLoader : public engine::AudioClipLoader {
     r->type = type;
     Load l{r, nullptr, "", false};
     auto loaded = engine::loadAudioFile(path, type);
-    if (loaded) l.clip = *loaded;
-    else l.error = loaded.error();
+    if (loaded)
+      l.clip = *loaded;
+    else
+      l.error = loaded.error();
     loads.push_back(std::move(l));
     return r;
   }

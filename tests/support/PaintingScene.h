@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "game/creation/DataBase.h"
-#include "game/creation/FilePickHandler.h"
-#include "engine/scene/Audio.h"
 #include "engine/core/Engine.h"
-#include "engine/store/Prefs.h"
+#include "engine/scene/Audio.h"
 #include "engine/scene/Render.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/UI.h"
+#include "engine/store/Prefs.h"
+#include "game/creation/DataBase.h"
+#include "game/creation/FilePickHandler.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/SoundHandler.h"
-#include "support/TempDir.h"
 #include "game/toy/GetterClass.h"
 #include "game/toy/MaterialHandler.h"
+#include "support/TempDir.h"
 
 // Reaches the relax controller's private painting operations.
 namespace game {

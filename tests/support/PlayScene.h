@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Template.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/UI.h"
 #include "game/creation/FilePickHandler.h"
 #include "game/leaderboard/HighScores.h"
-#include "engine/core/Engine.h"
-#include "engine/scene/Resources.h"
-#include "engine/core/Template.h"
-#include "engine/scene/UI.h"
 #include "game/play/AdventureGameHandler.h"
 #include "game/play/DefaultButtonPressed.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/services/CorvanMonetization.h"
-#include "support/ShellScene.h"
-#include "support/ToyRecipe.h"
 #include "game/toy/GetterClass.h"
 #include "game/toy/MaterialHandler.h"
+#include "support/ShellScene.h"
+#include "support/ToyRecipe.h"
 
 using namespace game;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Audio.h"
 #include "engine/core/Engine.h"
+#include "engine/scene/Audio.h"
 #include "engine/scene/UI.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
@@ -77,7 +77,8 @@ inline Shell buildShell(engine::Scene& s, const ShellOptions& opt = {}) {
   ui.SoundOff = sprite("SoundOff");
   Object& create = node(canvas, "CreatePopUI", false);
   ui.CreatePopUI = ref(create);
-  for (int i = 0; i < 6; ++i) ui.creationPanels.push_back(ref(node(create, "CreationPanel" + std::to_string(i), false)));
+  for (int i = 0; i < 6; ++i)
+    ui.creationPanels.push_back(ref(node(create, "CreationPanel" + std::to_string(i), false)));
   Object& settings = *ui.creationPanels[1];
   for (int i = 0; i < 5; ++i) ui.settingPanels.push_back(ref(node(settings, "SettingPage" + std::to_string(i), false)));
   Object& namePanel = *ui.creationPanels[4];

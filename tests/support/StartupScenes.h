@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/scene/Audio.h"
-#include "engine/store/Config.h"
 #include "engine/core/Engine.h"
+#include "engine/scene/Audio.h"
 #include "engine/scene/Render.h"
 #include "engine/scene/UI.h"
+#include "engine/store/Config.h"
 #include "game/services/PushMessageListener.h"
 #include "game/services/PushServiceHandler.h"
 #include "game/shell/Loading.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/scene/Animator.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/Render.h"
 #include "game/toy/AllPopChecker.h"

@@ -36,8 +36,12 @@ inline std::shared_ptr<Material> silicone(Vec4 color, float gloss = 0.55f, const
 inline Vec4 hsv(float h, float s, float v) {
   h = std::fmod(h, 360.0f) / 60.0f;
   float c = v * s, x = c * (1 - std::fabs(std::fmod(h, 2.0f) - 1)), m = v - c;
-  Vec3 rgb = h < 1 ? Vec3(c, x, 0) : h < 2 ? Vec3(x, c, 0) : h < 3 ? Vec3(0, c, x)
-           : h < 4 ? Vec3(0, x, c) : h < 5 ? Vec3(x, 0, c) : Vec3(c, 0, x);
+  Vec3 rgb = h < 1   ? Vec3(c, x, 0)
+             : h < 2 ? Vec3(x, c, 0)
+             : h < 3 ? Vec3(0, c, x)
+             : h < 4 ? Vec3(0, x, c)
+             : h < 5 ? Vec3(x, 0, c)
+                     : Vec3(c, 0, x);
   return Vec4(rgb + m, 1.0f);
 }
 

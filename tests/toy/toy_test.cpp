@@ -3,9 +3,9 @@
 #include "engine/scene/Audio.h"
 #include "game/play/AdventureGameHandler.h"
 #include "game/shell/SoundHandler.h"
-#include "support/ToyRecipe.h"
 #include "game/toy/HideOrShowArea.h"
 #include "game/toy/PopCountHandler.h"
+#include "support/ToyRecipe.h"
 
 using namespace game;
 
@@ -261,10 +261,13 @@ TEST_P(TurnBack, ReachesTheRestPoseByTheNumericDifferenceThenAllowsPresses) {
   for (int frames = 0; !toy.checker->isPopAllowed && frames < 1000; ++frames) {
     engine.frame(kDt);
     float now = yaw();
-    if (c.falls) EXPECT_LE(now, last + 1e-3f);
-    else EXPECT_GE(now, last - 1e-3f);
+    if (c.falls)
+      EXPECT_LE(now, last + 1e-3f);
+    else
+      EXPECT_GE(now, last - 1e-3f);
     // Presses come back only once the rest pose is reached.
-    if (toy.checker->isPopAllowed) EXPECT_NEAR(now, c.target, 1e-3f);
+    if (toy.checker->isPopAllowed)
+      EXPECT_NEAR(now, c.target, 1e-3f);
     else if (std::fabs(now - c.target) > 1e-3f) {
       toy.bubbles[0]->PopCheckingFront();
       toy.bubbles[0]->PopCheckingBack();

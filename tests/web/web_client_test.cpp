@@ -149,7 +149,8 @@ TEST_F(WebClientTest, StalledPeerEndsAtTheTimeOutAndPollingNeverWaits) {
   while (!r->done && std::chrono::steady_clock::now() - start < 5s) {
     auto t0 = std::chrono::steady_clock::now();
     web->poll();
-    worstPoll = std::max(worstPoll, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0));
+    worstPoll = std::max(worstPoll,
+                         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0));
     std::this_thread::sleep_for(1ms);
   }
   auto took = std::chrono::steady_clock::now() - start;

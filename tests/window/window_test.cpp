@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/scene/Audio.h"
-#include "engine/core/Engine.h"
-#include "engine/scene/UI.h"
 #include "backends/sdl/MixerAudio.h"
 #include "backends/sdl/WindowDriver.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Audio.h"
+#include "engine/scene/UI.h"
 #include "support/WindowScenes.h"
 
 using namespace engine;
@@ -87,9 +87,7 @@ struct WindowFixture : ::testing::Test {
     EXPECT_TRUE(driver->readPixels(engine, p.rgba, p.w, p.h));
     return p;
   }
-  Rect colliderRect(Object& o) {
-    return o.get<BoxCollider>()->screenRect(*Camera::main(), engine.screenSize());
-  }
+  Rect colliderRect(Object& o) { return o.get<BoxCollider>()->screenRect(*Camera::main(), engine.screenSize()); }
   void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
   // Window points for a drawable pixel (the same unless the screen is high-DPI).
   SDL_Point toWindow(Vec2 px) {
@@ -118,8 +116,8 @@ TEST_F(WindowFixture, ToyColoursAppearWhereTheirCollidersProject) {
       if (j != i) {
         EXPECT_LT(own, glm::length(chroma(m) - chroma(Vec3(scene.colors[j])))) << "dome " << i;
       }
-    EXPECT_TRUE(nearColour(m, Vec3(scene.colors[i]), 0.35f)) << "dome " << i << " reads " << m.r << " " << m.g
-                                                              << " " << m.b;
+    EXPECT_TRUE(nearColour(m, Vec3(scene.colors[i]), 0.35f))
+        << "dome " << i << " reads " << m.r << " " << m.g << " " << m.b;
   }
 }
 

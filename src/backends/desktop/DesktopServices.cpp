@@ -31,8 +31,12 @@ std::vector<std::string> DialogPicker::commandFor(const std::string& title, bool
   return cmd;
 }
 
-void DialogPicker::pickImage(Callback cb, const std::string& title, const std::string&) { open(std::move(cb), title, false); }
-void DialogPicker::pickAudio(Callback cb, const std::string& title, const std::string&) { open(std::move(cb), title, true); }
+void DialogPicker::pickImage(Callback cb, const std::string& title, const std::string&) {
+  open(std::move(cb), title, false);
+}
+void DialogPicker::pickAudio(Callback cb, const std::string& title, const std::string&) {
+  open(std::move(cb), title, true);
+}
 
 void DialogPicker::open(Callback cb, const std::string& title, bool audio) {
   if (child_) {
@@ -83,8 +87,10 @@ ClipboardBridge::ClipboardBridge(engine::Engine& engine) {
     std::string subject = get(kExtraSubject), text = get(kExtraText);
     std::string clip = subject.empty() ? text : subject + "\n" + text;
     bool copied = false;
-    if (programExists("xclip")) copied = startDetached({"xclip", "-selection", "clipboard"}, {.input = clip});
-    else if (programExists("wl-copy")) copied = startDetached({"wl-copy"}, {.input = clip});
+    if (programExists("xclip"))
+      copied = startDetached({"xclip", "-selection", "clipboard"}, {.input = clip});
+    else if (programExists("wl-copy"))
+      copied = startDetached({"wl-copy"}, {.input = clip});
     if (copied) {
       engine::showToast(engine, "Copied to the clipboard: " + (subject.empty() ? std::string("share text") : subject));
     } else {

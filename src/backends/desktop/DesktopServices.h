@@ -5,9 +5,9 @@
 // push service).
 #include <memory>
 
+#include "backends/desktop/Process.h"
 #include "engine/device/IntentBridge.h"
 #include "engine/device/Services.h"
-#include "backends/desktop/Process.h"
 
 namespace engine {
 class Engine;

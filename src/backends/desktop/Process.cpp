@@ -51,7 +51,8 @@ long long msLeft(Clock::time_point end) {
 bool writeAll(int fd, const std::string& input) {
   fcntl(fd, F_SETFL, O_NONBLOCK);
   // A helper that quits before reading must not take the game down with SIGPIPE.
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);
   size_t off = 0;
@@ -115,10 +116,14 @@ bool Process::start(const std::vector<std::string>& argv, const ProcessOptions& 
   }
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  if (options.input) posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-  else posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  if (options.captureOutput) posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  if (options.input)
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  else
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (options.captureOutput)
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  else
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   if (options.joinErrors) posix_spawn_file_actions_adddup2(&fa, 1, 2);
   // The program starts with the signals as a program expects them, whatever
   // this thread blocks or ignores, so that a stop reaches it.
@@ -199,8 +204,10 @@ std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
     long long left = msLeft(end);
     if (left <= 0) return std::nullopt;
     int step = int(std::min<long long>(left, nap));
-    if (out_ >= 0) collect(step);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(step));
+    if (out_ >= 0)
+      collect(step);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(step));
     nap = std::min(nap * 2, 10);
   }
 }

@@ -9,8 +9,8 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/scene/Render.h"
 #include "backends/gl/Shaders.h"
+#include "engine/scene/Render.h"
 
 namespace backends::gl {
 
@@ -148,8 +148,8 @@ GlRenderer::~GlRenderer() {
 GlRenderer::GpuMesh* GlRenderer::meshFor(const Mesh& mesh) {
   auto& g = meshes_[&mesh];
   // An expired owner means the address now belongs to a new mesh.
-  bool stale = g.vao == 0 || g.owner.expired() || g.version != mesh.version ||
-               g.vertexCount != mesh.vertices.size() || g.indexCount != mesh.indices.size();
+  bool stale = g.vao == 0 || g.owner.expired() || g.version != mesh.version || g.vertexCount != mesh.vertices.size() ||
+               g.indexCount != mesh.indices.size();
   if (!stale) return &g;
   if (g.vao == 0) {
     glGenVertexArrays(1, &g.vao);
@@ -338,8 +338,19 @@ void GlRenderer::addQuad(Rect s, Vec2 uv0, Vec2 uv1, Vec4 color, float radius, G
   float hw = s.w * 0.5f, hh = s.h * 0.5f;
   radius = std::clamp(radius, 0.0f, std::min(hw, hh));
   auto v = [&](float fx, float fy) {
-    return UiVertex{s.x + fx * s.w, s.y + fy * s.h, uv0.x + fx * (uv1.x - uv0.x), uv0.y + fy * (uv1.y - uv0.y),
-                    color.r, color.g, color.b, color.a, (fx - 0.5f) * s.w, (fy - 0.5f) * s.h, hw, hh, radius};
+    return UiVertex{s.x + fx * s.w,
+                    s.y + fy * s.h,
+                    uv0.x + fx * (uv1.x - uv0.x),
+                    uv0.y + fy * (uv1.y - uv0.y),
+                    color.r,
+                    color.g,
+                    color.b,
+                    color.a,
+                    (fx - 0.5f) * s.w,
+                    (fy - 0.5f) * s.h,
+                    hw,
+                    hh,
+                    radius};
   };
   UiVertex a = v(0, 0), b = v(1, 0), c = v(0, 1), d = v(1, 1);
   ui_.insert(ui_.end(), {a, b, d, a, d, c});

@@ -12,12 +12,12 @@
 
 #include <glm/mat3x3.hpp>
 
-#include "engine/core/Math.h"
-#include "engine/scene/DrawList.h"
-#include "engine/scene/RenderBackend.h"
 #include "backends/gl/Gl.h"
 #include "backends/gl/RenderStats.h"
 #include "backends/gl/TextCache.h"
+#include "engine/core/Math.h"
+#include "engine/scene/DrawList.h"
+#include "engine/scene/RenderBackend.h"
 
 namespace backends::gl {
 

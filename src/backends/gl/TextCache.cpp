@@ -40,9 +40,11 @@ std::string findDejaVu(bool bold) {
   const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
   // POPIT_FONT_DIR, when set, is the only place looked in.
   std::vector<std::string> dirs;
-  if (const char* d = std::getenv("POPIT_FONT_DIR")) dirs.push_back(d);
-  else dirs.insert(dirs.end(), {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
-                           "/usr/share/fonts/truetype", "/usr/local/share/fonts", "/system/fonts"});
+  if (const char* d = std::getenv("POPIT_FONT_DIR"))
+    dirs.push_back(d);
+  else
+    dirs.insert(dirs.end(), {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
+                             "/usr/share/fonts/truetype", "/usr/local/share/fonts", "/system/fonts"});
   for (auto& d : dirs)
     if (readable(d + "/" + file)) return d + "/" + file;
   return {};
@@ -84,8 +86,7 @@ TTF_Font* TextCache::font(int px, bool bold) {
   return f;
 }
 
-const TextCache::Label* TextCache::get(const DrawList& list, const TextDraw& text, int wrapWidth,
-                                       long long frame) {
+const TextCache::Label* TextCache::get(const DrawList& list, const TextDraw& text, int wrapWidth, long long frame) {
   if (text.sourceLength == 0) return nullptr;
   // The text, then what else shapes its label as raw bytes: no formatting per frame.
   key_.assign(list.source(text));

@@ -6,8 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/scene/DrawList.h"
 #include "backends/gl/Gl.h"
+#include "engine/scene/DrawList.h"
 
 typedef struct _TTF_Font TTF_Font;
 

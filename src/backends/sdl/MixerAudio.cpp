@@ -44,8 +44,7 @@ void quietAlsa() {
   if (!lib) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
-    set(&ignoreAlsa);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&ignoreAlsa);
 #endif
 }
 
@@ -87,9 +86,9 @@ void MixerAudio::postMix(void* self, uint8_t* stream, int len) {
       break;
     }
   if (a->wasSilent_ && !silent)
-    a->onsetNs_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count());
+    a->onsetNs_.store(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
   a->wasSilent_ = silent;
   a->mixes_.fetch_add(1);
 }
@@ -111,8 +110,8 @@ Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip) {
     Mix_FreeChunk(oldest->second.chunk);
     chunks_.erase(oldest);
   }
-  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(std::min(clip.channels, 8)), clip.frequency,
-                                               AUDIO_F32SYS, 2, kFrequency);
+  SDL_AudioStream* stream =
+      SDL_NewAudioStream(AUDIO_F32SYS, Uint8(std::min(clip.channels, 8)), clip.frequency, AUDIO_F32SYS, 2, kFrequency);
   if (!stream) return nullptr;
   Converted c;
   SDL_AudioStreamPut(stream, clip.samples.data(), int(clip.samples.size() * sizeof(float)));
@@ -163,8 +162,10 @@ void MixerAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot) 
   // The source's own sound restarts on its own channel.
   int ch = -1;
   if (auto it = main_.find(&source); it != main_.end() && owners_[size_t(it->second)] == &source) ch = it->second;
-  if (ch >= 0) Mix_HaltChannel(ch);
-  else ch = freeChannel();
+  if (ch >= 0)
+    Mix_HaltChannel(ch);
+  else
+    ch = freeChannel();
   main_[&source] = ch;
   start(ch, source, chunk, source.loop ? -1 : 0);
 }

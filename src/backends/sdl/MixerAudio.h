@@ -61,12 +61,12 @@ class MixerAudio : public AudioBackend {
   static void postMix(void* self, uint8_t* stream, int len);
 
   std::unordered_map<const AudioClip*, Converted> chunks_;
-  std::vector<AudioSource*> owners_;        // per channel: the source that last played on it
-  std::vector<long long> startedAt_;        // per channel: when, in plays
+  std::vector<AudioSource*> owners_;            // per channel: the source that last played on it
+  std::vector<long long> startedAt_;            // per channel: when, in plays
   std::unordered_map<AudioSource*, int> main_;  // each source's own sound
   long long plays_ = 0;
   int bufferFrames_ = kBufferFrames;
-  bool wasSilent_ = true;                   // audio thread only
+  bool wasSilent_ = true;  // audio thread only
   std::atomic<int64_t> onsetNs_{0};
   std::atomic<long long> mixes_{0};
 };

@@ -6,12 +6,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <cstring>
 
-#include "engine/core/Engine.h"
-#include "engine/scene/UI.h"
 #include "backends/gl/Gl.h"
 #include "backends/gl/GlRenderer.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/UI.h"
 
 namespace backends::sdl {
 
@@ -66,8 +65,9 @@ Result<std::unique_ptr<WindowDriver>> WindowDriver::open(Engine& engine, const W
   // Without these SDL would fall back to an invisible offscreen window; a
   // console kiosk can still ask for its driver with SDL_VIDEODRIVER.
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-    return fail("no display: neither DISPLAY nor WAYLAND_DISPLAY is set; run inside a desktop session or under "
-                "xvfb-run, or use --headless");
+    return fail(
+        "no display: neither DISPLAY nor WAYLAND_DISPLAY is set; run inside a desktop session or under "
+        "xvfb-run, or use --headless");
   }
 #endif
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -99,8 +99,8 @@ Result<std::unique_ptr<WindowDriver>> WindowDriver::open(Engine& engine, const W
     if (d->window_) SDL_DestroyWindow(d->window_);
     d->context_ = nullptr;
     setGlAttributes(samples);
-    d->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, flags);
+    d->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (d->window_) d->context_ = SDL_GL_CreateContext(d->window_);
     if (d->window_ && !d->context_) {
       SDL_DestroyWindow(d->window_);
@@ -112,9 +112,8 @@ Result<std::unique_ptr<WindowDriver>> WindowDriver::open(Engine& engine, const W
   if (const char* env = std::getenv("POPIT_MSAA"); env && wanted < 0) wanted = std::atoi(env);
   // Multisampled first; a display that offers no such visual gets a plain one.
   if (!create(wanted < 0 ? 4 : wanted) && !create(0)) {
-    return fail(std::string(phone() ? "no OpenGL ES 3.0" : "no OpenGL 3.3") +
-                ": the display offers no such context (" + SDL_GetError() +
-                "); install mesa (libgl1-mesa-dri) or update the graphics driver");
+    return fail(std::string(phone() ? "no OpenGL ES 3.0" : "no OpenGL 3.3") + ": the display offers no such context (" +
+                SDL_GetError() + "); install mesa (libgl1-mesa-dri) or update the graphics driver");
   }
   // A CPU rasterizer pays for every sample of every lit pixel: about half its
   // frame rate at 4x, so unless asked it draws without.
@@ -186,8 +185,10 @@ void WindowDriver::handle(Engine& engine, const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_ >= 0) break;
       p.moveTo(fromWindowPoints(e.button.x, e.button.y));
-      if (e.type == SDL_MOUSEBUTTONDOWN) p.press();
-      else p.release();
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        p.press();
+      else
+        p.release();
       break;
     case SDL_FINGERDOWN:
       if (finger_ >= 0) break;  // only the first touch is the pointer
@@ -231,8 +232,10 @@ void WindowDriver::pollEvents(Engine& engine) {
   }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) quit_ = true;
-    else if (!ignoreInput_) handle(engine, e);
+    if (e.type == SDL_QUIT)
+      quit_ = true;
+    else if (!ignoreInput_)
+      handle(engine, e);
   }
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/FrameDriver.h"
-#include "engine/core/Math.h"
 #include "backends/gl/RenderStats.h"
 #include "backends/sdl/Window.h"
+#include "engine/core/FrameDriver.h"
+#include "engine/core/Math.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -59,8 +59,8 @@ class WindowDriver : public FrameDriver {
   bool quit_ = false;
   bool ignoreInput_ = false;
   bool textInput_ = false;
-  int64_t finger_ = -1;         // the touch that is the primary pointer
-  bool liftPending_ = false;    // a finger went up: the pointer leaves after that frame
+  int64_t finger_ = -1;       // the touch that is the primary pointer
+  bool liftPending_ = false;  // a finger went up: the pointer leaves after that frame
   int64_t lastPollNs_ = 0;
 };
 

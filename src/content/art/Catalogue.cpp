@@ -29,12 +29,18 @@ Rgb hsv(float h, float s, float v) {
   int i = int(h);
   float f = h - float(i), p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
   switch (i) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+    case 0:
+      return {v, t, p};
+    case 1:
+      return {q, v, p};
+    case 2:
+      return {p, v, t};
+    case 3:
+      return {p, q, v};
+    case 4:
+      return {t, p, v};
+    default:
+      return {v, p, q};
   }
 }
 
@@ -78,18 +84,18 @@ struct Paint {
 };
 
 const Paint kPaints[] = {
-    {"Pearl", {0.95f, 0.94f, 0.92f}, 0.6f},      {"Cherry", {0.90f, 0.16f, 0.22f}, 0.6f},
-    {"Coral", {1.00f, 0.45f, 0.38f}, 0.6f},      {"Tangerine", {1.00f, 0.56f, 0.12f}, 0.6f},
-    {"Amber", {1.00f, 0.75f, 0.10f}, 0.6f},      {"Lemon", {1.00f, 0.92f, 0.30f}, 0.6f},
-    {"Lime", {0.66f, 0.88f, 0.22f}, 0.6f},       {"Grass", {0.25f, 0.72f, 0.33f}, 0.6f},
-    {"Mint", {0.55f, 0.92f, 0.74f}, 0.6f},       {"Teal", {0.10f, 0.62f, 0.62f}, 0.6f},
-    {"Aqua", {0.25f, 0.85f, 0.95f}, 0.6f},       {"Sky", {0.42f, 0.70f, 1.00f}, 0.6f},
-    {"Cobalt", {0.16f, 0.36f, 0.86f}, 0.6f},     {"Indigo", {0.32f, 0.26f, 0.72f}, 0.6f},
-    {"Violet", {0.56f, 0.34f, 0.90f}, 0.6f},     {"Grape", {0.50f, 0.18f, 0.58f}, 0.6f},
-    {"Magenta", {0.90f, 0.20f, 0.66f}, 0.6f},    {"Bubblegum", {1.00f, 0.52f, 0.78f}, 0.6f},
-    {"Rose", {0.98f, 0.70f, 0.76f}, 0.6f},       {"Peach", {1.00f, 0.80f, 0.64f}, 0.6f},
-    {"Lavender", {0.78f, 0.72f, 0.96f}, 0.6f},   {"Baby Blue", {0.70f, 0.86f, 0.98f}, 0.6f},
-    {"Sage", {0.66f, 0.76f, 0.62f}, 0.45f},      {"Charcoal", {0.22f, 0.22f, 0.26f}, 0.7f},
+    {"Pearl", {0.95f, 0.94f, 0.92f}, 0.6f},    {"Cherry", {0.90f, 0.16f, 0.22f}, 0.6f},
+    {"Coral", {1.00f, 0.45f, 0.38f}, 0.6f},    {"Tangerine", {1.00f, 0.56f, 0.12f}, 0.6f},
+    {"Amber", {1.00f, 0.75f, 0.10f}, 0.6f},    {"Lemon", {1.00f, 0.92f, 0.30f}, 0.6f},
+    {"Lime", {0.66f, 0.88f, 0.22f}, 0.6f},     {"Grass", {0.25f, 0.72f, 0.33f}, 0.6f},
+    {"Mint", {0.55f, 0.92f, 0.74f}, 0.6f},     {"Teal", {0.10f, 0.62f, 0.62f}, 0.6f},
+    {"Aqua", {0.25f, 0.85f, 0.95f}, 0.6f},     {"Sky", {0.42f, 0.70f, 1.00f}, 0.6f},
+    {"Cobalt", {0.16f, 0.36f, 0.86f}, 0.6f},   {"Indigo", {0.32f, 0.26f, 0.72f}, 0.6f},
+    {"Violet", {0.56f, 0.34f, 0.90f}, 0.6f},   {"Grape", {0.50f, 0.18f, 0.58f}, 0.6f},
+    {"Magenta", {0.90f, 0.20f, 0.66f}, 0.6f},  {"Bubblegum", {1.00f, 0.52f, 0.78f}, 0.6f},
+    {"Rose", {0.98f, 0.70f, 0.76f}, 0.6f},     {"Peach", {1.00f, 0.80f, 0.64f}, 0.6f},
+    {"Lavender", {0.78f, 0.72f, 0.96f}, 0.6f}, {"Baby Blue", {0.70f, 0.86f, 0.98f}, 0.6f},
+    {"Sage", {0.66f, 0.76f, 0.62f}, 0.45f},    {"Charcoal", {0.22f, 0.22f, 0.26f}, 0.7f},
 };
 constexpr int kPaintCount = int(sizeof kPaints / sizeof kPaints[0]);
 
@@ -118,7 +124,8 @@ std::shared_ptr<engine::Texture> marbleTexture() {
   auto t = makeTexture("Marble", 128, 128);
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) {
-      float vein = std::fabs(std::sin(x * kTurn + 1.6f * std::sin(y * kTurn * 2.0f) + 0.8f * std::sin(x * kTurn * 3.0f)));
+      float vein =
+          std::fabs(std::sin(x * kTurn + 1.6f * std::sin(y * kTurn * 2.0f) + 0.8f * std::sin(x * kTurn * 3.0f)));
       put(*t, x, y, mix({0.62f, 0.64f, 0.70f}, {0.97f, 0.97f, 0.98f}, std::pow(vein, 0.35f)));
     }
   return t;

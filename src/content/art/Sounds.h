@@ -9,10 +9,10 @@
 namespace content {
 
 struct SoundSet {
-  std::shared_ptr<engine::AudioClip> pop;       // the default pop
+  std::shared_ptr<engine::AudioClip> pop;                       // the default pop
   std::vector<std::shared_ptr<engine::AudioClip>> popVariants;  // all_sound_list
   std::shared_ptr<engine::AudioClip> click;
-  std::shared_ptr<engine::AudioClip> music;     // loops seamlessly
+  std::shared_ptr<engine::AudioClip> music;  // loops seamlessly
   std::shared_ptr<engine::AudioClip> complete;
   std::shared_ptr<engine::AudioClip> gameOver;
 };

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <map>
 
-#include "engine/scene/Animator.h"
 #include "engine/core/Operations.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/Audio.h"
 #include "engine/scene/Meshes.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/Render.h"
+#include "engine/scene/UI.h"
 #include "game/creation/AllCreatingPops.h"
 #include "game/creation/BubbleBackSetter.h"
 #include "game/creation/BubbleFrontSetter.h"
@@ -15,8 +17,6 @@
 #include "game/creation/MyPopItButton.h"
 #include "game/creation/RingBackSetter.h"
 #include "game/creation/RingFrontSetter.h"
-#include "engine/scene/Audio.h"
-#include "engine/scene/UI.h"
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/BodyGetter.h"
 #include "game/toy/BubbleAndPressedBackGetter.h"
@@ -34,8 +34,12 @@ using namespace game;
 Vec4 hsv(float h, float s, float v) {
   h = std::fmod(std::fmod(h, 360.0f) + 360.0f, 360.0f) / 60.0f;
   float c = v * s, x = c * (1 - std::fabs(std::fmod(h, 2.0f) - 1)), m = v - c;
-  Vec3 rgb = h < 1 ? Vec3(c, x, 0) : h < 2 ? Vec3(x, c, 0) : h < 3 ? Vec3(0, c, x)
-           : h < 4 ? Vec3(0, x, c) : h < 5 ? Vec3(x, 0, c) : Vec3(c, 0, x);
+  Vec3 rgb = h < 1   ? Vec3(c, x, 0)
+             : h < 2 ? Vec3(x, c, 0)
+             : h < 3 ? Vec3(0, c, x)
+             : h < 4 ? Vec3(0, x, c)
+             : h < 5 ? Vec3(x, 0, c)
+                     : Vec3(c, 0, x);
   return Vec4(rgb + m, 1.0f);
 }
 

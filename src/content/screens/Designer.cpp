@@ -83,7 +83,8 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
     const char* next;
   };
   const Page pages[5] = {
-      {"Body", "Colour the tray", "PopCreationHandler.GoBackToModeSelection", "PopCreationHandler.GoToFrontRingSelection"},
+      {"Body", "Colour the tray", "PopCreationHandler.GoBackToModeSelection",
+       "PopCreationHandler.GoToFrontRingSelection"},
       {"FrontRings", "Paint the front rings", "PopCreationHandler.GoBackToModelBgSelection",
        "PopCreationHandler.GoToBackRingSelection"},
       {"BackRings", "Now the back rings", "PopCreationHandler.GoBackToFrontRingSelection",
@@ -120,8 +121,8 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   const size_t sounds = gameSounds().popVariants.size();
   for (size_t i = 0; i < sounds; ++i) {
     auto& b = swatch(soundPanel, "Sound" + std::to_string(i), {0.5f, 1},
-                     {(float(i) - 0.5f * float(sounds - 1)) * 180.0f, -200}, 140, hsv(200 + 30.0f * float(i), 0.4f, 0.97f),
-                     ui.AllSoundSpritePressed);
+                     {(float(i) - 0.5f * float(sounds - 1)) * 180.0f, -200}, 140,
+                     hsv(200 + 30.0f * float(i), 0.4f, 0.97f), ui.AllSoundSpritePressed);
     onPress(b, "PopCreationHandler.SoundButtonClick", designer, int(i));
     auto& l = b.addChild("Label");
     l.add<RectTransform>().fill();

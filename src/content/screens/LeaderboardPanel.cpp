@@ -1,9 +1,9 @@
 #include "content/screens/LeaderboardPanel.h"
 
 #include "content/widgets/Layout.h"
+#include "engine/scene/UI.h"
 #include "game/leaderboard/DisplayHighscores.h"
 #include "game/leaderboard/HighScores.h"
-#include "engine/scene/UI.h"
 
 namespace content {
 

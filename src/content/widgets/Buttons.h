@@ -9,9 +9,8 @@
 namespace content {
 
 // Every press also ticks (SoundHandler.PlayBtnSound), before its own bindings.
-engine::Object& button(engine::Object& parent, const std::string& name, const std::string& caption,
-                       engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size, engine::Vec4 color,
-                       float fontSize = 60);
+engine::Object& button(engine::Object& parent, const std::string& name, const std::string& caption, engine::Vec2 anchor,
+                       engine::Vec2 pos, engine::Vec2 size, engine::Vec4 color, float fontSize = 60);
 
 // Binds the Button on `buttonObject` to a registered operation, after the
 // bindings it has; no target means the class's Instance.

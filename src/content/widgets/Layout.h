@@ -7,8 +7,8 @@
 
 namespace content {
 
-inline engine::RectTransform& place(engine::Object& o, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
-                                    engine::Vec2 pos, engine::Vec2 size, engine::Vec2 pivot = {0.5f, 0.5f}) {
+inline engine::RectTransform& place(engine::Object& o, engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::Vec2 pos,
+                                    engine::Vec2 size, engine::Vec2 pivot = {0.5f, 0.5f}) {
   auto& rt = o.add<engine::RectTransform>();
   rt.anchorMin = anchorMin;
   rt.anchorMax = anchorMax;

@@ -91,8 +91,8 @@ class Component : public std::enable_shared_from_this<Component> {
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
-  bool enableCalled_ = false;  // onEnable ran and onDisable has not
-  bool noUpdate_ = false;      // update() is the base class's empty one
+  bool enableCalled_ = false;   // onEnable ran and onDisable has not
+  bool noUpdate_ = false;       // update() is the base class's empty one
   bool routineListed_ = false;  // in the engine's list of routine owners
   size_t cacheOrder_ = 0;       // position in the engine's frame lists, scene order
   uint64_t cacheVersion_ = 0;   // the hierarchy version those lists were built at
@@ -112,6 +112,6 @@ Ref<T> refOf(T* c) {
 
 // Declares the class name a component is known by in scripts, dumps and
 // the names of its operations.
-#define POPIT_COMPONENT(Name)                              \
+#define POPIT_COMPONENT(Name)                                \
   static constexpr const char* className() { return #Name; } \
   const char* typeName() const override { return className(); }

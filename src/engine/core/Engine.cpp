@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/Log.h"
+#include "engine/core/Statics.h"
+#include "engine/device/Services.h"
+#include "engine/media/AudioFile.h"
+#include "engine/net/Web.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Audio.h"
-#include "engine/media/AudioFile.h"
-#include "engine/store/Config.h"
-#include "engine/core/Log.h"
-#include "engine/store/Prefs.h"
 #include "engine/scene/RenderBackend.h"
 #include "engine/scene/Resources.h"
-#include "engine/device/Services.h"
-#include "engine/core/Statics.h"
 #include "engine/scene/UI.h"
-#include "engine/net/Web.h"
+#include "engine/store/Config.h"
+#include "engine/store/Prefs.h"
 
 namespace engine {
 
@@ -107,7 +107,6 @@ void Engine::setPrefs(std::unique_ptr<PreferenceStore> p) { prefs_ = std::move(p
 WebClient& Engine::web() { return *web_; }
 void Engine::setWeb(std::unique_ptr<WebClient> w) { web_ = std::move(w); }
 void Engine::setAudioFiles(std::unique_ptr<AudioClipLoader> loader) { audioFiles_ = std::move(loader); }
-
 
 void Engine::registerScene(const std::string& name, SceneBuilder build) { builders_[name] = std::move(build); }
 
@@ -237,11 +236,16 @@ std::shared_ptr<FrameCache> Engine::frameCache() {
     if (!c->noUpdate_) fc->updates.push_back(c);
     if (!c->started_) fc->pendingStart.push_back(c);
     // The kinds are known by their role flags, so no component is cast to find them.
-    if (c->hasRole(Component::kColliderRole)) fc->colliders.push_back(static_cast<BoxCollider*>(c));
-    else if (c->hasRole(Component::kAnimatorRole)) fc->animators.push_back(static_cast<Animator*>(c));
-    else if (c->hasRole(Component::kCanvasRole)) fc->canvases.push_back(static_cast<Canvas*>(c));
-    else if (c->hasRole(Component::kCameraRole)) fc->cameras.push_back(static_cast<Camera*>(c));
-    else if (c->roles() & Component::kDrawRoles) fc->drawables.push_back(c);
+    if (c->hasRole(Component::kColliderRole))
+      fc->colliders.push_back(static_cast<BoxCollider*>(c));
+    else if (c->hasRole(Component::kAnimatorRole))
+      fc->animators.push_back(static_cast<Animator*>(c));
+    else if (c->hasRole(Component::kCanvasRole))
+      fc->canvases.push_back(static_cast<Canvas*>(c));
+    else if (c->hasRole(Component::kCameraRole))
+      fc->cameras.push_back(static_cast<Camera*>(c));
+    else if (c->roles() & Component::kDrawRoles)
+      fc->drawables.push_back(c);
   }
   cache_ = fc;
   return fc;
@@ -350,11 +354,20 @@ void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
       if (s.tick >= phaseTick) continue;
       bool due = false;
       switch (s.wait) {
-        case WaitKind::NextFrame: due = kind == WaitKind::NextFrame; break;
-        case WaitKind::Seconds: due = kind == WaitKind::NextFrame && time_.gameTime >= s.resumeAt; break;
-        case WaitKind::Until: due = kind == WaitKind::NextFrame && s.done && s.done(); break;
-        case WaitKind::EndOfFrame: due = kind == WaitKind::EndOfFrame; break;
-        case WaitKind::None: break;
+        case WaitKind::NextFrame:
+          due = kind == WaitKind::NextFrame;
+          break;
+        case WaitKind::Seconds:
+          due = kind == WaitKind::NextFrame && time_.gameTime >= s.resumeAt;
+          break;
+        case WaitKind::Until:
+          due = kind == WaitKind::NextFrame && s.done && s.done();
+          break;
+        case WaitKind::EndOfFrame:
+          due = kind == WaitKind::EndOfFrame;
+          break;
+        case WaitKind::None:
+          break;
       }
       if (due) c->routines_[i].resume();
     }
@@ -378,7 +391,8 @@ void Engine::runDelayedAndRoutines() {
   std::vector<Delayed> due;
   for (auto& d : delayed_)
     if (d.call && d.order <= delayOrderAtFrameStart_ && d.due <= time_.gameTime) due.push_back(d);
-  std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  std::sort(due.begin(), due.end(),
+            [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
   for (auto& d : due) {
     auto it = std::find_if(delayed_.begin(), delayed_.end(), [&](auto& x) { return x.order == d.order; });
     if (it == delayed_.end() || !it->call) continue;  // cancelled by an earlier call

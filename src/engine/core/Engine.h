@@ -34,8 +34,8 @@ struct DrawPlan;
 struct FrameCache {
   uint64_t version = 0;
   std::vector<std::shared_ptr<Component>> all;
-  std::vector<Component*> updates;       // not known to have the base update()
-  std::vector<Component*> pendingStart;  // not started yet
+  std::vector<Component*> updates;          // not known to have the base update()
+  std::vector<Component*> pendingStart;     // not started yet
   uint64_t startsCheckedAt = ~uint64_t(0);  // enableVersion() at the last pass over pendingStart
   std::vector<BoxCollider*> colliders;
   std::vector<Animator*> animators;
@@ -47,9 +47,7 @@ struct FrameCache {
   std::shared_ptr<DrawPlan> drawPlan;
   // Whether a component of these lists takes part right now: enabled, and
   // still on an active object if the hierarchy changed since the build.
-  bool live(const Component& c) const {
-    return version == hierarchyVersion() ? c.enabled() : c.isActiveAndEnabled();
-  }
+  bool live(const Component& c) const { return version == hierarchyVersion() ? c.enabled() : c.isActiveAndEnabled(); }
 };
 
 class Scene {
@@ -154,14 +152,13 @@ class Engine {
   // The configuration file's settings (addresses and codes of the services).
   Settings& settings() { return *settings_; }
 
-
   // The UI's pointer state between frames.
   struct UiPointer {
-    std::weak_ptr<Object> pressed;   // the element the press began on
-    std::weak_ptr<Object> focused;   // the input field taking typed text
+    std::weak_ptr<Object> pressed;  // the element the press began on
+    std::weak_ptr<Object> focused;  // the input field taking typed text
     Vec2 pressPosition{0.0f};
     Vec2 lastPosition{0.0f};
-    bool dragged = false;            // moved far enough to be a scroll, not a click
+    bool dragged = false;  // moved far enough to be a scroll, not a click
   } ui;
 
   // Observer of the phases, for tests.

@@ -42,8 +42,10 @@ class Event {
     auto held = listeners_;
     if (!held) return;
     for (auto& l : *held) {
-      if (l.binding) l.binding->invoke(args...);
-      else l.call(args...);
+      if (l.binding)
+        l.binding->invoke(args...);
+      else
+        l.call(args...);
     }
   }
   std::vector<std::string> names() const {
@@ -61,8 +63,10 @@ class Event {
  private:
   // Copied before a change while shared (with a running invoke or a copied event).
   std::vector<Listener>& edit() {
-    if (!listeners_) listeners_ = std::make_shared<std::vector<Listener>>();
-    else if (listeners_.use_count() > 1) listeners_ = std::make_shared<std::vector<Listener>>(*listeners_);
+    if (!listeners_)
+      listeners_ = std::make_shared<std::vector<Listener>>();
+    else if (listeners_.use_count() > 1)
+      listeners_ = std::make_shared<std::vector<Listener>>(*listeners_);
     return *listeners_;
   }
   std::shared_ptr<std::vector<Listener>> listeners_;

@@ -30,8 +30,10 @@ bool Log::contains(const std::string& text) const {
 }
 
 void debugLog(const std::string& line) {
-  if (Engine::hasCurrent()) Engine::current().log().write(line);
-  else std::fprintf(stderr, "%s\n", line.c_str());
+  if (Engine::hasCurrent())
+    Engine::current().log().write(line);
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace engine

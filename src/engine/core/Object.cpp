@@ -120,8 +120,10 @@ void Object::setParent(Object* newParent) {
   if (newParent) newParent->children_.push_back(self);
   bool nowActive = activeInHierarchy();
   Scene* sc = scene();
-  if (sc && nowActive && !wasActive) sc->engine().activate(*this);
-  else if (wasActive && !nowActive && Engine::hasCurrent()) Engine::current().deactivate(*this);
+  if (sc && nowActive && !wasActive)
+    sc->engine().activate(*this);
+  else if (wasActive && !nowActive && Engine::hasCurrent())
+    Engine::current().deactivate(*this);
 }
 
 Object* Object::find(const std::string& path) const {
@@ -137,9 +139,7 @@ Object* Object::find(const std::string& path) const {
   return nullptr;
 }
 
-std::string Object::path() const {
-  return parent_ ? parent_->path() + "/" + name : name;
-}
+std::string Object::path() const { return parent_ ? parent_->path() + "/" + name : name; }
 
 int Object::siblingIndex() const {
   if (!parent_) return 0;
@@ -156,8 +156,10 @@ void Object::setActive(bool on) {
   bool now = activeInHierarchy();
   Scene* sc = scene();
   if (!sc) return;
-  if (now && !was) sc->engine().activate(*this);
-  else if (was && !now) sc->engine().deactivate(*this);
+  if (now && !was)
+    sc->engine().activate(*this);
+  else if (was && !now)
+    sc->engine().deactivate(*this);
 }
 
 void Object::attachComponent(std::shared_ptr<Component> c) {

@@ -30,11 +30,16 @@ std::nullopt_t refuse(const std::string& name, const std::string& why) {
 
 const char* withArticle(ArgType type) {
   switch (type) {
-    case ArgType::None: return "no argument";
-    case ArgType::Int: return "an int";
-    case ArgType::String: return "a string";
-    case ArgType::Bool: return "a bool";
-    case ArgType::Object: return "an object";
+    case ArgType::None:
+      return "no argument";
+    case ArgType::Int:
+      return "an int";
+    case ArgType::String:
+      return "a string";
+    case ArgType::Bool:
+      return "a bool";
+    case ArgType::Object:
+      return "an object";
   }
   return "no argument";
 }
@@ -43,11 +48,16 @@ const char* withArticle(ArgType type) {
 
 const char* argTypeName(ArgType type) {
   switch (type) {
-    case ArgType::None: return "none";
-    case ArgType::Int: return "int";
-    case ArgType::String: return "string";
-    case ArgType::Bool: return "bool";
-    case ArgType::Object: return "object";
+    case ArgType::None:
+      return "none";
+    case ArgType::Int:
+      return "int";
+    case ArgType::String:
+      return "string";
+    case ArgType::Bool:
+      return "bool";
+    case ArgType::Object:
+      return "object";
   }
   return "none";
 }

@@ -62,9 +62,9 @@ class OperationArg {
 struct Operation {
   std::string name;  // "PopsGameHandler.Rotate360"
   ArgType argument = ArgType::None;
-  bool onObject = false;                           // its target is an Object, not a component
-  bool (*isTarget)(const Component&) = nullptr;    // whether a component is of its class
-  Component* (*instance)() = nullptr;              // the class's singleton, where it has one
+  bool onObject = false;                         // its target is an Object, not a component
+  bool (*isTarget)(const Component&) = nullptr;  // whether a component is of its class
+  Component* (*instance)() = nullptr;            // the class's singleton, where it has one
   std::function<void(void* target, const OperationArg&)> call;
 };
 
@@ -122,7 +122,9 @@ class RegisterOperation {
       } else if constexpr (requires { T::instance.get(); }) {
         op.instance = []() -> Component* { return T::instance.get(); };
       }
-      op.call = [body](void* target, const OperationArg& a) { body(*static_cast<T*>(static_cast<Component*>(target)), a); };
+      op.call = [body](void* target, const OperationArg& a) {
+        body(*static_cast<T*>(static_cast<Component*>(target)), a);
+      };
     } else {
       op.call = [body](void* target, const OperationArg& a) { body(*static_cast<Object*>(target), a); };
     }
@@ -132,9 +134,8 @@ class RegisterOperation {
 
 // Registers Class::member as "Class.member", with the member named once.
 // Use at namespace scope in the class's .cpp file.
-#define POPIT_OPERATION(Class, member)                                                   \
-  static const ::engine::RegisterOperation<Class> popitOperation_##Class##_##member(#member, \
-                                                                                     &Class::member)
+#define POPIT_OPERATION(Class, member) \
+  static const ::engine::RegisterOperation<Class> popitOperation_##Class##_##member(#member, &Class::member)
 
 // What a binding calls its operation on.
 struct InstanceTarget {};
@@ -149,8 +150,10 @@ class OperationTarget {
   // A given component or object; once it is destroyed the binding does nothing.
   template <class T>
   OperationTarget(const Ref<T>& target) : given_(true) {
-    if constexpr (std::is_base_of_v<Object, T>) object_ = target;
-    else component_ = Ref<Component>(target);
+    if constexpr (std::is_base_of_v<Object, T>)
+      object_ = target;
+    else
+      component_ = Ref<Component>(target);
   }
   // The component a field of `holder` refers to at the time of each call
   // (the designer's toy under creation, which comes and goes).
@@ -210,24 +213,30 @@ class Binding {
 template <class A>
 constexpr ArgType argTypeOf() {
   using D = std::decay_t<A>;
-  if constexpr (std::is_same_v<D, std::string>) return ArgType::String;
-  else if constexpr (std::is_same_v<D, bool>) return ArgType::Bool;
-  else if constexpr (std::is_same_v<D, int>) return ArgType::Int;
-  else if constexpr (std::is_same_v<D, Ref<Object>>) return ArgType::Object;
-  else return ArgType::None;
+  if constexpr (std::is_same_v<D, std::string>)
+    return ArgType::String;
+  else if constexpr (std::is_same_v<D, bool>)
+    return ArgType::Bool;
+  else if constexpr (std::is_same_v<D, int>)
+    return ArgType::Int;
+  else if constexpr (std::is_same_v<D, Ref<Object>>)
+    return ArgType::Object;
+  else
+    return ArgType::None;
 }
 template <class... Args>
 constexpr ArgType eventArgType() {
-  if constexpr (sizeof...(Args) == 1) return (argTypeOf<Args>(), ...);
-  else return ArgType::None;
+  if constexpr (sizeof...(Args) == 1)
+    return (argTypeOf<Args>(), ...);
+  else
+    return ArgType::None;
 }
 
 // Binds a registered operation to an event as a scene binding (one that
 // removeAllListeners leaves in place). False, with one log line, when the
 // name is not registered or the target or argument does not fit it.
 template <class... Args>
-bool bindOperation(Event<Args...>& event, const std::string& name, OperationTarget target = {},
-                   OperationArg arg = {}) {
+bool bindOperation(Event<Args...>& event, const std::string& name, OperationTarget target = {}, OperationArg arg = {}) {
   auto b = Binding::make(name, std::move(target), std::move(arg), eventArgType<Args...>());
   if (!b) return false;
   event.bind(std::move(*b));

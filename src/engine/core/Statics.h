@@ -3,9 +3,9 @@
 // here by the classes that own it, so that one call puts all of it back to
 // how a run starts and `statics` can print it.
 #include <functional>
-#include "engine/core/Value.h"
 #include <string>
 #include <vector>
+#include "engine/core/Value.h"
 
 namespace engine {
 

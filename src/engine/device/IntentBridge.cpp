@@ -26,14 +26,20 @@ std::string text(const BridgeValue& v) {
 
 class IntentObject : public BridgeObject {
  public:
-  IntentObject(std::shared_ptr<IntentBridge::Shared> s, std::shared_ptr<Intent> i) : shared(std::move(s)), intent(std::move(i)) {}
+  IntentObject(std::shared_ptr<IntentBridge::Shared> s, std::shared_ptr<Intent> i)
+      : shared(std::move(s)), intent(std::move(i)) {}
   std::string className() const override { return IntentBridge::kIntentClass; }
   BridgeValue call(const std::string& method, const std::vector<BridgeValue>& args) override {
     shared->record("Intent." + method + "(" + joinArgs(args) + ")");
-    if (method == "setAction" && args.size() == 1) intent->action = text(args[0]);
-    else if (method == "setType" && args.size() == 1) intent->type = text(args[0]);
-    else if (method == "putExtra" && args.size() == 2) intent->extras[text(args[0])] = text(args[1]);
-    else debugLog("Android bridge: Intent has no method " + method + " taking " + std::to_string(args.size()) + " arguments");
+    if (method == "setAction" && args.size() == 1)
+      intent->action = text(args[0]);
+    else if (method == "setType" && args.size() == 1)
+      intent->type = text(args[0]);
+    else if (method == "putExtra" && args.size() == 2)
+      intent->extras[text(args[0])] = text(args[1]);
+    else
+      debugLog("Android bridge: Intent has no method " + method + " taking " + std::to_string(args.size()) +
+               " arguments");
     return std::static_pointer_cast<BridgeObject>(self.lock());
   }
   std::shared_ptr<IntentBridge::Shared> shared;
@@ -69,7 +75,8 @@ class IntentClass : public BridgeClass {
       chooser->action = IntentBridge::kActionChooser;
       chooser->chooserTitle = text(args[1]);
       if (auto o = std::get_if<std::shared_ptr<BridgeObject>>(&args[0]))
-        if (auto io = std::dynamic_pointer_cast<IntentObject>(*o)) chooser->target = std::make_shared<Intent>(*io->intent);
+        if (auto io = std::dynamic_pointer_cast<IntentObject>(*o))
+          chooser->target = std::make_shared<Intent>(*io->intent);
       return std::static_pointer_cast<BridgeObject>(makeIntent(shared, chooser));
     }
     debugLog("Android bridge: Intent has no static method " + method);
@@ -89,8 +96,10 @@ class Activity : public BridgeObject {
         if (auto io = std::dynamic_pointer_cast<IntentObject>(*o); io && shared->owner) {
           IntentBridge& b = *shared->owner;
           b.started.push_back(*io->intent);
-          if (b.onStartActivity) b.onStartActivity(*io->intent);
-          else debugLog("Sharing: no share sheet on this device, so the intent goes nowhere");
+          if (b.onStartActivity)
+            b.onStartActivity(*io->intent);
+          else
+            debugLog("Sharing: no share sheet on this device, so the intent goes nowhere");
           return {};
         }
       debugLog("Android bridge: startActivity needs an intent");

@@ -12,9 +12,12 @@ namespace engine {
 
 const char* audioTypeName(AudioType t) {
   switch (t) {
-    case AudioType::MPEG: return "MPEG";
-    case AudioType::WAV: return "WAV";
-    case AudioType::OGGVORBIS: return "OGGVORBIS";
+    case AudioType::MPEG:
+      return "MPEG";
+    case AudioType::WAV:
+      return "WAV";
+    case AudioType::OGGVORBIS:
+      return "OGGVORBIS";
   }
   return "?";
 }
@@ -23,7 +26,9 @@ namespace {
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
-uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool startsWith(std::string_view bytes, std::string_view magic, size_t at = 0) {
@@ -79,8 +84,8 @@ Result<std::shared_ptr<AudioClip>> decodeWav(std::string_view bytes, const std::
   if (!haveFmt) return fail("WAV file has no format block");
   if (!data) return fail("WAV file has no sound data");
   bool isFloat = format == 3;
-  bool supported = (format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
-                   (isFloat && (bits == 32 || bits == 64));
+  bool supported =
+      (format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) || (isFloat && (bits == 32 || bits == 64));
   if (!supported) {
     return fail("WAV encoding " + std::to_string(format) + " with " + std::to_string(bits) + " bits is not supported");
   }
@@ -102,9 +107,15 @@ Result<std::shared_ptr<AudioClip>> decodeWav(std::string_view bytes, const std::
     if ((i & 0xFFFF) == 0 && cancelled(cancel)) return fail(kStopped);
     float v = 0.0f;
     switch (bits) {
-      case 8: v = (float(s[0]) - 128.0f) / 128.0f; break;
-      case 16: v = float(int16_t(le16(s))) / 32768.0f; break;
-      case 24: v = float(int32_t(uint32_t(s[0]) << 8 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 24) >> 8) / 8388608.0f; break;
+      case 8:
+        v = (float(s[0]) - 128.0f) / 128.0f;
+        break;
+      case 16:
+        v = float(int16_t(le16(s))) / 32768.0f;
+        break;
+      case 24:
+        v = float(int32_t(uint32_t(s[0]) << 8 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 24) >> 8) / 8388608.0f;
+        break;
       case 32:
         if (isFloat) {
           uint32_t u = le32(s);
@@ -179,14 +190,19 @@ long memTell(void* src) { return long(static_cast<MemoryFile*>(src)->at); }
 
 std::string vorbisError(int code) {
   switch (code) {
-    case OV_ENOTVORBIS: return "not an Ogg Vorbis file";
-    case OV_EVERSION: return "Ogg Vorbis version not supported";
-    case OV_EBADHEADER: return "Ogg Vorbis header is damaged";
+    case OV_ENOTVORBIS:
+      return "not an Ogg Vorbis file";
+    case OV_EVERSION:
+      return "Ogg Vorbis version not supported";
+    case OV_EBADHEADER:
+      return "Ogg Vorbis header is damaged";
     case OV_HOLE:
     case OV_EBADLINK:
     case OV_EREAD:
-    case OV_EFAULT: return "Ogg Vorbis data is damaged";
-    default: return "Ogg Vorbis file could not be read (" + std::to_string(code) + ")";
+    case OV_EFAULT:
+      return "Ogg Vorbis data is damaged";
+    default:
+      return "Ogg Vorbis file could not be read (" + std::to_string(code) + ")";
   }
 }
 
@@ -315,12 +331,17 @@ Result<std::shared_ptr<AudioClip>> decodeAudio(std::string_view bytes, AudioType
                                                const std::atomic<bool>* cancel) {
   if (bytes.empty()) return fail("the file is empty");
   AudioType real = asked;
-  if (startsWith(bytes, "RIFF") && startsWith(bytes, "WAVE", 8)) real = AudioType::WAV;
-  else if (startsWith(bytes, "OggS")) real = AudioType::OGGVORBIS;
+  if (startsWith(bytes, "RIFF") && startsWith(bytes, "WAVE", 8))
+    real = AudioType::WAV;
+  else if (startsWith(bytes, "OggS"))
+    real = AudioType::OGGVORBIS;
   switch (real) {
-    case AudioType::WAV: return decodeWav(bytes, name, cancel);
-    case AudioType::OGGVORBIS: return decodeOgg(bytes, name, cancel);
-    case AudioType::MPEG: return decodeMpeg(bytes, name, cancel);
+    case AudioType::WAV:
+      return decodeWav(bytes, name, cancel);
+    case AudioType::OGGVORBIS:
+      return decodeOgg(bytes, name, cancel);
+    case AudioType::MPEG:
+      return decodeMpeg(bytes, name, cancel);
   }
   return fail("unknown audio type");
 }

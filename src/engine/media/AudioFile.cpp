@@ -51,8 +51,10 @@ void ThreadedAudioLoader::poll() {
     }
     auto r = p.result.get();
     if (p.request->released) continue;
-    if (r) p.request->clip = std::move(*r);
-    else p.request->error = r.error();
+    if (r)
+      p.request->clip = std::move(*r);
+    else
+      p.request->error = r.error();
     p.request->done = true;
   }
   pending_ = std::move(still);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/media/AudioDecode.h"
 #include "engine/core/Routine.h"
+#include "engine/media/AudioDecode.h"
 
 namespace engine {
 

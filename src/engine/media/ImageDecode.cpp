@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/media/PngDecode.h"
@@ -64,7 +64,9 @@ std::vector<Span> spans(int from, int to) {
   return out;
 }
 
-uint32_t readU16(const unsigned char* p, bool big) { return big ? uint32_t(p[0] << 8 | p[1]) : uint32_t(p[1] << 8 | p[0]); }
+uint32_t readU16(const unsigned char* p, bool big) {
+  return big ? uint32_t(p[0] << 8 | p[1]) : uint32_t(p[1] << 8 | p[0]);
+}
 uint32_t readU32(const unsigned char* p, bool big) {
   return big ? (readU16(p, true) << 16 | readU16(p + 2, true)) : (readU16(p + 2, false) << 16 | readU16(p, false));
 }
@@ -119,15 +121,30 @@ void applyOrientation(Texture& t, int orientation) {
     for (int x = 0; x < ow; ++x) {
       int sx = x, sy = y;
       switch (orientation) {
-        case 2: sx = w - 1 - x; break;
-        case 3: sx = w - 1 - x, sy = h - 1 - y; break;
-        case 4: sy = h - 1 - y; break;
-        case 5: sx = y, sy = x; break;
-        case 6: sx = y, sy = h - 1 - x; break;
-        case 7: sx = w - 1 - y, sy = h - 1 - x; break;
-        case 8: sx = w - 1 - y, sy = x; break;
+        case 2:
+          sx = w - 1 - x;
+          break;
+        case 3:
+          sx = w - 1 - x, sy = h - 1 - y;
+          break;
+        case 4:
+          sy = h - 1 - y;
+          break;
+        case 5:
+          sx = y, sy = x;
+          break;
+        case 6:
+          sx = y, sy = h - 1 - x;
+          break;
+        case 7:
+          sx = w - 1 - y, sy = h - 1 - x;
+          break;
+        case 8:
+          sx = w - 1 - y, sy = x;
+          break;
       }
-      std::memcpy(&out[(size_t(y) * size_t(ow) + size_t(x)) * 4], &t.rgba[(size_t(sy) * size_t(w) + size_t(sx)) * 4], 4);
+      std::memcpy(&out[(size_t(y) * size_t(ow) + size_t(x)) * 4], &t.rgba[(size_t(sy) * size_t(w) + size_t(sx)) * 4],
+                  4);
     }
   t.rgba = std::move(out);
   t.width = ow;

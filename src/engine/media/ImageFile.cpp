@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "engine/core/Log.h"
 #include "engine/media/FileBytes.h"
 #include "engine/media/ImageDecode.h"
-#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -11,7 +11,9 @@ namespace engine {
 
 namespace {
 
-uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t be32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 bool unfilter(unsigned char* raw, int width, int height, int bpp) {
   size_t stride = size_t(width) * size_t(bpp);
@@ -21,7 +23,8 @@ bool unfilter(unsigned char* raw, int width, int height, int bpp) {
     int filter = row[0];
     unsigned char* cur = row + 1;
     switch (filter) {
-      case 0: break;
+      case 0:
+        break;
       case 1:
         for (size_t i = size_t(bpp); i < stride; ++i) cur[i] = uint8_t(cur[i] + cur[i - size_t(bpp)]);
         break;
@@ -47,7 +50,8 @@ bool unfilter(unsigned char* raw, int width, int height, int bpp) {
           cur[i] = uint8_t(cur[i] + pred);
         }
         break;
-      default: return false;
+      default:
+        return false;
     }
     prev = cur;
   }

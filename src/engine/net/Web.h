@@ -14,9 +14,9 @@ namespace engine {
 struct WebRequest {
   std::string url;
   bool done = false;
-  long status = 0;     // HTTP status, 0 when no answer came
-  std::string body;    // the reply's bytes
-  std::string error;   // "" on success; a transport error or "404 Not Found"
+  long status = 0;    // HTTP status, 0 when no answer came
+  std::string body;   // the reply's bytes
+  std::string error;  // "" on success; a transport error or "404 Not Found"
   // Whether any of the request reached the peer. A request that failed
   // before (no connection, unknown host) cannot have had an effect there.
   bool sent = false;

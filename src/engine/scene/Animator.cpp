@@ -61,9 +61,12 @@ void Animator::evaluate(float dt) {
     if (tr.afterClipEnds && time_ < clipLen) continue;
     bool ok = true;
     for (auto& c : tr.conditions) {
-      if (c.kind == AnimCondition::Trigger) ok = ok && triggers_.count(c.parameter);
-      else if (c.kind == AnimCondition::IsTrue) ok = ok && getBool(c.parameter);
-      else ok = ok && !getBool(c.parameter);
+      if (c.kind == AnimCondition::Trigger)
+        ok = ok && triggers_.count(c.parameter);
+      else if (c.kind == AnimCondition::IsTrue)
+        ok = ok && getBool(c.parameter);
+      else
+        ok = ok && !getBool(c.parameter);
     }
     if (!ok) continue;
     for (auto& c : tr.conditions)
@@ -87,9 +90,15 @@ void Animator::write(const AnimClip& clip, float t) {
     if (!target) continue;
     Vec4 v = sample(track.keys, t);
     switch (track.property) {
-      case AnimProperty::LocalPosition: target->transform.localPosition = Vec3(v); break;
-      case AnimProperty::LocalEuler: target->transform.setLocalEulerAngles(Vec3(v)); break;
-      case AnimProperty::LocalScale: target->transform.localScale = Vec3(v); break;
+      case AnimProperty::LocalPosition:
+        target->transform.localPosition = Vec3(v);
+        break;
+      case AnimProperty::LocalEuler:
+        target->transform.setLocalEulerAngles(Vec3(v));
+        break;
+      case AnimProperty::LocalScale:
+        target->transform.localScale = Vec3(v);
+        break;
       case AnimProperty::AnchoredPosition:
         if (auto rt = target->get<RectTransform>()) rt->anchoredPosition = Vec2(v);
         break;

@@ -7,8 +7,8 @@ namespace engine {
 
 void RecordingAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot) {
   Engine& e = source.engine();
-  played.push_back({e.time().unscaledTime, e.time().frameCount, source.object().path(), clip.name, oneShot,
-                    source.mute()});
+  played.push_back(
+      {e.time().unscaledTime, e.time().frameCount, source.object().path(), clip.name, oneShot, source.mute()});
 }
 void RecordingAudio::stop(AudioSource& source) { stopped.push_back(source.object().path()); }
 void RecordingAudio::setMute(AudioSource&, bool) {}

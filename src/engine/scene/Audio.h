@@ -14,9 +14,7 @@ struct AudioClip {
   int frequency = 48000;
   int channels = 1;
   std::vector<float> samples;  // interleaved, -1..1
-  double length() const {
-    return frequency > 0 && channels > 0 ? double(samples.size()) / channels / frequency : 0.0;
-  }
+  double length() const { return frequency > 0 && channels > 0 ? double(samples.size()) / channels / frequency : 0.0; }
 };
 
 class AudioSource;

@@ -204,8 +204,12 @@ class Builder {
           case DrawPlan::Kind::Mesh:
             if (out_.hasCamera) addMesh(item, layer, clip);
             break;
-          case DrawPlan::Kind::Image: addImage(item, layer, clip); break;
-          case DrawPlan::Kind::Text: addText(item, layer, clip); break;
+          case DrawPlan::Kind::Image:
+            addImage(item, layer, clip);
+            break;
+          case DrawPlan::Kind::Text:
+            addText(item, layer, clip);
+            break;
         }
       }
     }
@@ -230,7 +234,8 @@ class Builder {
     const DrawPlan::ClipNode& node = plan_.clipNodes[size_t(n)];
     int32_t result = clipOf(node.parent);
     bool on = false;
-    for (uint32_t k = node.firstScroll; k < node.firstScroll + node.scrollCount; ++k) on = on || plan_.scrolls[k]->enabled();
+    for (uint32_t k = node.firstScroll; k < node.firstScroll + node.scrollCount; ++k)
+      on = on || plan_.scrolls[k]->enabled();
     if (on && node.rect) {
       Rect r = canvas_->toScreen(node.rect->rectMin, node.rect->rectSize, out_.screen);
       if (result >= 0) r = intersect(out_.clips[size_t(result)], r);

@@ -31,8 +31,8 @@ struct MeshDraw {
   const Texture* texture = nullptr;
   float gloss = 0.6f;
   Shading shading = Shading::Silicone;
-  uint16_t layer = 0;   // 0: the world; n: the n-th canvas drawn
-  int32_t clip = -1;    // in DrawList::clips; -1: none
+  uint16_t layer = 0;              // 0: the world; n: the n-th canvas drawn
+  int32_t clip = -1;               // in DrawList::clips; -1: none
   const Object* object = nullptr;  // the renderer's object
 };
 
@@ -52,7 +52,7 @@ struct TextDraw {
 
 // A UI rectangle: an image, or a text set inside it.
 struct QuadDraw {
-  Rect rect;                         // screen pixels, origin at the top left
+  Rect rect;  // screen pixels, origin at the top left
   Vec4 color{1.0f};
   float cornerRadius = 0.0f;         // screen pixels
   const Texture* texture = nullptr;  // none: plain colour
@@ -85,8 +85,8 @@ struct DrawList {
   std::vector<QuadDraw> quads;
   std::vector<TextDraw> texts;
   std::vector<TextRunDraw> textRuns;
-  std::string chars;        // every text's characters
-  std::vector<Rect> clips;  // screen pixels; a nested view's is already cut to its parents'
+  std::string chars;          // every text's characters
+  std::vector<Rect> clips;    // screen pixels; a nested view's is already cut to its parents'
   std::vector<DrawRun> runs;  // the order of drawing: the world first, then each canvas
 
   std::string_view source(const TextDraw& t) const { return {chars.data() + t.source, t.sourceLength}; }

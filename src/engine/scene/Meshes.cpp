@@ -115,18 +115,19 @@ std::shared_ptr<Mesh> makePressedDome(float radius, float rimHeight, float depth
   auto profile = [&](float t, Vec2& p, Vec2& n) {
     float row = t * rows;
     // Inside, rows close in toward the middle, where a wide fan would show its facets in the highlight.
-    float s = row <= outer ? 1.0f - (1.0f - s0) * row / outer
-                           : s0 * std::pow(1.0f - (row - outer) / (rows - outer), 1.5f);
+    float s =
+        row <= outer ? 1.0f - (1.0f - s0) * row / outer : s0 * std::pow(1.0f - (row - outer) / (rows - outer), 1.5f);
     float h = 1e-3f;
-    float dz = (z(std::min(1.0f, s + h)) - z(std::max(0.0f, s - h))) / ((std::min(1.0f, s + h) - std::max(0.0f, s - h)) * radius);
+    float dz = (z(std::min(1.0f, s + h)) - z(std::max(0.0f, s - h))) /
+               ((std::min(1.0f, s + h) - std::max(0.0f, s - h)) * radius);
     p = {s * radius, z(s)};
     n = glm::normalize(Vec2(-dz, 1.0f));
   };
   return revolve("PressedDome", segments, rows, radius, profile, facing);
 }
 
-std::shared_ptr<Mesh> makeRing(float innerRadius, float outerRadius, float height, int segments,
-                               int profileSegments, Facing facing) {
+std::shared_ptr<Mesh> makeRing(float innerRadius, float outerRadius, float height, int segments, int profileSegments,
+                               Facing facing) {
   float rc = 0.5f * (innerRadius + outerRadius), w = std::max(1e-4f, 0.5f * (outerRadius - innerRadius));
   height = std::max(1e-4f, height);
   // A raised-cosine ridge: it leaves the tray tangentially, as moulded

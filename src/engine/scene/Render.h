@@ -24,8 +24,8 @@ struct Texture : std::enable_shared_from_this<Texture> {
 struct Sprite {
   std::string name;
   std::shared_ptr<Texture> texture;
-  Rect rect;                 // pixels of the texture
-  Vec2 pivot{0.5f, 0.5f};   // centre
+  Rect rect;               // pixels of the texture
+  Vec2 pivot{0.5f, 0.5f};  // centre
   float pixelsPerUnit = 100.0f;
 };
 

@@ -157,5 +157,4 @@ bool processUiPointer(Engine& engine) {
   return hit != nullptr || (pressed && p.held);
 }
 
-
 }  // namespace engine

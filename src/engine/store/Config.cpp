@@ -2,11 +2,11 @@
 
 #include "engine/store/Paths.h"
 
+#include <toml++/toml.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <toml++/toml.h>
 
 namespace engine {
 
@@ -69,9 +69,7 @@ class TomlReader : public SettingsFields {
   void fail(const toml::node& n, const char* section, const char* key, const char* wanted) {
     error_ = where(n) + ": " + section + "." + key + " must be " + wanted;
   }
-  std::string where(const toml::node& n) const {
-    return file_ + ":" + std::to_string(n.source().begin.line);
-  }
+  std::string where(const toml::node& n) const { return file_ + ":" + std::to_string(n.source().begin.line); }
 
   const toml::table& root_;
   std::string file_;

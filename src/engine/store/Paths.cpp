@@ -33,9 +33,7 @@ fs::path dataDir(const fs::path& override) {
   return override.empty() ? xdg("XDG_DATA_HOME", ".local/share") : override;
 }
 
-fs::path configDir(const fs::path& override) {
-  return override.empty() ? xdg("XDG_CONFIG_HOME", ".config") : override;
-}
+fs::path configDir(const fs::path& override) { return override.empty() ? xdg("XDG_CONFIG_HOME", ".config") : override; }
 
 fs::path prefsFile(const fs::path& dir) { return dir / "prefs.sqlite3"; }
 

@@ -189,9 +189,9 @@ OpenResult SqlitePrefs::inspect() {
   SqliteDb db;
   int rc = db.open(file_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
   auto verdict = [&](int code) {
-    OpenKind kind = isBusy(code)                            ? OpenKind::Busy
+    OpenKind kind = isBusy(code)                           ? OpenKind::Busy
                     : deniedAccess(code, db.systemErrno()) ? OpenKind::CannotOpen
-                                                            : OpenKind::Damaged;
+                                                           : OpenKind::Damaged;
     return OpenResult{kind, db.describe(code)};
   };
   if (rc != SQLITE_OK) return verdict(rc);
@@ -244,8 +244,10 @@ OpenResult SqlitePrefs::open() {
   int rc = db_.open(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   // The file passed the look above, so what fails now is not damage.
   auto failed = [&](int code) {
-    OpenResult r{isBusy(code) ? OpenKind::Busy : existed ? OpenKind::CannotOpen : OpenKind::CannotCreate,
-                      existed ? db_.describe(code) : whyNoNewFile(file_, db_.describe(code))};
+    OpenResult r{isBusy(code) ? OpenKind::Busy
+                 : existed    ? OpenKind::CannotOpen
+                              : OpenKind::CannotCreate,
+                 existed ? db_.describe(code) : whyNoNewFile(file_, db_.describe(code))};
     close();
     return r;
   };

@@ -1,12 +1,12 @@
 #include "game/creation/AllCreatingPops.h"
 
-#include "game/creation/DataBase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
-#include "engine/store/Prefs.h"
 #include "engine/core/Operations.h"
+#include "engine/store/Prefs.h"
+#include "game/creation/DataBase.h"
 #include "game/shell/SoundHandler.h"
 #include "game/toy/MaterialHandler.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game/creation/CreatePop.h"
+#include "engine/core/Component.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Audio.h"
-#include "engine/core/Component.h"
 #include "engine/scene/Render.h"
+#include "game/creation/CreatePop.h"
 
 namespace game {
 

@@ -63,9 +63,7 @@ std::string DataBase::GetRingsFront(int32_t pop_number) { return store().getStri
 std::string DataBase::GetRingsBack(int32_t pop_number) { return store().getString(Key(RingsBack, pop_number)); }
 std::string DataBase::GetBubblesFront(int32_t pop_number) { return store().getString(Key(BubbleFront, pop_number)); }
 std::string DataBase::GetBubblesBack(int32_t pop_number) { return store().getString(Key(BubbleBack, pop_number)); }
-std::string DataBase::GetPopBgFilePath(int32_t pop_number) {
-  return store().getString(Key(PopBgFilePath, pop_number));
-}
+std::string DataBase::GetPopBgFilePath(int32_t pop_number) { return store().getString(Key(PopBgFilePath, pop_number)); }
 std::string DataBase::GetPopAudioFilePath(int32_t pop_number) {
   return store().getString(Key(PopAudioFilePath, pop_number));
 }

@@ -1,7 +1,7 @@
 #include "game/creation/DemoSaveChecl.h"
 
-#include "game/creation/DataBase.h"
 #include "engine/core/Inspect.h"
+#include "game/creation/DataBase.h"
 
 namespace game {
 

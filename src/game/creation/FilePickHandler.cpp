@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
+#include "engine/core/Log.h"
+#include "engine/core/Operations.h"
+#include "engine/core/Statics.h"
+#include "engine/device/Services.h"
+#include "engine/media/AudioFile.h"
+#include "engine/media/ImageFile.h"
+#include "engine/scene/Audio.h"
 #include "game/creation/AllCreatingPops.h"
 #include "game/creation/DataBase.h"
 #include "game/creation/PopCreationHandler.h"
-#include "engine/scene/Audio.h"
-#include "engine/media/AudioFile.h"
-#include "engine/core/Engine.h"
-#include "engine/media/ImageFile.h"
-#include "engine/core/Inspect.h"
-#include "engine/core/Log.h"
-#include "engine/device/Services.h"
-#include "engine/core/Statics.h"
-#include "engine/core/Operations.h"
 #include "game/shell/SoundHandler.h"
 
 namespace game {

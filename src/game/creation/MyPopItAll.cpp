@@ -1,10 +1,10 @@
 #include "game/creation/MyPopItAll.h"
 
-#include "game/creation/DataBase.h"
-#include "game/creation/FilePickHandler.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
+#include "game/creation/DataBase.h"
+#include "game/creation/FilePickHandler.h"
 #include "game/toy/AppearanceList.h"
 #include "game/toy/MaterialHandler.h"
 

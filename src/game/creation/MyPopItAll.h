@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "game/creation/MyPopItButton.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/scene/Render.h"
 #include "engine/core/Template.h"
+#include "engine/scene/Render.h"
+#include "game/creation/MyPopItButton.h"
 #include "game/toy/AppearanceList.h"
 #include "game/toy/GetterClass.h"
 

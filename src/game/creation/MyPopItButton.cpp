@@ -1,8 +1,8 @@
 #include "game/creation/MyPopItButton.h"
 
-#include "game/creation/DataBase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
+#include "game/creation/DataBase.h"
 #include "game/play/PopsGameHandler.h"
 
 namespace game {

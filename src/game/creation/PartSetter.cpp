@@ -1,9 +1,9 @@
 #include "game/creation/PartSetter.h"
 
-#include "game/creation/DataBase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Object.h"
+#include "game/creation/DataBase.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
 #include "game/toy/MaterialHandler.h"

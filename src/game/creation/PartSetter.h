@@ -4,10 +4,10 @@
 // they paint it with the designer's current material.
 #include <cstdint>
 
-#include "game/creation/CreatePop.h"
 #include "engine/core/Component.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/Render.h"
+#include "game/creation/CreatePop.h"
 
 namespace game {
 

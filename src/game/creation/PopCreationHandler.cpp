@@ -1,10 +1,10 @@
 #include "game/creation/PopCreationHandler.h"
 
-#include "game/creation/DataBase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "game/creation/DataBase.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"

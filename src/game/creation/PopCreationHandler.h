@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "game/creation/AllCreatingPops.h"
-#include "engine/scene/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Template.h"
+#include "engine/scene/Animator.h"
 #include "engine/scene/UI.h"
+#include "game/creation/AllCreatingPops.h"
 
 namespace game {
 

@@ -1,12 +1,12 @@
 #include "game/leaderboard/DemoScoreUpdate.h"
 
-#include "game/creation/DataBase.h"
-#include "game/leaderboard/HighScores.h"
-#include "game/leaderboard/IpApiData.h"
-#include "engine/store/Config.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/Web.h"
+#include "engine/store/Config.h"
+#include "game/creation/DataBase.h"
+#include "game/leaderboard/HighScores.h"
+#include "game/leaderboard/IpApiData.h"
 
 namespace game {
 

@@ -1,12 +1,12 @@
 #include "game/leaderboard/DisplayHighscores.h"
 
-#include "game/leaderboard/HighScores.h"
-#include "engine/store/Config.h"
 #include "engine/core/Engine.h"
-#include "engine/media/ImageDecode.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
+#include "engine/media/ImageDecode.h"
 #include "engine/net/Web.h"
+#include "engine/store/Config.h"
+#include "game/leaderboard/HighScores.h"
 
 namespace game {
 
@@ -49,7 +49,8 @@ void DisplayHighscores::SetScoresToMenu(const std::vector<PlayerScore>& highscor
 
 engine::Routine DisplayHighscores::SetFlag(engine::Ref<engine::Image> flag, std::string country_name) {
   // The name is one path segment: a row name cannot reach another path.
-  auto request = engine().web().get(engine().settings().country.flag_base_url + engine::escapePathSegment(country_name));
+  auto request =
+      engine().web().get(engine().settings().country.flag_base_url + engine::escapePathSegment(country_name));
   co_await engine::WebWait(request);
   auto texture = engine::decodeImageToTexture(request->body, "Flag " + country_name);
   if (!texture) {

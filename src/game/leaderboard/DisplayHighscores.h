@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/leaderboard/PlayerScore.h"
 #include "engine/core/Component.h"
 #include "engine/scene/UI.h"
+#include "game/leaderboard/PlayerScore.h"
 
 namespace game {
 

@@ -3,15 +3,15 @@
 #include <charconv>
 #include <limits>
 
-#include "game/creation/DataBase.h"
-#include "game/toy/PopCountHandler.h"
-#include "game/leaderboard/DisplayHighscores.h"
-#include "engine/store/Config.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
 #include "engine/net/Web.h"
+#include "engine/store/Config.h"
+#include "game/creation/DataBase.h"
+#include "game/leaderboard/DisplayHighscores.h"
+#include "game/toy/PopCountHandler.h"
 
 namespace game {
 
@@ -121,16 +121,18 @@ void HighScores::HighScoreLoading(bool is_update_score) {
     }
     updating_ = true;
   }
-  startRoutine(GetCurrentScore([this, is_update_score](int32_t GettingScore) {
-    country_database_score = GettingScore;
-    if (!is_update_score) return;
-    engine::debugLog("Score Updated");
-    int32_t pops = score_to_add;
-    int32_t total = saturatingAdd(country_database_score, pops);
-    startRoutine(DatabaseUpload(DataBase::GetCurrentCountry(), total, pops, true));
-    country_database_score = total;
-    score_to_add = 0;
-  }, is_update_score));
+  startRoutine(GetCurrentScore(
+      [this, is_update_score](int32_t GettingScore) {
+        country_database_score = GettingScore;
+        if (!is_update_score) return;
+        engine::debugLog("Score Updated");
+        int32_t pops = score_to_add;
+        int32_t total = saturatingAdd(country_database_score, pops);
+        startRoutine(DatabaseUpload(DataBase::GetCurrentCountry(), total, pops, true));
+        country_database_score = total;
+        score_to_add = 0;
+      },
+      is_update_score));
 }
 
 void HighScores::FinishUpdate() {
@@ -218,12 +220,11 @@ engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callbac
   callback(*score);
 }
 
-engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops,
-                                           bool ends_update) {
+engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, bool ends_update) {
   auto& s = settings();
   // The URL holds the write code: it is never logged.
-  auto request =
-      engine().web().get(s.web_url + s.private_code + "/add/" + engine::escapeURL(userame) + "/" + std::to_string(score));
+  auto request = engine().web().get(s.web_url + s.private_code + "/add/" + engine::escapeURL(userame) + "/" +
+                                    std::to_string(score));
   co_await engine::WebWait(request);
   if (request->succeeded()) {
     engine::debugLog("Upload Successful");

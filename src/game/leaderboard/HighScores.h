@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/leaderboard/PlayerScore.h"
 #include "engine/core/Component.h"
+#include "game/leaderboard/PlayerScore.h"
 
 namespace game {
 

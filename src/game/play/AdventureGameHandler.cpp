@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/leaderboard/HighScores.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
-#include "engine/core/Statics.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Statics.h"
+#include "game/leaderboard/HighScores.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "game/creation/DataBase.h"
-#include "game/creation/FilePickHandler.h"
-#include "game/leaderboard/HighScores.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
-#include "engine/core/Statics.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Statics.h"
+#include "game/creation/DataBase.h"
+#include "game/creation/FilePickHandler.h"
+#include "game/leaderboard/HighScores.h"
 #include "game/services/CorvanMonetization.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
@@ -84,8 +84,8 @@ void PopsGameHandler::PlayDefaultModel(int index) {
 void PopsGameHandler::PlayMyPopModel(int pref_index) {
   const int32_t shape = DataBase::GetPopModel(pref_index);
   if (shape < 0 || static_cast<size_t>(shape) >= MyPopModels.size()) {
-    const std::string why = shape == DataBase::DeletedModel ? "it was deleted"
-                                                            : "its shape " + std::to_string(shape) + " has no template";
+    const std::string why =
+        shape == DataBase::DeletedModel ? "it was deleted" : "its shape " + std::to_string(shape) + " has no template";
     engine::debugLog("PlayMyPopModel: saved toy " + std::to_string(pref_index) + " cannot be played: " + why +
                      "; nothing is played");
     return;

@@ -10,8 +10,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/scene/Render.h"
 #include "engine/core/Template.h"
+#include "engine/scene/Render.h"
 #include "engine/scene/UI.h"
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/AppearanceList.h"

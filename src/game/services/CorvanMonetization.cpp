@@ -1,11 +1,11 @@
 #include "game/services/CorvanMonetization.h"
 
-#include "engine/store/Config.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
-#include "engine/device/Services.h"
-#include "engine/core/Statics.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Statics.h"
+#include "engine/device/Services.h"
+#include "engine/store/Config.h"
 
 namespace game {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "game/creation/DataBase.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
-#include "engine/core/Statics.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Statics.h"
+#include "game/creation/DataBase.h"
 #include "game/shell/UIHandler.h"
 
 namespace game {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene/Audio.h"
 #include "engine/core/Component.h"
+#include "engine/scene/Audio.h"
 
 namespace game {
 

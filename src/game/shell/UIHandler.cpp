@@ -1,9 +1,9 @@
 #include "game/shell/UIHandler.h"
 
-#include "game/creation/DataBase.h"
 #include "engine/core/Inspect.h"
-#include "engine/core/Statics.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Statics.h"
+#include "game/creation/DataBase.h"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/scene/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/scene/Animator.h"
 #include "game/toy/PopCheck.h"
 
 namespace game {

@@ -4,8 +4,6 @@
 
 namespace game {
 
-void BodyGetter::inspect(engine::Inspector& out) const {
-  out.field("Body", Body);
-}
+void BodyGetter::inspect(engine::Inspector& out) const { out.field("Body", Body); }
 
 }  // namespace game

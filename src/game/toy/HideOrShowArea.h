@@ -1,8 +1,8 @@
 #pragma once
 // Hides an area (through the "isHide" parameter of its animation) while the
 // pointer is held on this collider, and shows it again 1 s after release.
-#include "engine/scene/Animator.h"
 #include "engine/core/Component.h"
+#include "engine/scene/Animator.h"
 
 namespace game {
 

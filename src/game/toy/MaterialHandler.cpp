@@ -4,8 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
-#include "engine/scene/Resources.h"
 #include "engine/core/Statics.h"
+#include "engine/scene/Resources.h"
 
 namespace game {
 
@@ -41,7 +41,9 @@ std::shared_ptr<engine::Material> MaterialHandler::GetCurrentMaterial(int32_t cu
   return engine().resources().material("Materials/" + std::to_string(custom_index));
 }
 
-std::shared_ptr<engine::Sprite> MaterialHandler::GetCurrentPageSprite() { return GetCurrentPageSprite(page_sprite_index); }
+std::shared_ptr<engine::Sprite> MaterialHandler::GetCurrentPageSprite() {
+  return GetCurrentPageSprite(page_sprite_index);
+}
 
 std::shared_ptr<engine::Sprite> MaterialHandler::GetCurrentPageSprite(int32_t custom_sprite) {
   return engine().resources().sprite("Sprites/" + std::to_string(custom_sprite));

@@ -4,8 +4,6 @@
 
 namespace game {
 
-void RingBackGetter::inspect(engine::Inspector& out) const {
-  out.field("RingBacks", RingBacks);
-}
+void RingBackGetter::inspect(engine::Inspector& out) const { out.field("RingBacks", RingBacks); }
 
 }  // namespace game

@@ -4,8 +4,6 @@
 
 namespace game {
 
-void RingFrontGetter::inspect(engine::Inspector& out) const {
-  out.field("RingFronts", RingFronts);
-}
+void RingFrontGetter::inspect(engine::Inspector& out) const { out.field("RingFronts", RingFronts); }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #include "engine/scene/ui/InputField.h"
 
-#include "engine/core/Inspect.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Inspect.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -48,8 +48,10 @@ void InputField::update() {
   if (typed.empty()) return;
   std::string v = text_;
   for (char c : typed) {
-    if (c == '\b') popLastUtf8(v);
-    else v += c;
+    if (c == '\b')
+      popLastUtf8(v);
+    else
+      v += c;
   }
   setText(v);
 }

@@ -21,8 +21,8 @@ class InputField : public Selectable {
   int characterLimit = 0;  // 0: none
   bool focused = false;
   Event<const std::string&> onValueChanged;
-  Ref<Text> textComponent;         // shows the text
-  Ref<Text> placeholder;           // shown while empty
+  Ref<Text> textComponent;  // shows the text
+  Ref<Text> placeholder;    // shown while empty
 
  private:
   std::string text_;
