@@ -20,9 +20,10 @@ void HeadlessPicker::cancelLater(Callback callback, const std::string& title) {
 }
 
 void HeadlessPicker::poll() {
+  if (waiting_.empty()) return;  // every frame, so the usual case costs nothing
   // Taken out first: a callback may start another pick, which waits for the next poll.
-  auto answering = std::move(waiting_);
-  waiting_.clear();
+  std::vector<Callback> answering;
+  answering.swap(waiting_);
   for (auto& callback : answering)
     if (callback) callback(std::nullopt);
 }

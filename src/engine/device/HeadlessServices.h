@@ -4,7 +4,8 @@
 // device is written to the log. The desktop app swaps in its own
 // (src/backends/desktop); tests that check what the game asked install
 // recording ones (tests/support/RecordingServices.h).
-#include <deque>
+
+#include <vector>
 
 #include "engine/device/Services.h"
 
@@ -31,7 +32,7 @@ class HeadlessPicker : public MediaPicker {
 
  private:
   void cancelLater(Callback callback, const std::string& title);
-  std::deque<Callback> waiting_;
+  std::vector<Callback> waiting_;
 };
 
 // No push service to register with, and no notification will ever be
