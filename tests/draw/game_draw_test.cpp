@@ -17,13 +17,12 @@
 #include "game/shell/MainLoading.h"
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/PopCheck.h"
+#include "support/RealGame.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60;
 
 bool under(const Object* o, const Object& ancestor) {
   for (; o; o = o->parent())
@@ -45,36 +44,9 @@ std::vector<Drawn> drawn(const DrawList& list) {
   return out;
 }
 
-struct GameDraw : ::testing::Test {
-  Engine engine;
+struct GameDraw : ::testing::Test, testing_support::RealGame {
   DrawList list;
 
-  void SetUp() override {
-    content::registerGameScenes(engine);
-    engine.openScene(content::kFirstScene);
-  }
-  Object& at(const std::string& path) {
-    Object* o = engine.find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(kFrame);
-  }
-  void tap(const std::string& path) {
-    engine.pointer().moveTo(uiScreenRect(engine, at(path)).center());
-    engine.pointer().press();
-    engine.frame(kFrame);
-    engine.pointer().release();
-    engine.frame(kFrame);
-  }
-  void toMenu() {
-    frames(30);
-    ASSERT_EQ(engine.scene().name(), MainLoading::kGameScene);
-    frames(70);
-    tap("Canvas/LoadingArea/LoadingFinishButton");
-    tap("Canvas/WelcomePanel/Card/Close");
-  }
   size_t meshesUnder(const Object& o) const {
     size_t n = 0;
     for (const MeshDraw& m : list.meshes) n += under(m.object, o);

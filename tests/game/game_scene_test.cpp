@@ -26,6 +26,7 @@
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/BodyGetter.h"
 #include "game/toy/PopCountHandler.h"
+#include "support/RealGame.h"
 
 using namespace game;
 
@@ -33,42 +34,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
-struct GameFixture : ::testing::Test {
-  Engine engine;
-
-  void SetUp() override {
-    content::registerGameScenes(engine);
-    engine.openScene(content::kFirstScene);
-  }
-  Object& at(const std::string& path) {
-    Object* o = engine.find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
-  void frames(int n, float dt = kFrame) {
-    for (int i = 0; i < n; ++i) engine.frame(dt);
-  }
-  // A finger's tap at the centre of a UI object, as a player gives it.
-  void tap(const std::string& path) {
-    Rect r = uiScreenRect(engine, at(path));
-    engine.pointer().moveTo(r.center());
-    engine.pointer().press();
-    engine.frame(kFrame);
-    engine.pointer().release();
-    engine.frame(kFrame);
-  }
-  // Into the game, past the loading cover and the welcome.
-  void toMenu() {
-    frames(30);
-    ASSERT_EQ(engine.scene().name(), MainLoading::kGameScene);
-    frames(70);
-    tap("Canvas/LoadingArea/LoadingFinishButton");
-    tap("Canvas/WelcomePanel/Card/Close");
-    ASSERT_FALSE(at("Canvas/LoadingArea").activeSelf());
-    ASSERT_FALSE(at("Canvas/WelcomePanel").activeSelf());
-  }
+struct GameFixture : ::testing::Test, testing_support::RealGame {
   // Types into a field as the keyboard does, after tapping it.
   void typeInto(const std::string& path, const std::string& text) {
     tap(path);
@@ -134,10 +100,10 @@ void dragOverToy(Engine& e, AllPopChecker& toy) {
     auto* col = pop->object().get<BoxCollider>();
     e.pointer().moveTo(col->screenRect(*Camera::main(), e.screenSize()).center());
     e.pointer().press();
-    e.frame(kFrame);
+    e.frame(testing_support::RealGame::kFrame);
   }
   e.pointer().release();
-  e.frame(kFrame);
+  e.frame(testing_support::RealGame::kFrame);
 }
 
 // Every built-in toy: the play screen shows it with one PopCheck per bubble
