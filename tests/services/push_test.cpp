@@ -36,7 +36,7 @@ TEST_F(PushFixture, RegistersOnceAtFirstStartInOrder) {
       "setLogLevel 6 0",  // verbose, no on-screen alerts
       "startInit 0f5e-app",
       "handleNotificationOpened",
-      "settings kOSSettingsAutoPrompt=false kOSSettingsInAppLaunchURL=false",
+      "settings AutoPrompt=false InAppLaunchURL=false",
       "endInit",
       "setInFocusDisplaying 2",  // a system notification
   };
@@ -67,7 +67,7 @@ TEST_F(PushFixture, DesktopClientWritesTheCallsToTheLogAndRegistersNothing) {
   };
   int level = index("log level verbose, on-screen alerts none");
   int init = index("init with app id 0f5e-app");
-  int settings = index("kOSSettingsAutoPrompt=false kOSSettingsInAppLaunchURL=false");
+  int settings = index("AutoPrompt=false InAppLaunchURL=false");
   int done = index("nothing is registered");
   int display = index("system notification");
   EXPECT_GE(level, 0);

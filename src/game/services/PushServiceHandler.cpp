@@ -17,7 +17,7 @@ void PushServiceHandler::start() {
   push.startInit(Push_App_Id);
   push.handleNotificationOpened(&PushServiceHandler::HandleNotificationOpened);
   // No permission prompt of the client's own, and no web page opened inside the game.
-  push.settings({{"kOSSettingsAutoPrompt", false}, {"kOSSettingsInAppLaunchURL", false}});
+  push.settings({{"AutoPrompt", false}, {"InAppLaunchURL", false}});
   push.endInit();
   push.setInFocusDisplaying(Push::Display::Notification);
 }
