@@ -34,10 +34,7 @@ TEST_F(PushFixture, RegistersOnceAtFirstStartInOrder) {
   engine.frame(1.0f / 60);
   const std::vector<std::string> expected{
       "setLogLevel 6 0",  // verbose, no on-screen alerts
-      "startInit 0f5e-app",
-      "handleNotificationOpened",
-      "settings AutoPrompt=false InAppLaunchURL=false",
-      "endInit",
+      "startInit 0f5e-app",     "handleNotificationOpened", "settings AutoPrompt=false InAppLaunchURL=false", "endInit",
       "setInFocusDisplaying 2",  // a system notification
   };
   EXPECT_EQ(push().calls, expected);
