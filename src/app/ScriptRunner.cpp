@@ -180,7 +180,8 @@ nlohmann::json ScriptRunner::dumpObject(const Object& o) const {
   nlohmann::json rotation = nlohmann::json::array();
   for (int i = 0; i < 3; ++i) {
     double d = std::round(double(e[i]) * 1000.0) / 1000.0;
-    rotation.push_back(d >= 360.0 ? 0.0 : d);
+    // 0 rather than -0 (an unturned axis), and 359.9996 is a whole turn.
+    rotation.push_back(d >= 360.0 || d == 0.0 ? 0.0 : d);
   }
   j["rotation"] = rotation;
   engine::Rect r{};

@@ -170,11 +170,8 @@ TEST_F(ScriptFixture, DumpShowsTheLocalRotationInDegrees) {
     Vec3 set;
     nlohmann::json reads;
   } cases[] = {
-      {{0, 0, 0}, {0, 0, 0}},
-      {{0, 180, 0}, {0, 180, 0}},
-      {{-18, 194, 0}, {342, 194, 0}},
-      {{30, 200, 10}, {30, 200, 10}},
-      {{0, -90, 45}, {0, 270, 45}},
+      {{0, 0, 0}, {0, 0, 0}},         {{0, 180, 0}, {0, 180, 0}},   {{-18, 194, 0}, {342, 194, 0}},
+      {{30, 200, 10}, {30, 200, 10}}, {{0, -90, 45}, {0, 270, 45}},
   };
   Object& pad = *engine.find("Pads/Pad1");
   for (auto& c : cases) {
@@ -185,6 +182,12 @@ TEST_F(ScriptFixture, DumpShowsTheLocalRotationInDegrees) {
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0]["rotation"], c.reads) << c.set.x << " " << c.set.y << " " << c.set.z;
   }
+  // An unturned axis reads 0, never -0, for a driver that compares the text.
+  pad.transform.localRotation = Quat(1, 0, 0, 0);
+  out.str("");
+  ASSERT_TRUE(run("dump Pads/Pad1"));
+  EXPECT_NE(out.str().find("\"rotation\":[0.0,0.0,0.0]"), std::string::npos) << out.str();
+
   // Local, not world: a turned parent leaves its child's own angles alone.
   engine.find("Pads")->transform.setLocalEulerAngles({0, 90, 0});
   pad.transform.setLocalEulerAngles({0, 0, 0});
@@ -292,8 +295,8 @@ TEST(StdinScript, ADriverPlaysTheGameFromItsAnswers) {
     auto pop = d.dump("@PopCheck[" + std::to_string(i) + "]");
     if (pop.is_null()) break;
     ASSERT_TRUE(pop["rect"].is_array());
-    bubbles.push_back({double(pop["rect"][0]) + double(pop["rect"][2]) / 2,
-                       double(pop["rect"][1]) + double(pop["rect"][3]) / 2});
+    bubbles.push_back(
+        {double(pop["rect"][0]) + double(pop["rect"][2]) / 2, double(pop["rect"][1]) + double(pop["rect"][3]) / 2});
   }
   EXPECT_EQ(bubbles.size(), content::toyShapes()[0].bubbles.size());
   EXPECT_EQ(d.dump("@AllPopChecker")["rotation"], nlohmann::json({0, 180, 0}));  // the front faces the player
@@ -321,8 +324,7 @@ TEST(StdinScript, ABadLineEndsTheRunNamingIt) {
   EXPECT_TRUE(d.ask("frame").empty());
   ASSERT_TRUE(d.game.write("bogus\n"));
   EXPECT_EQ(d.game.wait(std::chrono::seconds(30)), 1);
-  EXPECT_NE(d.game.output().find("popit: stdin:2: unknown command \"bogus\""), std::string::npos)
-      << d.game.output();
+  EXPECT_NE(d.game.output().find("popit: stdin:2: unknown command \"bogus\""), std::string::npos) << d.game.output();
 }
 
 TEST(Options, FlagsAndTheirErrors) {
