@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 
 #include "app/LocalServices.h"
@@ -104,13 +105,23 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   if (!options.script.empty()) {
-    std::ifstream in(options.script);
-    if (!in) {
-      err << "popit: cannot read the script \"" << options.script << "\"\n";
-      return 2;
-    }
     ScriptRunner runner(engine, *driver, out);
-    if (!runner.run(in, options.script)) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    std::string name = "stdin";
+    if (options.scriptFromStdin()) {
+      // A driver decides each command from the answers before it.
+      runner.endEachAnswer(true);
+    } else {
+      file.open(options.script);
+      if (!file) {
+        err << "popit: cannot read the script \"" << options.script << "\"\n";
+        return 2;
+      }
+      in = &file;
+      name = options.script;
+    }
+    if (!runner.run(*in, name)) {
       err << "popit: " << runner.error() << "\n";
       return runner.closed() ? 0 : 1;
     }

@@ -10,6 +10,8 @@ const char* usageText() {
          "  (no flags)          open the game window\n"
          "  --headless          run without a window (with --script or --frames)\n"
          "  --script FILE       run a script of commands, one a line\n"
+         "  --script -          read the commands from standard input, answering each\n"
+         "                      (ended by an empty line) before reading the next\n"
          "  --screenshot FILE   save a PNG of the window after --frames N frames, then quit\n"
          "  --data-dir DIR      keep saved toys and settings in DIR\n"
          "  --config FILE       read settings from FILE\n";

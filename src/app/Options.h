@@ -10,13 +10,15 @@ namespace app {
 struct Options {
   bool headless = false;
   bool fullscreen = false;
-  std::string script;      // --script FILE
+  std::string script;      // --script FILE ("-" = standard input)
   std::string dataDir;     // --data-dir DIR ("" = the XDG data folder)
   std::string config;      // --config FILE ("" = the XDG config folder's file)
   std::string screenshot;  // --screenshot FILE
   int frames = -1;         // --frames N
   std::string scene;       // --scene NAME (the first scene)
   bool help = false;
+
+  bool scriptFromStdin() const { return script == "-"; }
 };
 
 // Reads the flags; a bad one fails saying what is wrong.

@@ -1,6 +1,7 @@
 #include "app/ScriptRunner.h"
 
 #include <charconv>
+#include <cmath>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -18,6 +19,7 @@ namespace app {
 
 using engine::Object;
 using engine::Vec2;
+using engine::Vec3;
 
 namespace {
 
@@ -126,7 +128,7 @@ bool ScriptRunner::tapAt(Vec2 canvasPx) {
   return frames(1, 1.0f / 60);
 }
 
-std::vector<Object*> ScriptRunner::resolve(const std::string& target, std::string& error) const {
+std::vector<Object*> ScriptRunner::resolve(const std::string& target, std::string& error, bool* malformed) const {
   std::vector<Object*> all;
   for (auto* r : engine_.allRoots()) collect(*r, all);
   if (target == "/") return all;
@@ -137,6 +139,7 @@ std::vector<Object*> ScriptRunner::resolve(const std::string& target, std::strin
     if (br != std::string::npos) {
       if (cls.back() != ']' || !toInt(cls.substr(br + 1, cls.size() - br - 2), index) || index < 0) {
         error = "bad index in target \"" + target + "\"";
+        if (malformed) *malformed = true;
         return {};
       }
       cls = cls.substr(0, br);
@@ -171,6 +174,16 @@ nlohmann::json ScriptRunner::dumpObject(const Object& o) const {
   j["path"] = o.path();
   j["name"] = o.name;
   j["active"] = o.activeInHierarchy();
+  // As the transform defines them (x, then y, then z, each in [0, 360)), to
+  // the thousandth of a degree so that float noise does not show.
+  Vec3 e = o.transform.localEulerAngles();
+  nlohmann::json rotation = nlohmann::json::array();
+  for (int i = 0; i < 3; ++i) {
+    double d = std::round(double(e[i]) * 1000.0) / 1000.0;
+    // 0 rather than -0 (an unturned axis), and 359.9996 is a whole turn.
+    rotation.push_back(d >= 360.0 || d == 0.0 ? 0.0 : d);
+  }
+  j["rotation"] = rotation;
   engine::Rect r{};
   bool hasRect = false;
   if (o.get<engine::RectTransform>()) {
@@ -296,8 +309,13 @@ bool ScriptRunner::runLine(const std::string& raw) {
   if (cmd == "dump") {
     if (!need(2, "dump TARGET")) return false;
     std::string err;
-    auto objs = resolve(w[1], err);
-    if (objs.empty()) return fail(err);
+    bool malformed = false;
+    auto objs = resolve(w[1], err, &malformed);
+    if (malformed) return fail(err);
+    // Nothing there is an answer too: a driver asks to find out. Its place
+    // in a file run's output is one empty line; a driver's answer is only
+    // the empty line that ends every answer.
+    if (objs.empty() && !endAnswers_) out_ << "\n";
     for (auto* o : objs) out_ << jsonLine(dumpObject(*o)) << "\n";
     return true;
   }
@@ -325,7 +343,13 @@ bool ScriptRunner::runLine(const std::string& raw) {
   }
   if (cmd == "log") {
     if (!need(1, "log")) return false;
-    for (auto& l : engine_.log().takeNew()) out_ << l << "\n";
+    // One line each, never an empty one, so the lines stay countable and a
+    // driver's end of answer stays unambiguous.
+    for (auto l : engine_.log().takeNew()) {
+      for (char& c : l)
+        if (c == '\n' || c == '\r') c = ' ';
+      out_ << (l.empty() ? " " : l) << "\n";
+    }
     return true;
   }
   if (cmd == "back") {
@@ -348,8 +372,10 @@ bool ScriptRunner::run(std::istream& in, const std::string& name) {
     ++n;
     if (!runLine(line)) {
       error_ = name + ":" + std::to_string(n) + ": " + error_;
+      out_.flush();
       return false;
     }
+    if (endAnswers_) out_ << "\n";
     out_.flush();
   }
   return true;

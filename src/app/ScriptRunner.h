@@ -24,8 +24,13 @@ class ScriptRunner {
       : engine_(engine), driver_(driver), out_(out) {}
 
   // Runs every line; on a bad line, stops and returns false with error()
-  // naming the line ("script.txt:7: ...").
+  // naming the line ("script.txt:7: ..."). Each line's answer is flushed
+  // before the next line is read.
   bool run(std::istream& in, const std::string& name);
+  // For a driver that reads the answers as they come (standard input): each
+  // line's answer, even none, ends with one empty line, which no answer line
+  // ever is.
+  void endEachAnswer(bool on) { endAnswers_ = on; }
   // Runs one line; false with error() set when it cannot.
   bool runLine(const std::string& line);
   const std::string& error() const { return error_; }
@@ -34,8 +39,9 @@ class ScriptRunner {
 
   // The objects a target names: "/" (every object), a path from the scene
   // root, "@Class" or "@Class[i]" (objects carrying that component, in
-  // scene order).
-  std::vector<engine::Object*> resolve(const std::string& target, std::string& error) const;
+  // scene order). None, with error() saying why, when it names nothing;
+  // `malformed` is set only for a target that cannot name anything.
+  std::vector<engine::Object*> resolve(const std::string& target, std::string& error, bool* malformed = nullptr) const;
   nlohmann::json dumpObject(const engine::Object& o) const;
 
  private:
@@ -50,6 +56,7 @@ class ScriptRunner {
   std::ostream& out_;
   std::string error_;
   bool closed_ = false;
+  bool endAnswers_ = false;
 };
 
 }  // namespace app

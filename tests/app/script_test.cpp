@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
+#include "backends/desktop/Process.h"
 #include "content/DemoScene.h"
+#include "content/art/Toys.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/scene/UI.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -56,9 +61,11 @@ TEST_F(ScriptFixture, BadLinesStopWithTheirLineNumber) {
       {"tap 1 y", "test.script:1: not a number: \"y\""},
       {"drag 0 0 1 1 0", "test.script:1: drag steps must be a whole number of at least 1"},
       {"# comment\n\nclick Nowhere/At/All", "test.script:3: no object at \"Nowhere/At/All\""},
-      {"dump @NoSuchClass", "test.script:1: no object carries NoSuchClass"},
-      {"dump @DemoPad[3]", "test.script:1: no object number 3 carries DemoPad (3 do)"},
+      {"type @NoSuchClass x", "test.script:1: no object carries NoSuchClass"},
+      {"click @DemoPad[3]", "test.script:1: no object number 3 carries DemoPad (3 do)"},
       {"click @DemoPad", "test.script:1: \"@DemoPad\" names 3 objects; add [i]"},
+      {"dump @DemoPad[x]", "test.script:1: bad index in target \"@DemoPad[x]\""},
+      {"dump", "test.script:1: usage: dump TARGET"},
       {"screenshot a.png", "test.script:1: screenshots need the window (run without --headless)"},
   };
   for (auto& c : cases) {
@@ -142,6 +149,184 @@ TEST_F(ScriptFixture, TypeFillsAFocusedField) {
   EXPECT_EQ(changed, "my toy  ok");
 }
 
+// A driver asks whether something is there: nothing is an answer, not the
+// end of the run.
+TEST_F(ScriptFixture, QueriesOfNothingAnswerAnEmptyLineAndTheRunGoesOn) {
+  ASSERT_TRUE(run("frame\ndump Nowhere/At/All\ndump @NoSuchClass\ndump @DemoPad[3]\ndump @DemoPad[2]"));
+  std::istringstream in(out.str());
+  std::vector<std::string> got;
+  for (std::string l; std::getline(in, l);) got.push_back(l);
+  ASSERT_EQ(got.size(), 4u) << out.str();
+  EXPECT_EQ(got[0], "");
+  EXPECT_EQ(got[1], "");
+  EXPECT_EQ(got[2], "");
+  EXPECT_EQ(nlohmann::json::parse(got[3])["path"], "Pads/Pad2");
+}
+
+// The local rotation as the transform's Euler angles: x, then y, then z,
+// each in [0, 360), so a driver can tell which way a toy faces.
+TEST_F(ScriptFixture, DumpShowsTheLocalRotationInDegrees) {
+  struct Case {
+    Vec3 set;
+    nlohmann::json reads;
+  } cases[] = {
+      {{0, 0, 0}, {0, 0, 0}},         {{0, 180, 0}, {0, 180, 0}},   {{-18, 194, 0}, {342, 194, 0}},
+      {{30, 200, 10}, {30, 200, 10}}, {{0, -90, 45}, {0, 270, 45}},
+  };
+  Object& pad = *engine.find("Pads/Pad1");
+  for (auto& c : cases) {
+    pad.transform.setLocalEulerAngles(c.set);
+    out.str("");
+    ASSERT_TRUE(run("dump Pads/Pad1"));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0]["rotation"], c.reads) << c.set.x << " " << c.set.y << " " << c.set.z;
+  }
+  // An unturned axis reads 0, never -0, for a driver that compares the text.
+  pad.transform.localRotation = Quat(1, 0, 0, 0);
+  out.str("");
+  ASSERT_TRUE(run("dump Pads/Pad1"));
+  EXPECT_NE(out.str().find("\"rotation\":[0.0,0.0,0.0]"), std::string::npos) << out.str();
+
+  // Local, not world: a turned parent leaves its child's own angles alone.
+  engine.find("Pads")->transform.setLocalEulerAngles({0, 90, 0});
+  pad.transform.setLocalEulerAngles({0, 0, 0});
+  out.str("");
+  ASSERT_TRUE(run("dump Pads/Pad1"));
+  EXPECT_EQ(lines()[0]["rotation"], nlohmann::json({0, 0, 0}));
+
+  // The spinner turns 90 degrees a second about its vertical axis.
+  out.str("");
+  ASSERT_TRUE(run("frame\ndump Pads/Spinner\nframe 30\ndump Pads/Spinner"));
+  auto l = lines();
+  ASSERT_EQ(l.size(), 2u);
+  double before = l[0]["rotation"][1], after = l[1]["rotation"][1];
+  EXPECT_NEAR(after - before, 45.0, 0.01);
+}
+
+// For a driver, every line's answer ends with an empty line, and no line of
+// an answer is empty itself.
+TEST_F(ScriptFixture, EveryAnswerEndsWithAnEmptyLineForADriver) {
+  runner.endEachAnswer(true);
+  engine.log().takeNew();
+  engine.log().write("");
+  engine.log().write("two\nlines");
+  ASSERT_TRUE(run("frame\n# a comment\ndump Nowhere\ndump @DemoPad\nlog\nstatics"));
+  std::vector<std::vector<std::string>> answers(1);
+  std::istringstream in(out.str());
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty())
+      answers.emplace_back();
+    else
+      answers.back().push_back(l);
+  }
+  ASSERT_EQ(answers.size(), 7u) << out.str();  // six answers, then nothing
+  EXPECT_TRUE(answers[0].empty());             // frame
+  EXPECT_TRUE(answers[1].empty());             // the comment
+  EXPECT_TRUE(answers[2].empty());             // nothing there
+  EXPECT_EQ(answers[3].size(), 3u);            // the three pads
+  EXPECT_EQ(answers[4], (std::vector<std::string>{" ", "two lines"}));
+  EXPECT_EQ(answers[5].size(), 1u);
+  EXPECT_TRUE(answers[6].empty());
+}
+
+// `popit --headless --script -` as a driver runs it: through a pipe, one
+// command at a time, each chosen from the answers before it.
+struct Driven {
+  backends::desktop::Process game;
+  testing_support::TempDir dir;
+
+  bool start(bool joinErrors = false) {
+    auto config = dir.write("popit.toml", "");
+    return game.start({std::string(POPIT_BINARY_DIR) + "/popit", "--headless", "--script", "-", "--data-dir",
+                       (dir.path() / "data").string(), "--config", config.string()},
+                      {.keepInputOpen = true, .captureOutput = true, .joinErrors = joinErrors});
+  }
+  // The lines of one answer, up to the empty line that ends it.
+  std::vector<std::string> ask(const std::string& command) {
+    std::vector<std::string> lines;
+    if (!game.write(command + "\n")) {
+      ADD_FAILURE() << "the game took no more commands at \"" << command << "\"";
+      return lines;
+    }
+    for (;;) {
+      auto l = game.readLine(std::chrono::seconds(30));
+      if (!l) {
+        ADD_FAILURE() << "no end of answer to \"" << command << "\"";
+        return lines;
+      }
+      if (l->empty()) return lines;
+      lines.push_back(*l);
+    }
+  }
+  // The one object a dump names, or null when nothing is there.
+  nlohmann::json dump(const std::string& target) {
+    auto lines = ask("dump " + target);
+    if (lines.size() > 1) ADD_FAILURE() << target << " names " << lines.size() << " objects";
+    return lines.empty() ? nlohmann::json() : nlohmann::json::parse(lines[0]);
+  }
+};
+
+TEST(StdinScript, ADriverPlaysTheGameFromItsAnswers) {
+  Driven d;
+  ASSERT_TRUE(d.start());
+  EXPECT_TRUE(d.ask("frame").empty());
+
+  // The cover's Play button comes once the game scene is in and its bar has
+  // filled; until the scene is in, it is not there at all.
+  bool sawNothing = false;
+  for (int tries = 0;; ++tries) {
+    ASSERT_LT(tries, 100) << "the cover never offered Play";
+    auto play = d.dump("Canvas/LoadingArea/LoadingFinishButton");
+    if (play.is_null()) sawNothing = true;
+    if (play.is_object() && play["active"] == true) break;
+    d.ask("frame 5");
+  }
+  EXPECT_TRUE(sawNothing);
+  d.ask("click Canvas/LoadingArea/LoadingFinishButton");
+  if (d.dump("Canvas/WelcomePanel")["active"] == true) d.ask("click Canvas/WelcomePanel/Card/Close");
+  ASSERT_EQ(d.dump("Canvas/Menu")["active"], true);
+
+  // The first toy; its bubbles are found by asking until nothing answers.
+  d.ask("click Canvas/Menu/Toys/Toy0");
+  d.ask("frame 2");
+  std::vector<std::pair<double, double>> bubbles;
+  for (int i = 0;; ++i) {
+    auto pop = d.dump("@PopCheck[" + std::to_string(i) + "]");
+    if (pop.is_null()) break;
+    ASSERT_TRUE(pop["rect"].is_array());
+    bubbles.push_back(
+        {double(pop["rect"][0]) + double(pop["rect"][2]) / 2, double(pop["rect"][1]) + double(pop["rect"][3]) / 2});
+  }
+  EXPECT_EQ(bubbles.size(), content::toyShapes()[0].bubbles.size());
+  EXPECT_EQ(d.dump("@AllPopChecker")["rotation"], nlohmann::json({0, 180, 0}));  // the front faces the player
+
+  // A held finger over every bubble; the toy then turns its back to the player.
+  for (auto [x, y] : bubbles) {
+    d.ask("pointer " + std::to_string(x) + " " + std::to_string(y));
+    d.ask("press");
+    d.ask("frame");
+  }
+  d.ask("release");
+  for (int tries = 0; d.dump("@AllPopChecker")["rotation"] != nlohmann::json({0, 0, 0}); ++tries) {
+    ASSERT_LT(tries, 30) << "the toy never turned";
+    d.ask("frame 10");
+  }
+
+  // The end of the input ends the run.
+  d.game.closeInput();
+  EXPECT_EQ(d.game.wait(std::chrono::seconds(30)), 0);
+}
+
+TEST(StdinScript, ABadLineEndsTheRunNamingIt) {
+  Driven d;
+  ASSERT_TRUE(d.start(/*joinErrors=*/true));
+  EXPECT_TRUE(d.ask("frame").empty());
+  ASSERT_TRUE(d.game.write("bogus\n"));
+  EXPECT_EQ(d.game.wait(std::chrono::seconds(30)), 1);
+  EXPECT_NE(d.game.output().find("popit: stdin:2: unknown command \"bogus\""), std::string::npos) << d.game.output();
+}
+
 TEST(Options, FlagsAndTheirErrors) {
   struct Case {
     std::vector<std::string> args;
@@ -149,6 +334,7 @@ TEST(Options, FlagsAndTheirErrors) {
   } cases[] = {
       {{}, ""},
       {{"--headless", "--script", "s.txt", "--data-dir", "d"}, ""},
+      {{"--headless", "--script", "-"}, ""},
       {{"--screenshot", "a.png", "--frames", "3"}, ""},
       {{"--headless"}, "--headless needs --script FILE or --frames N"},
       {{"--script"}, "--script needs a value"},

@@ -198,3 +198,27 @@ TEST(Process, ALineIsReadAsSoonAsItIsWrittenAndAStopEndsEvenAStubbornProgram) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(p.readLine(std::chrono::milliseconds(10)));
 }
+
+// A program driven line by line: each line written after reading the
+// answer to the one before; the end of its input ends it.
+TEST(Process, InputKeptOpenTakesEachLineAfterTheAnswerBefore) {
+  backends::desktop::Process p;
+  ASSERT_TRUE(p.start({"sh", "-c", "while read l; do echo \"got $l\"; done; echo bye"},
+                      {.keepInputOpen = true, .captureOutput = true}));
+  ASSERT_TRUE(p.write("one\n"));
+  EXPECT_EQ(p.readLine(std::chrono::seconds(10)), "got one");
+  // Nothing more comes until the next line is written.
+  EXPECT_FALSE(p.readLine(std::chrono::milliseconds(50)));
+  ASSERT_TRUE(p.write("two\n"));
+  EXPECT_EQ(p.readLine(std::chrono::seconds(10)), "got two");
+  p.closeInput();
+  EXPECT_EQ(p.readLine(std::chrono::seconds(10)), "bye");
+  EXPECT_EQ(p.wait(std::chrono::seconds(10)), 0);
+  // Ended, it takes nothing more, and writing does not raise SIGPIPE here.
+  EXPECT_FALSE(p.write("three\n"));
+
+  backends::desktop::Process gone;
+  ASSERT_TRUE(gone.start({"true"}, {.keepInputOpen = true}));
+  EXPECT_EQ(gone.wait(std::chrono::seconds(10)), 0);
+  EXPECT_FALSE(gone.write(std::string(1 << 20, 'x'), std::chrono::milliseconds(200)));
+}

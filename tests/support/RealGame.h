@@ -4,6 +4,7 @@
 // and the way past the loading cover and the welcome into the menu.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -18,7 +19,11 @@ struct RealGame {
   static constexpr float kFrame = 1.0f / 60;
   engine::Engine engine;
 
-  RealGame() {
+  RealGame() : RealGame([](engine::Engine&) {}) {}
+  // `setUp` gives the engine what `popit` gives it before the first scene
+  // opens: a store, settings, device services.
+  explicit RealGame(const std::function<void(engine::Engine&)>& setUp) {
+    setUp(engine);
     content::registerGameScenes(engine);
     engine.openScene(content::kFirstScene);
   }

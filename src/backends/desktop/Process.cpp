@@ -47,18 +47,27 @@ long long msLeft(Clock::time_point end) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
 }
 
-// Writes `input` without blocking; false when the program takes less.
-bool writeAll(int fd, const std::string& input) {
+// Writes `input`, waiting up to `timeoutMs` for room in the pipe (0: not at
+// all); false when the program takes less.
+bool writeAll(int fd, const std::string& input, int timeoutMs = 0) {
   fcntl(fd, F_SETFL, O_NONBLOCK);
   // A helper that quits before reading must not take the game down with SIGPIPE.
   struct sigaction ignore {
   }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);
+  auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   size_t off = 0;
   while (off < input.size()) {
-    ssize_t n = write(fd, input.data() + off, input.size() - off);
+    ssize_t n = ::write(fd, input.data() + off, input.size() - off);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      long long left = msLeft(end);
+      if (left <= 0) break;
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, int(std::min<long long>(left, 100)));
+      continue;
+    }
     if (n <= 0) break;
     off += size_t(n);
   }
@@ -90,6 +99,7 @@ bool startDetached(const std::vector<std::string>& argv, const ProcessOptions& o
 }
 
 Process::~Process() {
+  closeInput();
   if (running()) stop();
   closeOutput();
 }
@@ -97,6 +107,7 @@ Process::~Process() {
 bool Process::start(const std::vector<std::string>& argv, const ProcessOptions& options) {
   reapDetached();
   if (argv.empty() || running()) return false;
+  closeInput();
   closeOutput();
   output_.clear();
   exitCode_.reset();
@@ -109,14 +120,15 @@ bool Process::start(const std::vector<std::string>& argv, const ProcessOptions& 
       *fd = -1;
     }
   };
-  if (options.input && pipe2(in, O_CLOEXEC) != 0) return false;
+  const bool piped = options.input || options.keepInputOpen;
+  if (piped && pipe2(in, O_CLOEXEC) != 0) return false;
   if (options.captureOutput && pipe2(out, O_CLOEXEC) != 0) {
     closeAll();
     return false;
   }
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  if (options.input)
+  if (piped)
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
   else
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -156,10 +168,23 @@ bool Process::start(const std::vector<std::string>& argv, const ProcessOptions& 
     out_ = out[0];
     fcntl(out_, F_SETFL, O_NONBLOCK);
   }
-  if (!options.input) return true;
-  bool whole = writeAll(in[1], *options.input);
-  close(in[1]);
+  if (!piped) return true;
+  bool whole = !options.input || writeAll(in[1], *options.input);
+  if (options.keepInputOpen)
+    in_ = in[1];
+  else
+    close(in[1]);
   return whole;
+}
+
+bool Process::write(const std::string& text, std::chrono::milliseconds timeout) {
+  if (in_ < 0) return false;
+  return writeAll(in_, text, int(timeout.count()));
+}
+
+void Process::closeInput() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
 }
 
 void Process::collect(int timeoutMs) {
@@ -243,6 +268,7 @@ void Process::sendSignal(int sig) {
 }
 
 int Process::stop(std::chrono::milliseconds grace) {
+  closeInput();
   if (!running()) return exitCode_.value_or(-1);
   ::kill(pid_, SIGTERM);
   if (auto code = wait(grace)) return *code;
@@ -255,6 +281,7 @@ int Process::stop(std::chrono::milliseconds grace) {
 }
 
 void Process::detach() {
+  closeInput();
   if (running()) detached().push_back(pid_);
   pid_ = -1;
   closeOutput();

@@ -18,6 +18,9 @@ bool programExists(const std::string& name);
 struct ProcessOptions {
   // Written to its standard input, which then ends; without it, /dev/null.
   std::optional<std::string> input = std::nullopt;
+  // Its standard input stays open after `input` for write(), until
+  // closeInput(): a program driven line by line from its answers.
+  bool keepInputOpen = false;
   // Its standard output is collected (poll, wait, readLine); else /dev/null.
   bool captureOutput = false;
   // Its standard error goes where its standard output goes; else it is ours.
@@ -53,6 +56,11 @@ class Process {
   // output() (without its line feed). Nothing when the time is up or the
   // output ended first.
   std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+  // Writes to the standard input kept open, waiting up to `timeout` for the
+  // program to take it all. False when it does not (it quit, or reads no more).
+  bool write(const std::string& text, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  // Ends its standard input, as the end of a file would.
+  void closeInput();
   // The output collected so far (at most 1 MB is kept).
   const std::string& output() const { return output_; }
   std::string takeOutput();
@@ -71,6 +79,7 @@ class Process {
   // Reads what the program has written, waiting up to `timeoutMs` for the first of it.
   void collect(int timeoutMs);
   int pid_ = -1;
+  int in_ = -1;
   int out_ = -1;
   std::string output_;
   std::optional<int> exitCode_;
