@@ -9,15 +9,19 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/LocalServices.h"
+#include "app/ScriptRunner.h"
 #include "content/screens/LeaderboardPanel.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
 #include "engine/net/Web.h"
 #include "engine/scene/DrawList.h"
@@ -251,6 +255,27 @@ TEST(LeaderboardCard, IsOpaqueOverTheMenu) {
     EXPECT_LT(q, cardQuad) << q->object->path() << " is drawn over the card";
   }
   EXPECT_GT(covered, 0);  // the menu's words do lie under the card
+}
+
+// The shipped script that plays, goes home and opens the top ten keeps in
+// step with the scene (headless and offline, its screenshot left out).
+TEST(LeaderboardScript, PlaysGoesHomeAndOpensTopCountries) {
+  std::ifstream in(std::string(POPIT_SOURCE_DIR) + "/scripts/scenes/top_countries.txt");
+  ASSERT_TRUE(in);
+  std::ostringstream script;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("screenshot", 0) != 0) script << line << "\n";
+  testing_support::RealGame game;
+  HeadlessDriver driver;
+  std::ostringstream out;
+  app::ScriptRunner runner(game.engine, driver, out);
+  std::istringstream lines(script.str());
+  ASSERT_TRUE(runner.run(lines, "top_countries.txt")) << runner.error();
+  EXPECT_TRUE(game.at("Canvas/LeaderboardPanel").activeSelf());
+  EXPECT_FALSE(game.engine.log().contains("Score Updated"));
+  // Offline, the read failed: the square toy's 16 pops wait for the next hand-over.
+  EXPECT_EQ(HighScores::instance->score_to_add, 16);
+  EXPECT_FALSE(HighScores::instance->updating());
 }
 
 // A leaderboard on a peer that can stall, refuse or never answer; its rows

@@ -19,7 +19,7 @@ void DisplayHighscores::inspect(engine::Inspector& out) const {
 
 void DisplayHighscores::onEnable() {
   // Deactivating the object ended the loop: shown again, it starts again.
-  if (started_) startRoutine(RefreshHighscores());
+  if (firstStartDone_) startRoutine(RefreshHighscores());
 }
 
 void DisplayHighscores::start() {
@@ -28,7 +28,7 @@ void DisplayHighscores::start() {
   for (auto& label : rScores)
     if (label) label->text = "Cal...";
   myScores = engine::refOf(object().get<HighScores>());
-  started_ = true;
+  firstStartDone_ = true;
   startRoutine(RefreshHighscores());
 }
 

@@ -38,7 +38,7 @@ class DisplayHighscores : public engine::Component {
   engine::Routine RefreshHighscores();
   engine::Routine SetFlag(engine::Ref<engine::Image> flag, std::string country_name);
 
-  bool started_ = false;
+  bool firstStartDone_ = false;
 };
 
 }  // namespace game
