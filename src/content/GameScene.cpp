@@ -6,6 +6,7 @@
 #include "content/components/BackKey.h"
 #include "content/screens/Designer.h"
 #include "content/screens/Gallery.h"
+#include "content/screens/LeaderboardPanel.h"
 #include "content/screens/LoadingScreen.h"
 #include "content/screens/Menu.h"
 #include "content/screens/Panels.h"
@@ -88,6 +89,9 @@ void buildGameScene(Scene& s) {
   for (size_t m = 0; m < shapes.size(); ++m) creation.PopModels.push_back(creationTemplate(shapes[m], int(m)));
   auto& files = handlers.addChild("FilePickHandler").add<FilePickHandler>();
   files.pop_handler = refOf(&creation);
+  // Stays active: a hand-over from play runs its requests here while the
+  // leaderboard panel, which only shows the view's rows, is hidden.
+  auto& scores = buildLeaderboardClient(handlers);
   auto& back = handlers.addChild("BackKey").add<BackKey>();
 
   auto& canvas = s.addRoot("Canvas");
@@ -103,7 +107,7 @@ void buildGameScene(Scene& s) {
   // The rate prompt shows over the exit confirmation.
   auto& rate = buildRatePanel(canvas, ui);
   // The leaderboard: shown from the menu, above it.
-  auto& board = buildLeaderboardScreen(canvas);
+  auto& board = buildLeaderboardScreen(canvas, scores);
   onPress(*menu.find("Leaderboard"), "Object.setActive", board.ref(), true);
   // Shown at wake by UIHandler; the loading cover lies over the welcome.
   auto& welcome = buildWelcomePanel(canvas, ui);

@@ -188,7 +188,7 @@ TEST_F(GameFixture, LeaderboardShowsPlaceholderRowsOffline) {
   tap("Canvas/Menu/Leaderboard");
   frames(10);
   ASSERT_TRUE(at("Canvas/LeaderboardPanel").activeSelf());
-  auto* view = at("Canvas/LeaderboardPanel/Leaderboard").get<DisplayHighscores>();
+  auto* view = at("Handlers/HighScores").get<DisplayHighscores>();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->rNames.size(), size_t(content::kLeaderboardRows));
   for (auto& name : view->rNames) {

@@ -279,10 +279,76 @@ TEST_F(LeaderboardTest, DeactivatedObjectEndsItsRequestsQuietly) {
   runFor(0.3);
   EXPECT_FALSE(logged("Get Score is 1"));
   EXPECT_TRUE(adds().empty());
+  EXPECT_FALSE(scores->updating());
   e.find("Board")->setActive(true);
   scores->HandOverPops(1);  // a later hand-over still goes out, with the kept pops
   ASSERT_TRUE(frameUntil([&] { return !adds().empty(); }));
   EXPECT_EQ(adds(), (std::vector<std::string>{"/add/B/5"}));
+}
+
+// However its routine ends, the client does not stay "updating", and the
+// pops it could not send wait for the next hand-over.
+TEST_F(LeaderboardTest, AnEndedRoutineLeavesNoUpdateRunning) {
+  DataBase::SaveCurrentCountry("B");
+  set([](auto& s) { s.list = "B|1"; });
+  open();
+  ASSERT_TRUE(frameUntil([&] { return logged("Get Score is 1"); }));
+
+  // Its routines stopped while the add waits for its reply.
+  set([](auto& s) { s.addDelayMs = 1000; });
+  scores->HandOverPops(2);
+  ASSERT_TRUE(frameUntil([&] { return adds().size() == 1; }));
+  ASSERT_TRUE(scores->updating());
+  scores->stopAllRoutines();
+  e.frame(0.01f);
+  EXPECT_FALSE(scores->updating());
+  set([](auto& s) { s.addDelayMs = 0; });
+
+  // A hand-over while its object is hidden sends nothing and keeps the pops.
+  e.find("Board")->setActive(false);
+  size_t before = targets().size();
+  scores->HandOverPops(3);
+  EXPECT_FALSE(scores->updating());
+  EXPECT_TRUE(logged("Leaderboard not active: 3 pops wait for the next hand-over"));
+  runFor(0.2);
+  EXPECT_EQ(targets().size(), before);
+
+  e.find("Board")->setActive(true);
+  scores->HandOverPops(1);
+  ASSERT_TRUE(frameUntil([&] { return adds().size() == 2 && !scores->updating(); }));
+  EXPECT_EQ(adds()[1], "/add/B/5");
+  EXPECT_EQ(scores->score_to_add, 0);
+}
+
+// Hidden, the view downloads nothing; shown again, at once and then every
+// 6 s, whether its rows were hidden under it or its own object was.
+TEST_F(LeaderboardTest, ViewRefreshesOnlyWhileShown) {
+  set([](auto& s) { s.top = "A|1"; });
+  open();
+  const std::string top = "/lb/pub/pipe/0/10";
+  ASSERT_TRUE(frameUntil([&] { return requestsTo(top) == 1; }));
+  struct Case {
+    const char* what;
+    std::function<void(bool)> show;
+  } cases[] = {
+      {"rows",
+       [&](bool on) {
+         for (auto& row : e.find("Board")->children()) row->setActive(on);
+       }},
+      {"object", [&](bool on) { e.find("Board")->setActive(on); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t shown = requestsTo(top);
+    c.show(false);
+    for (int i = 0; i < 130; ++i) e.frame(0.1f);
+    runFor(0.1);
+    EXPECT_EQ(requestsTo(top), shown);
+    c.show(true);
+    ASSERT_TRUE(frameUntil([&] { return requestsTo(top) == shown + 1; }, 1.0));
+    for (int i = 0; i < 62; ++i) e.frame(0.1f);
+    ASSERT_TRUE(frameUntil([&] { return requestsTo(top) == shown + 2; }, 1.0));
+  }
 }
 
 TEST_F(LeaderboardTest, DemoUpdateResendsTheTotal) {

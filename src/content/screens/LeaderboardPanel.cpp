@@ -10,18 +10,23 @@ namespace content {
 using namespace engine;
 using namespace game;
 
-Object& buildLeaderboardPanel(Object& parent, const std::string& name) {
+DisplayHighscores& buildLeaderboardClient(Object& parent, const std::string& name) {
+  auto& board = parent.addChild(name);
+  board.add<HighScores>();
+  return board.add<DisplayHighscores>();
+}
+
+Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std::string& name) {
   const Vec4 ink{0.24f, 0.18f, 0.34f, 1.0f};
   const Vec4 soft{0.45f, 0.38f, 0.56f, 1.0f};
   constexpr float kRowHeight = 96.0f, kTop = 150.0f;
 
   auto& panel = parent.addChild(name);
   place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {940, kTop + kRowHeight * kLeaderboardRows + 40});
+  // Opaque: the menu's words must not show between the rows.
   auto& bg = panel.add<Image>();
-  bg.color = {1.0f, 0.97f, 0.99f, 0.94f};
+  bg.color = {1.0f, 0.97f, 0.99f, 1.0f};
   bg.cornerRadius = 48.0f;
-  panel.add<HighScores>();
-  auto& view = panel.add<DisplayHighscores>();
 
   auto& title = panel.addChild("Title");
   place(title, {0, 1}, {1, 1}, {0, -30}, {-60, 90}, {0.5f, 1.0f});

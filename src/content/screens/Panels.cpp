@@ -1,6 +1,5 @@
 #include "content/screens/Panels.h"
 
-#include "content/components/HideAtStart.h"
 #include "content/screens/LeaderboardPanel.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
@@ -27,14 +26,13 @@ Object& buildRatePanel(Object& canvas, UIHandler& ui) {
   return *rate.panel;
 }
 
-Object& buildLeaderboardScreen(Object& canvas) {
-  auto& board = fillNode(canvas, "LeaderboardPanel");
+Object& buildLeaderboardScreen(Object& canvas, DisplayHighscores& view) {
+  auto& board = fillNode(canvas, "LeaderboardPanel", false);
   image(board, kDim, 0, true);
-  auto& boardCard = buildLeaderboardPanel(board);
+  auto& boardCard = buildLeaderboardPanel(board, view);
   boardCard.get<RectTransform>()->anchoredPosition = {0, 90};
   auto& closeBtn = button(board, "Close", "Close", {0.5f, 0}, {0, 150}, {420, 140}, kLavender, 56);
   onPress(closeBtn, "UIHandler.DeactivateThisPanel", kInstance, board.ref());
-  board.add<HideAtStart>();
   return board;
 }
 

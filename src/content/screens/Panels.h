@@ -4,16 +4,16 @@
 #include "engine/core/Object.h"
 
 namespace game {
+class DisplayHighscores;
 class UIHandler;
-}
+}  // namespace game
 
 namespace content {
 
 // Each returns the panel that shows and hides.
 engine::Object& buildRatePanel(engine::Object& canvas, game::UIHandler& ui);
-// Active when the scene wakes, so HighScores registers its singleton
-// before any play hands pops over; it hides at its first start.
-engine::Object& buildLeaderboardScreen(engine::Object& canvas);
+// Starts hidden; its rows are `view`'s, which lives outside it.
+engine::Object& buildLeaderboardScreen(engine::Object& canvas, game::DisplayHighscores& view);
 engine::Object& buildWelcomePanel(engine::Object& canvas, game::UIHandler& ui);
 
 }  // namespace content

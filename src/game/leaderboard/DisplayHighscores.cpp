@@ -17,19 +17,36 @@ void DisplayHighscores::inspect(engine::Inspector& out) const {
   out.field("myScores", myScores);
 }
 
+void DisplayHighscores::onEnable() {
+  // Deactivating the object ended the loop: shown again, it starts again.
+  if (firstStartDone_) startRoutine(RefreshHighscores());
+}
+
 void DisplayHighscores::start() {
   for (auto& label : rNames)
     if (label) label->text = "Fetching...";
   for (auto& label : rScores)
     if (label) label->text = "Cal...";
   myScores = engine::refOf(object().get<HighScores>());
+  firstStartDone_ = true;
   startRoutine(RefreshHighscores());
+}
+
+bool DisplayHighscores::isShown() const {
+  if (rNames.empty()) return true;  // no rows of its own: shown with its object
+  for (auto& label : rNames)
+    if (auto* text = label.get(); text && text->object().activeInHierarchy()) return true;
+  return false;
 }
 
 engine::Routine DisplayHighscores::RefreshHighscores() {
   while (true) {
+    co_await engine::Until([this] { return isShown(); });
     if (auto* scores = myScores.get()) scores->DownloadScores();
-    co_await engine::Seconds(kRefreshSeconds);
+    // Six seconds of game time while shown; hidden meanwhile, the next showing
+    // downloads at once, so the rows are current whenever they are opened.
+    const double due = engine().time().gameTime + kRefreshSeconds;
+    co_await engine::Until([this, due] { return !isShown() || engine().time().gameTime >= due; });
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The leaderboard view: the top rows with name, score and flag, refreshed
-// every 6 seconds of game time while its object is active.
+// The leaderboard view: the top rows with name, score and flag, downloaded
+// as soon as the rows are shown and every 6 seconds of game time while they
+// stay shown.
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class DisplayHighscores : public engine::Component {
  public:
   POPIT_COMPONENT(DisplayHighscores)
   void inspect(engine::Inspector& out) const override;
+  void onEnable() override;
   void start() override;
 
   // One entry per row, first row first; rNames sets the number of rows.
@@ -28,10 +30,15 @@ class DisplayHighscores : public engine::Component {
 
   // Shows the rows; rows past the list's end show "-" and keep their flag.
   void SetScoresToMenu(const std::vector<PlayerScore>& highscoreList);
+  // Whether the rows are on the screen: a row's name label is active (the
+  // labels may sit on a panel that is hidden while this object stays active).
+  bool isShown() const;
 
  private:
   engine::Routine RefreshHighscores();
   engine::Routine SetFlag(engine::Ref<engine::Image> flag, std::string country_name);
+
+  bool firstStartDone_ = false;
 };
 
 }  // namespace game

@@ -78,12 +78,6 @@ void HighScores::awake() {
   HighScoreLoading(false);
 }
 
-void HighScores::onDisable() {
-  // The routines end with the object; pending pops wait for the next hand-over.
-  updating_ = false;
-  updateAgain_ = false;
-}
-
 std::vector<std::string_view> HighScores::SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
@@ -113,22 +107,34 @@ bool HighScores::ParseScore(std::string_view field, int32_t& out) {
   return true;
 }
 
+bool HighScores::canSend() const { return object().activeInHierarchy(); }
+
 void HighScores::HighScoreLoading(bool is_update_score) {
+  if (is_update_score && updating()) {
+    updateAgain_ = true;
+    return;
+  }
+  if (!canSend()) {
+    // No routine runs on an inactive object: a request sent now would go unread.
+    if (is_update_score)
+      engine::debugLog("Leaderboard not active: " + std::to_string(score_to_add) + " pops wait for the next hand-over");
+    return;
+  }
+  RunHold run;
   if (is_update_score) {
-    if (updating_) {
-      updateAgain_ = true;
-      return;
-    }
-    updating_ = true;
+    run = std::make_shared<UpdateRun>();
+    update_ = run;
+    // This run's read takes whatever is pending when it completes.
+    updateAgain_ = false;
   }
   startRoutine(GetCurrentScore(
-      [this, is_update_score](int32_t GettingScore) {
+      [this, is_update_score, run](int32_t GettingScore) {
         country_database_score = GettingScore;
         if (!is_update_score) return;
         engine::debugLog("Score Updated");
         int32_t pops = score_to_add;
         int32_t total = saturatingAdd(country_database_score, pops);
-        startRoutine(DatabaseUpload(DataBase::GetCurrentCountry(), total, pops, true));
+        startRoutine(DatabaseUpload(DataBase::GetCurrentCountry(), total, pops, run));
         country_database_score = total;
         score_to_add = 0;
       },
@@ -136,7 +142,7 @@ void HighScores::HighScoreLoading(bool is_update_score) {
 }
 
 void HighScores::FinishUpdate() {
-  updating_ = false;
+  update_.reset();
   if (updateAgain_) {
     updateAgain_ = false;
     HighScoreLoading(true);
@@ -159,11 +165,19 @@ void HighScores::HandOverGlobalCounter(const std::string& caller) {
 }
 
 void HighScores::UploadScore(const std::string& username, int32_t score, int32_t pending_pops) {
-  if (!instance) return;
-  instance->startRoutine(instance->DatabaseUpload(username, score, pending_pops, false));
+  auto* self = instance.get();
+  if (!self) return;
+  if (!self->canSend()) {
+    engine::debugLog("Leaderboard not active: nothing sent");
+    self->GiveBack(pending_pops);
+    return;
+  }
+  self->startRoutine(self->DatabaseUpload(username, score, pending_pops, nullptr));
 }
 
-void HighScores::DownloadScores() { startRoutine(DatabaseDownload()); }
+void HighScores::DownloadScores() {
+  if (canSend()) startRoutine(DatabaseDownload());
+}
 
 std::optional<int32_t> HighScores::GetCurrentCountryScore(const std::string& rawData) {
   auto lines = SplitLines(rawData);
@@ -220,7 +234,7 @@ engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callbac
   callback(*score);
 }
 
-engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, bool ends_update) {
+engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, RunHold run) {
   auto& s = settings();
   // The URL holds the write code: it is never logged.
   auto request = engine().web().get(s.web_url + s.private_code + "/add/" + engine::escapeURL(userame) + "/" +
@@ -235,7 +249,7 @@ engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, i
     // for the next add. After a time-out it may have counted them: nothing back.
     if (!request->sent || request->status >= 400) GiveBack(pending_pops);
   }
-  if (ends_update) FinishUpdate();
+  if (run) FinishUpdate();
 }
 
 void HighScores::GiveBack(int32_t pops) {

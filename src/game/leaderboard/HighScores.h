@@ -5,6 +5,7 @@
 // view beside it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,6 @@ class HighScores : public engine::Component {
   POPIT_COMPONENT(HighScores)
   void inspect(engine::Inspector& out) const override;
   void awake() override;
-  void onDisable() override;
 
   // The rows of the last good top-list download, in the order received.
   std::vector<PlayerScore> scoreList;
@@ -37,8 +37,12 @@ class HighScores : public engine::Component {
   // Reads the country's total; with `is_update_score`, then sends it plus
   // the pending pops. Returns at once. One read-and-add runs at a time: a
   // later one asked for meanwhile follows it, so that a stale read cannot
-  // send a total that overwrites pops just sent.
+  // send a total that overwrites pops just sent. On an inactive object
+  // nothing is sent and the pending pops wait for the next hand-over.
   void HighScoreLoading(bool is_update_score);
+  // Whether a read-and-add is running. It ends with the routine that carries
+  // it, however that routine ends (done, failed, or ended with its object).
+  bool updating() const { return !update_.expired(); }
   // A play mode's hand-over when the player goes home: the pops join the
   // pending amount (a second hand-over before the read completes adds to it
   // rather than replacing it), then the read and the add follow.
@@ -64,14 +68,20 @@ class HighScores : public engine::Component {
   static bool ParseScore(std::string_view field, int32_t& out);
 
  private:
+  // Held by the routine of a running read-and-add (the read's callback, then
+  // the add); `update_` sees it go when that routine's frame is destroyed.
+  struct UpdateRun {};
+  using RunHold = std::shared_ptr<UpdateRun>;
+
   engine::Routine GetCurrentScore(std::function<void(int32_t)> callback, bool ends_update);
-  engine::Routine DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, bool ends_update);
+  engine::Routine DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, RunHold run);
   engine::Routine DatabaseDownload();
+  bool canSend() const;
   void GiveBack(int32_t pops);
   void FinishUpdate();
 
-  bool updating_ = false;     // a read-and-add is running
-  bool updateAgain_ = false;  // another was asked for meanwhile
+  std::weak_ptr<UpdateRun> update_;
+  bool updateAgain_ = false;  // another read-and-add was asked for meanwhile
 };
 
 }  // namespace game
