@@ -63,7 +63,9 @@ TEST_F(GameFixture, EveryMenuButtonIsBound) {
   std::function<void(Object&)> walk = [&](Object& o) {
     if (auto* b = o.get<Button>()) {
       ++buttons;
-      EXPECT_GE(b->onClick.size(), 2u) << o.name << " only ticks";
+      int beyondTick = 0;
+      for (auto& name : b->onClick.names()) beyondTick += name != "SoundHandler.PlayBtnSound";
+      EXPECT_GE(beyondTick, 1) << o.name << " only ticks";
     }
     for (auto& c : o.children()) walk(*c);
   };

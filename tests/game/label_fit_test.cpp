@@ -65,14 +65,15 @@ struct LabelFit : ::testing::TestWithParam<Phone>, testing_support::RealGame {
             for (auto& p : line.pieces) s += p.text;
             why << " line \"" << s << "\" is " << line.width << " px wide;";
           }
-        if (l.text.height > l.rect.h) why << " " << l.text.lines.size() << " lines are " << l.text.height << " px tall;";
+        if (l.text.height > l.rect.h)
+          why << " " << l.text.lines.size() << " lines are " << l.text.height << " px tall;";
         // A caption in two lines reads as two labels.
         const bool caption =
             o.get<Button>() || (o.parent() && o.parent()->get<Button>() && sameRect(l.rect, *o.parent()));
         if (caption && l.text.lines.size() > 1) why << " a button's caption in " << l.text.lines.size() << " lines;";
         if (!why.str().empty())
           problems.emplace(o.path(), where + ": \"" + t->text + "\" in " + std::to_string(int(l.rect.w)) + " x " +
-                               std::to_string(int(l.rect.h)) + ":" + why.str());
+                                         std::to_string(int(l.rect.h)) + ":" + why.str());
       }
       for (auto& c : o.children()) walk(*c);
     };
@@ -182,8 +183,7 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   for (auto* root : engine.allRoots()) unseen(*root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, LabelFit,
-                         ::testing::Values(Phone{"Small", {540, 960}}, Phone{"Tall", {1080, 2400}}),
+INSTANTIATE_TEST_SUITE_P(Phones, LabelFit, ::testing::Values(Phone{"Small", {540, 960}}, Phone{"Tall", {1080, 2400}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -87,8 +87,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
     const char* next;
   };
   const Page pages[5] = {
-      {"Body", "Colour the tray", "PopCreationHandler.GoBackWarning",
-       "PopCreationHandler.GoToFrontRingSelection"},
+      {"Body", "Colour the tray", "PopCreationHandler.GoBackWarning", "PopCreationHandler.GoToFrontRingSelection"},
       {"FrontRings", "Paint the front rings", "PopCreationHandler.GoBackToModelBgSelection",
        "PopCreationHandler.GoToBackRingSelection"},
       {"BackRings", "Now the back rings", "PopCreationHandler.GoBackToFrontRingSelection",
@@ -157,7 +156,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   bindOperation(field.onValueChanged, "AllCreatingPops.TypingName",
                 OperationTarget::heldBy(refOf(&creation), &PopCreationHandler::all_creating_pops));
   auto& save = stepBar(namePanel, "Give it a name", designer, "PopCreationHandler.GoToSoundSettings",
-                       "PopCreationHandler.SavingCompletePop", "Save");
+                       "PopCreationHandler.SavingCompletePop", "Save", ButtonSound::FromOperation);
   ui.SaveButton = refOf(save.get<Button>());
 
   // 5: done.
@@ -165,7 +164,8 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   textAt(done, "Step", "Saved!", {0.5f, 1}, {0, -70}, {900, 100}, 64, kInk, true);
   auto& title = textAt(done, "Title", "", {0.5f, 1}, {0, -180}, {900, 100}, 60, kPink, true);
   ui.CompletedModelTitleText = refOf(title.get<Text>());
-  auto& playIt = button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 130}, kPink, 54);
+  auto& playIt =
+      button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 130}, kPink, 54, ButtonSound::FromOperation);
   onPress(playIt, "PopCreationHandler.OpenGamePlayFromCreation", designer);
   auto& doneHome = button(done, "GoHome", "Home", {0.5f, 0}, {200, 100}, {340, 130}, kLavender, 54);
   onPress(doneHome, "PopCreationHandler.ForcelyGoToHome", designer);
@@ -218,12 +218,12 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   Modal startOver = modal(overlay, "ForceBackPanel", {860, 560});
   ui.ForceBackPanel = startOver.panel->ref();
   textAt(*startOver.card, "Question", "Start over?", {0.5f, 1}, {0, -120}, {780, 100}, 66, kInk, true);
-  textAt(*startOver.card, "Note", "The paint on this toy will be lost.", {0.5f, 1}, {0, -220}, {780, 80}, 40,
-         kInkSoft);
+  textAt(*startOver.card, "Note", "The paint on this toy will be lost.", {0.5f, 1}, {0, -220}, {780, 80}, 40, kInkSoft);
   auto backRef = startOver.panel->ref();
   auto& no = button(*startOver.card, "Stay", "Stay", {0.5f, 0}, {-200, 120}, {340, 140}, kMint, 56);
   onPress(no, "UIHandler.DeactivateThisPanel", kInstance, backRef);
-  auto& yes = button(*startOver.card, "StartOver", "Start over", {0.5f, 0}, {200, 120}, {340, 140}, kPink, 50);
+  auto& yes = button(*startOver.card, "StartOver", "Start over", {0.5f, 0}, {200, 120}, {340, 140}, kPink, 50,
+                     ButtonSound::FromOperation);
   onPress(yes, "UIHandler.DeactivateThisPanel", kInstance, backRef);
   onPress(yes, "PopCreationHandler.GoBackToModeSelection", designer);
 }

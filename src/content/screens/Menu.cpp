@@ -47,7 +47,8 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   textAt(menu, "AdventureHint", "Pop every bubble before the clock runs out", {0.5f, 1}, {0, -1130}, {1000, 70}, 40,
          kInkSoft);
 
-  button(menu, "Create", "Design", {0.5f, 1}, {-195, -1275}, {370, 150}, kMint, 60);
+  // Opening the designer picks its first shape, which sounds the click.
+  button(menu, "Create", "Design", {0.5f, 1}, {-195, -1275}, {370, 150}, kMint, 60, ButtonSound::FromOperation);
   button(menu, "MyToys", "My Toys", {0.5f, 1}, {195, -1275}, {370, 150}, kSky, 60);
   button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {0, -1450}, {760, 150}, kLavender, 60);
 
