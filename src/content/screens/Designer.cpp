@@ -206,13 +206,14 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   ui.PopGuide = hintCard("PopGuide", "Drag over the bubbles to paint them", "UIHandler.OpenPopGuide");
 
   // Leaving the designer asks first; going back to the shapes too.
-  Modal leave = modal(overlay, "ForceGoHomePanel", {860, 520});
+  Modal leave = modal(overlay, "ForceGoHomePanel", {860, 560});
   ui.ForceGoHomePanel = leave.panel->ref();
-  textAt(*leave.card, "Question", "Leave without saving?", {0.5f, 1}, {0, -130}, {780, 100}, 58, kInk, true);
+  textAt(*leave.card, "Question", "Leave without saving?", {0.5f, 1}, {0, -120}, {780, 100}, 58, kInk, true);
+  textAt(*leave.card, "Note", "This toy is not kept.", {0.5f, 1}, {0, -220}, {780, 80}, 40, kInkSoft);
   auto leaveRef = leave.panel->ref();
-  auto& stayHere = button(*leave.card, "Stay", "Stay", {0.5f, 0}, {-200, 110}, {340, 140}, kMint, 56);
+  auto& stayHere = button(*leave.card, "Stay", "Stay", {0.5f, 0}, {-200, 120}, {340, 140}, kMint, 56);
   onPress(stayHere, "UIHandler.DeactivateThisPanel", kInstance, leaveRef);
-  auto& leaveNow = button(*leave.card, "GoHome", "Leave", {0.5f, 0}, {200, 110}, {340, 140}, kPink, 56);
+  auto& leaveNow = button(*leave.card, "GoHome", "Leave", {0.5f, 0}, {200, 120}, {340, 140}, kPink, 56);
   onPress(leaveNow, "UIHandler.DeactivateThisPanel", kInstance, leaveRef);
   onPress(leaveNow, "PopCreationHandler.ForcelyGoToHome", designer);
   Modal startOver = modal(overlay, "ForceBackPanel", {860, 560});
