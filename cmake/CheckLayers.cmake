@@ -22,6 +22,7 @@ set(third_party
   "toml++/=engine/store/"
   "libdeflate.h=engine/media/"
   "stb_image.h=engine/media/"
+  "stb_truetype.h=engine/media/"
   "stb_image_write.h=engine/media/,backends/sdl/,server"
   "vorbis/=engine/media/"
   "mpg123.h=engine/media/"

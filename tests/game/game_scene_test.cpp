@@ -63,7 +63,9 @@ TEST_F(GameFixture, EveryMenuButtonIsBound) {
   std::function<void(Object&)> walk = [&](Object& o) {
     if (auto* b = o.get<Button>()) {
       ++buttons;
-      EXPECT_GE(b->onClick.size(), 2u) << o.name << " only ticks";
+      int beyondTick = 0;
+      for (auto& name : b->onClick.names()) beyondTick += name != "SoundHandler.PlayBtnSound";
+      EXPECT_GE(beyondTick, 1) << o.name << " only ticks";
     }
     for (auto& c : o.children()) walk(*c);
   };
@@ -217,8 +219,8 @@ TEST_F(GameFixture, DesignedToyIsSavedListedAndPlayed) {
   for (const char* step : {"Body", "FrontRings", "BackRings", "FrontPops", "BackPops"}) {
     // The guide comes up once; let it go.
     for (const char* hint : {"RingGuide", "PopGuide"})
-      if (at(std::string("Canvas/CreatePopUI/GuideUI/") + hint).activeInHierarchy())
-        tap(std::string("Canvas/CreatePopUI/GuideUI/") + hint + "/Ok");
+      if (at(std::string("Canvas/CreatePopUIOverlay/GuideUI/") + hint).activeInHierarchy())
+        tap(std::string("Canvas/CreatePopUIOverlay/GuideUI/") + hint + "/Ok");
     tap(std::string("Canvas/CreatePopUI/Paint/") + step + "/Next");
     frames(45);
   }
@@ -261,13 +263,13 @@ TEST_F(GameFixture, DesignerHomeAsksFirst) {
   tap("Canvas/Menu/Create");
   engine.pressBack();
   frames(2);
-  ASSERT_TRUE(at("Canvas/CreatePopUI/ForceGoHomePanel").activeSelf());
+  ASSERT_TRUE(at("Canvas/CreatePopUIOverlay/ForceGoHomePanel").activeSelf());
   engine.pressBack();
   frames(2);
-  EXPECT_FALSE(at("Canvas/CreatePopUI/ForceGoHomePanel").activeSelf());
+  EXPECT_FALSE(at("Canvas/CreatePopUIOverlay/ForceGoHomePanel").activeSelf());
   EXPECT_TRUE(at("Canvas/CreatePopUI").activeSelf());
   tap("Canvas/CreatePopUI/TopBar/HomeButton");
-  tap("Canvas/CreatePopUI/ForceGoHomePanel/Card/GoHome");
+  tap("Canvas/CreatePopUIOverlay/ForceGoHomePanel/Card/GoHome");
   EXPECT_TRUE(at("Canvas/Menu").activeSelf());
   EXPECT_FALSE(at("Canvas/CreatePopUI").activeSelf());
 }

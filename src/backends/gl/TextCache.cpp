@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
+
+#include "engine/media/FontMetrics.h"
 
 namespace backends::gl {
 
@@ -18,37 +18,7 @@ namespace {
 
 constexpr int kMaxLabelSide = 4096;
 
-bool readable(const std::string& path) {
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);
-    return true;
-  }
-  return false;
-}
-
-// A word with the spaces after it, or a line break, in one size.
-struct Piece {
-  std::string text;
-  int px;
-  bool lineBreak;
-  int width = 0;
-};
-
 }  // namespace
-
-std::string findDejaVu(bool bold) {
-  const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-  // POPIT_FONT_DIR, when set, is the only place looked in.
-  std::vector<std::string> dirs;
-  if (const char* d = std::getenv("POPIT_FONT_DIR"))
-    dirs.push_back(d);
-  else
-    dirs.insert(dirs.end(), {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
-                             "/usr/share/fonts/truetype", "/usr/local/share/fonts", "/system/fonts"});
-  for (auto& d : dirs)
-    if (readable(d + "/" + file)) return d + "/" + file;
-  return {};
-}
 
 TextCache::~TextCache() {
   for (auto& [key, label] : labels_) glDeleteTextures(1, &label.texture);
@@ -57,8 +27,8 @@ TextCache::~TextCache() {
 }
 
 bool TextCache::init(std::string& error) {
-  regularPath_ = findDejaVu(false);
-  boldPath_ = findDejaVu(true);
+  regularPath_ = engine::findDejaVu(false);
+  boldPath_ = engine::findDejaVu(true);
   if (regularPath_.empty()) {
     error = "no font: DejaVuSans.ttf is not on this system (install fonts-dejavu-core)";
     return false;
@@ -118,113 +88,62 @@ void TextCache::evict(long long frame, long long keepFrames) {
   }
 }
 
+int TextCache::width(std::string_view utf8, int px, bool bold) {
+  TTF_Font* f = font(px, bold);
+  if (!f) return 0;
+  piece_.assign(utf8);
+  int w = 0, h = 0;
+  TTF_SizeUTF8(f, piece_.c_str(), &w, &h);
+  return w;
+}
+
+int TextCache::ascent(int px, bool bold) {
+  TTF_Font* f = font(px, bold);
+  return f ? TTF_FontAscent(f) : 0;
+}
+
+int TextCache::lineSkip(int px, bool bold) {
+  TTF_Font* f = font(px, bold);
+  return f ? TTF_FontLineSkip(f) : 0;
+}
+
 bool TextCache::render(const DrawList& list, const TextDraw& text, int wrapWidth, Label& out) {
   const bool bold = text.bold;
-  const TextAlign align = text.align;
-  std::vector<Piece> pieces;
+  std::vector<SizedRun> runs;
   for (uint32_t r = text.firstRun; r < text.firstRun + text.runCount; ++r) {
     const TextRunDraw& run = list.textRuns[r];
-    std::string_view chars = list.text(run);
     int px = std::max(1, int(std::lround(run.pixelSize)));
-    std::string word;
-    auto flush = [&] {
-      if (!word.empty()) pieces.push_back({word, px, false});
-      word.clear();
-    };
-    for (size_t i = 0; i < chars.size(); ++i) {
-      char c = chars[i];
-      if (c == '\n') {
-        flush();
-        pieces.push_back({"", px, true});
-      } else {
-        // A word ends after its trailing spaces.
-        if (c != ' ' && !word.empty() && word.back() == ' ') flush();
-        word += c;
-      }
-    }
-    flush();
+    if (!font(px, bold)) return false;
+    runs.push_back({list.text(run), px});
   }
-
-  struct Line {
-    std::vector<size_t> pieces;
-    int width = 0, ascent = 0, height = 0;
-  };
-  std::vector<Line> lines(1);
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    Piece& p = pieces[i];
-    TTF_Font* f = font(p.px, bold);
-    if (!f) return false;
-    Line* line = &lines.back();
-    if (p.lineBreak) {
-      line->ascent = std::max(line->ascent, TTF_FontAscent(f));
-      line->height = std::max(line->height, TTF_FontLineSkip(f));
-      lines.emplace_back();
-      continue;
-    }
-    int w = 0, h = 0;
-    TTF_SizeUTF8(f, p.text.c_str(), &w, &h);
-    p.width = w;
-    if (wrapWidth > 0 && !line->pieces.empty() && line->width + w > wrapWidth) {
-      // Trailing spaces need no room at the end of a line.
-      std::string trimmed = p.text;
-      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-      int tw = 0;
-      TTF_SizeUTF8(f, trimmed.c_str(), &tw, &h);
-      if (line->width + tw > wrapWidth) {
-        lines.emplace_back();
-        line = &lines.back();
-      }
-    }
-    line->pieces.push_back(i);
-    line->width += w;
-    line->ascent = std::max(line->ascent, TTF_FontAscent(f));
-    line->height = std::max(line->height, TTF_FontLineSkip(f));
-  }
-  int width = 0, height = 0;
-  for (auto& l : lines) {
-    if (l.height == 0) {  // an empty last line after a break
-      TTF_Font* f = font(std::max(1, int(std::lround(text.fontSize * text.scale))), bold);
-      l.ascent = TTF_FontAscent(f);
-      l.height = TTF_FontLineSkip(f);
-    }
-    // Trailing spaces do not count for alignment.
-    if (!l.pieces.empty()) {
-      Piece& last = pieces[l.pieces.back()];
-      std::string trimmed = last.text;
-      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-      int tw = 0, th = 0;
-      TTF_SizeUTF8(font(last.px, bold), trimmed.c_str(), &tw, &th);
-      l.width -= last.width - tw;
-    }
-    width = std::max(width, l.width);
-    height += l.height;
-  }
-  if (width <= 0 || height <= 0) return true;  // only spaces
-  width = std::min(width, kMaxLabelSide);
-  height = std::min(height, kMaxLabelSide);
+  const int emptyPx = std::max(1, int(std::lround(text.fontSize * text.scale)));
+  if (!font(emptyPx, bold)) return false;
+  const LaidText laid = layoutText(runs, bold, wrapWidth, emptyPx, *this);
+  if (laid.width <= 0 || laid.height <= 0) return true;  // only spaces
+  const int width = std::min(laid.width, kMaxLabelSide);
+  const int height = std::min(laid.height, kMaxLabelSide);
 
   SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!canvas) return false;
   SDL_FillRect(canvas, nullptr, 0);
   const SDL_Color white{255, 255, 255, 255};
   int y = 0;
-  for (auto& l : lines) {
-    int x = align == TextAlign::Left ? 0 : align == TextAlign::Right ? width - l.width : (width - l.width) / 2;
-    for (size_t idx : l.pieces) {
-      Piece& p = pieces[idx];
+  for (const LaidLine& l : laid.lines) {
+    const int x0 = text.align == TextAlign::Left    ? 0
+                   : text.align == TextAlign::Right ? width - l.width
+                                                    : (width - l.width) / 2;
+    for (const LaidPiece& p : l.pieces) {
+      if (p.text.find_first_not_of(' ') == std::string_view::npos) continue;
       TTF_Font* f = font(p.px, bold);
-      bool blank = p.text.find_first_not_of(' ') == std::string::npos;
-      if (!blank) {
-        if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, p.text.c_str(), white)) {
-          // Copied rather than blended: pieces do not overlap, and blending
-          // onto the transparent label would darken the glyphs' edges.
-          SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-          SDL_Rect dst{x, y + l.ascent - TTF_FontAscent(f), s->w, s->h};
-          SDL_BlitSurface(s, nullptr, canvas, &dst);
-          SDL_FreeSurface(s);
-        }
+      piece_.assign(p.text);
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, piece_.c_str(), white)) {
+        // Copied rather than blended: pieces do not overlap, and blending
+        // onto the transparent label would darken the glyphs' edges.
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        SDL_Rect dst{x0 + p.x, y + l.ascent - TTF_FontAscent(f), s->w, s->h};
+        SDL_BlitSurface(s, nullptr, canvas, &dst);
+        SDL_FreeSurface(s);
       }
-      x += p.width;
     }
     y += l.height;
   }

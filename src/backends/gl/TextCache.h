@@ -1,13 +1,16 @@
 #pragma once
 // Text through SDL_ttf: the DejaVu fonts found on the system, one texture
 // per distinct label (its text, sizes, wrap width and alignment), kept while
-// it is drawn and dropped a while after it stops being drawn.
+// it is drawn and dropped a while after it stops being drawn. The lines are
+// the engine's layout (engine/scene/TextLayout.h) over SDL_ttf's sizes.
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "backends/gl/Gl.h"
 #include "engine/scene/DrawList.h"
+#include "engine/scene/TextLayout.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -15,10 +18,10 @@ namespace backends::gl {
 
 using namespace engine;
 
-class TextCache {
+class TextCache : public FontMeasure {
  public:
   TextCache() = default;
-  ~TextCache();
+  ~TextCache() override;
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
@@ -37,6 +40,11 @@ class TextCache {
   void evict(long long frame, long long keepFrames = 240);
   size_t size() const { return labels_.size(); }
 
+  // SDL_ttf's sizes, after init; 0 for a font that does not open.
+  int width(std::string_view utf8, int px, bool bold) override;
+  int ascent(int px, bool bold) override;
+  int lineSkip(int px, bool bold) override;
+
  private:
   TTF_Font* font(int px, bool bold);
   bool render(const DrawList& list, const TextDraw& text, int wrapWidth, Label& out);
@@ -45,10 +53,8 @@ class TextCache {
   bool started_ = false;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   std::unordered_map<std::string, Label> labels_;
-  std::string key_;  // kept, so that finding a label allocates nothing
+  std::string key_;    // kept, so that finding a label allocates nothing
+  std::string piece_;  // SDL_ttf measures NUL-terminated text
 };
-
-// Where the DejaVu Sans file of that weight is on this system, or "".
-std::string findDejaVu(bool bold);
 
 }  // namespace backends::gl

@@ -10,6 +10,7 @@
 #include "backends/gl/Gl.h"
 #include "backends/gl/GlRenderer.h"
 #include "engine/core/Engine.h"
+#include "engine/media/FontMetrics.h"
 #include "engine/scene/UI.h"
 
 namespace backends::sdl {
@@ -58,7 +59,7 @@ void setGlAttributes(int samples) {
 
 Result<std::unique_ptr<WindowDriver>> WindowDriver::open(Engine& engine, const WindowOptions& options) {
   // Before the window, so a machine without the font says so at once.
-  if (gl::findDejaVu(false).empty()) {
+  if (engine::findDejaVu(false).empty()) {
     return fail("no font: DejaVuSans.ttf is not on this system (install fonts-dejavu-core)");
   }
 #if defined(__linux__) && !defined(__ANDROID__)

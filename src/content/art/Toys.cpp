@@ -312,8 +312,8 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     auto& play = root.add<Button>();
     // The first child: the gallery paints the toy it finds there.
     auto& toy = root.addChild("Toy");
-    toy.transform.localPosition = {0, 30, 0};
-    toy.transform.localScale = Vec3(250.0f / std::max(shape.width, shape.height));
+    toy.transform.localPosition = {0, 40, 0};
+    toy.transform.localScale = Vec3(230.0f / std::max(shape.width, shape.height));
     toy.transform.setLocalEulerAngles({0, 180, 0});
     Built b = fillVisual(toy, shape);
     toy.add<BodyGetter>().Body = b.body;
@@ -331,10 +331,11 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     auto& nrt = name.add<RectTransform>();
     nrt.anchorMin = {0, 0};
     nrt.anchorMax = {1, 0};
-    nrt.anchoredPosition = {0, 45};
-    nrt.sizeDelta = {-20, 70};
+    // Room for a long name in two lines.
+    nrt.anchoredPosition = {0, 56};
+    nrt.sizeDelta = {-20, 92};
     auto& nt = name.add<Text>();
-    nt.fontSize = 42;
+    nt.fontSize = 36;
     nt.bold = true;
     nt.color = {0.29f, 0.21f, 0.40f, 1};
     entry.ModelText = refOf(&nt);

@@ -5,12 +5,14 @@
 
 #include "content/art/Catalogue.h"
 #include "content/art/Sounds.h"
+#include "content/components/HideWithScreen.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
 #include "content/widgets/Modal.h"
 #include "content/widgets/Palette.h"
 #include "content/widgets/StepBar.h"
 #include "content/widgets/Swatch.h"
+#include "content/widgets/ToyPreview.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Resources.h"
@@ -49,15 +51,17 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
     return p;
   };
 
-  // 0: the shape.
-  auto& shapesPanel = stepPanel("Shapes", 470);
+  // 0: the shape: a card per shape with the toy itself and its name.
+  auto& shapesPanel = stepPanel("Shapes", 600);
   for (size_t i = 0; i < shapes.size(); ++i) {
-    auto& b = swatch(shapesPanel, shapes[i].name, {0.5f, 1}, {(float(i) - 1) * 260.0f, -200}, 170,
-                     hsv(shapes[i].hueStart + 20, 0.35f, 0.98f), ui.AllModelsUIPressed);
+    const float x = (float(i) - 0.5f * float(shapes.size() - 1)) * 320.0f;
+    auto& b = swatch(shapesPanel, shapes[i].name, {0.5f, 1}, {x, -265}, {290, 300}, 48,
+                     hsv(shapes[i].hueStart + 20, 0.12f, 1.0f), ui.AllModelsUIPressed);
     onPress(b, "PopCreationHandler.ActivatingCurrentPopModel", designer, int(i));
+    toyPreview(b, shapes[i], 180.0f, 30.0f);
     auto& l = b.addChild("Label");
-    l.add<RectTransform>().fill();
-    label(l, shapes[i].name.substr(0, 3), 44, kInk, true);
+    place(l, {0, 0}, {1, 0}, {0, 42}, {-20, 60});
+    label(l, shapes[i].name, 42, kInk, true);
   }
   stepBar(shapesPanel, "Pick a shape", designer, "", "PopCreationHandler.GoToModelSettings");
 
@@ -83,8 +87,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
     const char* next;
   };
   const Page pages[5] = {
-      {"Body", "Colour the tray", "PopCreationHandler.GoBackToModeSelection",
-       "PopCreationHandler.GoToFrontRingSelection"},
+      {"Body", "Colour the tray", "PopCreationHandler.GoBackWarning", "PopCreationHandler.GoToFrontRingSelection"},
       {"FrontRings", "Paint the front rings", "PopCreationHandler.GoBackToModelBgSelection",
        "PopCreationHandler.GoToBackRingSelection"},
       {"BackRings", "Now the back rings", "PopCreationHandler.GoBackToFrontRingSelection",
@@ -139,7 +142,8 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   placeAt(fieldObj, {0.5f, 1}, {0, -200}, {800, 130});
   image(fieldObj, {0.95f, 0.92f, 0.99f, 1}, 40);
   auto& field = fieldObj.add<InputField>();
-  field.characterLimit = 24;
+  // What fits the gallery's card in two lines.
+  field.characterLimit = 16;
   auto& fieldText = fieldObj.addChild("Text");
   fieldText.add<RectTransform>().fill();
   field.textComponent = refOf(&label(fieldText, "", 56, kInk, true));
@@ -152,7 +156,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   bindOperation(field.onValueChanged, "AllCreatingPops.TypingName",
                 OperationTarget::heldBy(refOf(&creation), &PopCreationHandler::all_creating_pops));
   auto& save = stepBar(namePanel, "Give it a name", designer, "PopCreationHandler.GoToSoundSettings",
-                       "PopCreationHandler.SavingCompletePop", "Save");
+                       "PopCreationHandler.SavingCompletePop", "Save", ButtonSound::FromOperation);
   ui.SaveButton = refOf(save.get<Button>());
 
   // 5: done.
@@ -160,7 +164,8 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   textAt(done, "Step", "Saved!", {0.5f, 1}, {0, -70}, {900, 100}, 64, kInk, true);
   auto& title = textAt(done, "Title", "", {0.5f, 1}, {0, -180}, {900, 100}, 60, kPink, true);
   ui.CompletedModelTitleText = refOf(title.get<Text>());
-  auto& playIt = button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 130}, kPink, 54);
+  auto& playIt =
+      button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 130}, kPink, 54, ButtonSound::FromOperation);
   onPress(playIt, "PopCreationHandler.OpenGamePlayFromCreation", designer);
   auto& doneHome = button(done, "GoHome", "Home", {0.5f, 0}, {200, 100}, {340, 130}, kLavender, 54);
   onPress(doneHome, "PopCreationHandler.ForcelyGoToHome", designer);
@@ -175,42 +180,51 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   spin->states.push_back({"Turn", clip, 1.0f});
   creation.newAnimForRotation = spin;
 
-  // The painting guide: a hint over the toy, once.
-  auto& guide = fillNode(screen, "GuideUI", false);
-  image(guide, {0.2f, 0.14f, 0.3f, 0.25f}, 0, true);
+  // Above the screen, so the toy under creation (the screen's last child)
+  // draws beneath the guide and the questions; hidden with the screen.
+  auto& overlay = fillNode(canvas, "CreatePopUIOverlay");
+  overlay.add<HideWithScreen>().screen = screen.ref();
+
+  // The painting guide: a hint above the toy, once. The backdrop lets the
+  // finger through, since painting is what puts the hint away.
+  auto& guide = fillNode(overlay, "GuideUI", false);
+  image(guide, {0.2f, 0.14f, 0.3f, 0.25f});
   ui.GuideUI = guide.ref();
   auto hintCard = [&](const char* name, const char* text, const char* close) {
     auto& h = guide.addChild(name);
-    placeAt(h, {0.5f, 1}, {0, -340}, {860, 260});
+    placeAt(h, {0.5f, 1}, {0, -325}, {860, 240});
     image(h, kCard, 50, true);
     auto& t = h.addChild("Text");
-    place(t, {0, 1}, {1, 1}, {0, -80}, {-60, 110});
-    label(t, text, 44, kInk);
-    auto& b = button(h, "Ok", "Got it", {0.5f, 0}, {0, 65}, {260, 100}, kMint, 44);
+    place(t, {0, 1}, {1, 1}, {0, -75}, {-60, 110});
+    label(t, text, 40, kInk);
+    auto& b = button(h, "Ok", "Got it", {0.5f, 0}, {0, 60}, {260, 100}, kMint, 44);
     onPress(b, close, kInstance, false);
     h.setActive(false);
     return h.ref();
   };
-  ui.RingGuide = hintCard("RingGuide", "Drag a finger over the rings to paint them", "UIHandler.OpenRingGuide");
+  ui.RingGuide = hintCard("RingGuide", "Drag over the rings to paint them", "UIHandler.OpenRingGuide");
   ui.PopGuide = hintCard("PopGuide", "Drag over the bubbles to paint them", "UIHandler.OpenPopGuide");
 
   // Leaving the designer asks first; going back to the shapes too.
-  Modal leave = modal(screen, "ForceGoHomePanel", {860, 520});
+  Modal leave = modal(overlay, "ForceGoHomePanel", {860, 560});
   ui.ForceGoHomePanel = leave.panel->ref();
-  textAt(*leave.card, "Question", "Leave without saving?", {0.5f, 1}, {0, -130}, {780, 100}, 58, kInk, true);
+  textAt(*leave.card, "Question", "Leave without saving?", {0.5f, 1}, {0, -120}, {780, 100}, 58, kInk, true);
+  textAt(*leave.card, "Note", "This toy is not kept.", {0.5f, 1}, {0, -220}, {780, 80}, 40, kInkSoft);
   auto leaveRef = leave.panel->ref();
-  auto& stayHere = button(*leave.card, "Stay", "Stay", {0.5f, 0}, {-200, 110}, {340, 140}, kMint, 56);
+  auto& stayHere = button(*leave.card, "Stay", "Stay", {0.5f, 0}, {-200, 120}, {340, 140}, kMint, 56);
   onPress(stayHere, "UIHandler.DeactivateThisPanel", kInstance, leaveRef);
-  auto& leaveNow = button(*leave.card, "GoHome", "Leave", {0.5f, 0}, {200, 110}, {340, 140}, kPink, 56);
+  auto& leaveNow = button(*leave.card, "GoHome", "Leave", {0.5f, 0}, {200, 120}, {340, 140}, kPink, 56);
   onPress(leaveNow, "UIHandler.DeactivateThisPanel", kInstance, leaveRef);
   onPress(leaveNow, "PopCreationHandler.ForcelyGoToHome", designer);
-  Modal startOver = modal(screen, "ForceBackPanel", {860, 520});
+  Modal startOver = modal(overlay, "ForceBackPanel", {860, 560});
   ui.ForceBackPanel = startOver.panel->ref();
-  textAt(*startOver.card, "Question", "Start over with a new shape?", {0.5f, 1}, {0, -130}, {780, 100}, 52, kInk, true);
+  textAt(*startOver.card, "Question", "Start over?", {0.5f, 1}, {0, -120}, {780, 100}, 66, kInk, true);
+  textAt(*startOver.card, "Note", "The paint on this toy will be lost.", {0.5f, 1}, {0, -220}, {780, 80}, 40, kInkSoft);
   auto backRef = startOver.panel->ref();
-  auto& no = button(*startOver.card, "Stay", "No", {0.5f, 0}, {-200, 110}, {340, 140}, kMint, 56);
+  auto& no = button(*startOver.card, "Stay", "Stay", {0.5f, 0}, {-200, 120}, {340, 140}, kMint, 56);
   onPress(no, "UIHandler.DeactivateThisPanel", kInstance, backRef);
-  auto& yes = button(*startOver.card, "StartOver", "Yes", {0.5f, 0}, {200, 110}, {340, 140}, kPink, 56);
+  auto& yes = button(*startOver.card, "StartOver", "Start over", {0.5f, 0}, {200, 120}, {340, 140}, kPink, 50,
+                     ButtonSound::FromOperation);
   onPress(yes, "UIHandler.DeactivateThisPanel", kInstance, backRef);
   onPress(yes, "PopCreationHandler.GoBackToModeSelection", designer);
 }

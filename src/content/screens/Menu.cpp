@@ -1,12 +1,12 @@
 #include "content/screens/Menu.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
 #include "content/widgets/Palette.h"
+#include "content/widgets/ToyPreview.h"
 #include "engine/core/Operations.h"
 #include "engine/scene/UI.h"
 #include "game/play/DefaultButtonPressed.h"
@@ -15,20 +15,6 @@ namespace content {
 
 using namespace engine;
 using namespace game;
-
-namespace {
-
-// The toy itself on its menu card, tilted a little to show off the domes.
-void previewOn(Object& card, const ToyShape& shape, float scale) {
-  auto& holder = card.addChild("Preview");
-  holder.transform.localPosition = {0, 30, 0};
-  holder.transform.localScale = Vec3(scale);
-  auto& toy = holder.addChild("Toy");
-  fillToyPreview(toy, shape);
-  toy.transform.setLocalEulerAngles({-18, 180 + 14, 0});
-}
-
-}  // namespace
 
 Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   auto& menu = fillNode(canvas, "Menu");
@@ -48,7 +34,7 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
     onPress(card, "SoundHandler.PlayBgMusic");
     // The toy to play comes from DefaultButtonPressed's own listener.
     card.add<DefaultButtonPressed>().model_index = int32_t(i);
-    previewOn(card, shapes[i], 250.0f / std::max(shapes[i].width, shapes[i].height));
+    toyPreview(card, shapes[i], 250.0f, 30.0f);
     auto& name = card.addChild("Label");
     place(name, {0, 0}, {1, 0}, {0, 45}, {0, 70});
     label(name, shapes[i].name, 46, kInk, true);
@@ -61,16 +47,17 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   textAt(menu, "AdventureHint", "Pop every bubble before the clock runs out", {0.5f, 1}, {0, -1130}, {1000, 70}, 40,
          kInkSoft);
 
-  button(menu, "Create", "Design", {0.5f, 1}, {-195, -1275}, {370, 150}, kMint, 60);
+  // Opening the designer picks its first shape, which sounds the click.
+  button(menu, "Create", "Design", {0.5f, 1}, {-195, -1275}, {370, 150}, kMint, 60, ButtonSound::FromOperation);
   button(menu, "MyToys", "My Toys", {0.5f, 1}, {195, -1275}, {370, 150}, kSky, 60);
   button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {0, -1450}, {760, 150}, kLavender, 60);
 
   // The store row along the bottom.
-  auto& rate = button(menu, "Rate", "Rate", {0.5f, 0}, {-330, 170}, {290, 130}, kMint, 52);
+  auto& rate = button(menu, "Rate", "Rate", {0.5f, 0}, {-330, 170}, {310, 130}, kMint, 46);
   onPress(rate, "CorvanMonetization.RateUs");
-  auto& more = button(menu, "MoreApps", "More Apps", {0.5f, 0}, {0, 170}, {290, 130}, kSky, 52);
+  auto& more = button(menu, "MoreApps", "More Apps", {0.5f, 0}, {0, 170}, {310, 130}, kSky, 46);
   onPress(more, "CorvanMonetization.MoreApps");
-  auto& share = button(menu, "Share", "Share", {0.5f, 0}, {330, 170}, {290, 130}, kPeach, 52);
+  auto& share = button(menu, "Share", "Share", {0.5f, 0}, {330, 170}, {310, 130}, kPeach, 46);
   onPress(share, "CorvanMonetization.OnAndroidTextSharingClick");
   return menu;
 }

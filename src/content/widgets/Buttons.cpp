@@ -10,11 +10,12 @@ namespace content {
 using namespace engine;
 
 Object& button(Object& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 pos, Vec2 size,
-               Vec4 color, float fontSize) {
+               Vec4 color, float fontSize, ButtonSound sound) {
   auto& b = parent.addChild(name);
   placeAt(b, anchor, pos, size);
   image(b, color, size.y * 0.5f);
-  bindOperation(b.add<Button>().onClick, "SoundHandler.PlayBtnSound");
+  auto& click = b.add<Button>().onClick;
+  if (sound == ButtonSound::Tick) bindOperation(click, "SoundHandler.PlayBtnSound");
   if (!caption.empty()) {
     auto& l = b.addChild("Label");
     l.add<RectTransform>().fill();

@@ -8,9 +8,14 @@
 
 namespace content {
 
-// Every press also ticks (SoundHandler.PlayBtnSound), before its own bindings.
+// Whether a press ticks (SoundHandler.PlayBtnSound) before its own bindings,
+// or is bound to an operation that plays the button sound itself, which
+// would otherwise sound twice at once.
+enum class ButtonSound { Tick, FromOperation };
+
 engine::Object& button(engine::Object& parent, const std::string& name, const std::string& caption, engine::Vec2 anchor,
-                       engine::Vec2 pos, engine::Vec2 size, engine::Vec4 color, float fontSize = 60);
+                       engine::Vec2 pos, engine::Vec2 size, engine::Vec4 color, float fontSize = 60,
+                       ButtonSound sound = ButtonSound::Tick);
 
 // Binds the Button on `buttonObject` to a registered operation, after the
 // bindings it has; no target means the class's Instance.

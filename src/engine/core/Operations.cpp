@@ -126,6 +126,13 @@ std::optional<Binding> Binding::make(const std::string& name, OperationTarget ta
   return b;
 }
 
+Object* Binding::targetObject() const {
+  if (!target_.given_ || target_.held_) return nullptr;
+  if (op_->onObject) return target_.object_.get();
+  Component* c = target_.component_.get();
+  return c ? &c->object() : nullptr;
+}
+
 void Binding::run(const OperationArg& arg) const {
   void* target = nullptr;
   if (!target_.given_) {

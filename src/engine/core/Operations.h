@@ -187,6 +187,12 @@ class Binding {
                                      ArgType eventArgument);
 
   const Operation& operation() const { return *op_; }
+  // What it was bound with, for inspection: its own argument (none when it
+  // passes on the event's value), and the object it acts on when that is
+  // fixed (an object, or a given component's object; nullptr for the
+  // singleton or a held field).
+  const OperationArg& argument() const { return arg_; }
+  Object* targetObject() const;
   void invoke() const { run(arg_); }
   template <class A>
   void invoke(const A& eventValue) const {

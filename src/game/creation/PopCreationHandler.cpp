@@ -17,6 +17,7 @@ POPIT_OPERATION(PopCreationHandler, ActivateCreatePopUI);
 POPIT_OPERATION(PopCreationHandler, ActivatingCurrentPopModel);
 POPIT_OPERATION(PopCreationHandler, ForceGoHomeConfirmation);
 POPIT_OPERATION(PopCreationHandler, ForcelyGoToHome);
+POPIT_OPERATION(PopCreationHandler, GoBackWarning);
 POPIT_OPERATION(PopCreationHandler, GoBackToModeSelection);
 POPIT_OPERATION(PopCreationHandler, GoToModelSettings);
 POPIT_OPERATION(PopCreationHandler, GoToFrontRingSelection);

@@ -1,0 +1,189 @@
+// Every label of the real game fits its rectangle on a small and on a tall
+// phone: each screen and panel is shown through its buttons, as a player
+// gets there, and every label shown is laid out with the renderer's fonts
+// (measured headless) and held against its box: no line wider than the box,
+// no wrapped text taller than it, no button caption in two lines. At the end no label with text is left
+// that was never shown.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "content/art/Toys.h"
+#include "engine/core/Engine.h"
+#include "engine/media/FontMetrics.h"
+#include "engine/scene/TextLayout.h"
+#include "engine/scene/UI.h"
+#include "support/RealGame.h"
+
+using namespace engine;
+
+namespace {
+
+// The headless widths may be a pixel off the window's; a line this close to
+// its wrap width could wrap there and not here, so it counts as not fitting.
+constexpr int kSlack = 2;
+
+struct Phone {
+  const char* name;
+  Vec2 size;
+};
+void PrintTo(const Phone& p, std::ostream* out) { *out << p.name; }
+
+struct LabelFit : ::testing::TestWithParam<Phone>, testing_support::RealGame {
+  std::unique_ptr<FontMetrics> fonts;
+  std::map<std::string, std::string> problems;  // path -> what is wrong
+  std::map<std::string, int> seen;              // path -> times checked
+
+  void SetUp() override {
+    auto opened = FontMetrics::open();
+    ASSERT_TRUE(opened) << opened.error();
+    fonts = std::move(*opened);
+    engine.setScreenSize(GetParam().size);
+  }
+  bool sameRect(const Rect& r, const Object& o) {
+    Rect p = uiScreenRect(engine, o);
+    return std::abs(r.x - p.x) < 1 && std::abs(r.y - p.y) < 1 && std::abs(r.w - p.w) < 1 && std::abs(r.h - p.h) < 1;
+  }
+
+  // Every label shown now, against its box.
+  void check(const std::string& where) {
+    engine.frame(kFrame);  // the layout of what just changed
+    std::function<void(Object&)> walk = [&](Object& o) {
+      if (!o.activeSelf()) return;
+      if (auto* t = o.get<Text>(); t && t->isActiveAndEnabled() && !plainText(t->text).empty() && t->color.a > 0) {
+        LabelLayout l = layoutLabel(engine, *t, *fonts);
+        ++seen[o.path()];
+        std::ostringstream why;
+        for (const LaidLine& line : l.text.lines)
+          if (line.width > l.wrapWidth - kSlack) {
+            std::string s;
+            for (auto& p : line.pieces) s += p.text;
+            why << " line \"" << s << "\" is " << line.width << " px wide;";
+          }
+        if (l.text.height > l.rect.h)
+          why << " " << l.text.lines.size() << " lines are " << l.text.height << " px tall;";
+        // A caption in two lines reads as two labels.
+        const bool caption =
+            o.get<Button>() || (o.parent() && o.parent()->get<Button>() && sameRect(l.rect, *o.parent()));
+        if (caption && l.text.lines.size() > 1) why << " a button's caption in " << l.text.lines.size() << " lines;";
+        if (!why.str().empty())
+          problems.emplace(o.path(), where + ": \"" + t->text + "\" in " + std::to_string(int(l.rect.w)) + " x " +
+                                         std::to_string(int(l.rect.h)) + ":" + why.str());
+      }
+      for (auto& c : o.children()) walk(*c);
+    };
+    for (auto* root : engine.allRoots()) walk(*root);
+  }
+
+  void typeInto(const std::string& path, const std::string& text) {
+    tap(path);
+    engine.typeText(text);
+    engine.frame(kFrame);
+  }
+  void dismissGuide() {
+    for (const char* hint : {"RingGuide", "PopGuide"})
+      if (at(std::string("Canvas/CreatePopUIOverlay/GuideUI/") + hint).activeInHierarchy()) {
+        check(std::string("guide ") + hint);
+        tap(std::string("Canvas/CreatePopUIOverlay/GuideUI/") + hint + "/Ok");
+      }
+  }
+  // One relax play of a built-in toy and the way home; the rate prompt is
+  // checked and let go when it comes.
+  void playAndGoHome(int toy) {
+    tap("Canvas/Menu/Toys/Toy" + std::to_string(toy));
+    frames(2);
+    check("relax play");
+    tap("Canvas/Gameplay/TopBar/HomeButton");
+    check("leave relax play");
+    if (at("Canvas/RataUsPanel").activeSelf()) tap("Canvas/RataUsPanel/Card/Later");
+    tap("Canvas/Gameplay/StopRelaxing/Card/GoHome");
+    frames(2);
+  }
+};
+
+TEST_P(LabelFit, EveryLabelFitsItsBox) {
+  check("loading scene");
+  frames(30);
+  check("loading cover");
+  frames(70);
+  check("loading cover, finished");
+  tap("Canvas/LoadingArea/LoadingFinishButton");
+  check("welcome");
+  tap("Canvas/WelcomePanel/Card/Close");
+  check("menu");
+
+  tap("Canvas/Menu/MyToys");
+  check("empty gallery");
+  tap("Canvas/Menu/Gallery/Close");
+  tap("Canvas/Menu/Leaderboard");
+  frames(10);
+  check("leaderboard");
+  tap("Canvas/LeaderboardPanel/Close");
+
+  // The designer, step by step, with both questions.
+  tap("Canvas/Menu/Create");
+  check("shape step");
+  tap("Canvas/CreatePopUI/TopBar/HomeButton");
+  check("leave the designer?");
+  tap("Canvas/CreatePopUIOverlay/ForceGoHomePanel/Card/Stay");
+  tap("Canvas/CreatePopUI/Shapes/Next");
+  check("body step");
+  tap("Canvas/CreatePopUI/Paint/Body/Back");
+  check("start over?");
+  tap("Canvas/CreatePopUIOverlay/ForceBackPanel/Card/Stay");
+  for (const char* step : {"Body", "FrontRings", "BackRings", "FrontPops", "BackPops"}) {
+    dismissGuide();
+    check(step);
+    tap(std::string("Canvas/CreatePopUI/Paint/") + step + "/Next");
+    frames(40);
+  }
+  check("background step");
+  tap("Canvas/CreatePopUI/Backgrounds/Next");
+  check("sound step");
+  tap("Canvas/CreatePopUI/Sounds/Next");
+  check("name step, empty");
+  // A name as long as the field takes, of wide letters.
+  typeInto("Canvas/CreatePopUI/Name/NameField", "Mega Bubble Wave");
+  ASSERT_EQ(at("Canvas/CreatePopUI/Name/NameField").get<InputField>()->text(), "Mega Bubble Wave");
+  check("name step");
+  tap("Canvas/CreatePopUI/Name/Next");
+  frames(30);
+  check("saved");
+  tap("Canvas/CreatePopUI/Completed/GoHome");
+
+  tap("Canvas/Menu/MyToys");
+  frames(2);
+  check("gallery");
+  tap("Canvas/Menu/Gallery/Close");
+
+  // The rate prompt comes with the third way home.
+  for (int i = 0; i < 3; ++i) playAndGoHome(i);
+
+  tap("Canvas/Menu/Adventure");
+  frames(2);
+  check("adventure");
+  tap("Canvas/Gameplay/TopBar/HomeButton");
+  check("stop the adventure?");
+  tap("Canvas/Gameplay/StopAdventure/Card/Stay");
+  frames(int(31 / kFrame));
+  check("game over");
+
+  for (auto& [path, what] : problems) ADD_FAILURE() << path << " (" << what << ")";
+  // Nothing with text escaped the walk.
+  std::function<void(Object&)> unseen = [&](Object& o) {
+    if (auto* t = o.get<Text>(); t && !plainText(t->text).empty() && !seen.count(o.path()))
+      ADD_FAILURE() << o.path() << " (\"" << t->text << "\") was never shown";
+    for (auto& c : o.children()) unseen(*c);
+  };
+  for (auto* root : engine.allRoots()) unseen(*root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, LabelFit, ::testing::Values(Phone{"Small", {540, 960}}, Phone{"Tall", {1080, 2400}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
