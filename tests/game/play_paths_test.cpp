@@ -158,8 +158,8 @@ struct Restarts : ::testing::Test {
     g.tap("Canvas/CreatePopUI/Paint/Palette/Material7/Button");
     for (const char* step : {"Body", "FrontRings", "BackRings", "FrontPops", "BackPops"}) {
       for (const char* hint : {"RingGuide", "PopGuide"})
-        if (g.at(std::string("Canvas/CreatePopUI/GuideUI/") + hint).activeInHierarchy())
-          g.tap(std::string("Canvas/CreatePopUI/GuideUI/") + hint + "/Ok");
+        if (g.at(std::string("Canvas/CreatePopUIOverlay/GuideUI/") + hint).activeInHierarchy())
+          g.tap(std::string("Canvas/CreatePopUIOverlay/GuideUI/") + hint + "/Ok");
       g.tap(std::string("Canvas/CreatePopUI/Paint/") + step + "/Next");
       g.frames(45);
     }
