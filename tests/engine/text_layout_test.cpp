@@ -3,6 +3,7 @@
 // spaces, empty lines and mixed sizes count.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,5 +67,47 @@ TEST(TextLayout, PiecesSitWhereThePenIs) {
   EXPECT_EQ(t.lines[0].pieces[1].x, 80);
   EXPECT_EQ(t.lines[0].ascent, 40);
 }
+
+}  // namespace
+
+namespace {
+
+// A label that shrinks to fit: with characters px/2 wide and lines 1.25 px
+// tall, "aaaa bbbb cccc" at 40 px is 280 px on one line.
+struct FitCase {
+  const char* name;
+  int wrap, boxHeight;
+  float minScale;
+  int px;        // the size it is laid out at
+  size_t lines;  // in how many lines
+};
+
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
+
+class TextFitCases : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(TextFitCases, ShrinksUntilItFitsOrReachesItsSmallest) {
+  const FitCase& c = GetParam();
+  HalfEm font;
+  std::vector<SizedRun> runs{{"aaaa bbbb cccc", 40}};
+  LaidText t = layoutFitted(runs, false, c.wrap, c.boxHeight, 40, c.minScale, font);
+  EXPECT_EQ(runs[0].px, c.px);
+  EXPECT_EQ(t.lines.size(), c.lines);
+  if (runs[0].px > int(40 * c.minScale) + 1) {
+    EXPECT_LE(t.width, c.wrap);
+    EXPECT_LE(t.height, c.boxHeight);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fits, TextFitCases,
+                         ::testing::Values(FitCase{"FitsAsItIs", 300, 60, 0.5f, 40, 1},  // nothing to do
+                                           FitCase{"NotAskedToShrink", 100, 60, 1.0f, 40, 3},
+                                           // two lines of 40 px are 100 px tall: shrinks until it goes on one line
+                                           FitCase{"TooTallShrinks", 200, 60, 0.3f, 26, 1},
+                                           // a word wider than the box shrinks until it fits its width
+                                           FitCase{"TooWideShrinks", 60, 200, 0.3f, 29, 3},
+                                           // and stops at the smallest size, overflowing
+                                           FitCase{"StopsAtTheSmallest", 60, 30, 0.75f, 30, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

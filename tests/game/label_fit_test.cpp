@@ -18,9 +18,12 @@
 #include "engine/media/FontMetrics.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/scene/UI.h"
+#include "game/leaderboard/DisplayHighscores.h"
+#include "game/leaderboard/PlayerScore.h"
 #include "support/RealGame.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 
@@ -123,6 +126,16 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   tap("Canvas/Menu/Leaderboard");
   frames(10);
   check("leaderboard");
+  // Names and totals come from the service: the longest a country has, and
+  // the largest total, still fit their rows.
+  std::vector<PlayerScore> rows;
+  for (const char* name : {"United Kingdom of Great Britain and Northern Ireland", "Democratic Republic of the Congo",
+                           "Saint Vincent and the Grenadines", "Bosnia and Herzegovina", "Norway"})
+    rows.emplace_back(name, 2147483647);
+  auto* view = engine.find("Handlers/HighScores")->get<DisplayHighscores>();
+  ASSERT_NE(view, nullptr);
+  view->SetScoresToMenu(rows);
+  check("leaderboard with long names");
   tap("Canvas/LeaderboardPanel/Close");
 
   // The designer, step by step, with both questions.

@@ -67,6 +67,10 @@ const TextCache::Label* TextCache::get(const DrawList& list, const TextDraw& tex
   put(int32_t(wrapWidth));
   put(char(text.bold));
   put(char(text.align));
+  if (text.minScale < 1.0f) {  // a label that shrinks to fit depends on its box too
+    put(text.minScale);
+    put(int32_t(text.boxHeight));
+  }
   auto it = labels_.find(key_);
   if (it == labels_.end()) {
     Label label;
@@ -118,7 +122,7 @@ bool TextCache::render(const DrawList& list, const TextDraw& text, int wrapWidth
   }
   const int emptyPx = std::max(1, int(std::lround(text.fontSize * text.scale)));
   if (!font(emptyPx, bold)) return false;
-  const LaidText laid = layoutText(runs, bold, wrapWidth, emptyPx, *this);
+  const LaidText laid = layoutFitted(runs, bold, wrapWidth, text.boxHeight, emptyPx, text.minScale, *this);
   if (laid.width <= 0 || laid.height <= 0) return true;  // only spaces
   const int width = std::min(laid.width, kMaxLabelSide);
   const int height = std::min(laid.height, kMaxLabelSide);

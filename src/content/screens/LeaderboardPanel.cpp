@@ -53,10 +53,12 @@ Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std
     auto& country = row.addChild("Name");
     place(country, {0, 0.5f}, {1, 0.5f}, {240, 0}, {-480, 80}, {0, 0.5f});
     auto& nameText = label(country, "", 44, ink, false, TextAlign::Left);
+    nameText.minFontSize = 24;  // names come from the service: a long one shrinks into two lines
 
     auto& score = row.addChild("Score");
     place(score, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {240, 80}, {1, 0.5f});
     auto& scoreText = label(score, "", 44, ink, true, TextAlign::Right);
+    scoreText.minFontSize = 28;  // up to ten digits
 
     view.rNames.push_back(refOf(&nameText));
     view.rScores.push_back(refOf(&scoreText));

@@ -343,6 +343,8 @@ class Builder {
     t.align = text.align;
     QuadDraw q;
     q.rect = screenRect(*item.rect);
+    if (text.minFontSize > 0.0f && text.fontSize > 0.0f) t.minScale = std::min(1.0f, text.minFontSize / text.fontSize);
+    t.boxHeight = int(std::floor(q.rect.h));
     q.color = text.color;
     q.text = int32_t(out_.texts.size());
     q.layer = layer;

@@ -46,6 +46,8 @@ struct TextDraw {
   uint32_t firstRun = 0, runCount = 0;    // in DrawList::textRuns
   float fontSize = 0.0f;                  // canvas pixels
   float scale = 1.0f;                     // screen pixels per canvas pixel
+  float minScale = 1.0f;                  // below 1: shrinks to fit its rectangle, down to this
+  int boxHeight = 0;                      // its rectangle's height in whole screen pixels
   bool bold = false;
   TextAlign align = TextAlign::Center;
 };

@@ -82,6 +82,21 @@ LaidText layoutText(const std::vector<SizedRun>& runs, bool bold, int wrapWidth,
   return out;
 }
 
+LaidText layoutFitted(std::vector<SizedRun>& runs, bool bold, int wrapWidth, int boxHeight, int emptyPx, float minScale,
+                      FontMeasure& fonts) {
+  LaidText laid = layoutText(runs, bold, wrapWidth, emptyPx, fonts);
+  if (minScale >= 1.0f || wrapWidth <= 0 || boxHeight <= 0) return laid;
+  std::vector<int> sizes;
+  for (const SizedRun& run : runs) sizes.push_back(run.px);
+  float scale = 1.0f;
+  while ((laid.width > wrapWidth || laid.height > boxHeight) && scale > minScale) {
+    scale = std::max(minScale, scale * 0.92f);
+    for (size_t i = 0; i < runs.size(); ++i) runs[i].px = std::max(1, int(std::lround(float(sizes[i]) * scale)));
+    laid = layoutText(runs, bold, wrapWidth, std::max(1, int(std::lround(float(emptyPx) * scale))), fonts);
+  }
+  return laid;
+}
+
 LabelLayout layoutLabel(Engine& engine, const Text& label, FontMeasure& fonts) {
   LabelLayout out;
   const Canvas* canvas = nullptr;
@@ -94,7 +109,9 @@ LabelLayout layoutLabel(Engine& engine, const Text& label, FontMeasure& fonts) {
   out.wrapWidth = int(std::floor(out.rect.w));
   std::vector<SizedRun> runs;
   for (const TextRun& run : label.runs()) runs.push_back({run.text, int(std::lround(run.size * scale))});
-  out.text = layoutText(runs, label.bold, out.wrapWidth, int(std::lround(label.fontSize * scale)), fonts);
+  const int emptyPx = int(std::lround(label.fontSize * scale));
+  const float minScale = label.minFontSize > 0.0f && label.fontSize > 0.0f ? label.minFontSize / label.fontSize : 1.0f;
+  out.text = layoutFitted(runs, label.bold, out.wrapWidth, int(std::floor(out.rect.h)), emptyPx, minScale, fonts);
   return out;
 }
 

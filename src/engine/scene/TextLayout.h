@@ -53,6 +53,12 @@ struct LaidText {
 // line with nothing on it.
 LaidText layoutText(const std::vector<SizedRun>& runs, bool bold, int wrapWidth, int emptyPx, FontMeasure& fonts);
 
+// As layoutText, then, while the text is wider than `wrapWidth` or taller
+// than `boxHeight` and its scale is above `minScale`, smaller: the runs' and
+// `emptyPx`'s sizes shrink together (the runs are changed in place).
+LaidText layoutFitted(std::vector<SizedRun>& runs, bool bold, int wrapWidth, int boxHeight, int emptyPx, float minScale,
+                      FontMeasure& fonts);
+
 // A label as it is drawn now: its runs at the canvas's scale, wrapped at
 // its rectangle's width, with that rectangle (screen pixels).
 struct LabelLayout {

@@ -25,6 +25,9 @@ class Text : public Graphic {
   void inspect(Inspector& out) const override;
   std::string text;
   float fontSize = 48.0f;
+  // Above 0: a text too big for its rectangle is drawn smaller, down to this
+  // size, until it fits (for texts the game does not write, such as names).
+  float minFontSize = 0.0f;
   TextAlign align = TextAlign::Center;
   bool bold = false;
 
