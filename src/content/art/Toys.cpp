@@ -1,5 +1,6 @@
 #include "content/art/Toys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -130,11 +131,21 @@ const Meshes& meshesFor(const ToyShape& shape) {
   if (it != cache.end()) return it->second;
   const float r = shape.bubbleRadius;
   Meshes m;
-  m.body = makeTray({shape.width, shape.height, kThickness, shape.cornerRadius, 16, 10});
+  // A hole through the tray under every bubble for a pressed one to sink
+  // into: its corners inside the dome's foot and the hollow's collar, its
+  // sides outside the ring's inner foot, so the tray never shows inside.
+  TrayShape tray{shape.width, shape.height, kThickness, shape.cornerRadius, 16, 10};
+  tray.holes = shape.bubbles;
+  tray.holeRadius = r - 1.5f;
+  m.body = makeTray(tray);
   m.front = makeDome(r, r * 0.72f, 32, 8);
-  m.frontPressed = makePressedDome(r, r * 0.2f, r * 0.18f, 32, 8);
   m.back = makeDome(r, r * 0.72f, 32, 8, Facing::Back);
-  m.backPressed = makePressedDome(r, r * 0.2f, r * 0.18f, 32, 8, Facing::Back);
+  // The hollow opens where the ring's inner slope comes down and sinks well
+  // into the tray, as the silicone turned inside out does; its collar,
+  // under the ring, reaches past the hole's edge.
+  const float mouth = r - 4, depth = std::min(0.5f * mouth, kThickness - 8);
+  m.frontPressed = makePressedDome(r - 0.5f, depth, mouth / (r - 0.5f), 32, 12);
+  m.backPressed = makePressedDome(r - 0.5f, depth, mouth / (r - 0.5f), 32, 12, Facing::Back);
   m.ring = makeRing(r - 4, r + 16, 8, 40, 6);
   m.ringBack = makeRing(r - 4, r + 16, 8, 40, 6, Facing::Back);
   return cache.emplace(shape.name, std::move(m)).first->second;
