@@ -233,15 +233,18 @@ inline void buildPlayScene(Scene& s, PlayScene& out, int columns = 10, int rows 
   TrayShape tray{w, h, thickness, 110, 12, 10};
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) tray.holes.push_back(slotAt(r, c));
-  tray.holeRadius = radius - 1.5f;
+  tray.holeRadius = radius + 3;
+  tray.holeSegments = 8;
   auto& body = toy.addChild("Body");
   auto& br = body.add<MeshRenderer>();
   br.mesh = makeTray(tray);
   br.material = silicone({0.78f, 0.62f, 0.95f, 1}, 0.45f, "Body");
 
-  auto front = makeDome(radius, 30, segments, 6), frontPressed = makePressedDome(radius - 0.5f, 18, (radius - 3) / (radius - 0.5f), segments, 6);
+  // Hollows open inside the ring, their collars just under its inner edge.
+  const float collar = radius - 1.5f, mouth = (radius - 3) / collar;
+  auto front = makeDome(radius, 30, segments, 6), frontPressed = makePressedDome(collar, 18, mouth, segments, 6);
   auto back = makeDome(radius, 30, segments, 6, Facing::Back);
-  auto backPressed = makePressedDome(radius - 0.5f, 18, (radius - 3) / (radius - 0.5f), segments, 6, Facing::Back);
+  auto backPressed = makePressedDome(collar, 18, mouth, segments, 6, Facing::Back);
   auto ring = makeRing(radius - 3, radius + 8, 4.5f, segments, 4);
   auto ringBack = makeRing(radius - 3, radius + 8, 4.5f, segments, 4, Facing::Back);
   for (int r = 0; r < rows; ++r) {

@@ -24,11 +24,12 @@ struct TrayShape {
   float cornerRadius = 0.6f;  // of the outline; half the smaller side makes a stadium or a disc
   int cornerSegments = 10;    // per quarter turn of a corner
   int edgeSegments = 8;       // around the rounded edge, from the back face to the front
-  // Round holes through both faces, centred at these (x, y): where pressed
-  // bubbles sink into the slab. The bubbles' own meshes cover them.
+  // Holes through both faces, centred at these (x, y): regular polygons of
+  // holeSegments corners on a circle of holeRadius, where pressed bubbles
+  // sink into the slab. The bubbles' own meshes must cover them.
   std::vector<Vec2> holes{};
   float holeRadius = 0.0f;
-  int holeSegments = 16;
+  int holeSegments = 24;
 };
 // A slab with a rounded-rectangle outline and a fully rounded edge.
 std::shared_ptr<Mesh> makeTray(const TrayShape& shape = {});
