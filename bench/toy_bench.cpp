@@ -1,8 +1,12 @@
 // One play frame of a 120-bubble toy with the finger held down and moving
-// across it: the ray, the press, the renderer switches and the pop sound.
+// across it: the ray, the press, the renderer switches and the pop sound;
+// and the same on the real "Game" scene's square toy, menu and all.
 #include <benchmark/benchmark.h>
 
+#include "content/GameScene.h"
 #include "engine/scene/Audio.h"
+#include "engine/scene/UI.h"
+#include "game/toy/PopCheck.h"
 #include "game/toy/PopCountHandler.h"
 #include "support/ShellScene.h"
 #include "support/ToyRecipe.h"
@@ -66,6 +70,65 @@ void BM_IdleFrameOverToy(benchmark::State& state) {
   for (auto _ : state) scene.engine.frame(1.0f / 60);
 }
 BENCHMARK(BM_IdleFrameOverToy);
+
+// The game as `popit --headless` plays it: past the loading cover and the
+// welcome into the square toy, then a finger held down and dragged along its
+// rows, popping the front, flipping and popping the back, over and over.
+void BM_RealGameDragAcrossSquareToy(benchmark::State& state) {
+  Engine engine;
+  content::registerGameScenes(engine);
+  engine.openScene(content::kFirstScene);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) engine.frame(1.0f / 60);
+  };
+  auto tap = [&](const char* path) {
+    Object* o = engine.find(path);
+    if (!o) return false;
+    engine.pointer().moveTo(uiScreenRect(engine, *o).center());
+    engine.pointer().press();
+    engine.frame(1.0f / 60);
+    engine.pointer().release();
+    engine.frame(1.0f / 60);
+    return true;
+  };
+  frames(100);
+  if (!tap("Canvas/LoadingArea/LoadingFinishButton") || !tap("Canvas/WelcomePanel/Card/Close") ||
+      !tap("Canvas/Menu/Toys/Toy0")) {
+    state.SkipWithError("the game's menu is not where the bench expects it");
+    return;
+  }
+  frames(20);
+  std::vector<PopCheck*> bubbles;
+  if (Object* area = engine.find("Canvas/Gameplay/ModelsArea")) area->getInChildren(bubbles);
+  if (bubbles.size() != 16) {
+    state.SkipWithError("no square toy on the play screen");
+    return;
+  }
+  // Ten steps between neighbouring bubbles, row by row, as a quick finger.
+  std::vector<Vec2> path;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      int col = r % 2 ? 3 - c : c;
+      Vec2 at = toytest::screenPointOf(engine, *bubbles[size_t(r * 4 + col)]);
+      if (!path.empty()) {
+        Vec2 from = path.back();
+        for (int k = 1; k < 10; ++k) path.push_back(glm::mix(from, at, float(k) / 10.0f));
+      }
+      path.push_back(at);
+    }
+  auto& audio = static_cast<RecordingAudio&>(engine.audio());
+  size_t i = 0;
+  long pops0 = long(PopCountHandler::popCount);
+  for (auto _ : state) {
+    size_t k = i % (2 * path.size());
+    engine.pointer().moveTo(path[k < path.size() ? k : 2 * path.size() - 1 - k]);
+    engine.pointer().press();
+    engine.frame(1.0f / 60);
+    if (++i % 1024 == 0) audio.played.clear();
+  }
+  state.counters["pops/frame"] = double(long(PopCountHandler::popCount) - pops0) / double(i);
+}
+BENCHMARK(BM_RealGameDragAcrossSquareToy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

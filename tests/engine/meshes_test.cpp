@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -65,21 +66,53 @@ TEST(Meshes, ADomeRisesFromItsBaseCircleTowardItsFace) {
   EXPECT_NEAR(back->boundsMax.z, 0.0f, 1e-4f);
 }
 
-TEST(Meshes, APressedDomeIsHollowAndStaysAboveTheTray) {
-  auto p = makePressedDome(0.5f, 0.12f, 0.1f, 24, 8);
+TEST(Meshes, APressedDomeIsAHollowSunkBelowItsMouth) {
+  // A mouth of 0.5 in a collar of 0.55.
+  auto p = makePressedDome(0.55f, 0.25f, 0.5f / 0.55f, 24, 12);
   expectWellFormed(*p);
-  expectSmooth(*p, 35.0f);  // the rim turns over half a right angle in three rows
-  EXPECT_GE(p->boundsMin.z, -1e-5f);
-  EXPECT_NEAR(p->boundsMax.z, 0.12f, 2e-3f);
-  // The middle lies `depth` below the rim, and its normal faces out of the hollow.
-  const Vertex* centre = nullptr;
-  for (auto& v : p->vertices)
-    if (glm::length(Vec2(v.position)) < 1e-5f) centre = &v;
-  ASSERT_TRUE(centre);
-  EXPECT_NEAR(centre->position.z, 0.02f, 1e-4f);
-  EXPECT_GT(centre->normal.z, 0.99f);
-  // Even a depth beyond the rim does not go below z = 0.
-  EXPECT_GE(makePressedDome(0.5f, 0.05f, 0.5f)->boundsMin.z, -1e-5f);
+  expectSmooth(*p, 30.0f);
+  EXPECT_NEAR(p->boundsMax.z, 0.0f, 1e-5f);
+  EXPECT_NEAR(p->boundsMin.z, -0.25f, 1e-4f);
+  EXPECT_NEAR(p->boundsMax.x, 0.55f, 1e-4f);
+  EXPECT_NEAR(p->hollowRadius, 0.5f, 1e-5f);
+  float floorOcclusion = 1.0f;
+  for (auto& v : p->vertices) {
+    float r = glm::length(Vec2(v.position));
+    // Concave all over: every normal leans toward the axis, out of the hollow.
+    EXPECT_LE(glm::dot(Vec2(v.normal), Vec2(v.position)), 1e-5f);
+    EXPECT_GT(v.normal.z, 0.0f);
+    if (r > 0.5f - 1e-4f) {
+      // The mouth leaves z = 0 flat, as the ring's inner foot does, and is lit
+      // as in the open; so is the collar.
+      EXPECT_NEAR(v.position.z, 0.0f, 1e-5f);
+      EXPECT_GT(v.normal.z, 0.999f);
+      EXPECT_FLOAT_EQ(v.occlusion, 1.0f);
+    }
+    if (r < 1e-5f) {
+      EXPECT_NEAR(v.position.z, -0.25f, 1e-5f);
+      EXPECT_GT(v.normal.z, 0.999f);
+      floorOcclusion = v.occlusion;
+    }
+  }
+  // Darker the deeper: the floor sees the least of its surroundings.
+  EXPECT_LT(floorOcclusion, 0.7f);
+  EXPECT_GT(floorOcclusion, 0.2f);
+  for (auto& a : p->vertices)
+    for (auto& b : p->vertices)
+      if (a.position.z < b.position.z - 1e-4f) {
+        EXPECT_LT(a.occlusion, b.occlusion);
+      }
+  // Steep enough inside to turn its far wall to the light: about 45 degrees at the steepest.
+  float steepest = 0;
+  for (auto& v : p->vertices) steepest = std::max(steepest, std::acos(std::min(1.0f, v.normal.z)));
+  EXPECT_GT(glm::degrees(steepest), 40.0f);
+  EXPECT_LT(glm::degrees(steepest), 60.0f);
+
+  // The back's sinks toward +z, into the tray from behind.
+  auto back = makePressedDome(0.55f, 0.25f, 0.5f / 0.55f, 24, 10, Facing::Back);
+  expectWellFormed(*back);
+  EXPECT_NEAR(back->boundsMax.z, 0.25f, 1e-4f);
+  EXPECT_NEAR(back->boundsMin.z, 0.0f, 1e-5f);
 }
 
 TEST(Meshes, ARingIsARidgeBetweenItsRadii) {
@@ -113,6 +146,66 @@ TEST(Meshes, ATrayIsARoundedSlabOfItsSize) {
   auto disc = makeTray({2.0f, 2.0f, 0.2f, 5.0f});
   expectWellFormed(*disc);
   for (auto& v : disc->vertices) EXPECT_LE(glm::length(Vec2(v.position)), 1.0f + 1e-4f);
+}
+
+// The area of a face's triangles whose corners all lie at z, and whether
+// any of them covers the point p.
+float faceArea(const Mesh& m, float z) {
+  float area = 0;
+  for (size_t t = 0; t < m.indices.size(); t += 3) {
+    Vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+         c = m.vertices[m.indices[t + 2]].position;
+    if (std::fabs(a.z - z) < 1e-6f && std::fabs(b.z - z) < 1e-6f && std::fabs(c.z - z) < 1e-6f)
+      area += 0.5f * glm::length(glm::cross(b - a, c - a));
+  }
+  return area;
+}
+int coverCount(const Mesh& m, float z, Vec2 p) {
+  int n = 0;
+  for (size_t t = 0; t < m.indices.size(); t += 3) {
+    Vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+         c = m.vertices[m.indices[t + 2]].position;
+    if (std::fabs(a.z - z) > 1e-6f || std::fabs(b.z - z) > 1e-6f || std::fabs(c.z - z) > 1e-6f) continue;
+    auto side = [&](Vec3 u, Vec3 v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
+    float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+    n += (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
+  }
+  return n;
+}
+
+TEST(Meshes, ATrayWithHolesIsOpenUnderEveryBubbleOnBothFaces) {
+  TrayShape shape{4.0f, 3.0f, 0.3f, 0.6f, 8, 6};
+  TrayShape holed = shape;
+  holed.holes = {{-1.0f, 0.6f}, {0.0f, 0.6f}, {1.0f, 0.6f}, {-0.5f, -0.6f}, {0.5f, -0.6f}};
+  holed.holeRadius = 0.4f;
+  holed.holeSegments = 20;
+  auto solid = makeTray(shape), t = makeTray(holed);
+  expectWellFormed(*t);
+  expectSmooth(*t, 40.0f);
+  EXPECT_EQ(t->boundsMin, solid->boundsMin);
+  EXPECT_EQ(t->boundsMax, solid->boundsMax);
+  // Each face loses exactly its holes' area.
+  float hole = 0.5f * 20 * 0.4f * 0.4f * std::sin(2 * 3.14159265f / 20);
+  for (float z : {0.15f, -0.15f}) {
+    EXPECT_NEAR(faceArea(*t, z), faceArea(*solid, z) - 5 * hole, 1e-3f) << "face at z " << z;
+    for (Vec2 c : holed.holes) {
+      EXPECT_EQ(coverCount(*t, z, c), 0);
+      EXPECT_EQ(coverCount(*t, z, c + Vec2(0.37f, 0.05f)), 0);
+      // Just outside a hole, the face is there, once.
+      EXPECT_EQ(coverCount(*t, z, c + Vec2(0.03f, 0.43f)), 1);
+    }
+    EXPECT_EQ(coverCount(*t, z, {1.7f, 1.2f}), 1);
+    EXPECT_EQ(coverCount(*t, z, {0.0f, 0.01f}), 1);
+  }
+  // Round toys: a disc with a ring of holes round one in the middle.
+  TrayShape round{2.0f, 2.0f, 0.2f, 1.0f, 16, 6};
+  round.holes.push_back({0, 0});
+  for (int i = 0; i < 6; ++i) round.holes.push_back(0.55f * Vec2(std::cos(i * 1.0472f), std::sin(i * 1.0472f)));
+  round.holeRadius = 0.22f;
+  auto disc = makeTray(round);
+  expectWellFormed(*disc);
+  for (Vec2 c : round.holes) EXPECT_EQ(coverCount(*disc, 0.1f, c), 0);
+  EXPECT_EQ(coverCount(*disc, 0.1f, {0.0f, 0.3f}), 1);
 }
 
 TEST(Meshes, ABoxAndAQuad) {

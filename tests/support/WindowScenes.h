@@ -226,21 +226,32 @@ inline void buildPlayScene(Scene& s, PlayScene& out, int columns = 10, int rows 
   out.toy = &toy;
   const float pitch = 92, radius = 37, margin = 52, thickness = 34;
   float w = columns * pitch + 2 * margin - (pitch - 2 * radius), h = rows * pitch + 2 * margin - (pitch - 2 * radius);
+  auto slotAt = [&](int r, int c) {
+    return Vec2((c - 0.5f * (columns - 1)) * pitch, (0.5f * (rows - 1) - r) * pitch);
+  };
+  // As the game's toys: a hole under every bubble for its hollow to sink into.
+  TrayShape tray{w, h, thickness, 110, 12, 10};
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) tray.holes.push_back(slotAt(r, c));
+  tray.holeRadius = radius + 3;
+  tray.holeSegments = 8;
   auto& body = toy.addChild("Body");
   auto& br = body.add<MeshRenderer>();
-  br.mesh = makeTray({w, h, thickness, 110, 12, 10});
+  br.mesh = makeTray(tray);
   br.material = silicone({0.78f, 0.62f, 0.95f, 1}, 0.45f, "Body");
 
-  auto front = makeDome(radius, 30, segments, 6), frontPressed = makePressedDome(radius, 9, 8, segments, 7);
+  // Hollows open inside the ring, their collars just under its inner edge.
+  const float collar = radius - 1.5f, mouth = (radius - 3) / collar;
+  auto front = makeDome(radius, 30, segments, 6), frontPressed = makePressedDome(collar, 18, mouth, segments, 6);
   auto back = makeDome(radius, 30, segments, 6, Facing::Back);
-  auto backPressed = makePressedDome(radius, 9, 8, segments, 7, Facing::Back);
+  auto backPressed = makePressedDome(collar, 18, mouth, segments, 6, Facing::Back);
   auto ring = makeRing(radius - 3, radius + 8, 4.5f, segments, 4);
   auto ringBack = makeRing(radius - 3, radius + 8, 4.5f, segments, 4, Facing::Back);
   for (int r = 0; r < rows; ++r) {
     auto mat = silicone(hsv(350.0f + r * 300.0f / std::max(1, rows - 1), 0.62f, 0.97f));
     for (int c = 0; c < columns; ++c) {
       auto& slot = toy.addChild("Bubble" + std::to_string(r * columns + c));
-      slot.transform.localPosition = {(c - 0.5f * (columns - 1)) * pitch, (0.5f * (rows - 1) - r) * pitch, 0};
+      slot.transform.localPosition = Vec3(slotAt(r, c), 0);
       auto part = [&](const char* name, const std::shared_ptr<Mesh>& mesh, float z, bool shown) {
         auto& o = slot.addChild(name);
         o.transform.localPosition = {0, 0, z};

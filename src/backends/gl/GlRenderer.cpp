@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-constexpr GLuint kInstanceFirstAttrib = 3;
+constexpr GLuint kInstanceFirstAttrib = 3;  // eight of them, after the vertex's position, normal and uv
+constexpr GLuint kOcclusionAttrib = 11;     // the vertex's, after the instance's
 
 // The cone of a mesh's face normals (wound as the renderer culls) and its bounding sphere.
 void normalCone(const Mesh& mesh, Vec3& axis, float& angle, Vec3& centre, float& radius) {
@@ -69,8 +70,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
 bool GlRenderer::init(std::string& error) {
   if (!text_.init(error)) return false;
   for (auto* p : {&plain_, &textured_}) {
-    p->id = buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error,
-                         p == &textured_ ? "#define TEXTURED\n" : "");
+    std::string defines = std::string(p == &textured_ ? "#define TEXTURED\n" : "") + shaders::kMeshLights;
+    p->id = buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error, defines.c_str());
     if (!p->id) return false;
     p->viewProj = glGetUniformLocation(p->id, "uViewProj");
     p->camera = glGetUniformLocation(p->id, "uCameraPos");
@@ -165,6 +166,8 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const Mesh& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, normal));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, uv));
+    glEnableVertexAttribArray(kOcclusionAttrib);
+    glVertexAttribPointer(kOcclusionAttrib, 1, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, occlusion));
     for (GLuint a = kInstanceFirstAttrib; a < kInstanceFirstAttrib + 8; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
@@ -287,7 +290,8 @@ void GlRenderer::addRenderer(const MeshDraw& d) {
   std::memcpy(inst.color, glm::value_ptr(d.color), sizeof inst.color);
   inst.params[0] = d.gloss;
   inst.params[1] = d.shading == Shading::Unlit ? 1.0f : 0.0f;
-  inst.params[2] = inst.params[3] = 0.0f;
+  inst.params[2] = d.mesh->hollowRadius;
+  inst.params[3] = 0.0f;
   pending_.push_back(item);
 }
 

@@ -4,9 +4,23 @@
 
 namespace backends::gl::shaders {
 
+// The lights of lit meshes, for both stages: the vertex stage finds where
+// the key light reaches inside a hollow, the fragment stage shades.
+inline constexpr const char* kMeshLights = R"(
+const vec3 kKeyDir = vec3(-0.419, 0.7382, -0.5287);  // toward the light: up, left, in front
+const vec3 kKeyColor = vec3(1.05, 1.0, 0.92);
+const vec3 kFillDir = vec3(0.6217, -0.1805, -0.7621);
+const vec3 kFillColor = vec3(0.12, 0.14, 0.19);
+const vec3 kSky = vec3(0.39, 0.41, 0.48);
+const vec3 kGround = vec3(0.17, 0.14, 0.15);
+)";
+
 // Lit meshes, instanced: one instance per renderer carries its model and
 // normal matrices, colour and shading parameters, so that renderers that
 // share a mesh and a texture draw in one call whatever their materials.
+// Inside a hollow (iParams.z: its mouth's radius, in z = 0 about the mesh's
+// z axis) a vertex sees the key light if the way toward it leaves through
+// the mouth: the lip's shadow falls on the wall and floor on the light's side.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -18,11 +32,13 @@ layout(location = 6) in vec3 iNormal0;
 layout(location = 7) in vec3 iNormal1;
 layout(location = 8) in vec3 iNormal2;
 layout(location = 9) in vec4 iColor;
-layout(location = 10) in vec4 iParams;  // x: gloss, y: 1 for unlit
+layout(location = 10) in vec4 iParams;  // x: gloss, y: 1 for unlit, z: a hollow's mouth
+layout(location = 11) in float aOcclusion;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec2 vLight;  // x: the vertex's occlusion, y: how much of the key reaches it
 flat out vec4 vColor;
 flat out vec4 vParams;
 void main() {
@@ -31,6 +47,15 @@ void main() {
   vWorld = world.xyz;
   vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
   vUv = aUv;
+  float keyLit = 1.0;
+  if (iParams.z > 0.0) {
+    // The key's direction in the mesh's own space (the model's rows turn it back).
+    vec3 l = normalize(iModel0.xyz * kKeyDir.x + iModel1.xyz * kKeyDir.y + iModel2.xyz * kKeyDir.z);
+    float t = -aPosition.z * l.z / max(l.z * l.z, 1e-6);  // along l up to the mouth's plane
+    float exitRadius = length(aPosition.xy + t * l.xy);
+    keyLit = t < 0.0 ? 0.0 : 1.0 - smoothstep(iParams.z * 0.96, iParams.z * 1.08, exitRadius);
+  }
+  vLight = vec2(aOcclusion, keyLit);
   vColor = iColor;
   vParams = iParams;
   gl_Position = uViewProj * world;
@@ -40,24 +65,22 @@ void main() {
 // Soft glossy silicone: a warm key light wrapped round the terminator (the
 // material lets light in), a cool sky over a warm ground, a low fill from
 // the other side, a broad sheen plus a tighter highlight that grows with
-// gloss, and a fresnel rim of sky. Lighting runs in linear light (gamma 2,
-// which software GL shades far faster than 2.2 and the eye cannot tell).
+// gloss, and a fresnel rim of sky. Low in a hollow, occlusion takes away
+// the light that comes from around (the sky's, the fill's, some of the
+// key's) and the lip's shadow most of the key's; what the shadow leaves is
+// the light that comes through the silicone. Lighting runs in linear light
+// (gamma 2, which software GL shades far faster than 2.2 and the eye cannot
+// tell).
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec2 vLight;
 flat in vec4 vColor;
 flat in vec4 vParams;
 uniform sampler2D uTexture;
 uniform vec3 uCameraPos;
 layout(location = 0) out vec4 fragColor;
-
-const vec3 kKeyDir = vec3(-0.419, 0.7382, -0.5287);  // toward the light: up, left, in front
-const vec3 kKeyColor = vec3(1.05, 1.0, 0.92);
-const vec3 kFillDir = vec3(0.6217, -0.1805, -0.7621);
-const vec3 kFillColor = vec3(0.12, 0.14, 0.19);
-const vec3 kSky = vec3(0.39, 0.41, 0.48);
-const vec3 kGround = vec3(0.17, 0.14, 0.15);
 
 void main() {
 #ifdef TEXTURED
@@ -92,9 +115,12 @@ void main() {
   float tight = mix(24.0, 180.0, gloss);
   float highlight = ndh4 * ndh4 * ndh2 * 0.07 + exp2(tight * log2(max(ndh, 1e-4))) * (tight + 8.0) * 0.0035 * gloss;
 
-  vec3 color = albedo * (kKeyColor * diffuse + hemi + kFillColor * fill) + albedo * albedo * (scatter * 0.45);
-  color += kKeyColor * (highlight * max(ndl + 0.1, 0.0));
-  color += kSky * (fresnel * (0.35 + 0.6 * gloss));
+  float ao = vLight.x, lit = vLight.y;
+  float key = mix(0.15, 1.0, lit) * (0.4 + 0.6 * ao);
+  vec3 color = albedo * (kKeyColor * (diffuse * key) + (hemi + kFillColor * fill) * ao) +
+               albedo * albedo * (kKeyColor * (scatter * 0.45 * key + (1.0 - lit) * 0.4 * ao));
+  color += kKeyColor * (highlight * max(ndl + 0.1, 0.0) * lit);
+  color += kSky * (fresnel * (0.35 + 0.6 * gloss) * ao);
   // A gentle shoulder keeps bright pastels from clipping flat.
   color = color / (1.0 + max(color - 0.75, 0.0) * 0.8);
   fragColor = vec4(sqrt(color), base.a);

@@ -1,5 +1,6 @@
 #include "content/art/Toys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -130,11 +131,24 @@ const Meshes& meshesFor(const ToyShape& shape) {
   if (it != cache.end()) return it->second;
   const float r = shape.bubbleRadius;
   Meshes m;
-  m.body = makeTray({shape.width, shape.height, kThickness, shape.cornerRadius, 16, 10});
+  // A hole through the tray under every bubble for a pressed one to sink
+  // into. The ring (r - 4 to r + 16) covers its edge, so an octagon does:
+  // its corners lie well under the ring, its sides outside the hollow's
+  // mouth, and it costs the tray few triangles.
+  TrayShape tray{shape.width, shape.height, kThickness, shape.cornerRadius, 16, 10};
+  tray.holes = shape.bubbles;
+  tray.holeRadius = r + 8;
+  tray.holeSegments = 8;
+  m.body = makeTray(tray);
   m.front = makeDome(r, r * 0.72f, 32, 8);
-  m.frontPressed = makePressedDome(r, r * 0.2f, r * 0.18f, 32, 8);
   m.back = makeDome(r, r * 0.72f, 32, 8, Facing::Back);
-  m.backPressed = makePressedDome(r, r * 0.2f, r * 0.18f, 32, 8, Facing::Back);
+  // The hollow opens where the ring's inner slope comes down and sinks well
+  // into the tray, as the silicone turned inside out does; a narrow collar
+  // under the ring closes the seam between their edges (beyond it, the
+  // ring itself covers the hole).
+  const float mouth = r - 4, collar = r - 2, depth = std::min(0.5f * mouth, kThickness - 8);
+  m.frontPressed = makePressedDome(collar, depth, mouth / collar, 32, 12);
+  m.backPressed = makePressedDome(collar, depth, mouth / collar, 32, 12, Facing::Back);
   m.ring = makeRing(r - 4, r + 16, 8, 40, 6);
   m.ringBack = makeRing(r - 4, r + 16, 8, 40, 6, Facing::Back);
   return cache.emplace(shape.name, std::move(m)).first->second;

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/Triangulate.h"
+
 namespace engine {
 
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// How much of the surroundings' light the floor of a hollow loses.
+constexpr float kHollowOcclusion = 0.6f;
 
 std::shared_ptr<Mesh> newMesh(const char* name) {
   auto m = std::make_shared<Mesh>();
@@ -57,8 +61,7 @@ Vec2 frontUv(Vec3 p, float width, float height) { return {0.5f - p.x / width, 0.
 // A surface of revolution about z from a profile: (radius, height) and the
 // profile's outward normal in (radial, z), sampled at `rows + 1` points.
 template <class Profile>
-std::shared_ptr<Mesh> revolve(const char* name, int segments, int rows, float uvRadius, Profile profile,
-                              Facing facing) {
+std::shared_ptr<Mesh> revolveUnfinished(const char* name, int segments, int rows, float uvRadius, Profile profile) {
   auto m = newMesh(name);
   segments = std::max(3, segments);
   rows = std::max(1, rows);
@@ -76,7 +79,13 @@ std::shared_ptr<Mesh> revolve(const char* name, int segments, int rows, float uv
     }
   }
   gridIndices(*m, 0, rows, segments);
-  return finish(m, facing);
+  return m;
+}
+
+template <class Profile>
+std::shared_ptr<Mesh> revolve(const char* name, int segments, int rows, float uvRadius, Profile profile,
+                              Facing facing) {
+  return finish(revolveUnfinished(name, segments, rows, uvRadius, profile), facing);
 }
 
 }  // namespace
@@ -98,32 +107,38 @@ std::shared_ptr<Mesh> makeDome(float radius, float height, int segments, int rin
   return revolve("Dome", segments, rings, radius, profile, facing);
 }
 
-std::shared_ptr<Mesh> makePressedDome(float radius, float rimHeight, float depth, int segments, int rings,
+std::shared_ptr<Mesh> makePressedDome(float radius, float depth, float mouth, int segments, int rings,
                                       Facing facing) {
-  depth = std::clamp(depth, 0.0f, rimHeight);
-  const float s0 = 0.7f;  // where the rim crests, as a share of the radius
-  auto z = [&](float s) {
-    if (s < s0) {
-      float q = 1.0f - (s / s0) * (s / s0);
-      return rimHeight - depth * q * q;
+  radius = std::max(1e-4f, radius);
+  depth = std::max(0.0f, depth);
+  const float open = radius * std::clamp(mouth, 0.05f, 1.0f);
+  // Inside the mouth, z = -depth * (1 - t^3)^1.5 over t = r / mouth: it
+  // leaves z = 0 flat, turns down over a tight rounded lip into a steep
+  // wall, and rounds off into the floor. Outside it, a flat collar.
+  auto f = [&](float t) { return std::pow(std::max(0.0f, 1.0f - t * t * t), 1.5f); };
+  auto slope = [&](float t) { return -4.5f * t * t * std::sqrt(std::max(0.0f, 1.0f - t * t * t)); };  // df / dt
+  const int bowl = std::max(4, rings), rows = open < radius ? bowl + 1 : bowl;
+  auto profile = [&](float u, Vec2& p, Vec2& n) {
+    float row = u * float(rows) - float(rows - bowl);
+    if (row < 0.0f) {  // the collar
+      p = {radius, 0.0f};
+      n = {0.0f, 1.0f};
+      return;
     }
-    return rimHeight * std::cos(0.5f * kPi * std::min(1.0f, (s - s0) / (1.0f - s0)));
+    // From the mouth in to the middle, closer together over the tight lip.
+    float t = 1.0f - std::pow(row / float(bowl), 1.6f);
+    p = {t * open, -depth * f(t)};
+    n = glm::normalize(Vec2(depth * slope(t) / open, 1.0f));
   };
-  int rows = std::max(4, rings);
-  // Two rows in five for the steep outer slope, so that one lands on the crest.
-  int outer = std::max(2, rows * 2 / 5);
-  auto profile = [&](float t, Vec2& p, Vec2& n) {
-    float row = t * rows;
-    // Inside, rows close in toward the middle, where a wide fan would show its facets in the highlight.
-    float s =
-        row <= outer ? 1.0f - (1.0f - s0) * row / outer : s0 * std::pow(1.0f - (row - outer) / (rows - outer), 1.5f);
-    float h = 1e-3f;
-    float dz = (z(std::min(1.0f, s + h)) - z(std::max(0.0f, s - h))) /
-               ((std::min(1.0f, s + h) - std::max(0.0f, s - h)) * radius);
-    p = {s * radius, z(s)};
-    n = glm::normalize(Vec2(-dz, 1.0f));
-  };
-  return revolve("PressedDome", segments, rows, radius, profile, facing);
+  auto m = revolveUnfinished("PressedDome", segments, rows, radius, profile);
+  // Down in the hollow the walls hide more of the surroundings: darker
+  // toward the floor, which sees the sky only through the mouth.
+  for (auto& v : m->vertices) {
+    float down = depth > 0 ? std::clamp(-v.position.z / depth, 0.0f, 1.0f) : 0.0f;
+    v.occlusion = 1.0f - kHollowOcclusion * down;
+  }
+  m->hollowRadius = depth > 0 ? open : 0.0f;
+  return finish(m, facing);
 }
 
 std::shared_ptr<Mesh> makeRing(float innerRadius, float outerRadius, float height, int segments, int profileSegments,
@@ -181,16 +196,54 @@ std::shared_ptr<Mesh> makeTray(const TrayShape& shape) {
   }
   gridIndices(*m, 0, es, cols);
 
-  // The flat faces, as fans from the centre (the outline is convex).
+  float hr = shape.holeRadius;
+  if (shape.holes.empty() || hr <= 0.0f) {
+    // The flat faces, as fans from the centre (the outline is convex).
+    for (float side : {1.0f, -1.0f}) {
+      uint32_t centre = uint32_t(m->vertices.size());
+      Vec3 nz(0, 0, side);
+      m->vertices.push_back({Vec3(0, 0, side * e), nz, uvOf(Vec3(0, 0, side * e))});
+      for (auto& cp : curve) {
+        Vec3 p(cp.p, side * e);
+        m->vertices.push_back({p, nz, uvOf(p)});
+      }
+      for (int j = 0; j < cols; ++j) m->indices.insert(m->indices.end(), {centre, centre + 1 + j, centre + 2 + j});
+    }
+    return finish(m);
+  }
+
+  // The flat faces with their holes: one triangulation serves both sides.
+  // Long straight sides get points along them, so that no triangle reaches
+  // from one end of a side to a hole far inside.
+  std::vector<Vec2> outline;
+  const float step = 2.0f * hr;
+  for (int j = 0; j < cols; ++j) {
+    Vec2 p = curve[size_t(j)].p, q = curve[size_t(j + 1)].p;
+    float len = glm::length(q - p);
+    if (len <= 1e-5f * (w + h)) continue;
+    int pieces = std::max(1, int(std::ceil(len / step)));
+    for (int k = 0; k < pieces; ++k) outline.push_back(glm::mix(p, q, float(k) / float(pieces)));
+  }
+  int hs = std::max(3, shape.holeSegments);
+  std::vector<std::vector<Vec2>> holes;
+  for (Vec2 c : shape.holes) {
+    auto& hole = holes.emplace_back();
+    for (int k = 0; k < hs; ++k) {
+      float a = 2.0f * kPi * k / hs;
+      hole.push_back(c + hr * Vec2(std::cos(a), std::sin(a)));
+    }
+  }
+  std::vector<uint32_t> tris = triangulate(outline, holes);
+  std::vector<Vec2> points = outline;
+  for (auto& hole : holes) points.insert(points.end(), hole.begin(), hole.end());
   for (float side : {1.0f, -1.0f}) {
-    uint32_t centre = uint32_t(m->vertices.size());
+    uint32_t base = uint32_t(m->vertices.size());
     Vec3 nz(0, 0, side);
-    m->vertices.push_back({Vec3(0, 0, side * e), nz, uvOf(Vec3(0, 0, side * e))});
-    for (auto& cp : curve) {
-      Vec3 p(cp.p, side * e);
+    for (Vec2 q : points) {
+      Vec3 p(q, side * e);
       m->vertices.push_back({p, nz, uvOf(p)});
     }
-    for (int j = 0; j < cols; ++j) m->indices.insert(m->indices.end(), {centre, centre + 1 + j, centre + 2 + j});
+    for (uint32_t t : tris) m->indices.push_back(base + t);
   }
   return finish(m);
 }

@@ -9,6 +9,7 @@
 // wherever the surface is, and uv (0, 0) is the top left of a texture as the
 // surface is seen from its own side.
 #include <memory>
+#include <vector>
 
 #include "engine/scene/Render.h"
 
@@ -23,6 +24,12 @@ struct TrayShape {
   float cornerRadius = 0.6f;  // of the outline; half the smaller side makes a stadium or a disc
   int cornerSegments = 10;    // per quarter turn of a corner
   int edgeSegments = 8;       // around the rounded edge, from the back face to the front
+  // Holes through both faces, centred at these (x, y): regular polygons of
+  // holeSegments corners on a circle of holeRadius, where pressed bubbles
+  // sink into the slab. The bubbles' own meshes must cover them.
+  std::vector<Vec2> holes{};
+  float holeRadius = 0.0f;
+  int holeSegments = 24;
 };
 // A slab with a rounded-rectangle outline and a fully rounded edge.
 std::shared_ptr<Mesh> makeTray(const TrayShape& shape = {});
@@ -32,10 +39,14 @@ std::shared_ptr<Mesh> makeTray(const TrayShape& shape = {});
 std::shared_ptr<Mesh> makeDome(float radius = 0.5f, float height = 0.3f, int segments = 24, int rings = 8,
                                Facing facing = Facing::Front);
 
-// A pressed-in bubble: a soft rim of `rimHeight` around a hollow whose floor
-// lies `depth` below the rim (never below z = 0, so a tray does not hide it).
-std::shared_ptr<Mesh> makePressedDome(float radius = 0.5f, float rimHeight = 0.12f, float depth = 0.1f,
-                                      int segments = 24, int rings = 8, Facing facing = Facing::Front);
+// A pressed-in bubble of `radius`: a hollow sunk `depth` below z = 0, as
+// into a tray's hole (TrayShape::holes), whose mouth (`mouth` of the radius,
+// where a ring's inner foot comes down) leaves z = 0 flat and turns down over
+// a rounded lip into a round floor; a flat collar outside the mouth closes
+// the way to the hole's edge. Its vertices' occlusion falls toward the floor,
+// and its hollowRadius is the mouth's, for the shadow cast inside.
+std::shared_ptr<Mesh> makePressedDome(float radius = 0.5f, float depth = 0.25f, float mouth = 0.9f,
+                                      int segments = 24, int rings = 10, Facing facing = Facing::Front);
 
 // A soft ridge between two radii, leaving z = 0 tangentially and rising
 // `height` at its crest.

@@ -36,6 +36,9 @@ struct Vertex {
   Vec3 position;
   Vec3 normal;
   Vec2 uv;
+  // The share of the surroundings' light that reaches the point: 1 in the
+  // open, less down in a hollow, whose walls hide the sky and the fill.
+  float occlusion = 1.0f;
 };
 
 struct Mesh : std::enable_shared_from_this<Mesh> {
@@ -43,6 +46,9 @@ struct Mesh : std::enable_shared_from_this<Mesh> {
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;  // triangles
   Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+  // A hollow's mouth: the radius of the opening in z = 0 about the mesh's z
+  // axis, through which its inside sees the light (0: not a hollow).
+  float hollowRadius = 0.0f;
   uint64_t version = 0;  // bumped when the vertices change, for GPU copies
   void computeBounds();
 };
