@@ -45,8 +45,8 @@ std::shared_ptr<Mesh> makeDome(float radius = 0.5f, float height = 0.3f, int seg
 // a rounded lip into a round floor; a flat collar outside the mouth closes
 // the way to the hole's edge. Its vertices' occlusion falls toward the floor,
 // and its hollowRadius is the mouth's, for the shadow cast inside.
-std::shared_ptr<Mesh> makePressedDome(float radius = 0.5f, float depth = 0.25f, float mouth = 0.9f,
-                                      int segments = 24, int rings = 10, Facing facing = Facing::Front);
+std::shared_ptr<Mesh> makePressedDome(float radius = 0.5f, float depth = 0.25f, float mouth = 0.9f, int segments = 24,
+                                      int rings = 10, Facing facing = Facing::Front);
 
 // A soft ridge between two radii, leaving z = 0 tangentially and rising
 // `height` at its crest.
