@@ -1,9 +1,11 @@
 // The draw list of the game's own "Game" scene, played headless: the menu's
-// toy previews lie between their cards and their names, and opening a toy
-// lists its bubbles while the menu's previews are gone.
+// toy previews lie between their cards and their names, opening a toy lists
+// its bubbles while the menu's previews are gone, and every toy's tray is
+// open only where its bubbles and rings cover it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/MainLoading.h"
 #include "game/toy/AllPopChecker.h"
+#include "game/toy/BodyGetter.h"
 #include "game/toy/PopCheck.h"
 #include "support/RealGame.h"
 
@@ -132,6 +135,82 @@ TEST_F(GameDraw, OpeningAToyListsItsBubblesAndNotTheMenus) {
   EXPECT_FALSE(listed(pop.FrontPop));
   EXPECT_TRUE(listed(pop.FrontPopPressed));
   EXPECT_EQ(list.meshes.size(), before);
+}
+
+// How many of a mesh's triangles lying in the plane z cover the point p.
+int coverCount(const Mesh& m, float z, Vec2 p) {
+  int n = 0;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    Vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+         c = m.vertices[m.indices[t + 2]].position;
+    if (std::fabs(a.z - z) > 1e-3f || std::fabs(b.z - z) > 1e-3f || std::fabs(c.z - z) > 1e-3f) continue;
+    auto side = [&](Vec3 u, Vec3 v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
+    float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+    n += (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
+  }
+  return n;
+}
+
+float radialExtent(const Mesh& m, bool outer) {
+  float r = outer ? 0.0f : 1e9f;
+  for (auto& v : m.vertices) {
+    float d = glm::length(Vec2(v.position));
+    r = outer ? std::max(r, d) : std::min(r, d);
+  }
+  return r;
+}
+
+// The tray has a hole under every bubble, for a pressed one's hollow: on
+// both faces it is open across the hollow's mouth, the hole's edge lies
+// under the ring (which is always shown), and beyond the rings it is whole.
+TEST_F(GameDraw, EveryToysTrayIsOpenOnlyWhereItsBubblesCoverIt) {
+  toMenu();
+  const auto& shapes = content::toyShapes();
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    const content::ToyShape& shape = shapes[i];
+    SCOPED_TRACE(shape.name);
+    tap("Canvas/Menu/Toys/Toy" + std::to_string(i));
+    frames(2);
+    AllPopChecker* toy = PopsGameHandler::Instance->current_pop_parent.get();
+    ASSERT_NE(toy, nullptr);
+    const Mesh& tray = *toy->object().get<BodyGetter>()->Body->mesh;
+    const PopCheck& first = *toy->AllPops[0];
+    const Mesh& cup = *first.FrontPopPressed->mesh;
+    const Mesh& ring = *first.object().find("RingFront")->get<MeshRenderer>()->mesh;
+    const float mouth = cup.hollowRadius, ringOuter = radialExtent(ring, true);
+    ASSERT_GT(mouth, 0.0f);
+    EXPECT_NEAR(radialExtent(ring, false), mouth, 0.5f) << "the hollow opens where the ring comes down";
+    const float e = tray.boundsMax.z;  // the slab's half thickness, the radius of its rounded edge
+    const float hx = shape.width * 0.5f - e, hy = shape.height * 0.5f - e, cr = shape.cornerRadius - e;
+    auto onFace = [&](Vec2 p) {  // inside the flat face's outline, clear of its edge
+      Vec2 q = glm::max(glm::abs(p) - Vec2(hx - cr, hy - cr), Vec2(0.0f));
+      return glm::length(q) < cr - 2.0f && std::fabs(p.x) < hx - 2.0f && std::fabs(p.y) < hy - 2.0f;
+    };
+    int open = 0, whole = 0;
+    for (float z : {e, -e})
+      for (const Vec2& c : shape.bubbles)
+        for (float rho = 2.0f; rho < ringOuter + 8.0f; rho += 3.0f)
+          for (int k = 0; k < 48; ++k) {
+            float a = 6.2831853f * (float(k) + 0.37f) / 48.0f;
+            Vec2 p = c + rho * Vec2(std::cos(a), std::sin(a));
+            int n = coverCount(tray, z, p);
+            if (rho < mouth - 0.5f) {
+              ASSERT_EQ(n, 0) << "the tray shows inside a hollow's mouth at " << p.x << ", " << p.y;
+              ++open;
+            }
+            bool underARing = std::any_of(shape.bubbles.begin(), shape.bubbles.end(),
+                                          [&](Vec2 b) { return glm::length(p - b) < ringOuter; });
+            if (!underARing && onFace(p)) {
+              ASSERT_EQ(n, 1) << "the tray is open beyond the rings at " << p.x << ", " << p.y;
+              ++whole;
+            }
+          }
+    EXPECT_GT(open, 1000);
+    EXPECT_GT(whole, 100);
+    tap("Canvas/Gameplay/TopBar/HomeButton");
+    tap("Canvas/Gameplay/StopRelaxing/Card/GoHome");
+    frames(5);
+  }
 }
 
 }  // namespace

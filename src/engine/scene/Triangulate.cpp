@@ -80,7 +80,7 @@ void flipToDelaunay(const std::vector<Vec2>& pts, std::vector<uint32_t>& tris) {
     uint32_t x = p0[e0], y = p0[(e0 + 1) % 3], c = p0[(e0 + 2) % 3];
     uint32_t* p1 = &tris[t1 * 3];
     uint32_t d = p1[0] != x && p1[0] != y ? p1[0] : p1[1] != x && p1[1] != y ? p1[1] : p1[2];
-    if (d == c || !inCircle(pts[x], pts[y], pts[c], pts[d])) continue;
+    if (d == c || edges.count(key(c, d)) || !inCircle(pts[x], pts[y], pts[c], pts[d])) continue;
     if (turn(pts[x], pts[d], pts[c]) <= 0 || turn(pts[d], pts[y], pts[c]) <= 0) continue;  // not convex
     p0[0] = x, p0[1] = d, p0[2] = c;
     p1[0] = d, p1[1] = y, p1[2] = c;
