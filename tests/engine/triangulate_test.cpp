@@ -92,8 +92,9 @@ TEST(Triangulate, FillsAPolygonAroundItsHoles) {
   cases.push_back({"an L", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, {}});
   // Holes in a row share their height with each other and with the outline's corners.
   std::vector<Vec2> square{{-2, -1}, {2, -1}, {2, 1}, {-2, 1}};
-  cases.push_back({"a row of holes", square, {circle({-1, 0}, 0.4f, 16), circle({0, 0}, 0.4f, 16, true),
-                                              circle({1, 0}, 0.4f, 16)}});
+  cases.push_back({"a row of holes",
+                   square,
+                   {circle({-1, 0}, 0.4f, 16), circle({0, 0}, 0.4f, 16, true), circle({1, 0}, 0.4f, 16)}});
   // A round tray: a hole in the middle, rings of holes around it.
   Case round{"a round tray", circle({0, 0}, 4, 64), {circle({0, 0}, 0.6f, 24)}};
   for (int i = 0; i < 6; ++i)

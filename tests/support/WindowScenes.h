@@ -226,9 +226,7 @@ inline void buildPlayScene(Scene& s, PlayScene& out, int columns = 10, int rows 
   out.toy = &toy;
   const float pitch = 92, radius = 37, margin = 52, thickness = 34;
   float w = columns * pitch + 2 * margin - (pitch - 2 * radius), h = rows * pitch + 2 * margin - (pitch - 2 * radius);
-  auto slotAt = [&](int r, int c) {
-    return Vec2((c - 0.5f * (columns - 1)) * pitch, (0.5f * (rows - 1) - r) * pitch);
-  };
+  auto slotAt = [&](int r, int c) { return Vec2((c - 0.5f * (columns - 1)) * pitch, (0.5f * (rows - 1) - r) * pitch); };
   // As the game's toys: a hole under every bubble for its hollow to sink into.
   TrayShape tray{w, h, thickness, 110, 12, 10};
   for (int r = 0; r < rows; ++r)

@@ -159,8 +159,7 @@ class RealToyWindow : public ::testing::TestWithParam<int> {
   }
 
   // The looks of each row with both kinds showing, on the side the toy shows.
-  std::vector<RowLook> measure(const std::vector<game::PopCheck*>& bubbles, const content::ToyShape& shape,
-                               bool back) {
+  std::vector<RowLook> measure(const std::vector<game::PopCheck*>& bubbles, const content::ToyShape& shape, bool back) {
     Shot shot = read();
     std::map<int, std::vector<Disc>> raised, pressed;
     for (size_t i = 0; i < bubbles.size(); ++i) {

@@ -107,8 +107,7 @@ std::shared_ptr<Mesh> makeDome(float radius, float height, int segments, int rin
   return revolve("Dome", segments, rings, radius, profile, facing);
 }
 
-std::shared_ptr<Mesh> makePressedDome(float radius, float depth, float mouth, int segments, int rings,
-                                      Facing facing) {
+std::shared_ptr<Mesh> makePressedDome(float radius, float depth, float mouth, int segments, int rings, Facing facing) {
   radius = std::max(1e-4f, radius);
   depth = std::max(0.0f, depth);
   const float open = radius * std::clamp(mouth, 0.05f, 1.0f);

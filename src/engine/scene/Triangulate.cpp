@@ -185,7 +185,7 @@ class Joiner {
           for (size_t j : grid[size_t(y * cells + x)]) {
             if (!alive[j] || j == i || j == prev[i] || j == next[i]) continue;
             Vec2 p = at(j);
-            if (p == a || p == b || p == c) continue;  // a bridge's other end
+            if (p == a || p == b || p == c) continue;             // a bridge's other end
             if (turn(at(prev[j]), p, at(next[j])) > 0) continue;  // no longer reflex
             if (inTriangle(p, a, b, c)) return false;
           }
