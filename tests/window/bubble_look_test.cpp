@@ -9,7 +9,8 @@
 // pressed bubbles' mean against the raised ones' (negative: darker); and the
 // disc's tilt, its light-side half's mean minus its far half's, over the
 // disc's mean (a dome is lit toward the key light, a hollow away from it).
-// The run prints them: `xvfb-run -a build/test_window --gtest_filter='RealToyWindow.*'`.
+// The run prints them (CTest's `window` runs it too):
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" build/test_window --gtest_filter='*RealToyWindow*'
 #include <gtest/gtest.h>
 
 #include <cmath>

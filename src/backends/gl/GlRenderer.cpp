@@ -69,8 +69,10 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
 
 bool GlRenderer::init(std::string& error) {
   if (!text_.init(error)) return false;
-  for (auto* p : {&plain_, &textured_}) {
-    std::string defines = std::string(p == &textured_ ? "#define TEXTURED\n" : "") + shaders::kMeshLights;
+  for (int variant = 0; variant < 4; ++variant) {
+    MeshProgram* p = &meshPrograms_[variant];
+    std::string defines = std::string(variant & 1 ? "#define TEXTURED\n" : "") +
+                          (variant & 2 ? "#define HOLLOW\n" : "") + shaders::kMeshLights;
     p->id = buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error, defines.c_str());
     if (!p->id) return false;
     p->viewProj = glGetUniformLocation(p->id, "uViewProj");
@@ -138,8 +140,7 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &uiBuffer_);
   glDeleteVertexArrays(1, &uiVao_);
   glDeleteVertexArrays(1, &emptyVao_);
-  glDeleteProgram(plain_.id);
-  glDeleteProgram(textured_.id);
+  for (auto& p : meshPrograms_) glDeleteProgram(p.id);
   glDeleteProgram(uiProgram_);
   glDeleteProgram(backgroundProgram_);
 }
@@ -182,6 +183,7 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const Mesh& mesh) {
                GL_STATIC_DRAW);
   glBindVertexArray(0);
   normalCone(mesh, g.coneAxis, g.coneAngle, g.sphereCenter, g.sphereRadius);
+  g.hollow = mesh.hollowRadius > 0.0f;
   g.coneCos = std::cos(g.coneAngle);
   g.coneSin = std::sin(g.coneAngle);
   g.owner = mesh.weak_from_this();
@@ -503,14 +505,15 @@ void GlRenderer::submit() {
     program = p;
     stats_.stateChanges++;
   };
-  bool uniformsSet[2] = {false, false};
-  auto useMeshProgram = [&](bool textured) {
-    MeshProgram& p = textured ? textured_ : plain_;
+  bool uniformsSet[4] = {false, false, false, false};
+  auto useMeshProgram = [&](bool textured, bool hollow) {
+    MeshProgram& p = meshProgram(textured, hollow);
     useProgram(p.id);
-    if (!uniformsSet[textured]) {
+    bool& set = uniformsSet[&p - meshPrograms_];
+    if (!set) {
       glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
       glUniform3f(p.camera, cameraPos_.x, cameraPos_.y, cameraPos_.z);
-      uniformsSet[textured] = true;
+      set = true;
     }
   };
   // Multisampling is for the meshes' edges: the backdrop and the UI are
@@ -594,7 +597,7 @@ void GlRenderer::submit() {
           setDepth(true, !b.blend);
           setBlend(b.blend);
           setCull(true);
-          useMeshProgram(b.texture != white_);
+          useMeshProgram(b.texture != white_, b.mesh->hollow);
           if (int(b.mirrored) != mirrored) {
             glFrontFace(b.mirrored ? GL_CCW : GL_CW);
             mirrored = b.mirrored;

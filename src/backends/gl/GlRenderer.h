@@ -50,6 +50,7 @@ class GlRenderer : public RenderBackend {
     float coneCos = -1.0f, coneSin = 0.0f;
     Vec3 sphereCenter{0.0f};
     float sphereRadius = 0.0f;
+    bool hollow = false;  // drawn with the hollow's shading
   };
   struct GpuTexture {
     std::weak_ptr<const Texture> owner;
@@ -113,7 +114,9 @@ class GlRenderer : public RenderBackend {
     GLuint id = 0;
     GLint viewProj = -1, camera = -1;
   };
-  MeshProgram plain_, textured_;  // without a texture to sample, and with one
+  // Without a texture to sample and with one, each for the open and for the inside of a hollow.
+  MeshProgram meshPrograms_[4];
+  MeshProgram& meshProgram(bool textured, bool hollow) { return meshPrograms_[int(textured) + 2 * int(hollow)]; }
   GLuint uiProgram_ = 0, backgroundProgram_ = 0;
   GLint uiScreen_ = -1, uiTexture_ = -1;
   GLint bgTop_ = -1, bgBottom_ = -1, bgAspect_ = -1;

@@ -18,9 +18,10 @@ const vec3 kGround = vec3(0.17, 0.14, 0.15);
 // Lit meshes, instanced: one instance per renderer carries its model and
 // normal matrices, colour and shading parameters, so that renderers that
 // share a mesh and a texture draw in one call whatever their materials.
-// Inside a hollow (iParams.z: its mouth's radius, in z = 0 about the mesh's
-// z axis) a vertex sees the key light if the way toward it leaves through
-// the mouth: the lip's shadow falls on the wall and floor on the light's side.
+// HOLLOW is the variant for the inside of a hollow (iParams.z: its mouth's
+// radius, in z = 0 about the mesh's z axis): a vertex sees the key light if
+// the way toward it leaves through the mouth, so the lip's shadow falls on
+// the wall and floor on the light's side. Other meshes pay nothing for it.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -33,12 +34,14 @@ layout(location = 7) in vec3 iNormal1;
 layout(location = 8) in vec3 iNormal2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iParams;  // x: gloss, y: 1 for unlit, z: a hollow's mouth
-layout(location = 11) in float aOcclusion;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+#ifdef HOLLOW
+layout(location = 11) in float aOcclusion;
 out vec2 vLight;  // x: the vertex's occlusion, y: how much of the key reaches it
+#endif
 flat out vec4 vColor;
 flat out vec4 vParams;
 void main() {
@@ -47,15 +50,14 @@ void main() {
   vWorld = world.xyz;
   vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
   vUv = aUv;
-  float keyLit = 1.0;
-  if (iParams.z > 0.0) {
-    // The key's direction in the mesh's own space (the model's rows turn it back).
-    vec3 l = normalize(iModel0.xyz * kKeyDir.x + iModel1.xyz * kKeyDir.y + iModel2.xyz * kKeyDir.z);
-    float t = -aPosition.z * l.z / max(l.z * l.z, 1e-6);  // along l up to the mouth's plane
-    float exitRadius = length(aPosition.xy + t * l.xy);
-    keyLit = t < 0.0 ? 0.0 : 1.0 - smoothstep(iParams.z * 0.96, iParams.z * 1.08, exitRadius);
-  }
+#ifdef HOLLOW
+  // The key's direction in the mesh's own space (the model's rows turn it back).
+  vec3 l = normalize(iModel0.xyz * kKeyDir.x + iModel1.xyz * kKeyDir.y + iModel2.xyz * kKeyDir.z);
+  float t = -aPosition.z * l.z / max(l.z * l.z, 1e-6);  // along l up to the mouth's plane
+  float exitRadius = length(aPosition.xy + t * l.xy);
+  float keyLit = t < 0.0 ? 0.0 : 1.0 - smoothstep(iParams.z * 0.96, iParams.z * 1.08, exitRadius);
   vLight = vec2(aOcclusion, keyLit);
+#endif
   vColor = iColor;
   vParams = iParams;
   gl_Position = uViewProj * world;
@@ -75,7 +77,9 @@ inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+#ifdef HOLLOW
 in vec2 vLight;
+#endif
 flat in vec4 vColor;
 flat in vec4 vParams;
 uniform sampler2D uTexture;
@@ -115,7 +119,11 @@ void main() {
   float tight = mix(24.0, 180.0, gloss);
   float highlight = ndh4 * ndh4 * ndh2 * 0.07 + exp2(tight * log2(max(ndh, 1e-4))) * (tight + 8.0) * 0.0035 * gloss;
 
+#ifdef HOLLOW
   float ao = vLight.x, lit = vLight.y;
+#else
+  const float ao = 1.0, lit = 1.0;  // in the open
+#endif
   float key = mix(0.15, 1.0, lit) * (0.4 + 0.6 * ao);
   vec3 color = albedo * (kKeyColor * (diffuse * key) + (hemi + kFillColor * fill) * ao) +
                albedo * albedo * (kKeyColor * (scatter * 0.45 * key + (1.0 - lit) * 0.4 * ao));
