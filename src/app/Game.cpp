@@ -113,8 +113,15 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
       // A driver decides each command from the answers before it.
       runner.endEachAnswer(true);
     } else {
-      file.open(options.script);
-      if (!file) {
+      // Only a regular file: a folder reads as empty and /dev/zero never ends.
+      std::error_code ec;
+      bool regular = std::filesystem::is_regular_file(options.script, ec);
+      if (regular) file.open(options.script);
+      if (!regular && std::filesystem::exists(options.script, ec)) {
+        err << "popit: the script \"" << options.script << "\" is not a regular file\n";
+        return 2;
+      }
+      if (!regular || !file) {
         err << "popit: cannot read the script \"" << options.script << "\"\n";
         return 2;
       }

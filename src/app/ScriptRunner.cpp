@@ -1,7 +1,9 @@
 #include "app/ScriptRunner.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -63,10 +65,16 @@ std::string jsonLine(const nlohmann::json& j) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// A script's numbers are finite: "nan" or "inf" would freeze game time or
+// throw the pointer off every screen.
 bool toFloat(const std::string& s, float& v) {
-  const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, v);
-  return r.ec == std::errc() && r.ptr == end;
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  float f = std::strtof(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(f)) return false;
+  v = f;
+  return true;
 }
 
 bool toInt(const std::string& s, int& v) {
@@ -244,7 +252,7 @@ bool ScriptRunner::runLine(const std::string& raw) {
     if (w.size() >= 2 && (!toInt(w[1], n) || n < 0))
       return fail("frame count must be a whole number: \"" + w[1] + "\"");
     if (w.size() == 3 && (!toFloat(w[2], secs) || secs < 0))
-      return fail("frame length must be seconds: \"" + w[2] + "\"");
+      return fail("frame length must be a finite number of seconds, 0 or more: \"" + w[2] + "\"");
     return frames(n, secs);
   }
   if (cmd == "pointer") {

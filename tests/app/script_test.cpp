@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
@@ -56,7 +57,12 @@ TEST_F(ScriptFixture, BadLinesStopWithTheirLineNumber) {
   } cases[] = {
       {"frame\nbogus", "test.script:2: unknown command \"bogus\""},
       {"frame x", "test.script:1: frame count must be a whole number: \"x\""},
-      {"frame 2 -1", "test.script:1: frame length must be seconds: \"-1\""},
+      {"frame 2 -1", "test.script:1: frame length must be a finite number of seconds, 0 or more: \"-1\""},
+      {"frame 1 nan", "test.script:1: frame length must be a finite number of seconds, 0 or more: \"nan\""},
+      {"frame 1 inf", "test.script:1: frame length must be a finite number of seconds, 0 or more: \"inf\""},
+      {"frame 1 1e40", "test.script:1: frame length must be a finite number of seconds, 0 or more: \"1e40\""},
+      {"pointer nan 1", "test.script:1: not a number: \"nan\""},
+      {"tap 1 -inf", "test.script:1: not a number: \"-inf\""},
       {"pointer 1", "test.script:1: usage: pointer X Y"},
       {"tap 1 y", "test.script:1: not a number: \"y\""},
       {"drag 0 0 1 1 0", "test.script:1: drag steps must be a whole number of at least 1"},
@@ -325,6 +331,31 @@ TEST(StdinScript, ABadLineEndsTheRunNamingIt) {
   ASSERT_TRUE(d.game.write("bogus\n"));
   EXPECT_EQ(d.game.wait(std::chrono::seconds(30)), 1);
   EXPECT_NE(d.game.output().find("popit: stdin:2: unknown command \"bogus\""), std::string::npos) << d.game.output();
+}
+
+// Only a regular file is a script: a folder would read as empty and succeed,
+// /dev/zero would be read for ever.
+TEST(ScriptFile, WhatIsNoRegularFileIsRefusedInOneLine) {
+  testing_support::TempDir dir;
+  auto config = dir.write("popit.toml", "");
+  struct Case {
+    std::string script;
+    std::string error;
+  } cases[] = {
+      {dir.path().string(), "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},
+      {(dir.path() / "missing.txt").string(), "cannot read the script"},
+  };
+  for (auto& c : cases) {
+    backends::desktop::Process game;
+    ASSERT_TRUE(game.start({std::string(POPIT_BINARY_DIR) + "/popit", "--headless", "--script", c.script, "--data-dir",
+                            (dir.path() / "data").string(), "--config", config.string()},
+                           {.captureOutput = true, .joinErrors = true}));
+    EXPECT_EQ(game.wait(std::chrono::seconds(30)), 2) << c.script;
+    const std::string& o = game.output();
+    EXPECT_NE(o.find(c.error), std::string::npos) << o;
+    EXPECT_EQ(std::count(o.begin(), o.end(), '\n'), 1) << o;
+  }
 }
 
 TEST(Options, FlagsAndTheirErrors) {
