@@ -4,6 +4,7 @@
 #include "content/art/Sounds.h"
 #include "content/art/Toys.h"
 #include "content/components/BackKey.h"
+#include "content/components/StoreNotice.h"
 #include "content/screens/Designer.h"
 #include "content/screens/Gallery.h"
 #include "content/screens/LeaderboardPanel.h"
@@ -152,6 +153,7 @@ void buildGameScene(Scene& s) {
   services.add<PushServiceHandler>().Push_App_Id = e.settings().push.Push_App_Id;
   services.add<PushMessageListener>();
   services.addChild("CountryDetection").add<DemoScoreUpdate>();
+  services.add<StoreNotice>().cover = cover.ref();
 
   s.addRoot("Monetization").add<CorvanMonetization>();
 }

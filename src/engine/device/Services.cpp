@@ -57,6 +57,7 @@ void showToast(Engine& engine, const std::string& text, float seconds) {
   auto& t = labelObj.add<Text>();
   t.text = text;
   t.fontSize = 44;
+  t.minFontSize = 28;  // a long line is drawn smaller, never cut
   t.color = {1, 1, 1, 1};
   o.add<Toast>().remaining = seconds;
 }
