@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test suite: once with warnings as errors
-# (then the format and clang-tidy checks), once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# (then the format and clang-tidy checks), once with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer, where the fuzz targets
+# also run for POPIT_FUZZ_SECONDS each (20 unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,7 +15,8 @@ cmake --build build -j"$jobs"
 bash scripts/lint.sh build
 
 if [ "${POPIT_SKIP_SANITIZERS:-0}" != "1" ]; then
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOPIT_WERROR=ON -DPOPIT_SANITIZE=ON -DPOPIT_BENCH=OFF >/dev/null
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOPIT_WERROR=ON -DPOPIT_SANITIZE=ON \
+    -DPOPIT_FUZZ=ON -DPOPIT_FUZZ_SECONDS="${POPIT_FUZZ_SECONDS:-20}" -DPOPIT_BENCH=OFF >/dev/null
   cmake --build build-asan -j"$jobs"
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs")
 fi

@@ -103,7 +103,7 @@ class LeaderboardTest : public ::testing::Test {
 
   // Builds the scene: the leaderboard object, and detection when asked.
   void open(bool withDetection = false, size_t rows = 10) {
-    e.registerScene("Board", [this, withDetection, rows](engine::Scene& s) {
+    e.registerScene("Board", [withDetection, rows](engine::Scene& s) {
       auto& board = s.addRoot("Board");
       board.add<HighScores>();
       auto& view = board.add<DisplayHighscores>();
