@@ -29,6 +29,7 @@ class LocalServices {
   engine::Result<void> start(engine::Settings& settings, const std::filesystem::path& dataDir);
 
   bool running() const { return process_.running(); }
+  int pid() const { return process_.pid(); }
   const std::string& baseUrl() const { return baseUrl_; }
 
  private:
