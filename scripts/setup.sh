@@ -14,6 +14,7 @@ packages=(
   zenity
   libvorbis-dev libmpg123-dev libmp3lame-dev libdeflate-dev
   wrk iso-codes iso-flags-png-320x240
+  librsvg2-bin desktop-file-utils appstream
 )
 
 missing=()
