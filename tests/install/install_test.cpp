@@ -116,8 +116,11 @@ TEST_F(Installed, TheInstalledGamePlaysToTheTopTenWithItsOwnServices) {
         "frame 10", "click Canvas/Gameplay/StopRelaxing/Card/GoHome", "frame 60", "click Canvas/Menu/Leaderboard"})
     ask(step);
   const std::string row = "Canvas/LeaderboardPanel/Leaderboard/Row0/";
+  // The services answer in real time, however fast the frames go: ask for
+  // up to half a minute.
   nlohmann::json name, flag;
-  for (int tries = 0; tries < 200; ++tries) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
     ask("frame 6");
     name = dump(row + "Name");
     flag = dump(row + "Flag");
@@ -133,7 +136,8 @@ TEST_F(Installed, TheInstalledGamePlaysToTheTopTenWithItsOwnServices) {
 }
 
 TEST(Package, TheDebDependsOnTheLibrariesItLinks) {
-  if (!programExists("dpkg-deb") || !programExists("dpkg-shlibdeps")) GTEST_SKIP() << "no dpkg-dev";
+  for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "readelf", "ldd"})
+    if (!programExists(tool)) GTEST_SKIP() << tool << " is missing";
   testing_support::TempDir out;
   Ran made =
       run({POPIT_CPACK, "--config", std::string(POPIT_BINARY_DIR) + "/CPackConfig.cmake", "-B", out.path().string()},
@@ -145,11 +149,39 @@ TEST(Package, TheDebDependsOnTheLibrariesItLinks) {
   ASSERT_FALSE(deb.empty()) << made.output;
   EXPECT_EQ(deb.filename().string().rfind("popit_" POPIT_VERSION, 0), 0u) << deb;
 
-  std::string depends = run({"dpkg-deb", "--field", deb.string(), "Depends"}).output;
-  for (const char* package :
-       {"libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libsdl2-ttf-2.0-0", "libepoxy0", "libcurl4", "libsqlite3-0",
-        "libstdc++6", "libc6", "fonts-dejavu-core", "iso-codes", "iso-flags-png-320x240"})
-    EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
+  // Each library a program names (readelf's NEEDED), found where the loader
+  // finds it (ldd), belongs to a package the .deb depends on.
+  std::string depends = ", " + run({"dpkg-deb", "--field", deb.string(), "Depends"}).output;
+  auto dependsOn = [&](const std::string& package) {
+    return depends.find(", " + package + " ") != std::string::npos ||
+           depends.find(", " + package + ",") != std::string::npos ||
+           depends.find(", " + package + "\n") != std::string::npos;
+  };
+  for (const char* program : {"popit", "popit-services"}) {
+    std::string binary = std::string(POPIT_BINARY_DIR) + "/" + program;
+    std::string dynamic = run({"readelf", "-d", binary}).output, loaded = run({"ldd", binary}).output;
+    int checked = 0;
+    for (size_t at = dynamic.find("Shared library: ["); at != std::string::npos;
+         at = dynamic.find("Shared library: [", at + 1)) {
+      size_t from = at + 17;
+      std::string library = dynamic.substr(from, dynamic.find(']', from) - from);
+      size_t line = loaded.find("\t" + library + " => ");
+      ASSERT_NE(line, std::string::npos) << program << " loads no " << library;
+      size_t pathAt = line + library.size() + 5;
+      std::string path = loaded.substr(pathAt, loaded.find(' ', pathAt) - pathAt);
+      // dpkg knows a file by the path its package installed it at.
+      std::string owner = run({"dpkg", "-S", path}).output;
+      if (owner.find(": ") == std::string::npos || owner.rfind("dpkg-query", 0) == 0)
+        owner = run({"dpkg", "-S", "/usr" + path}).output;
+      std::string package = owner.substr(0, owner.find_first_of(":,"));
+      EXPECT_TRUE(dependsOn(package)) << program << ": " << library << " (" << package << ") in" << depends;
+      ++checked;
+    }
+    EXPECT_GT(checked, 5) << dynamic;
+  }
+  // The files the programs read at run time come from packages too.
+  for (const char* package : {"fonts-dejavu-core", "iso-codes", "iso-flags-png-320x240"})
+    EXPECT_TRUE(dependsOn(package)) << package << " in" << depends;
   std::string contents = run({"dpkg-deb", "--contents", deb.string()}).output;
   for (std::string f :
        {"./usr/bin/popit", "./usr/bin/popit-services", "./usr/share/applications/" POPIT_APP_ID ".desktop"})
