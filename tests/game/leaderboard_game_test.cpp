@@ -215,7 +215,13 @@ TEST_F(LocalServicesGame, PopsOfAToyAndOfAnAdventureReachTheTopTenWithTheirFlags
   EXPECT_EQ(game.row(2), "C\xc3\xb4te d'Ivoire|3");
   for (size_t i = 3; i < size_t(content::kLeaderboardRows); ++i) EXPECT_EQ(game.row(i), "-|-");
   auto& flags = game.view().flags;
-  ASSERT_TRUE(game.frameUntil([&] { return flags[0]->sprite && flags[1]->sprite && flags[2]->sprite; }));
+  // Each row's own flag: the rows moved, and a row keeps its old flag until the new one comes.
+  const char* countries[] = {"Japan", "Norway", "C\xc3\xb4te d'Ivoire"};
+  ASSERT_TRUE(game.frameUntil([&] {
+    for (size_t i = 0; i < 3; ++i)
+      if (!flags[i]->sprite || flags[i]->sprite->name != std::string("Flag ") + countries[i]) return false;
+    return true;
+  }));
   for (size_t i = 0; i < 3; ++i) {
     ASSERT_TRUE(flags[i]->sprite->texture);
     EXPECT_EQ(flags[i]->sprite->texture->width, 320) << i;

@@ -108,26 +108,38 @@ TEST_F(Installed, TheInstalledGamePlaysToTheTopTenWithItsOwnServices) {
     auto lines = ask("dump " + target);
     return lines.size() == 1 ? nlohmann::json::parse(lines[0]) : nlohmann::json();
   };
-  // The steps of scripts/scenes/top_countries.txt.
+  // The services answer in real time, however fast the frames go: each wait
+  // below asks for up to half a minute.
+  auto within30s = [](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  // The steps of scripts/scenes/top_countries.txt, with a wait for the
+  // country first: pops played before it is known wait for a later play.
   for (const char* step :
-       {"frame 90", "click Canvas/LoadingArea/LoadingFinishButton", "frame 5", "click Canvas/WelcomePanel/Card/Close",
-        "frame 30", "click Canvas/Menu/Toys/Toy0", "frame 20", "drag 200 720 880 720 30", "drag 880 920 200 920 30",
+       {"frame 90", "click Canvas/LoadingArea/LoadingFinishButton", "frame 5", "click Canvas/WelcomePanel/Card/Close"})
+    ask(step);
+  bool detected = false;
+  within30s([&] {
+    ask("frame 6");
+    for (auto& line : ask("log")) detected = detected || line == "Norway";
+    return detected;
+  });
+  ASSERT_TRUE(detected) << "the installed services named no country";
+  for (const char* step :
+       {"frame 30", "click Canvas/Menu/Toys/Toy0", "frame 20", "drag 200 720 880 720 30", "drag 880 920 200 920 30",
         "drag 200 1120 880 1120 30", "drag 880 1320 200 1320 30", "frame 90", "click Canvas/Gameplay/TopBar/HomeButton",
         "frame 10", "click Canvas/Gameplay/StopRelaxing/Card/GoHome", "frame 60", "click Canvas/Menu/Leaderboard"})
     ask(step);
   const std::string row = "Canvas/LeaderboardPanel/Leaderboard/Row0/";
-  // The services answer in real time, however fast the frames go: ask for
-  // up to half a minute.
   nlohmann::json name, flag;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
+  within30s([&] {
     ask("frame 6");
     name = dump(row + "Name");
     flag = dump(row + "Flag");
-    if (name.value("text", "") == "Norway" && flag.dump().find("\"sprite\":\"Flag Norway\"") != std::string::npos)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+    return name.value("text", "") == "Norway" && flag.dump().find("\"sprite\":\"Flag Norway\"") != std::string::npos;
+  });
   EXPECT_EQ(name.value("text", ""), "Norway") << name.dump();
   EXPECT_NE(flag.dump().find("\"sprite\":\"Flag Norway\""), std::string::npos) << flag.dump();
   EXPECT_TRUE(fs::exists(home.path() / "data/services/leaderboard.sqlite"));
