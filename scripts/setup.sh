@@ -11,9 +11,10 @@ packages=(
   nlohmann-json3-dev libstb-dev libcpp-httplib-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0
-  zenity xclip
+  zenity
   libvorbis-dev libmpg123-dev libmp3lame-dev libdeflate-dev
-  wrk iso-codes
+  wrk iso-codes iso-flags-png-320x240
+  librsvg2-bin desktop-file-utils appstream
 )
 
 missing=()

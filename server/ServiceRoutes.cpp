@@ -155,7 +155,7 @@ class Routes {
       if (auto it = flags_.find(name); it != flags_.end()) png = it->second;
     }
     if (!png) {
-      png = std::make_shared<const std::string>(flagBadgePng(name));
+      png = std::make_shared<const std::string>(flagPng(name));
       std::lock_guard lock(flagMutex_);
       if (flags_.size() >= 1024) flags_.clear();  // names are few; this only bounds memory
       flags_[name] = png;

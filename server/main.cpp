@@ -29,7 +29,8 @@ const char* kUsage =
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:0, a free port)\n"
     "  --data-dir DIR      folder of the leaderboard's SQLite file\n"
     "  --config FILE       settings: [leaderboard] public_code, private_code; [local] country\n"
-    "  --parent PID        end when process PID (the game that started it) ends\n";
+    "  --parent PID        end when process PID (the game that started it) ends\n"
+    "  --version           print the version and quit\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "popit-services: %s\n", message.c_str());
@@ -52,9 +53,10 @@ bool splitHostPort(const std::string& s, std::string& host, int& port) {
 int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:0", dataDir, config;
   int parent = -1;
-  bool help = false;
+  bool help = false, version = false;
   engine::CommandLine flags;
   flags.flag({"--help", "-h"}, help, true);
+  flags.flag({"--version"}, version, true);
   flags.text({"--listen"}, listen);
   flags.text({"--data-dir"}, dataDir);
   flags.text({"--config"}, config);
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
   }
   if (help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (version) {
+    std::puts("popit-services " POPIT_VERSION);
     return 0;
   }
   if (dataDir.empty()) return fail(std::string("--data-dir is needed\n") + kUsage);

@@ -10,6 +10,7 @@
 #include "app/LocalServices.h"
 #include "app/ScriptRunner.h"
 #include "backends/desktop/DesktopServices.h"
+#include "backends/sdl/SdlServices.h"
 #include "backends/sdl/Window.h"
 #include "content/DemoScene.h"
 #include "content/GameScene.h"
@@ -95,7 +96,10 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     else
       soundPending = true;
     // A person is playing: the file dialog, the browser, the clipboard.
-    if (options.script.empty()) backends::desktop::installDesktopServices(engine);
+    if (options.script.empty()) {
+      backends::desktop::installDesktopServices(engine);
+      backends::sdl::installSdlServices(engine);
+    }
   }
   try {
     engine.openScene(first);

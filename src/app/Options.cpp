@@ -14,8 +14,11 @@ const char* usageText() {
          "                      (ended by an empty line) before reading the next\n"
          "  --screenshot FILE   save a PNG of the window after --frames N frames, then quit\n"
          "  --data-dir DIR      keep saved toys and settings in DIR\n"
-         "  --config FILE       read settings from FILE\n";
+         "  --config FILE       read settings from FILE\n"
+         "  --version           print the version and quit\n";
 }
+
+const char* versionText() { return "popit " POPIT_VERSION "\n"; }
 
 engine::Result<Options> parseOptions(const std::vector<std::string>& args) {
   Options o;
@@ -23,6 +26,7 @@ engine::Result<Options> parseOptions(const std::vector<std::string>& args) {
   flags.flag({"--headless"}, o.headless);
   flags.flag({"--fullscreen"}, o.fullscreen);
   flags.flag({"--help", "-h"}, o.help);
+  flags.flag({"--version"}, o.version, true);
   flags.text({"--script"}, o.script);
   flags.text({"--data-dir"}, o.dataDir);
   flags.text({"--config"}, o.config);
@@ -30,6 +34,7 @@ engine::Result<Options> parseOptions(const std::vector<std::string>& args) {
   flags.text({"--scene"}, o.scene);
   flags.number({"--frames"}, o.frames);
   if (auto read = flags.parse(args); !read) return engine::fail(read.error());
+  if (o.version) return o;
   if (!o.screenshot.empty() && o.frames < 0) return engine::fail("--screenshot needs --frames N");
   if (o.headless && o.script.empty() && o.frames < 0)
     return engine::fail("--headless needs --script FILE or --frames N");

@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "popit: %s\n%s", options.error().c_str(), app::usageText());
     return 2;
   }
+  if (options->version) {
+    std::fputs(app::versionText(), stdout);
+    return 0;
+  }
   if (options->help) {
     std::fputs(app::usageText(), stdout);
     return 0;

@@ -362,6 +362,7 @@ TEST(Options, FlagsAndTheirErrors) {
   struct Case {
     std::vector<std::string> args;
     const char* error;  // "" when the flags are good
+    bool version = false;
   } cases[] = {
       {{}, ""},
       {{"--headless", "--script", "s.txt", "--data-dir", "d"}, ""},
@@ -372,10 +373,15 @@ TEST(Options, FlagsAndTheirErrors) {
       {{"--frames", "x"}, "--frames needs a whole number, not \"x\""},
       {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
       {{"--bogus"}, "unknown flag \"--bogus\""},
+      {{"--version", "--bogus"}, "", true},  // the version, whatever follows
+      {{"--headless", "--version"}, "", true},
   };
   for (auto& c : cases) {
     auto o = app::parseOptions(c.args);
     EXPECT_EQ(o.ok(), std::string(c.error).empty());
     EXPECT_EQ(o.error(), c.error);
+    if (o) {
+      EXPECT_EQ(o->version, c.version);
+    }
   }
 }

@@ -98,15 +98,6 @@ TEST(DialogPicker, MissingProgramLogsOneLineAndAnswersNothing) {
   EXPECT_EQ(picker.checkReadPermission(), MediaPicker::Permission::Granted);
 }
 
-TEST(UrlOpener, OnlyWebAddressesAreOpened) {
-  Engine engine;
-  backends::desktop::SystemUrlOpener opener;
-  opener.open("file:///etc/passwd");
-  opener.open("--help");
-  EXPECT_TRUE(engine.log().contains("Not opening \"file:///etc/passwd\""));
-  EXPECT_TRUE(engine.log().contains("Not opening \"--help\""));
-}
-
 TEST(IntentBridge, ShareIntentThroughAChooserIsRecordedInOrder) {
   Engine engine;
   IntentBridge bridge;

@@ -203,6 +203,27 @@ TEST_F(LeaderboardTest, ViewKeepsWhatItShowedOnBadLists) {
   EXPECT_EQ(view->rNames[0]->text, "A");
 }
 
+TEST_F(LeaderboardTest, AFlagIsShownWithoutItsClearMargin) {
+  set([](auto& s) { s.top = "Framed|3\nPlain|2\nClear|1\n"; });
+  open();
+  ASSERT_TRUE(frameUntil([&] { return view->flags[0]->sprite && view->flags[1]->sprite && view->flags[2]->sprite; }));
+  struct Case {
+    size_t row;
+    engine::Rect shown;
+  } cases[] = {
+      {0, {3, 3, 6, 4}},  // a 12 x 10 picture with a 3-pixel margin
+      {1, {0, 0, 6, 4}},
+      {2, {0, 0, 4, 4}},  // nothing opaque: the whole picture
+  };
+  for (auto& c : cases) {
+    const auto& r = view->flags[c.row]->sprite->rect;
+    EXPECT_EQ(r.x, c.shown.x) << c.row;
+    EXPECT_EQ(r.y, c.shown.y) << c.row;
+    EXPECT_EQ(r.w, c.shown.w) << c.row;
+    EXPECT_EQ(r.h, c.shown.h) << c.row;
+  }
+}
+
 TEST_F(LeaderboardTest, EmptyListShowsDashesAndLoadsNoFlags) {
   set([](auto& s) { s.top = ""; });
   open();

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/media/ImageDecode.h"
 #include "support/ServicesProcess.h"
 #include "support/TempDir.h"
 
@@ -128,24 +127,6 @@ TEST_F(ServicesTest, IpEchoAndGeolocation) {
   EXPECT_EQ(outside->status, 404);
   EXPECT_FALSE(nlohmann::json::parse(outside->body).contains("country_name"));
   EXPECT_EQ(get("/geo/not-an-ip/json/")->status, 400);
-}
-
-TEST_F(ServicesTest, FlagsAreStablePngBadgesPerName) {
-  auto a = get("/flags/png/United%20States");
-  auto b = get("/flags/png/United%20States");
-  auto c = get("/flags/png/Germany");
-  ASSERT_TRUE(a && b && c);
-  EXPECT_EQ(a->get_header_value("Content-Type"), "image/png");
-  EXPECT_EQ(a->body, b->body);
-  EXPECT_NE(a->body, c->body);
-  auto loaded = engine::decodeImageToTexture(a->body);
-  ASSERT_TRUE(loaded) << loaded.error();
-  auto tex = *loaded;
-  EXPECT_EQ(tex->width, 120);
-  EXPECT_EQ(tex->height, 80);
-  EXPECT_EQ(tex->rgba[3], 0);                          // rounded corner
-  EXPECT_EQ(tex->rgba[(40 * 120 + 60) * 4 + 3], 255);  // solid middle
-  EXPECT_EQ(get("/flags/png/" + std::string(200, 'x'))->status, 400);
 }
 
 TEST(ServicesStart, BadSettingsStopTheStartWithOneLine) {

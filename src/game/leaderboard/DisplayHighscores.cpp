@@ -1,5 +1,7 @@
 #include "game/leaderboard/DisplayHighscores.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
@@ -9,6 +11,22 @@
 #include "game/leaderboard/HighScores.h"
 
 namespace game {
+
+namespace {
+// The part of a flag picture that is not see-through: flag pictures often
+// sit in a clear margin, which would leave the flag small in its slot.
+engine::Rect opaquePart(const engine::Texture& t) {
+  int x0 = t.width, y0 = t.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x)
+      if (t.rgba[(size_t(y) * t.width + x) * 4 + 3] >= 128) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return {0, 0, float(t.width), float(t.height)};  // all clear: shown whole
+  return {float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1)};
+}
+}  // namespace
 
 void DisplayHighscores::inspect(engine::Inspector& out) const {
   out.field("rNames", rNames);
@@ -76,7 +94,9 @@ engine::Routine DisplayHighscores::SetFlag(engine::Ref<engine::Image> flag, std:
                      (request->error.empty() ? texture.error() : request->error));
     co_return;
   }
-  if (auto* image = flag.get()) image->sprite = engine::spriteFromTexture(*texture);
+  auto sprite = engine::spriteFromTexture(*texture);
+  sprite->rect = opaquePart(**texture);
+  if (auto* image = flag.get()) image->sprite = sprite;
 }
 
 }  // namespace game
