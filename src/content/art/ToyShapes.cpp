@@ -70,10 +70,10 @@ enum class Pack { Hexagonal, Rows, Rings };
 struct Layout {
   Pack pack = Pack::Hexagonal;
   float radius = 64;
-  int symmetry = 1;              // rings: a ring's count is a multiple of this
-  Vec2 ringCentre{0, 0};         // rings, as the player sees the outline
-  float firstRing = 0;           // rings: the first one's radius (0: a pitch)
-  std::vector<Vec2> extras{};    // single bubbles besides the packing (ears, a head), as seen
+  int symmetry = 1;            // rings: a ring's count is a multiple of this
+  Vec2 ringCentre{0, 0};       // rings, as the player sees the outline
+  float firstRing = 0;         // rings: the first one's radius (0: a pitch)
+  std::vector<Vec2> extras{};  // single bubbles besides the packing (ears, a head), as seen
 };
 
 struct Colours {
@@ -140,7 +140,8 @@ ToyShape fromOutline(const std::string& name, const Polygon& seen, const Layout&
   }
   for (Vec2 e : layout.extras) {
     Vec2 q = own(e);
-    bool apart = std::all_of(pts.begin(), pts.end(), [&](const LatticePoint& p) { return glm::length(p.p - q) >= pitch; });
+    bool apart =
+        std::all_of(pts.begin(), pts.end(), [&](const LatticePoint& p) { return glm::length(p.p - q) >= pitch; });
     if (apart && contains(s.outline, q) && distanceToEdge(s.outline, q) >= clearance) pts.push_back({q, -1});
   }
   int rows = 0;
@@ -161,6 +162,7 @@ ToyShape fromOutline(const std::string& name, const Polygon& seen, const Layout&
   }
   s.rowColors = rowColours(colours, std::max(1, rows));
   s.trayColor = colours.tray;
+  s.theme = colours.theme;
   s.cardColor = glm::mix(s.rowColors.front(), Vec4(1), 0.8f);
   s.difficulty = int(s.bubbles.size());
   return s;
@@ -229,7 +231,8 @@ ToyShape round() {
     b.push_back({325 * std::cos(a), 325 * std::sin(a)});
     rows.push_back(2 + i % 2);
   }
-  const float size = 2 * 325 + 2 * 68 + 90;
+  // A little wider than it first was, so the outer rings keep the margin.
+  const float size = 2 * 325 + 2 * 68 + 96;
   return handLaid("Round", size, size, size * 0.5f, 68, b, rows, 40, 260, {0.9f, 1.0f, 0.9f, 1});
 }
 
@@ -237,7 +240,8 @@ ToyShape round() {
 
 Polygon regular(int corners, float radius, float firstDegrees) {
   Polygon p;
-  for (int i = 0; i < corners; ++i) p.push_back(polar({0, 0}, radius, firstDegrees + 360.0f * float(i) / float(corners)));
+  for (int i = 0; i < corners; ++i)
+    p.push_back(polar({0, 0}, radius, firstDegrees + 360.0f * float(i) / float(corners)));
   return p;
 }
 
@@ -318,8 +322,9 @@ ToyShape butterfly() {
 
 ToyShape dinosaur() {
   // A chunky one facing right: tail, plates on the back, a big head, two legs.
-  Path p({-490, -170});
-  p.cubicTo({-420, -110}, {-360, -40}, {-330, 40});
+  // The tail ends blunt: a rim cannot follow a tip thinner than itself.
+  Path p({-490, -120});
+  p.cubicTo({-420, -90}, {-360, -40}, {-330, 40});
   p.lineTo({-320, 190});
   p.lineTo({-220, 140});
   p.lineTo({-160, 300});
@@ -337,7 +342,7 @@ ToyShape dinosaur() {
   p.lineTo({-140, -350});
   p.lineTo({-300, -350});
   p.lineTo({-300, -230});
-  p.cubicTo({-380, -220}, {-440, -210}, {-490, -170});
+  p.cubicTo({-380, -220}, {-440, -220}, {-490, -210});
   Layout l{Pack::Hexagonal, 60, 1, {}, 0, {{330, 330}}};
   return fromOutline("Dinosaur", roundCorners(p.flatten(), 40), l, {Theme::TwoTone, 120, 85, {0.70f, 0.88f, 0.62f, 1}});
 }
@@ -489,10 +494,13 @@ std::string cardName(const ToyShape& shape) {
   return out;
 }
 
+std::vector<ToyShape> makeToyShapes() {
+  return {square(),   hexagon(), round(), heart(),    star(),   octagon(), triangle(), cat(),    bear(), butterfly(),
+          dinosaur(), unicorn(), fish(),  iceCream(), rocket(), avocado(), rainbow(),  flower(), cloud()};
+}
+
 const std::vector<ToyShape>& toyShapes() {
-  static const std::vector<ToyShape> shapes{square(),    hexagon(),  round(),   heart(), star(),     octagon(), triangle(),
-                                            cat(),       bear(),     butterfly(), dinosaur(), unicorn(), fish(),
-                                            iceCream(),  rocket(),   avocado(), rainbow(), flower(),   cloud()};
+  static const std::vector<ToyShape> shapes = makeToyShapes();
   return shapes;
 }
 

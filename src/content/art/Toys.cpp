@@ -99,7 +99,9 @@ struct Built {
   Ref<MeshRenderer> body;
 };
 
-Built fillVisual(Object& root, const ToyShape& shape) {
+// `frontOnly`: the raised front faces and rings alone, for a likeness that
+// never turns round.
+Built fillVisual(Object& root, const ToyShape& shape, bool frontOnly = false) {
   const ToyMeshes& m = meshesFor(shape);
   Built out;
   auto& body = root.addChild("Body");
@@ -127,6 +129,12 @@ Built fillVisual(Object& root, const ToyShape& shape) {
       return refOf(&mr);
     };
     // Created as the not-pressed row: raised front, pressed-in back.
+    if (frontOnly) {
+      out.fronts.push_back(part("FrontPop", m.front, half, true));
+      out.rings.push_back(part("RingFront", m.ring, half, true));
+      out.slots.push_back(&slot);
+      continue;
+    }
     out.fronts.push_back(part("FrontPop", m.front, half, true));
     out.frontsPressed.push_back(part("FrontPopPressed", m.frontPressed, half, false));
     out.backs.push_back(part("BackPop", m.back, -half, false));
@@ -205,11 +213,11 @@ void fillPlayableToy(Object& root, const ToyShape& shape) {
 }
 
 std::shared_ptr<Template> playableTemplate(const ToyShape& shape) {
-  return std::make_shared<Template>(shape.name, [shape](Object& root) { fillPlayableToy(root, shape); });
+  return std::make_shared<Template>(cardName(shape), [shape](Object& root) { fillPlayableToy(root, shape); });
 }
 
 std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
-  return std::make_shared<Template>("Creating" + shape.name, [shape, model](Object& root) {
+  return std::make_shared<Template>("Creating" + cardName(shape), [shape, model](Object& root) {
     root.transform.localPosition = {0, 150, 0};
     root.transform.localScale = Vec3(0.85f);
     root.transform.setLocalEulerAngles({0, 180, 0});
@@ -250,7 +258,7 @@ std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
 }
 
 std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
-  return std::make_shared<Template>("Gallery" + shape.name, [shape](Object& root) {
+  return std::make_shared<Template>("Gallery" + cardName(shape), [shape](Object& root) {
     auto& rt = root.add<RectTransform>();
     rt.sizeDelta = {300, 380};
     auto& bg = root.add<Image>();
@@ -307,7 +315,7 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
 
 void fillToyPreview(Object& root, const ToyShape& shape) {
   root.transform.setLocalEulerAngles({0, 180, 0});
-  fillVisual(root, shape);
+  fillVisual(root, shape, true);
 }
 
 }  // namespace content

@@ -30,7 +30,8 @@ struct ToyShape {
   std::vector<engine::Vec4> rowColors;  // one per row
   engine::Vec4 trayColor{1, 1, 1, 1};
   engine::Vec4 cardColor{1, 1, 1, 1};  // the designer's card behind it
-  int difficulty = 0;                  // the adventure plays harder toys later
+  Theme theme = Theme::RainbowRows;
+  int difficulty = 0;  // the adventure plays harder toys later
 };
 
 // Tray and ring measures every toy shares, canvas pixels.
@@ -54,6 +55,8 @@ inline float bubbleClearance(float bubbleRadius) {
 // tray) keep their places and bubble order: saved toys name their shape by
 // place and paint their parts by slot.
 const std::vector<ToyShape>& toyShapes();
+// The same, laid out anew (toyShapes() keeps one copy for the run).
+std::vector<ToyShape> makeToyShapes();
 
 // The name of a shape's card object: its name without spaces, so a script
 // can name the path ("Shapes/List/Grid/IceCream").
@@ -81,7 +84,8 @@ std::shared_ptr<engine::Template> creationTemplate(const ToyShape& shape, int mo
 // picture and the small toy with its part references.
 std::shared_ptr<engine::Template> galleryTemplate(const ToyShape& shape);
 
-// Meshes only, for the menu cards: nothing to press.
+// Meshes only, for the menu cards: nothing to press, and only what faces
+// the player (the body, raised bubbles and front rings).
 void fillToyPreview(engine::Object& root, const ToyShape& shape);
 
 engine::Vec4 hsv(float h, float s, float v);

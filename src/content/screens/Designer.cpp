@@ -5,6 +5,7 @@
 
 #include "content/art/Catalogue.h"
 #include "content/art/Sounds.h"
+#include "content/components/GridPreviews.h"
 #include "content/components/HideWithScreen.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
@@ -65,11 +66,15 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   layout.columns = 4;
   layout.padding = 10;
   sv.content = refOf(&grt);
+  // The likenesses come as their cards come into view.
+  auto& previews = list.add<GridPreviews>();
+  previews.view = refOf(list.get<RectTransform>());
   for (size_t i = 0; i < shapes.size(); ++i) {
     auto& b = swatch(grid, cardName(shapes[i]), {0.5f, 1}, {0, 0}, {230, 250}, 48, shapes[i].cardColor,
                      ui.AllModelsUIPressed);
     onPress(b, "PopCreationHandler.ActivatingCurrentPopModel", designer, int(i));
-    toyPreview(b, shapes[i], 150.0f, 26.0f);
+    previews.cards.push_back({b.ref(), toyPreviewHolder(b, shapes[i], 150.0f, 26.0f).ref(),
+                              [shape = shapes[i]](Object& holder) { fillToyPreviewHolder(holder, shape); }});
     auto& l = b.addChild("Label");
     place(l, {0, 0}, {1, 0}, {0, 34}, {-16, 50});
     label(l, shapes[i].name, 36, kInk, true);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "content/components/GridPreviews.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
 #include "content/widgets/Palette.h"
@@ -41,6 +42,9 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   layout.columns = 3;
   layout.padding = 10;
   sv.content = refOf(&grt);
+  // The likenesses come as their cards come into view.
+  auto& previews = toys.add<GridPreviews>();
+  previews.view = refOf(toys.get<RectTransform>());
   const Vec4 tints[3] = {{1.0f, 0.93f, 0.96f, 1}, {0.92f, 0.95f, 1.0f, 1}, {0.93f, 1.0f, 0.95f, 1}};
   for (size_t i = 0; i < shapes.size(); ++i) {
     auto& card = grid.addChild("Toy" + std::to_string(i));
@@ -50,7 +54,8 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
     onPress(card, "SoundHandler.PlayBgMusic");
     // The toy to play comes from DefaultButtonPressed's own listener.
     card.add<DefaultButtonPressed>().model_index = int32_t(i);
-    toyPreview(card, shapes[i], 230.0f, 28.0f);
+    previews.cards.push_back({card.ref(), toyPreviewHolder(card, shapes[i], 230.0f, 28.0f).ref(),
+                              [shape = shapes[i]](Object& holder) { fillToyPreviewHolder(holder, shape); }});
     auto& name = card.addChild("Label");
     place(name, {0, 0}, {1, 0}, {0, 42}, {-20, 64});
     label(name, shapes[i].name, 44, kInk, true);

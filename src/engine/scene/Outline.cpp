@@ -128,7 +128,8 @@ Polygon Path::flatten(float tolerance) const {
         break;
       }
       case Kind::Cubic: {
-        float bend = 6.0f * std::max(glm::length(pc.from - 2.0f * pc.c1 + pc.c2), glm::length(pc.c1 - 2.0f * pc.c2 + pc.to));
+        float bend =
+            6.0f * std::max(glm::length(pc.from - 2.0f * pc.c1 + pc.c2), glm::length(pc.c1 - 2.0f * pc.c2 + pc.to));
         int n = piecesFor(bend, tolerance);
         for (int k = 1; k <= n; ++k) {
           float t = float(k) / float(n), u = 1 - t;
@@ -285,8 +286,19 @@ Bounds boundsOf(const Polygon& p) {
   return b;
 }
 
-bool clearOfEdge(const Polygon& p, Vec2 q, float clearance) {
-  return contains(p, q) && distanceToEdge(p, q) >= clearance;
+// Inside and at least `clearance` from every edge; most points of a
+// packing fail near an edge, so edges are tried before the inside test.
+bool clearOfEdge(const Polygon& p, const Bounds& b, Vec2 q, float clearance) {
+  if (q.x - clearance < b.lo.x || q.x + clearance > b.hi.x || q.y - clearance < b.lo.y || q.y + clearance > b.hi.y)
+    return false;
+  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+    Vec2 a = p[j], c = p[i];
+    if (q.x < std::min(a.x, c.x) - clearance || q.x > std::max(a.x, c.x) + clearance ||
+        q.y < std::min(a.y, c.y) - clearance || q.y > std::max(a.y, c.y) + clearance)
+      continue;
+    if (segmentDistance(q, a, c) < clearance) return false;
+  }
+  return contains(p, q);
 }
 
 }  // namespace
@@ -313,11 +325,12 @@ std::vector<LatticePoint> latticeInside(const Polygon& p, float pitch, float cle
       for (int r = firstRow; r >= lastRow; --r) {
         float y = mid.y + oy + float(r) * rowStep;
         float shift = ox + (hex && (r & 1) ? 0.5f * pitch : 0.0f);
-        int c0 = int(std::floor((b.lo.x - mid.x - shift) / pitch)), c1 = int(std::ceil((b.hi.x - mid.x - shift) / pitch));
+        int c0 = int(std::floor((b.lo.x - mid.x - shift) / pitch)),
+            c1 = int(std::ceil((b.hi.x - mid.x - shift) / pitch));
         bool any = false;
         for (int c = c0; c <= c1; ++c) {
           Vec2 q(mid.x + shift + float(c) * pitch, y);
-          if (!clearOfEdge(p, q, clearance)) continue;
+          if (!clearOfEdge(p, b, q, clearance)) continue;
           pts.push_back({q, rowNumber});
           any = true;
         }
@@ -350,7 +363,8 @@ std::vector<LatticePoint> ringsInside(const Polygon& p, Vec2 centre, float pitch
   float reach = 0;
   for (Vec2 q : p) reach = std::max(reach, glm::length(q - centre));
   if (firstRadius <= 0) firstRadius = pitch;
-  if (firstRadius >= pitch && clearOfEdge(p, centre, clearance)) out.push_back({centre, 0});
+  const Bounds b = boundsOf(p);
+  if (firstRadius >= pitch && clearOfEdge(p, b, centre, clearance)) out.push_back({centre, 0});
   std::vector<Vec2> pts, bestPts;
   for (int ring = 1; firstRadius + float(ring - 1) * pitch < reach; ++ring) {
     const float rho = firstRadius + float(ring - 1) * pitch;
@@ -365,7 +379,7 @@ std::vector<LatticePoint> ringsInside(const Polygon& p, Vec2 centre, float pitch
         for (int m = 0; m < count; ++m) {
           float a = turn + 2.0f * kPi * float(m) / float(count);
           Vec2 q = centre + rho * Vec2(std::cos(a), std::sin(a));
-          if (clearOfEdge(p, q, clearance)) pts.push_back(q);
+          if (clearOfEdge(p, b, q, clearance)) pts.push_back(q);
         }
         if (pts.size() > bestPts.size()) bestPts = pts;
       }
