@@ -103,7 +103,8 @@ TEST(Outline, RoundedCornersStayInsideTangentAndSimple) {
     EXPECT_LT(largestTurnDegrees(round), 25.0f) << "no sharp corner left";
     // Each outer corner loses, each inner one gains, what a circular fillet does.
     const float fillet = (1 - 3.14159265f / 4) * 60 * 60;
-    EXPECT_NEAR(polygonArea(round), polygonArea(sharp) - float(c.outer - c.inner) * fillet, 0.002f * polygonArea(sharp));
+    EXPECT_NEAR(polygonArea(round), polygonArea(sharp) - float(c.outer - c.inner) * fillet,
+                0.002f * polygonArea(sharp));
     for (Vec2 q : round) EXPECT_LT(distanceToEdge(sharp, q), 60.0f);
   }
   // A rectangle's corner of radius 60 comes within 60 (1 - 1/sqrt 2) of
@@ -215,7 +216,8 @@ TEST(Outline, ATrayFollowsAnOutlineThatIsNotConvex) {
       for (float y = 2.7f; y < 400; y += 11) {
         Vec2 p(x, y);
         bool inHole = glm::length(p - t.holes[0]) < 38 || glm::length(p - t.holes[1]) < 38;
-        bool nearHole = std::fabs(glm::length(p - t.holes[0]) - 40) < 3 || std::fabs(glm::length(p - t.holes[1]) - 40) < 3;
+        bool nearHole =
+            std::fabs(glm::length(p - t.holes[0]) - 40) < 3 || std::fabs(glm::length(p - t.holes[1]) - 40) < 3;
         if (nearHole) continue;
         if (inHole) {
           EXPECT_EQ(covers(p, z), 0) << x << ", " << y;

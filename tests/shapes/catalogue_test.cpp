@@ -93,16 +93,21 @@ TEST(Catalogue, TheChecksCatchABadShape) {
          for (Vec2& q : s.outline) q *= 0.8f;
          s.width *= 0.8f, s.height *= 0.8f;
        }},
-      {"a bubble moved off the tray", "lies outside the tray", [](ToyShape& s) { s.bubbles[0] = {2000, 0}; }},
+      {"a bubble moved off the tray", "lies outside the tray",
+       [](ToyShape& s) {
+         s.bubbles[0] = {2000, 0};
+       }},
       {"a bubble moved to the edge", "comes within the margin",
        [](ToyShape& s) { s.bubbles[0] = 0.97f * s.outline[0]; }},
       {"a bubble over another", "overlaps", [](ToyShape& s) { s.bubbles[1] = s.bubbles[0] + Vec2(40, 0); }},
       {"small bubbles", "too small for a finger", [](ToyShape& s) { s.bubbleRadius = 40; }},
-      {"too few bubbles", "not 10 to 60", [](ToyShape& s) {
+      {"too few bubbles", "not 10 to 60",
+       [](ToyShape& s) {
          s.bubbles.resize(4);
          s.rowOf.resize(4);
        }},
-      {"a sharp spike", "bends too sharply", [](ToyShape& s) {
+      {"a sharp spike", "bends too sharply",
+       [](ToyShape& s) {
          // A spike out of the top, narrower than the rim is round.
          Vec2 top(0, -1e9f);
          size_t at = 0;
