@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -151,15 +152,28 @@ TEST_F(GameDraw, OpeningAToyListsItsBubblesAndNotTheMenus) {
   EXPECT_EQ(list.meshes.size(), before);
 }
 
-// How many of a mesh's triangles lying in the plane z cover the point p.
-int coverCount(const Mesh& m, float z, Vec2 p) {
-  int n = 0;
+// The mesh's triangles that lie in the plane z and reach into the square of
+// half side `reach` about `centre`, as (x, y) corners.
+std::vector<std::array<Vec2, 3>> trianglesNear(const Mesh& m, float z, Vec2 centre, float reach) {
+  std::vector<std::array<Vec2, 3>> out;
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
     Vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
          c = m.vertices[m.indices[t + 2]].position;
     if (std::fabs(a.z - z) > 1e-3f || std::fabs(b.z - z) > 1e-3f || std::fabs(c.z - z) > 1e-3f) continue;
-    auto side = [&](Vec3 u, Vec3 v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
-    float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+    Vec2 lo = glm::min(Vec2(a), glm::min(Vec2(b), Vec2(c))), hi = glm::max(Vec2(a), glm::max(Vec2(b), Vec2(c)));
+    if (hi.x < centre.x - reach || lo.x > centre.x + reach || hi.y < centre.y - reach || lo.y > centre.y + reach)
+      continue;
+    out.push_back({Vec2(a), Vec2(b), Vec2(c)});
+  }
+  return out;
+}
+
+// How many of the triangles cover the point p.
+int coverCount(const std::vector<std::array<Vec2, 3>>& tris, Vec2 p) {
+  int n = 0;
+  for (const auto& t : tris) {
+    auto side = [&](Vec2 u, Vec2 v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
+    float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
     n += (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
   }
   return n;
@@ -204,12 +218,13 @@ TEST_F(GameDraw, EveryToysTrayIsOpenOnlyWhereItsBubblesCoverIt) {
     };
     int open = 0, whole = 0;
     for (float z : {e, -e})
-      for (const Vec2& c : shape.bubbles)
+      for (const Vec2& c : shape.bubbles) {
+        const auto near = trianglesNear(tray, z, c, ringOuter + 8.0f);
         for (float rho = 2.0f; rho < ringOuter + 8.0f; rho += 3.0f)
           for (int k = 0; k < 48; ++k) {
             float a = 6.2831853f * (float(k) + 0.37f) / 48.0f;
             Vec2 p = c + rho * Vec2(std::cos(a), std::sin(a));
-            int n = coverCount(tray, z, p);
+            int n = coverCount(near, p);
             if (rho < mouth - 0.5f) {
               ASSERT_EQ(n, 0) << "the tray shows inside a hollow's mouth at " << p.x << ", " << p.y;
               ++open;
@@ -221,6 +236,7 @@ TEST_F(GameDraw, EveryToysTrayIsOpenOnlyWhereItsBubblesCoverIt) {
               ++whole;
             }
           }
+      }
     EXPECT_GT(open, 1000);
     EXPECT_GT(whole, 100);
     tap("Canvas/Gameplay/TopBar/HomeButton");
