@@ -33,6 +33,7 @@ content::ToyShape gridShape(int columns, int rows) {
   s.name = "Grid";
   s.bubbles.clear();
   s.rowOf.clear();
+  while (s.rowColors.size() < 6) s.rowColors.push_back(content::hsv(60.0f * float(s.rowColors.size()), 0.55f, 0.97f));
   const float pitch = (s.width - 80) / float(std::max(columns, rows));
   s.bubbleRadius = pitch * 0.41f;
   for (int r = 0; r < rows; ++r)
@@ -53,7 +54,7 @@ struct RealGame {
     tap("Canvas/LoadingArea/LoadingFinishButton");
     tap("Canvas/WelcomePanel/Card/Close");
     if (columns > 0) PopsGameHandler::Instance->DefaultModels[0] = content::playableTemplate(gridShape(columns, rows));
-    tap("Canvas/Menu/Toys/Toy0");
+    tap("Canvas/Menu/Toys/Grid/Toy0");
     frames(30);
   }
   void frames(int n) {

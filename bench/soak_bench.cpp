@@ -144,7 +144,7 @@ struct Soak {
   }
 
   void relax(int toy) {
-    tap("Canvas/Menu/Toys/Toy" + std::to_string(toy));
+    tap("Canvas/Menu/Toys/Grid/Toy" + std::to_string(toy));
     for (int flip = 0; flip < 4; ++flip) {
       popSide(PopsGameHandler::Instance ? PopsGameHandler::Instance->current_pop_parent.get() : nullptr);
       wait(1.3);

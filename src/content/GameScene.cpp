@@ -84,6 +84,7 @@ void buildGameScene(Scene& s) {
     pops.MyPopModels.push_back(playableTemplate(shape));
   }
   auto& adv = handlers.addChild("AdventureGameHandler").add<AdventureGameHandler>();
+  for (const auto& shape : shapes) adv.AdventureDifficulty.push_back(shape.difficulty);
   auto& catalogue = handlers.addChild("MaterialHandler").add<MaterialHandler>();
   catalogue.page_sprites_list = backgroundSprites(e.resources());
   auto& creation = handlers.addChild("PopCreationHandler").add<PopCreationHandler>();

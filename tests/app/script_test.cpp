@@ -294,7 +294,7 @@ TEST(StdinScript, ADriverPlaysTheGameFromItsAnswers) {
   ASSERT_EQ(d.dump("Canvas/Menu")["active"], true);
 
   // The first toy; its bubbles are found by asking until nothing answers.
-  d.ask("click Canvas/Menu/Toys/Toy0");
+  d.ask("click Canvas/Menu/Toys/Grid/Toy0");
   d.ask("frame 2");
   std::vector<std::pair<double, double>> bubbles;
   for (int i = 0;; ++i) {

@@ -79,7 +79,7 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
   // The menu. A toy card's toy comes from DefaultButtonPressed's own listener.
   const auto& shapes = content::toyShapes();
   for (size_t i = 0; i < shapes.size(); ++i)
-    row("Canvas/Menu/Toys/Toy" + std::to_string(i),
+    row("Canvas/Menu/Toys/Grid/Toy" + std::to_string(i),
         {kTick, "SoundHandler.PlayBgMusic", "DefaultButtonPressed.ModelToPlay"});
   row("Canvas/Menu/Adventure", {kTick, "AdventureGameHandler.StartAdventureMode", "SoundHandler.PlayBgMusic"});
   // Opening the designer picks shape 0, which clicks by itself.
@@ -112,7 +112,7 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
   // The designer: entering, the shape, leaving.
   row(designer + "TopBar/HomeButton", {kTick, kDesigner + "ForceGoHomeConfirmation"});
   for (size_t i = 0; i < shapes.size(); ++i)
-    row(designer + "Shapes/" + shapes[i].name + "/Button",
+    row(designer + "Shapes/List/Grid/" + content::cardName(shapes[i]) + "/Button",
         {kDesigner + "ActivatingCurrentPopModel(" + std::to_string(i) + ")"});
   const std::string leave = overlay + "ForceGoHomePanel", startOver = overlay + "ForceBackPanel";
   row(leave + "/Card/Stay", {kTick, closes(leave)});
@@ -212,7 +212,7 @@ TEST_F(Bindings, TheNameFieldTellsTheDesignerAndTheToy) {
 TEST_F(Bindings, RunTimeListenersAreTheModesAndTheEntries) {
   toMenu();
   const std::string home = "Canvas/Gameplay/TopBar/HomeButton";
-  tap("Canvas/Menu/Toys/Toy0");
+  tap("Canvas/Menu/Toys/Grid/Toy0");
   expectRow(home, {kTick, "PopsGameHandler.ConfirmExit"});
   tap(home);
   tap("Canvas/Gameplay/StopRelaxing/Card/GoHome");
@@ -220,7 +220,7 @@ TEST_F(Bindings, RunTimeListenersAreTheModesAndTheEntries) {
   expectRow(home, {kTick, "AdventureGameHandler.ConfirmExit"});
   tap(home);
   tap("Canvas/Gameplay/StopAdventure/Card/GoHome");
-  tap("Canvas/Menu/Toys/Toy1");
+  tap("Canvas/Menu/Toys/Grid/Toy1");
   expectRow(home, {kTick, "PopsGameHandler.ConfirmExit"});
   tap(home);
   tap("Canvas/Gameplay/StopRelaxing/Card/GoHome");

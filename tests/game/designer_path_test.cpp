@@ -104,11 +104,11 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   toMenu();
   tap("Canvas/Menu/Create");
   ASSERT_TRUE(shown(kDesigner + "Shapes"));
-  tap(kDesigner + "Shapes/Hexagon/Button");
+  tap(kDesigner + "Shapes/List/Grid/Hexagon/Button");
   ASSERT_NE(toyUnderCreation(), nullptr);
   EXPECT_EQ(toyUnderCreation()->model_number, 1);
-  EXPECT_TRUE(shown(kDesigner + "Shapes/Hexagon/Selected"));
-  EXPECT_FALSE(shown(kDesigner + "Shapes/Square/Selected"));
+  EXPECT_TRUE(shown(kDesigner + "Shapes/List/Grid/Hexagon/Selected"));
+  EXPECT_FALSE(shown(kDesigner + "Shapes/List/Grid/Square/Selected"));
 
   // The leave question, answered "stay": nothing changes.
   tap(kDesigner + "TopBar/HomeButton");
@@ -144,7 +144,7 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   EXPECT_NE(nameOf(toyUnderCreation()->object().child(0)->get<MeshRenderer>()->material), material(kBody));
 
   // Again, for good.
-  tap(kDesigner + "Shapes/Hexagon/Button");
+  tap(kDesigner + "Shapes/List/Grid/Hexagon/Button");
   tap(kDesigner + "Shapes/Next");
   tap(kDesigner + "Paint/Palette/Material" + std::to_string(kBody) + "/Button");
   tap(kDesigner + "Paint/Body/Next");

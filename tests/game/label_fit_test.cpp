@@ -98,7 +98,7 @@ struct LabelFit : ::testing::TestWithParam<Phone>, testing_support::RealGame {
   // One relax play of a built-in toy and the way home; the rate prompt is
   // checked and let go when it comes.
   void playAndGoHome(int toy) {
-    tap("Canvas/Menu/Toys/Toy" + std::to_string(toy));
+    tap("Canvas/Menu/Toys/Grid/Toy" + std::to_string(toy));
     frames(2);
     check("relax play");
     tap("Canvas/Gameplay/TopBar/HomeButton");

@@ -106,7 +106,7 @@ struct BoardGame : testing_support::RealGame {
   // popped, the flip back, then home through the confirmation. Returns the
   // pops handed over.
   int32_t playToyAndGoHome(int toyIndex) {
-    tap("Canvas/Menu/Toys/Toy" + std::to_string(toyIndex));
+    tap("Canvas/Menu/Toys/Grid/Toy" + std::to_string(toyIndex));
     frames(2);
     AllPopChecker* toy = PopsGameHandler::Instance->current_pop_parent.get();
     EXPECT_NE(toy, nullptr);
