@@ -5,6 +5,7 @@
 // own recipe (content::playableTemplate) in its place.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -68,14 +69,27 @@ struct RealGame {
     engine.pointer().release();
     engine.frame(kFrame);
   }
-  // The bubble centres on the screen, in a serpentine row by row.
-  std::vector<Vec2> sweep() {
-    std::vector<Vec2> points;
+  // The toy in play, where the play screen holds it.
+  AllPopChecker* toy() {
     auto* toy = PopsGameHandler::Instance->current_pop_parent.get();
-    if (!toy) return points;
-    for (auto& pop : toy->AllPops)
-      if (auto* col = pop->object().get<BoxCollider>())
-        points.push_back(col->screenRect(*Camera::main(), engine.screenSize()).center());
+    Object* area = engine.find("Canvas/Gameplay/ModelsArea");
+    return toy && area && toy->object().parent() == area ? toy : nullptr;
+  }
+  // The bubble centres on the screen, in a serpentine row by row: left to
+  // right, then back right to left on the row below.
+  std::vector<Vec2> sweep() {
+    std::vector<std::vector<Vec2>> rows;
+    for (auto& pop : toy()->AllPops)
+      if (auto* col = pop->object().get<BoxCollider>()) {
+        Vec2 c = col->screenRect(*Camera::main(), engine.screenSize()).center();
+        if (rows.empty() || std::abs(rows.back().back().y - c.y) > 1.0f) rows.emplace_back();
+        rows.back().push_back(c);
+      }
+    std::vector<Vec2> points;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      std::sort(rows[r].begin(), rows[r].end(), [&](Vec2 a, Vec2 b) { return r % 2 == 0 ? a.x < b.x : a.x > b.x; });
+      points.insert(points.end(), rows[r].begin(), rows[r].end());
+    }
     return points;
   }
 };
@@ -83,11 +97,11 @@ struct RealGame {
 void BM_RealGameSweep(benchmark::State& state) {
   const int columns = int(state.range(0)), rows = int(state.range(1));
   RealGame game(columns, rows);
-  std::vector<Vec2> points = game.sweep();
-  if (points.empty()) {
-    state.SkipWithError("no toy was opened");
+  if (!game.toy()) {
+    state.SkipWithError("no toy was opened under Canvas/Gameplay/ModelsArea");
     return;
   }
+  std::vector<Vec2> points = game.sweep();
   auto& audio = static_cast<RecordingAudio&>(game.engine.audio());
   size_t i = 0;
   long long popsBefore = PopCountHandler::popCount;
@@ -100,8 +114,21 @@ void BM_RealGameSweep(benchmark::State& state) {
   state.counters["bubbles"] = double(points.size());
   state.counters["pops/frame"] = double(PopCountHandler::popCount - popsBefore) / double(i);
 }
-// 0 x 0: the built-in square toy (16 bubbles) as the menu opens it.
-BENCHMARK(BM_RealGameSweep)->Args({0, 0})->Args({12, 10})->Args({24, 20})->Args({48, 40});
+// 0 x 0: the built-in square toy (16 bubbles) as the menu opens it. Each
+// run is 5,760 frames from a fresh game, whole sweeps of every toy (120, 16,
+// 4 and 1 of them), so that runs of any length weigh the same work: on the
+// 1,920-bubble grid the colliders overlap (each is 20 canvas pixels wider
+// than its dome), the ray at a centre meets an earlier neighbour's, the last
+// row and column are never popped and the toy never turns, so its later
+// sweeps would pop nothing.
+BENCHMARK(BM_RealGameSweep)
+    ->Args({0, 0})
+    ->Args({12, 10})
+    ->Args({24, 20})
+    ->Args({48, 40})
+    ->Iterations(5760)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
