@@ -107,7 +107,10 @@ const std::vector<Change>& changes() {
          u.panel->get<RectTransform>()->sizeDelta = {-300, 40};
        },
        [](Engine&, UiScene& u) { u.hidden->setActive(true); }, true},
-      {"ParentResized", nullptr, [](Engine&, UiScene& u) { u.panel->get<RectTransform>()->sizeDelta = {-400, 100}; },
+      {"ParentResized", nullptr,
+       [](Engine&, UiScene& u) {
+         u.panel->get<RectTransform>()->sizeDelta = {-400, 100};
+       },
        true},
       {"ReAnchored", nullptr,
        [](Engine&, UiScene& u) {
@@ -115,11 +118,22 @@ const std::vector<Change>& changes() {
          rt->anchorMin = rt->anchorMax = {0, 0};
        },
        true},
-      {"PivotTurned", nullptr, [](Engine&, UiScene& u) { u.badge->get<RectTransform>()->pivot = {0, 1}; }, true},
-      {"ScreenSizeChanged", nullptr, [](Engine& e, UiScene&) { e.setScreenSize({1440, 1920}); }, true},
+      {"PivotTurned", nullptr,
+       [](Engine&, UiScene& u) {
+         u.badge->get<RectTransform>()->pivot = {0, 1};
+       },
+       true},
+      {"ScreenSizeChanged", nullptr,
+       [](Engine& e, UiScene&) {
+         e.setScreenSize({1440, 1920});
+       },
+       true},
       {"TextGrows", nullptr,
        [](Engine&, UiScene& u) { u.label->get<Text>()->text = "Pops <size=90>12345678901234567890</size>"; }, false},
-      {"ScrollViewMoved", nullptr, [](Engine&, UiScene& u) { u.view->get<RectTransform>()->anchoredPosition = {30, 250}; },
+      {"ScrollViewMoved", nullptr,
+       [](Engine&, UiScene& u) {
+         u.view->get<RectTransform>()->anchoredPosition = {30, 250};
+       },
        true},
       {"ScrollViewScrolled", nullptr, [](Engine&, UiScene& u) { u.view->get<ScrollView>()->scroll = 180; }, true},
       {"ScrolledPastItsContentThenTheContentShrinks",
@@ -138,7 +152,10 @@ const std::vector<Change>& changes() {
       {"GridColumnsChanged", nullptr, [](Engine&, UiScene& u) { u.content->get<GridLayout>()->columns = 2; }, true},
       {"MovedToAnotherParent", nullptr, [](Engine&, UiScene& u) { u.badge->setParent(u.cells[4]); }, true},
       {"PositionOverwrittenByOtherCode", nullptr,
-       [](Engine&, UiScene& u) { u.badge->transform.localPosition = {999, -999, 0}; }, false},
+       [](Engine&, UiScene& u) {
+         u.badge->transform.localPosition = {999, -999, 0};
+       },
+       false},
   };
   return all;
 }

@@ -42,7 +42,8 @@ inline std::vector<LaidOut> laidOut(engine::Engine& engine) {
     detail::eachCanvas(*root, [&](engine::Canvas& c) {
       detail::eachLaidOut(c.object(), [&](engine::Object& o) {
         auto* rt = o.get<engine::RectTransform>();
-        out.push_back({o.path(), rt->rectMin, rt->rectSize, {o.transform.localPosition.x, o.transform.localPosition.y}});
+        out.push_back(
+            {o.path(), rt->rectMin, rt->rectSize, {o.transform.localPosition.x, o.transform.localPosition.y}});
       });
     });
   return out;
