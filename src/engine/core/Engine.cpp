@@ -288,11 +288,7 @@ void Engine::runStarts() {
 }
 
 void Engine::runInput() {
-  {
-    auto fc = frameCache();
-    for (auto* c : fc->canvases)
-      if (fc->live(*c)) c->layout(screen_);
-  }
+  layoutUi(*this);
   if (pointer_.pressedThisFrame) pressOnUi_ = false;
   bool uiTook = processUiPointer(*this);
   if (pointer_.pressedThisFrame && uiTook) pressOnUi_ = true;

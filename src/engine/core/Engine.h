@@ -27,6 +27,7 @@ class Animator;
 class Canvas;
 class Camera;
 struct DrawPlan;
+struct UiPlan;
 
 // The active components of every scene in scene order, and those of them the
 // frame loop visits by kind. Built once and kept until the hierarchy changes
@@ -45,6 +46,9 @@ struct FrameCache {
   // what the draw list derives from them, made the first time one is built.
   std::vector<Component*> drawables;
   std::shared_ptr<DrawPlan> drawPlan;
+  // The rectangles the layout places and the elements that catch the
+  // pointer, made the first time the UI pass runs (UI.cpp).
+  std::shared_ptr<UiPlan> uiPlan;
   // Whether a component of these lists takes part right now: enabled, and
   // still on an active object if the hierarchy changed since the build.
   bool live(const Component& c) const { return version == hierarchyVersion() ? c.enabled() : c.isActiveAndEnabled(); }
