@@ -36,7 +36,7 @@ TEST_F(GameUi, EveryScreenStaysLaidOutAsFromScratch) {
       {"menu", [] {}},
       {"a toy opened",
        [&] {
-         tap("Canvas/Menu/Toys/Toy0");
+         tap("Canvas/Menu/Toys/Grid/Toy0");
          expectShown("Canvas/Gameplay");
        }},
       {"a wider screen",
@@ -86,7 +86,7 @@ TEST_F(GameUi, EveryScreenStaysLaidOutAsFromScratch) {
 
 TEST_F(GameUi, AButtonOverTheToyTakesThePressAndTheToyTakesItWhereNothingCoversIt) {
   toMenu();
-  tap("Canvas/Menu/Toys/Toy0");
+  tap("Canvas/Menu/Toys/Grid/Toy0");
   frames(30);
   ASSERT_NE(PopsGameHandler::Instance->current_pop_parent.get(), nullptr);
   tap("Canvas/Gameplay/TopBar/HomeButton");

@@ -1,10 +1,15 @@
 #include "content/components/GridPreviews.h"
 
+#include "engine/scene/UI.h"
+
 namespace content {
 
 void GridPreviews::update() {
   auto* v = view.get();
   if (!v) return;
+  // A screen shown earlier in this frame is placed only before drawing; its
+  // cards must be in place now, or they would show without pictures for a frame.
+  engine::layoutUi(engine());
   const engine::Vec2 lo = v->rectMin, hi = v->rectMin + v->rectSize;
   for (Card& c : cards) {
     auto* card = c.card.get();
