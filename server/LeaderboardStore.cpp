@@ -16,10 +16,13 @@ LeaderboardStore::LeaderboardStore(const std::filesystem::path& file) {
   sqlite3_busy_timeout(db_.get(), 2000);
   // WAL keeps reads off the writers' way; NORMAL syncs at checkpoints, so a
   // crash of this program loses nothing and a power cut at most the last adds.
+  // Checkpoints are this class's own (the hook below); a log that restarts
+  // is cut back to the size limit.
   const char* setup =
       "PRAGMA journal_mode=WAL;"
       "PRAGMA synchronous=NORMAL;"
       "PRAGMA wal_autocheckpoint=0;"
+      "PRAGMA journal_size_limit=4194304;"
       "CREATE TABLE IF NOT EXISTS scores (name TEXT PRIMARY KEY NOT NULL, score INTEGER NOT NULL);"
       "CREATE INDEX IF NOT EXISTS scores_by_score ON scores (score DESC, name);";
   if (db_.exec(setup) != SQLITE_OK) {
@@ -32,18 +35,30 @@ LeaderboardStore::LeaderboardStore(const std::filesystem::path& file) {
                         "ON CONFLICT (name) DO UPDATE SET score = excluded.score"),
         "prepare");
   check(select_.prepare(db_, "SELECT name, score FROM scores ORDER BY score DESC, name LIMIT ?1 OFFSET ?2"), "prepare");
+  sqlite3_wal_hook(
+      db_.get(),
+      [](void* self, sqlite3*, const char*, int frames) {
+        static_cast<LeaderboardStore*>(self)->walFrames_ = frames;
+        return SQLITE_OK;
+      },
+      this);
   if (checkpointDb_.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX) != SQLITE_OK) {
     checkpointDb_.close();
     throw std::runtime_error("cannot open " + file.string() + " a second time");
   }
   sqlite3_busy_timeout(checkpointDb_.get(), 2000);
+  // A connection checkpoints only once it has read the file and so knows
+  // that it is in WAL mode.
+  if (checkpointDb_.exec("SELECT count(*) FROM sqlite_master") != SQLITE_OK)
+    throw std::runtime_error("cannot read " + file.string() + ": " + checkpointDb_.message());
   checkpointer_ = std::thread([this] { checkpointLoop(); });
 }
 
 void LeaderboardStore::checkpointLoop() {
   std::unique_lock lock(stopMutex_);
   while (!stopping_) {
-    stopSignal_.wait_for(lock, std::chrono::milliseconds(500));
+    stopSignal_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_ || checkpointWanted_; });
+    checkpointWanted_ = false;
     lock.unlock();
     sqlite3_wal_checkpoint_v2(checkpointDb_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     lock.lock();
@@ -70,6 +85,18 @@ void LeaderboardStore::set(const std::string& name, int32_t score) {
   upsert_.bind(1, name);
   upsert_.bind(2, score);
   check(upsert_.step(), "add");
+  // The thread's passive checkpoints copy the log into the file without
+  // stopping anyone, but under steady writes the log never gets to start
+  // over. Past the limit this add (already committed) waits until it has.
+  if (walFrames_ >= kRestartFrames) {
+    sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  } else if (walFrames_ >= kCheckpointFrames) {
+    {
+      std::lock_guard stop(stopMutex_);
+      checkpointWanted_ = true;
+    }
+    stopSignal_.notify_all();
+  }
 }
 
 std::vector<Row> LeaderboardStore::list(int64_t offset, int64_t count) {

@@ -32,9 +32,15 @@ class LeaderboardStore {
   std::vector<Row> list(int64_t offset, int64_t count);
 
  private:
+  // Log frames (a page each) before the thread is woken for a checkpoint,
+  // and before an add waits for one that starts the log over: about 4 MB.
+  static constexpr int kCheckpointFrames = 256;
+  static constexpr int kRestartFrames = 1024;
+
   void check(int rc, const char* what);
   void checkpointLoop();
   std::mutex mutex_;
+  int walFrames_ = 0;  // frames in the log after the last commit
   engine::SqliteDb db_;
   engine::SqliteStatement upsert_, select_;
   // Checkpoints (and their fsync) run on a thread and connection of their
@@ -44,6 +50,7 @@ class LeaderboardStore {
   std::mutex stopMutex_;
   std::condition_variable stopSignal_;
   bool stopping_ = false;
+  bool checkpointWanted_ = false;
 };
 
 }  // namespace services

@@ -1,0 +1,34 @@
+#pragma once
+// The built web game, served from one folder by popit-services --web DIR:
+// each file with its content type, gzipped once when the client takes it,
+// and with the cross-origin isolation headers its threads need.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "HttpServer.h"
+
+namespace services {
+
+class WebFiles {
+ public:
+  // Throws std::runtime_error when `root` is no folder.
+  explicit WebFiles(const std::filesystem::path& root);
+  void handle(const HttpRequest& req, HttpResponse& res);
+
+  // The type of a file by its name's ending; application/octet-stream when unknown.
+  static std::string contentType(const std::string& file);
+
+ private:
+  struct Entry;
+  std::shared_ptr<Entry> load(const std::filesystem::path& file, std::string& error);
+
+  std::filesystem::path root_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<Entry>> cache_;
+  size_t cachedBytes_ = 0;
+};
+
+}  // namespace services
