@@ -34,7 +34,16 @@ LeaderboardStore::LeaderboardStore(const std::filesystem::path& file) {
                         "INSERT INTO scores (name, score) VALUES (?1, ?2) "
                         "ON CONFLICT (name) DO UPDATE SET score = excluded.score"),
         "prepare");
-  check(select_.prepare(db_, "SELECT name, score FROM scores ORDER BY score DESC, name LIMIT ?1 OFFSET ?2"), "prepare");
+  // Lists read on a connection of their own, so that an add waiting for a
+  // checkpoint holds up no list.
+  if (readDb_.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX) != SQLITE_OK) {
+    readDb_.close();
+    throw std::runtime_error("cannot open " + file.string() + " a second time");
+  }
+  sqlite3_busy_timeout(readDb_.get(), 2000);
+  if (select_.prepare(readDb_, "SELECT name, score FROM scores ORDER BY score DESC, name LIMIT ?1 OFFSET ?2") !=
+      SQLITE_OK)
+    throw std::runtime_error("prepare: " + readDb_.message());
   sqlite3_wal_hook(
       db_.get(),
       [](void* self, sqlite3*, const char*, int frames) {
@@ -60,7 +69,10 @@ void LeaderboardStore::checkpointLoop() {
     stopSignal_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_ || checkpointWanted_; });
     checkpointWanted_ = false;
     lock.unlock();
-    sqlite3_wal_checkpoint_v2(checkpointDb_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    {
+      std::lock_guard one(checkpointMutex_);
+      sqlite3_wal_checkpoint_v2(checkpointDb_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
     lock.lock();
   }
 }
@@ -89,6 +101,8 @@ void LeaderboardStore::set(const std::string& name, int32_t score) {
   // stopping anyone, but under steady writes the log never gets to start
   // over. Past the limit this add (already committed) waits until it has.
   if (walFrames_ >= kRestartFrames) {
+    // SQLite refuses a second checkpoint at once rather than wait for the first.
+    std::lock_guard one(checkpointMutex_);
     sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
   } else if (walFrames_ >= kCheckpointFrames) {
     {
@@ -100,14 +114,14 @@ void LeaderboardStore::set(const std::string& name, int32_t score) {
 }
 
 std::vector<Row> LeaderboardStore::list(int64_t offset, int64_t count) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(readMutex_);
   std::vector<Row> out;
   engine::SqliteReset r{select_};
   select_.bind(1, count);
   select_.bind(2, offset);
   int rc;
   while ((rc = select_.step()) == SQLITE_ROW) out.push_back({select_.text(0), select_.int32(1)});
-  check(rc, "list");
+  if (rc != SQLITE_DONE) throw std::runtime_error("list: " + readDb_.message());
   return out;
 }
 

@@ -33,19 +33,23 @@ class LeaderboardStore {
 
  private:
   // Log frames (a page each) before the thread is woken for a checkpoint,
-  // and before an add waits for one that starts the log over: about 4 MB.
+  // and before an add waits for one that starts the log over: about 6 MB.
   static constexpr int kCheckpointFrames = 256;
-  static constexpr int kRestartFrames = 1024;
+  static constexpr int kRestartFrames = 1536;
 
   void check(int rc, const char* what);
   void checkpointLoop();
   std::mutex mutex_;
   int walFrames_ = 0;  // frames in the log after the last commit
   engine::SqliteDb db_;
-  engine::SqliteStatement upsert_, select_;
+  engine::SqliteStatement upsert_;
+  std::mutex readMutex_;
+  engine::SqliteDb readDb_;
+  engine::SqliteStatement select_;
   // Checkpoints (and their fsync) run on a thread and connection of their
   // own, so that no request waits for the disk.
   engine::SqliteDb checkpointDb_;
+  std::mutex checkpointMutex_;  // one checkpoint at a time, of either connection
   std::thread checkpointer_;
   std::mutex stopMutex_;
   std::condition_variable stopSignal_;

@@ -110,6 +110,37 @@ WebFiles::WebFiles(const fs::path& root) {
   std::error_code ec;
   root_ = fs::canonical(root, ec);
   if (ec || !fs::is_directory(root_, ec)) throw std::runtime_error("--web: \"" + root.string() + "\" is no folder");
+  warmer_ = std::thread([this] { warm(); });
+}
+
+WebFiles::~WebFiles() {
+  stopping_ = true;
+  if (warmer_.joinable()) warmer_.join();
+}
+
+void WebFiles::warm() {
+  std::error_code ec;
+  int files = 0;
+  for (fs::recursive_directory_iterator it(root_, ec), end; !ec && it != end && !stopping_; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || ++files > 1000) continue;
+    std::string error;
+    fs::path real = fs::canonical(it->path(), ec);
+    if (ec) continue;
+    if (auto entry = load(real, error); entry && worthCompressing(contentType(real.filename().string())))
+      std::call_once(entry->gzipOnce, [&] { compress(*entry); });
+  }
+}
+
+void WebFiles::compress(Entry& entry) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(9);
+  if (!c) return;
+  std::string out(libdeflate_gzip_compress_bound(c, entry.raw->size()), '\0');
+  size_t n = libdeflate_gzip_compress(c, entry.raw->data(), entry.raw->size(), out.data(), out.size());
+  libdeflate_free_compressor(c);
+  if (n > 0 && n < entry.raw->size()) {
+    out.resize(n);
+    entry.gzip = std::make_shared<const std::string>(std::move(out));
+  }
 }
 
 std::string WebFiles::contentType(const std::string& file) {
@@ -224,17 +255,7 @@ void WebFiles::handle(const HttpRequest& req, HttpResponse& res) {
   if (worthCompressing(res.contentType)) {
     res.header("Vary", "Accept-Encoding");
     if (acceptsGzip(req.header("Accept-Encoding"))) {
-      std::call_once(entry->gzipOnce, [&] {
-        libdeflate_compressor* c = libdeflate_alloc_compressor(9);
-        if (!c) return;
-        std::string out(libdeflate_gzip_compress_bound(c, entry->raw->size()), '\0');
-        size_t n = libdeflate_gzip_compress(c, entry->raw->data(), entry->raw->size(), out.data(), out.size());
-        libdeflate_free_compressor(c);
-        if (n > 0 && n < entry->raw->size()) {
-          out.resize(n);
-          entry->gzip = std::make_shared<const std::string>(std::move(out));
-        }
-      });
+      std::call_once(entry->gzipOnce, [&] { compress(*entry); });
       if (entry->gzip) {
         body = entry->gzip;
         tag.insert(tag.size() - 1, "-gz");

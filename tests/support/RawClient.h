@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -73,6 +72,16 @@ class RawClient {
     }
     return received_;
   }
+  // Waits up to `waitMs` for bytes and takes those that have come.
+  void readSome(int waitMs) {
+    if (ended_ || !readable(waitMs)) return;
+    char buf[65536];
+    ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0)
+      ended_ = true;
+    else
+      received_.append(buf, static_cast<size_t>(n));
+  }
   // Reads until the server closes (or `waitMs` passes): whether it did.
   bool readToEnd(int waitMs) {
     read(waitMs);
@@ -98,7 +107,7 @@ class RawClient {
       int left = static_cast<int>(
           std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
       if (ended_ || left <= 0) return "";
-      read(std::min(left, 50));
+      readSome(left);
     }
   }
   const std::string& received() const { return received_; }
