@@ -330,10 +330,12 @@ int HttpServer::start(const std::string& host, int port) {
 
   HttpLimits& l = impl_->limits;
   // Room for the sockets beside the connections (the store, the listener).
-  l.maxConnections = std::max(1, std::min(l.maxConnections, raiseOpenFileLimit() - 64));
+  int openFiles = raiseOpenFileLimit();
+  l.maxConnections = std::max(1, std::min(l.maxConnections, openFiles - 64));
   // The library's own caps sit above these, so the refusals here get to
   // answer; past them it closes without a word.
-  unsigned hardLimit = static_cast<unsigned>(l.maxConnections + l.maxConnections / 8 + 16);
+  unsigned hardLimit = static_cast<unsigned>(
+      std::max(l.maxConnections + 1, std::min(l.maxConnections + l.maxConnections / 8 + 16, openFiles - 32)));
   unsigned perAddressHard = static_cast<unsigned>(l.maxPerAddress * 2 + 8);
   unsigned inactivity = static_cast<unsigned>(std::max(l.requestTimeoutMs, l.idleTimeoutMs) / 1000 + 5);
   // A connection's whole memory: its request's headers must fit, with room

@@ -22,7 +22,7 @@ struct HttpLimits {
   int maxHeaders = 100;  // more get 431, as do more bytes of headers
   size_t maxHeaderBytes = 16 * 1024;
   size_t maxBodyBytes = 64 * 1024;  // 413 past it (no route reads a body)
-  int threads = 4;
+  int threads = 8;
 };
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;

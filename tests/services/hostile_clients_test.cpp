@@ -217,4 +217,25 @@ TEST_F(HostileClients, HugeRequestsAreRefusedAndLeaveNothingBehind) {
   EXPECT_LT(residentKb() - before, 32 * 1024);
 }
 
+TEST(HostileClientsAtCapacity, ConnectionsPastTheCapGet503UntilSomeClose) {
+  TempDir dir;
+  auto config = dir.write("services.toml", "[leaderboard]\npublic_code = \"r\"\nprivate_code = \"w\"\n");
+  ServicesProcess proc(
+      {"--data-dir", (dir.path() / "data").string(), "--config", config.string(), "--max-connections", "16"});
+  ASSERT_FALSE(proc.url().empty()) << proc.output();
+  std::vector<RawClient> held;
+  for (int i = 0; i < 16; ++i) held.emplace_back(proc.port(), "127.0.5." + std::to_string(i + 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  RawClient extra(proc.port(), "127.0.6.1");
+  extra.send("GET /ip HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_TRUE(extra.readToEnd(3000));
+  EXPECT_EQ(extra.status(), 503) << extra.received();
+  held.clear();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  RawClient later(proc.port(), "127.0.6.1");
+  later.send("GET /ip HTTP/1.1\r\nHost: x\r\n\r\n");
+  later.read(3000);
+  EXPECT_EQ(later.status(), 200) << later.received();
+}
+
 }  // namespace
