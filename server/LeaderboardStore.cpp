@@ -30,10 +30,10 @@ LeaderboardStore::LeaderboardStore(const std::filesystem::path& file) {
     db_.close();
     throw std::runtime_error("cannot set up " + file.string() + ": " + why);
   }
-  check(upsert_.prepare(db_,
-                        "INSERT INTO scores (name, score) VALUES (?1, ?2) "
-                        "ON CONFLICT (name) DO UPDATE SET score = excluded.score"),
-        "prepare");
+  if (upsert_.prepare(db_,
+                      "INSERT INTO scores (name, score) VALUES (?1, ?2) "
+                      "ON CONFLICT (name) DO UPDATE SET score = excluded.score") != SQLITE_OK)
+    throw std::runtime_error("prepare: " + db_.message());
   // Lists read on a connection of their own, so that an add waiting for a
   // checkpoint holds up no list.
   if (readDb_.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX) != SQLITE_OK) {
@@ -69,12 +69,32 @@ void LeaderboardStore::checkpointLoop() {
     stopSignal_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_ || checkpointWanted_; });
     checkpointWanted_ = false;
     lock.unlock();
+    // Most of the log is copied while adds go on; under steady adds the log
+    // never gets to start over that way, so past kRestartFrames the adds
+    // wait for the rest of it (a few pages and two syncs).
     {
       std::lock_guard one(checkpointMutex_);
       sqlite3_wal_checkpoint_v2(checkpointDb_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
+    if (walFrames_ >= kRestartFrames) {
+      std::unique_lock queue(mutex_);
+      committed_.wait(queue, [this] { return !writing_; });
+      writing_ = true;
+      queue.unlock();
+      restartLog(checkpointDb_);
+      queue.lock();
+      writing_ = false;
+      committed_.notify_all();
+    }
     lock.lock();
   }
+}
+
+void LeaderboardStore::restartLog(engine::SqliteDb& db) {
+  // SQLite refuses a second checkpoint at once rather than wait for the first.
+  std::lock_guard one(checkpointMutex_);
+  if (sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK)
+    walFrames_ = 0;  // the next commit starts the log over
 }
 
 LeaderboardStore::~LeaderboardStore() {
@@ -86,31 +106,61 @@ LeaderboardStore::~LeaderboardStore() {
   if (checkpointer_.joinable()) checkpointer_.join();
 }
 
-void LeaderboardStore::check(int rc, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-    throw std::runtime_error(std::string(what) + ": " + db_.message());
-}
-
-void LeaderboardStore::set(const std::string& name, int32_t score) {
-  std::lock_guard lock(mutex_);
-  engine::SqliteReset r{upsert_};
-  upsert_.bind(1, name);
-  upsert_.bind(2, score);
-  check(upsert_.step(), "add");
-  // The thread's passive checkpoints copy the log into the file without
-  // stopping anyone, but under steady writes the log never gets to start
-  // over. Past the limit this add (already committed) waits until it has.
-  if (walFrames_ >= kRestartFrames) {
-    // SQLite refuses a second checkpoint at once rather than wait for the first.
-    std::lock_guard one(checkpointMutex_);
-    sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-  } else if (walFrames_ >= kCheckpointFrames) {
+std::string LeaderboardStore::commit(const std::vector<Pending>& batch) {
+  if (db_.exec("BEGIN IMMEDIATE") != SQLITE_OK) return "add: " + db_.message();
+  for (const Pending& p : batch) {
+    engine::SqliteReset r{upsert_};
+    upsert_.bind(1, *p.name);
+    upsert_.bind(2, p.score);
+    if (upsert_.step() != SQLITE_DONE) {
+      std::string why = "add: " + db_.message();
+      db_.exec("ROLLBACK");
+      return why;
+    }
+  }
+  if (db_.exec("COMMIT") != SQLITE_OK) {
+    std::string why = "add: " + db_.message();
+    if (db_.inTransaction()) db_.exec("ROLLBACK");
+    return why;
+  }
+  // A net under the thread's checkpoints, for when it falls behind.
+  if (walFrames_ >= kForceRestartFrames) restartLog(db_);
+  if (walFrames_ >= kCheckpointFrames) {
     {
       std::lock_guard stop(stopMutex_);
       checkpointWanted_ = true;
     }
     stopSignal_.notify_all();
   }
+  return "";
+}
+
+void LeaderboardStore::set(const std::string& name, int32_t score) {
+  // Adds that arrive while one transaction commits go together into the
+  // next: one commit for many, and each answered only once it is in.
+  std::string error;
+  bool done = false;
+  std::unique_lock lock(mutex_);
+  queue_.push_back({&name, score, &error, &done});
+  while (!done) {
+    if (writing_) {
+      committed_.wait(lock);
+      continue;
+    }
+    writing_ = true;
+    std::vector<Pending> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    std::string failed = commit(batch);
+    lock.lock();
+    for (const Pending& p : batch) {
+      *p.error = failed;
+      *p.done = true;
+    }
+    writing_ = false;
+    committed_.notify_all();
+  }
+  if (!error.empty()) throw std::runtime_error(error);
 }
 
 std::vector<Row> LeaderboardStore::list(int64_t offset, int64_t count) {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "support/ServicesProcess.h"
 #include "support/TempDir.h"
@@ -25,22 +29,39 @@ TEST(LeaderboardLog, StaysBoundedUnderSteadyAddsAndKeepsEveryAnsweredAdd) {
   {
     ServicesProcess proc(args);
     ASSERT_FALSE(proc.url().empty()) << proc.output();
-    httplib::Client client("127.0.0.1", proc.port());
-    client.set_keep_alive(true);
-    // Without checkpoints each add leaves about 8 KB in the log: 48 MB here.
-    for (int i = 0; i < 6000; ++i) {
-      std::string name = "player" + std::to_string(i * 7919 % 6000);
-      int score = i;
-      auto r = client.Get("/lb/w/add/" + name + "/" + std::to_string(score));
-      ASSERT_TRUE(r) << i;
-      ASSERT_EQ(r->status, 200) << r->body;
-      answered[name] = score;
-      if (i % 250 == 0) {
-        std::error_code ec;
-        largest = std::max(largest, std::filesystem::file_size(log, ec));
-      }
+    // Eight writers at once, so that adds also share transactions.
+    std::mutex mutex;
+    std::atomic<bool> ok{true};
+    std::atomic<int> writing{8}, count{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w)
+      writers.emplace_back([&, w] {
+        httplib::Client client("127.0.0.1", proc.port());
+        client.set_keep_alive(true);
+        for (int i = w; i < 6000 && ok; i += 8) {
+          std::string name = "player" + std::to_string(i * 7919 % 6000);
+          auto r = client.Get("/lb/w/add/" + name + "/" + std::to_string(i));
+          if (!r || r->status != 200) {
+            ok = false;
+            break;
+          }
+          std::lock_guard lock(mutex);
+          answered[name] = i;
+          ++count;
+        }
+        --writing;
+      });
+    // Without checkpoints each add leaves about 8 KB in the log: 40 MB by
+    // the kill, which comes while the adds go on.
+    while (writing > 0 && count < 5000) {
+      std::error_code ec;
+      auto size = std::filesystem::file_size(log, ec);
+      largest = std::max(largest, ec ? 0 : size);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    ASSERT_TRUE(ok);
     proc.kill();
+    for (auto& t : writers) t.join();
   }
   EXPECT_GT(largest, 0u);
   EXPECT_LT(largest, 8u << 20);
@@ -56,8 +77,11 @@ TEST(LeaderboardLog, StaysBoundedUnderSteadyAddsAndKeepsEveryAnsweredAdd) {
     size_t bar = row.find('|');
     stored[row.substr(0, bar)] = std::stoi(row.substr(bar + 1));
   }
-  EXPECT_EQ(stored.size(), answered.size());
-  EXPECT_TRUE(stored == answered);
+  // Each name was sent once: an add cut off by the kill may be there or
+  // not, but every answered one is, with its score.
+  EXPECT_GE(stored.size(), answered.size());
+  EXPECT_GE(answered.size(), 5000u);
+  for (auto& [name, score] : answered) EXPECT_EQ(stored[name], score) << name;
 }
 
 }  // namespace
