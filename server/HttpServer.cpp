@@ -180,7 +180,8 @@ struct HttpServer::Impl {
           conn->phase = Phase::Closed;
           conn->deadline = kNever;
         } else {
-          // Reading only happens outside the handler, so nothing else writes now.
+          // While a request is being read no reply is being written, so
+          // these bytes go out alone.
           (void)!send(conn->fd, k408, sizeof k408 - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
           shutdown(conn->fd, SHUT_WR);
           conn->phase = Phase::Closing;
