@@ -15,12 +15,13 @@ set(allow_app "engine/;backends/;game/;content/;app/")
 set(allow_server "engine/store/;engine/core/Log.h;engine/core/Result.h;engine/core/CommandLine.h")
 
 # Third-party headers and the modules that may include them; any other
-# system header (the standard library, POSIX, GLM) is open to all.
+# system header (the standard library, POSIX, GLM) is open to all. cpp-httplib
+# is only for the tests' peers and clients, which this does not check.
 set(third_party
   "sqlite3.h=engine/store/,server"
   "curl/=engine/net/"
   "toml++/=engine/store/"
-  "libdeflate.h=engine/media/"
+  "libdeflate.h=engine/media/,server"
   "stb_image.h=engine/media/"
   "stb_truetype.h=engine/media/"
   "stb_image_write.h=engine/media/,backends/sdl/,server"
@@ -30,7 +31,8 @@ set(third_party
   "epoxy/=backends/gl/"
   "GL/=backends/gl/"
   "GLES=backends/gl/"
-  "httplib.h=server"
+  "microhttpd.h=server"
+  "httplib.h=tests/"
   "nlohmann/=game/,app/,server")
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
