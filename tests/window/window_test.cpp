@@ -218,33 +218,45 @@ TEST_F(WindowFixture, TheLeftButtonIsThePointer) {
   EXPECT_FALSE(engine.pointer().held);
 }
 
-TEST_F(WindowFixture, TheFirstTouchIsThePointerAndOthersAreIgnored) {
+TEST_F(WindowFixture, EveryFingerPressesTheBubbleUnderItAndTheFirstIsThePointer) {
   Vec2 d = driver->drawableSize();
   Vec2 at = colliderRect(*scene.domes[1]).center();
+  Vec2 second = colliderRect(*scene.domes[3]).center();
+  auto& first = *scene.domes[1]->get<windowtest::PressRecorder>();
+  auto& other = *scene.domes[3]->get<windowtest::PressRecorder>();
   SDL_Event e{};
   e.type = SDL_FINGERDOWN;
   e.tfinger.fingerId = 7;
   e.tfinger.x = at.x / d.x;
   e.tfinger.y = at.y / d.y;
   push(e);
-  SDL_Event other = e;
-  other.tfinger.fingerId = 8;
-  other.tfinger.x = 0.05f;
-  push(other);
+  SDL_Event two = e;
+  two.tfinger.fingerId = 8;
+  two.tfinger.x = second.x / d.x;
+  two.tfinger.y = second.y / d.y;
+  push(two);
   frames(1);
   EXPECT_TRUE(engine.pointer().held);
   EXPECT_NEAR(engine.pointer().position.x, at.x, 1.0f);
-  EXPECT_EQ(scene.domes[1]->get<windowtest::PressRecorder>()->downs, 1);
-  other.type = SDL_FINGERUP;
-  push(other);
+  EXPECT_EQ(first.downs, 1);
+  EXPECT_EQ(other.downs, 1) << "two fingers press two bubbles in the same frame";
+  // The second finger moves on its own and does not carry the pointer.
+  two.type = SDL_FINGERMOTION;
+  two.tfinger.x = 0.02f;
+  push(two);
+  frames(1);
+  EXPECT_NEAR(engine.pointer().position.x, at.x, 1.0f);
+  two.type = SDL_FINGERUP;
+  push(two);
   frames(1);
   EXPECT_TRUE(engine.pointer().held) << "a second finger lifting is not the pointer's release";
+  EXPECT_EQ(engine.touches().size(), 1u);
   e.type = SDL_FINGERUP;
   push(e);
   frames(1);
   EXPECT_FALSE(engine.pointer().held);
-  frames(1);
   EXPECT_FALSE(engine.pointer().present) << "no finger, no pointer over the screen";
+  EXPECT_TRUE(engine.touches().empty());
 }
 
 // Records whether the frame saw the back key.
