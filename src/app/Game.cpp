@@ -16,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
+#include "engine/device/Services.h"
 #include "engine/net/Web.h"
 #include "engine/store/Config.h"
 #include "engine/store/Paths.h"
@@ -95,7 +96,10 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     else
       soundPending = true;
     // A person is playing: the file dialog, the browser, the clipboard.
-    if (options.script.empty()) backends::desktop::installDesktopServices(engine);
+    if (options.script.empty()) {
+      backends::desktop::installDesktopServices(engine);
+      engine.services().setHaptics(backends::sdl::openHaptics());
+    }
   }
   try {
     engine.openScene(first);

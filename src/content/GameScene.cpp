@@ -25,6 +25,7 @@
 #include "game/services/CorvanMonetization.h"
 #include "game/services/PushMessageListener.h"
 #include "game/services/PushServiceHandler.h"
+#include "game/shell/HapticHandler.h"
 #include "game/shell/MainLoading.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
@@ -77,6 +78,7 @@ void buildGameScene(Scene& s) {
   auto& handlers = s.addRoot("Handlers");
   auto& ui = handlers.addChild("UIHandler").add<UIHandler>();
   buildSound(handlers);
+  auto& haptics = handlers.addChild("HapticHandler").add<HapticHandler>();
   auto& pops = handlers.addChild("PopsGameHandler").add<PopsGameHandler>();
   for (const auto& shape : shapes) {
     pops.DefaultModels.push_back(playableTemplate(shape));
@@ -103,6 +105,7 @@ void buildGameScene(Scene& s) {
   auto& gallery = buildGallery(menu, shapes);
   onPress(*menu.find("MyToys"), "Object.setActive", gallery.ref(), true);
   PlayScreen play = buildGameplay(canvas, ui, pops, adv);
+  buildHapticSwitch(*play.gameplay->find("TopBar"), haptics);
   buildDesigner(canvas, ui, creation, files, shapes, e);
   // The rate prompt shows over the exit confirmation.
   auto& rate = buildRatePanel(canvas, ui);
