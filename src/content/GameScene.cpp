@@ -6,6 +6,7 @@
 #include "content/components/BackKey.h"
 #include "content/screens/Designer.h"
 #include "content/screens/Gallery.h"
+#include "content/screens/LastBubble.h"
 #include "content/screens/LeaderboardPanel.h"
 #include "content/screens/LoadingScreen.h"
 #include "content/screens/Menu.h"
@@ -21,6 +22,7 @@
 #include "game/creation/PopCreationHandler.h"
 #include "game/leaderboard/DemoScoreUpdate.h"
 #include "game/play/AdventureGameHandler.h"
+#include "game/play/LastBubbleGameHandler.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/services/CorvanMonetization.h"
 #include "game/services/PushMessageListener.h"
@@ -85,6 +87,7 @@ void buildGameScene(Scene& s) {
     pops.MyPopModels.push_back(playableTemplate(shape));
   }
   auto& adv = handlers.addChild("AdventureGameHandler").add<AdventureGameHandler>();
+  auto& lastBubble = handlers.addChild("LastBubbleGameHandler").add<LastBubbleGameHandler>();
   auto& catalogue = handlers.addChild("MaterialHandler").add<MaterialHandler>();
   catalogue.page_sprites_list = backgroundSprites(e.resources());
   auto& creation = handlers.addChild("PopCreationHandler").add<PopCreationHandler>();
@@ -106,6 +109,8 @@ void buildGameScene(Scene& s) {
   onPress(*menu.find("MyToys"), "Object.setActive", gallery.ref(), true);
   PlayScreen play = buildGameplay(canvas, ui, pops, adv);
   buildHapticSwitch(*play.gameplay->find("TopBar"), haptics);
+  LastBubbleScreen twoPlayer = buildLastBubble(canvas, lastBubble, shapes);
+  lastBubble.MenuCanvas = menu.ref();
   buildDesigner(canvas, ui, creation, files, shapes, e);
   // The rate prompt shows over the exit confirmation.
   auto& rate = buildRatePanel(canvas, ui);
@@ -126,6 +131,15 @@ void buildGameScene(Scene& s) {
                     if (auto* o = over.get())
                       if (auto* b = o->find("Card/GoHome")) b->get<Button>()->onClick.invoke();
                   }});
+  keys.push_back({twoPlayer.result->ref(), [] {
+                    if (auto* g = LastBubbleGameHandler::Instance.get()) g->GoToHome();
+                  }});
+  keys.push_back({twoPlayer.rules->ref(), [] {
+                    if (auto* g = LastBubbleGameHandler::Instance.get()) g->CloseRules();
+                  }});
+  keys.push_back({twoPlayer.leave->ref(), [] {
+                    if (auto* g = LastBubbleGameHandler::Instance.get()) g->StayOnGame();
+                  }});
   keys.push_back({play.stopRelaxing->ref(), [] {
                     if (auto* p = PopsGameHandler::Instance.get()) p->StayOnGame();
                   }});
@@ -143,6 +157,12 @@ void buildGameScene(Scene& s) {
                   }});
   keys.push_back({ui.CreatePopUI, [designer = refOf(&creation)] {
                     if (auto* d = designer.get()) d->ForceGoHomeConfirmation();
+                  }});
+  keys.push_back({twoPlayer.setup->ref(), [] {
+                    if (auto* g = LastBubbleGameHandler::Instance.get()) g->CloseSetup();
+                  }});
+  keys.push_back({twoPlayer.screen->ref(), [] {
+                    if (auto* g = LastBubbleGameHandler::Instance.get()) g->ConfirmExit();
                   }});
   keys.push_back({gallery.ref(), closer(gallery.ref())});
   keys.push_back({welcome.ref(), closer(welcome.ref())});

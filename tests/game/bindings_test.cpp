@@ -160,6 +160,23 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
         {kDesigner + "SoundButtonClick(" + std::to_string(i) + ")"});
   row(designer + "Sounds/OwnSound", {kTick, "FilePickHandler.onClickAudio"});
 
+  // Last bubble loses: the menu's entry, the choice of opponent, the game's screen and panels.
+  const std::string lb = "LastBubbleGameHandler.", lbScreen = "Canvas/LastBubble/";
+  row("Canvas/Menu/LastBubble", {kTick, lb + "OpenSetup"});
+  const char* choices[] = {"Easy", "Medium", "Hard", "TwoPlayers"};
+  for (int i = 0; i < 4; ++i)
+    row(std::string("Canvas/LastBubbleSetup/Card/") + choices[i],
+        {kTick, lb + "StartGame(" + std::to_string(i) + ")", "SoundHandler.PlayBgMusic"});
+  row("Canvas/LastBubbleSetup/Card/Back", {kTick, lb + "CloseSetup"});
+  row(lbScreen + "TopBar/HomeButton", {kTick, lb + "ConfirmExit"});
+  row(lbScreen + "TopBar/RulesButton", {kTick, lb + "OpenRules"});
+  row(lbScreen + "Done", {kTick, lb + "DoneTurn"});
+  row(lbScreen + "RulesPanel/Card/GotIt", {kTick, lb + "CloseRules"});
+  row(lbScreen + "LeavePanel/Card/Stay", {kTick, lb + "StayOnGame"});
+  row(lbScreen + "LeavePanel/Card/GoHome", {kTick, lb + "GoToHome"});
+  row(lbScreen + "ResultPanel/Card/Again", {kTick, lb + "PlayAgain"});
+  row(lbScreen + "ResultPanel/Card/GoHome", {kTick, lb + "GoToHome"});
+
   // The guide's hints put themselves away.
   row(overlay + "GuideUI/RingGuide/Ok", {kTick, "UIHandler.OpenRingGuide(false)"});
   row(overlay + "GuideUI/PopGuide/Ok", {kTick, "UIHandler.OpenPopGuide(false)"});

@@ -44,6 +44,8 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   auto& adventure = button(menu, "Adventure", "Adventure", {0.5f, 1}, {0, -1010}, {760, 170}, kPink, 72);
   onPress(adventure, "AdventureGameHandler.StartAdventureMode");
   onPress(adventure, "SoundHandler.PlayBgMusic");
+  auto& lastBubble = button(menu, "LastBubble", "Last bubble loses", {0.5f, 1}, {0, -1605}, {760, 130}, kPeach, 56);
+  onPress(lastBubble, "LastBubbleGameHandler.OpenSetup");
   textAt(menu, "AdventureHint", "Pop every bubble before the clock runs out", {0.5f, 1}, {0, -1130}, {1000, 70}, 40,
          kInkSoft);
 
