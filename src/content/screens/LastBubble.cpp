@@ -41,7 +41,7 @@ LastBubbleScreen buildLastBubble(Object& canvas, LastBubbleGameHandler& game, co
   auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 130}, kLavender, 52);
   onPress(home, "LastBubbleGameHandler.ConfirmExit");
   auto& mode = top.addChild("Mode");
-  placeAt(mode, {0.5f, 0.5f}, {40, 0}, {440, 110});
+  placeAt(mode, {0.5f, 0.5f}, {40, 0}, {480, 110});
   image(mode, {1, 1, 1, 0.75f}, 55);
   auto& modeText = mode.addChild("Text");
   modeText.add<RectTransform>().fill();

@@ -145,13 +145,18 @@ void LastBubbleGameHandler::showTurn() {
     setText(TurnText, current_player == 0 ? "Your turn" : "Computer's turn");
   else
     setText(TurnText, playerName(current_player) + "'s turn");
-  if (computersTurn())
-    hint("The computer is thinking...");
-  else if (turn_pops == 0)
+  if (computersTurn()) {
+    if (turn_pops == 0) hint("The computer is thinking...");
+  } else if (turn_pops == 0)
     hint("Pop one or more bubbles in one row");
   else
     hint("Pop more in this row, or tap Done");
-  if (auto* done = DoneButton.get()) done->interactable = !isGameOver && !computersTurn() && turn_pops > 0;
+  if (auto* done = DoneButton.get()) {
+    done->interactable = !isGameOver && !computersTurn() && turn_pops > 0;
+    // Out of the way while the computer plays, and faded until there is a turn to end.
+    done->object().setActive(!isGameOver && !computersTurn());
+    if (auto* look = done->object().get<engine::Image>()) look->color.a = done->interactable ? 1.0f : 0.45f;
+  }
 }
 
 void LastBubbleGameHandler::pop(int bubble_index) {
@@ -202,6 +207,7 @@ engine::Routine LastBubbleGameHandler::ComputerTurn() {
   co_await engine::Seconds(computerThinkSeconds);
   const auto level = mode == Easy ? LastBubbleLevel::Easy : mode == Medium ? LastBubbleLevel::Medium : LastBubbleLevel::Hard;
   LastBubbleMove move = last_bubble::computerMove(rows_left, level, random);
+  hint("The computer pops " + std::to_string(move.take) + (move.take == 1 ? " bubble" : " bubbles"));
   for (int k = 0; k < move.take; ++k) {
     auto* checker = current_pop_parent.get();
     if (!checker || isGameOver) co_return;
