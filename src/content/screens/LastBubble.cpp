@@ -83,8 +83,8 @@ LastBubbleScreen buildLastBubble(Object& canvas, LastBubbleGameHandler& game, co
   Modal result = modal(screen, "ResultPanel", {900, 640});
   out.result = result.panel;
   game.ResultPanel = result.panel->ref();
-  game.ResultTitle = refOf(
-      textAt(*result.card, "Title", "You win!", {0.5f, 1}, {0, -130}, {820, 130}, 96, kInk, true).get<Text>());
+  game.ResultTitle =
+      refOf(textAt(*result.card, "Title", "You win!", {0.5f, 1}, {0, -130}, {820, 130}, 96, kInk, true).get<Text>());
   game.ResultNote = refOf(textAt(*result.card, "Note", "The computer popped the last bubble.", {0.5f, 1}, {0, -250},
                                  {820, 80}, 42, kInkSoft)
                               .get<Text>());
@@ -100,7 +100,8 @@ LastBubbleScreen buildLastBubble(Object& canvas, LastBubbleGameHandler& game, co
   game.RulesPanel = rules.panel->ref();
   rules.panel->add<TimeScaleSettings>();
   textAt(*rules.card, "Title", "How to play", {0.5f, 1}, {0, -110}, {820, 110}, 76, kInk, true);
-  const char* lines[] = {"Take turns popping bubbles.", "In your turn, pop as many as you like, all from one row of one colour.",
+  const char* lines[] = {"Take turns popping bubbles.",
+                         "In your turn, pop as many as you like, all from one row of one colour.",
                          "Tap Done to end your turn.", "Whoever pops the last bubble loses!"};
   for (int i = 0; i < 4; ++i) {
     auto& line = rules.card->addChild("Rule" + std::to_string(i));

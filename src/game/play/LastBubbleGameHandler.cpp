@@ -205,7 +205,9 @@ void LastBubbleGameHandler::nextTurn() {
 
 engine::Routine LastBubbleGameHandler::ComputerTurn() {
   co_await engine::Seconds(computerThinkSeconds);
-  const auto level = mode == Easy ? LastBubbleLevel::Easy : mode == Medium ? LastBubbleLevel::Medium : LastBubbleLevel::Hard;
+  const auto level = mode == Easy     ? LastBubbleLevel::Easy
+                     : mode == Medium ? LastBubbleLevel::Medium
+                                      : LastBubbleLevel::Hard;
   LastBubbleMove move = last_bubble::computerMove(rows_left, level, random);
   hint("The computer pops " + std::to_string(move.take) + (move.take == 1 ? " bubble" : " bubbles"));
   for (int k = 0; k < move.take; ++k) {
