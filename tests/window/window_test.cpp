@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "backends/sdl/MixerAudio.h"
+#include "backends/sdl/Window.h"
 #include "backends/sdl/WindowDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Audio.h"
@@ -322,6 +323,16 @@ TEST_F(WindowFixture, TypedTextGoesToTheFocusedField) {
   for (int y = int(r.y); y < int(r.y + r.h); ++y)
     for (int x = int(r.x); x < int(r.x + r.w); ++x) dark += glm::length(px.at(x, y)) < 0.5f;
   EXPECT_GT(dark, 100) << "the typed text is drawn";
+}
+
+// Under Xvfb there is no motor: the game's pulses go nowhere, quietly, and
+// asking again (as each pop does) looks for a controller only now and then.
+TEST(WindowHaptics, WithNoMotorAPulseGoesNowhere) {
+  auto motor = sdl::openHaptics();
+  ASSERT_NE(motor, nullptr);
+  if (motor->available()) GTEST_SKIP() << "this machine has a vibration motor or a rumbling controller";
+  for (int i = 0; i < 100; ++i) motor->pulse(0.5f, 0.03f);
+  EXPECT_FALSE(motor->available());
 }
 
 TEST(WindowErrors, NoDisplaySaysSo) {
