@@ -109,8 +109,6 @@ void buildGameScene(Scene& s) {
   onPress(*menu.find("MyToys"), "Object.setActive", gallery.ref(), true);
   PlayScreen play = buildGameplay(canvas, ui, pops, adv);
   buildHapticSwitch(*play.gameplay->find("TopBar"), haptics);
-  LastBubbleScreen twoPlayer = buildLastBubble(canvas, lastBubble, shapes);
-  lastBubble.MenuCanvas = menu.ref();
   buildDesigner(canvas, ui, creation, files, shapes, e);
   // The rate prompt shows over the exit confirmation.
   auto& rate = buildRatePanel(canvas, ui);
@@ -120,6 +118,9 @@ void buildGameScene(Scene& s) {
   // Shown at wake by UIHandler; the loading cover lies over the welcome.
   auto& welcome = buildWelcomePanel(canvas, ui);
   auto& cover = buildLoadingCover(canvas, ui);
+  // A canvas of its own, after the main one so it draws over the menu.
+  LastBubbleScreen twoPlayer = buildLastBubble(s, lastBubble, shapes);
+  lastBubble.MenuCanvas = menu.ref();
 
   // The back key, topmost first. The menu has no way back.
   auto closer = [](Ref<Object> o) { return [o] { closePanel(o); }; };

@@ -161,13 +161,13 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
   row(designer + "Sounds/OwnSound", {kTick, "FilePickHandler.onClickAudio"});
 
   // Last bubble loses: the menu's entry, the choice of opponent, the game's screen and panels.
-  const std::string lb = "LastBubbleGameHandler.", lbScreen = "Canvas/LastBubble/";
+  const std::string lb = "LastBubbleGameHandler.", lbScreen = "LastBubble/Screen/";
   row("Canvas/Menu/LastBubble", {kTick, lb + "OpenSetup"});
   const char* choices[] = {"Easy", "Medium", "Hard", "TwoPlayers"};
   for (int i = 0; i < 4; ++i)
-    row(std::string("Canvas/LastBubbleSetup/Card/") + choices[i],
+    row(std::string("LastBubble/Setup/Card/") + choices[i],
         {kTick, lb + "StartGame(" + std::to_string(i) + ")", "SoundHandler.PlayBgMusic"});
-  row("Canvas/LastBubbleSetup/Card/Back", {kTick, lb + "CloseSetup"});
+  row("LastBubble/Setup/Card/Back", {kTick, lb + "CloseSetup"});
   row(lbScreen + "TopBar/HomeButton", {kTick, lb + "ConfirmExit"});
   row(lbScreen + "TopBar/RulesButton", {kTick, lb + "OpenRules"});
   row(lbScreen + "Done", {kTick, lb + "DoneTurn"});

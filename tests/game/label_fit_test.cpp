@@ -193,9 +193,9 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   frames(2);
   tap("Canvas/Menu/LastBubble");
   check("last bubble: who plays");
-  tap("Canvas/LastBubbleSetup/Card/TwoPlayers");
+  tap("LastBubble/Setup/Card/TwoPlayers");
   check("last bubble: rules");
-  tap("Canvas/LastBubble/RulesPanel/Card/GotIt");
+  tap("LastBubble/Screen/RulesPanel/Card/GotIt");
   check("last bubble: two players");
   auto* lastBubble = LastBubbleGameHandler::Instance.get();
   ASSERT_NE(lastBubble, nullptr);
@@ -211,29 +211,29 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
     frames(1);
     if (i + 1 < toy->AllPops.size() && lastBubble->rowOf[i + 1] != lastBubble->rowOf[i]) {
       check("last bubble: a turn begun");
-      tap("Canvas/LastBubble/Done");
+      tap("LastBubble/Screen/Done");
     }
   }
   frames(60);
   check("last bubble: a winner");
-  tap("Canvas/LastBubble/ResultPanel/Card/GoHome");
+  tap("LastBubble/Screen/ResultPanel/Card/GoHome");
   tap("Canvas/Menu/LastBubble");
-  tap("Canvas/LastBubbleSetup/Card/Medium");
+  tap("LastBubble/Setup/Card/Medium");
   check("last bubble: against the computer");
-  tap("Canvas/LastBubble/TopBar/RulesButton");
+  tap("LastBubble/Screen/TopBar/RulesButton");
   check("last bubble: rules again");
-  tap("Canvas/LastBubble/RulesPanel/Card/GotIt");
-  at("Canvas/LastBubble/Hint/Text").get<Text>()->text = "Only the row you began this turn";
-  at("Canvas/LastBubble/TurnBanner/Text").get<Text>()->text = "Computer's turn";
-  at("Canvas/LastBubble/ResultPanel").setActive(true);
-  at("Canvas/LastBubble/ResultPanel/Card/Note").get<Text>()->text = "The computer popped the last bubble.";
+  tap("LastBubble/Screen/RulesPanel/Card/GotIt");
+  at("LastBubble/Screen/Hint/Text").get<Text>()->text = "Only the row you began this turn";
+  at("LastBubble/Screen/TurnBanner/Text").get<Text>()->text = "Computer's turn";
+  at("LastBubble/Screen/ResultPanel").setActive(true);
+  at("LastBubble/Screen/ResultPanel/Card/Note").get<Text>()->text = "The computer popped the last bubble.";
   check("last bubble: the longest words");
-  at("Canvas/LastBubble/ResultPanel").setActive(false);
-  tap("Canvas/LastBubble/TopBar/HomeButton");
+  at("LastBubble/Screen/ResultPanel").setActive(false);
+  tap("LastBubble/Screen/TopBar/HomeButton");
   check("last bubble: leave?");
-  tap("Canvas/LastBubble/LeavePanel/Card/GoHome");
+  tap("LastBubble/Screen/LeavePanel/Card/GoHome");
   tap("Canvas/Menu/LastBubble");
-  tap("Canvas/LastBubbleSetup/Card/Back");
+  tap("LastBubble/Setup/Card/Back");
 
   for (auto& [path, what] : problems) ADD_FAILURE() << path << " (" << what << ")";
   // Nothing with text escaped the walk.

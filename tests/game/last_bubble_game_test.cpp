@@ -53,7 +53,7 @@ struct LastBubbleGame : ::testing::Test {
   static void playerMoves(RealGame& g, LastBubbleMove m) {
     for (int k = 0; k < m.take; ++k) popByFinger(g, unpoppedIn(m.row));
     if (game().isGameOver) return;
-    g.tap("Canvas/LastBubble/Done");
+    g.tap("LastBubble/Screen/Done");
     for (int n = 0; n < 600 && game().current_player == 1 && !game().isGameOver; ++n) g.frames(1);
   }
   static std::string lastJingle(RealGame& g) {
@@ -66,9 +66,9 @@ struct LastBubbleGame : ::testing::Test {
   }
   static void open(RealGame& g, const char* opponent) {
     g.tap("Canvas/Menu/LastBubble");
-    ASSERT_TRUE(g.at("Canvas/LastBubbleSetup").activeSelf());
-    g.tap(std::string("Canvas/LastBubbleSetup/Card/") + opponent);
-    ASSERT_TRUE(g.at("Canvas/LastBubble").activeSelf());
+    ASSERT_TRUE(g.at("LastBubble/Setup").activeSelf());
+    g.tap(std::string("LastBubble/Setup/Card/") + opponent);
+    ASSERT_TRUE(g.at("LastBubble/Screen").activeSelf());
     ASSERT_FALSE(g.at("Canvas/Menu").activeSelf());
   }
 };
@@ -80,20 +80,20 @@ TEST_F(LastBubbleGame, APerfectPlayerBeatsTheHardComputer) {
   g.toMenu();
   open(g, "Hard");
   // The rules come first, once; time waits behind them.
-  ASSERT_TRUE(g.at("Canvas/LastBubble/RulesPanel").activeSelf());
-  g.tap("Canvas/LastBubble/RulesPanel/Card/GotIt");
-  EXPECT_EQ(text(g, "Canvas/LastBubble/TopBar/Mode/Text"), "vs Computer: Hard");
+  ASSERT_TRUE(g.at("LastBubble/Screen/RulesPanel").activeSelf());
+  g.tap("LastBubble/Screen/RulesPanel/Card/GotIt");
+  EXPECT_EQ(text(g, "LastBubble/Screen/TopBar/Mode/Text"), "vs Computer: Hard");
   // The square's four rows of four are lost for whoever begins, so the computer does.
   EXPECT_EQ(game().rows_left, (last_bubble::Rows{4, 4, 4, 4}));
-  EXPECT_EQ(text(g, "Canvas/LastBubble/TurnBanner/Text"), "Computer's turn");
+  EXPECT_EQ(text(g, "LastBubble/Screen/TurnBanner/Text"), "Computer's turn");
   for (int n = 0; n < 600 && game().current_player == 1; ++n) g.frames(1);
   ASSERT_EQ(game().current_player, 0);
-  EXPECT_EQ(text(g, "Canvas/LastBubble/TurnBanner/Text"), "Your turn");
+  EXPECT_EQ(text(g, "LastBubble/Screen/TurnBanner/Text"), "Your turn");
   EXPECT_EQ(last_bubble::bubblesLeft(game().rows_left), 15);
 
   // Done does nothing before a pop, and a second row is refused in one turn.
-  EXPECT_FALSE(g.at("Canvas/LastBubble/Done").get<Button>()->interactable);
-  g.tap("Canvas/LastBubble/Done");
+  EXPECT_FALSE(g.at("LastBubble/Screen/Done").get<Button>()->interactable);
+  g.tap("LastBubble/Screen/Done");
   EXPECT_EQ(game().current_player, 0);
   auto first = last_bubble::winningMove(game().rows_left);
   ASSERT_TRUE(first);
@@ -102,8 +102,8 @@ TEST_F(LastBubbleGame, APerfectPlayerBeatsTheHardComputer) {
   int other = unpoppedIn(otherRow);
   popByFinger(g, other);
   EXPECT_FALSE(game().current_pop_parent->AllPops[size_t(other)]->isFrontPopped);
-  EXPECT_EQ(text(g, "Canvas/LastBubble/Hint/Text"), "Only the row you began this turn");
-  EXPECT_TRUE(g.at("Canvas/LastBubble/Done").get<Button>()->interactable);
+  EXPECT_EQ(text(g, "LastBubble/Screen/Hint/Text"), "Only the row you began this turn");
+  EXPECT_TRUE(g.at("LastBubble/Screen/Done").get<Button>()->interactable);
   playerMoves(g, {first->row, first->take - 1});
 
   // Then the winning move every turn, to the end.
@@ -117,21 +117,21 @@ TEST_F(LastBubbleGame, APerfectPlayerBeatsTheHardComputer) {
   EXPECT_EQ(game().winner, 0);
   EXPECT_EQ(lastJingle(g), "Win");
   g.frames(60);
-  ASSERT_TRUE(g.at("Canvas/LastBubble/ResultPanel").activeSelf());
-  EXPECT_EQ(text(g, "Canvas/LastBubble/ResultPanel/Card/Title"), "You win!");
-  EXPECT_EQ(text(g, "Canvas/LastBubble/ResultPanel/Card/Note"), "The computer popped the last bubble.");
+  ASSERT_TRUE(g.at("LastBubble/Screen/ResultPanel").activeSelf());
+  EXPECT_EQ(text(g, "LastBubble/Screen/ResultPanel/Card/Title"), "You win!");
+  EXPECT_EQ(text(g, "LastBubble/Screen/ResultPanel/Card/Note"), "The computer popped the last bubble.");
 
   // Again: the next toy, and the rules are not shown twice.
-  g.tap("Canvas/LastBubble/ResultPanel/Card/Again");
-  EXPECT_FALSE(g.at("Canvas/LastBubble/RulesPanel").activeSelf());
+  g.tap("LastBubble/Screen/ResultPanel/Card/Again");
+  EXPECT_FALSE(g.at("LastBubble/Screen/RulesPanel").activeSelf());
   EXPECT_EQ(game().model_index, 1);
   EXPECT_FALSE(game().isGameOver);
-  g.tap("Canvas/LastBubble/TopBar/HomeButton");
-  ASSERT_TRUE(g.at("Canvas/LastBubble/LeavePanel").activeSelf());
-  g.tap("Canvas/LastBubble/LeavePanel/Card/GoHome");
+  g.tap("LastBubble/Screen/TopBar/HomeButton");
+  ASSERT_TRUE(g.at("LastBubble/Screen/LeavePanel").activeSelf());
+  g.tap("LastBubble/Screen/LeavePanel/Card/GoHome");
   EXPECT_TRUE(g.at("Canvas/Menu").activeSelf());
-  EXPECT_FALSE(g.at("Canvas/LastBubble").activeSelf());
-  EXPECT_EQ(g.at("Canvas/LastBubble/ModelsArea").children().size(), 0u) << "the toy goes with the game";
+  EXPECT_FALSE(g.at("LastBubble/Screen").activeSelf());
+  EXPECT_EQ(g.at("LastBubble/Screen/ModelsArea").children().size(), 0u) << "the toy goes with the game";
 }
 
 TEST_F(LastBubbleGame, ACarelessPlayerLosesWithTheLossJingleAndTheRulesStaySeen) {
@@ -139,7 +139,7 @@ TEST_F(LastBubbleGame, ACarelessPlayerLosesWithTheLossJingleAndTheRulesStaySeen)
     RealGame g(onDisk());
     g.toMenu();
     open(g, "Hard");
-    g.tap("Canvas/LastBubble/RulesPanel/Card/GotIt");
+    g.tap("LastBubble/Screen/RulesPanel/Card/GotIt");
     for (int n = 0; n < 600 && game().current_player == 1; ++n) g.frames(1);
     // One bubble of the first row left standing, every turn.
     for (int turns = 0; !game().isGameOver && turns < 40; ++turns) {
@@ -152,20 +152,20 @@ TEST_F(LastBubbleGame, ACarelessPlayerLosesWithTheLossJingleAndTheRulesStaySeen)
     EXPECT_EQ(game().winner, 1);
     EXPECT_EQ(lastJingle(g), "Lose");
     g.frames(60);
-    EXPECT_EQ(text(g, "Canvas/LastBubble/ResultPanel/Card/Title"), "You lose");
-    EXPECT_EQ(text(g, "Canvas/LastBubble/ResultPanel/Card/Note"), "You popped the last bubble.");
-    g.tap("Canvas/LastBubble/ResultPanel/Card/GoHome");
+    EXPECT_EQ(text(g, "LastBubble/Screen/ResultPanel/Card/Title"), "You lose");
+    EXPECT_EQ(text(g, "LastBubble/Screen/ResultPanel/Card/Note"), "You popped the last bubble.");
+    g.tap("LastBubble/Screen/ResultPanel/Card/GoHome");
   }
   {
     // A new run on the same data: the rules were seen.
     RealGame g(onDisk());
     g.toMenu();
     open(g, "TwoPlayers");
-    EXPECT_FALSE(g.at("Canvas/LastBubble/RulesPanel").activeSelf());
-    EXPECT_EQ(text(g, "Canvas/LastBubble/TurnBanner/Text"), "Player 1's turn");
+    EXPECT_FALSE(g.at("LastBubble/Screen/RulesPanel").activeSelf());
+    EXPECT_EQ(text(g, "LastBubble/Screen/TurnBanner/Text"), "Player 1's turn");
     popByFinger(g, 0);
-    g.tap("Canvas/LastBubble/Done");
-    EXPECT_EQ(text(g, "Canvas/LastBubble/TurnBanner/Text"), "Player 2's turn");
+    g.tap("LastBubble/Screen/Done");
+    EXPECT_EQ(text(g, "LastBubble/Screen/TurnBanner/Text"), "Player 2's turn");
     // No computer moves for the second player.
     g.frames(120);
     EXPECT_EQ(game().current_player, 1);

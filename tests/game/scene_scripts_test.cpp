@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SceneScripts,
                          ::testing::Values(ScriptCase{"play_toy.txt", "Canvas/Menu"},
                                            ScriptCase{"adventure.txt", "Canvas/Gameplay/GameOverPanel"},
                                            ScriptCase{"design_toy.txt", "Canvas/Gameplay/ModelsArea/Hexagon"},
-                                           ScriptCase{"last_bubble.txt", "Canvas/LastBubble"}),
+                                           ScriptCase{"last_bubble.txt", "LastBubble/Screen"}),
                          [](const auto& info) {
                            std::string n = info.param.file;
                            return n.substr(0, n.find('.'));

@@ -14,8 +14,14 @@ namespace content {
 using namespace engine;
 using namespace game;
 
-LastBubbleScreen buildLastBubble(Object& canvas, LastBubbleGameHandler& game, const std::vector<ToyShape>& shapes) {
+LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, const std::vector<ToyShape>& shapes) {
   LastBubbleScreen out;
+  auto& canvas = scene.addRoot("LastBubble");
+  canvas.add<RectTransform>();
+  canvas.add<Canvas>();
+  canvas.setActive(false);
+  out.root = &canvas;
+  game.Root = canvas.ref();
   for (const auto& shape : shapes) {
     game.Models.push_back(playableTemplate(shape));
     game.ModelRows.emplace_back(shape.rowOf.begin(), shape.rowOf.end());
@@ -25,7 +31,7 @@ LastBubbleScreen buildLastBubble(Object& canvas, LastBubbleGameHandler& game, co
   game.FirstColor = kPink;
   game.SecondColor = kSky;
 
-  auto& screen = fillNode(canvas, "LastBubble", false);
+  auto& screen = fillNode(canvas, "Screen", false);
   out.screen = &screen;
   game.GameScreen = screen.ref();
   auto& bg = fillNode(screen, "Background");
@@ -112,7 +118,7 @@ LastBubbleScreen buildLastBubble(Object& canvas, LastBubbleGameHandler& game, co
   onPress(gotIt, "LastBubbleGameHandler.CloseRules");
 
   // The choice of opponent, over the menu.
-  Modal setup = modal(canvas, "LastBubbleSetup", {900, 1260});
+  Modal setup = modal(canvas, "Setup", {900, 1260});
   out.setup = setup.panel;
   game.SetupPanel = setup.panel->ref();
   textAt(*setup.card, "Title", "Last bubble loses", {0.5f, 1}, {0, -120}, {820, 110}, 72, kInk, true);

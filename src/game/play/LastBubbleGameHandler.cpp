@@ -64,8 +64,22 @@ void LastBubbleGameHandler::show(const engine::Ref<engine::Object>& o, bool on) 
   if (auto* obj = o.get()) obj->setActive(on);
 }
 
-void LastBubbleGameHandler::OpenSetup() { show(SetupPanel, true); }
-void LastBubbleGameHandler::CloseSetup() { show(SetupPanel, false); }
+void LastBubbleGameHandler::showOnRoot(const engine::Ref<engine::Object>& part) {
+  show(Root, true);
+  show(part, true);
+  // Hidden, the game's canvas is not laid out; laid out now, what it shows
+  // is in place for this frame's drawing and the next press.
+  if (auto* root = Root.get())
+    if (auto* canvas = root->get<engine::Canvas>()) canvas->layout(engine().screenSize());
+}
+
+void LastBubbleGameHandler::OpenSetup() { showOnRoot(SetupPanel); }
+
+void LastBubbleGameHandler::CloseSetup() {
+  show(SetupPanel, false);
+  auto* screen = GameScreen.get();
+  if (!screen || !screen->activeSelf()) show(Root, false);
+}
 
 std::string LastBubbleGameHandler::playerName(int player) const {
   if (computerPlays()) return player == 0 ? "You" : "The computer";
@@ -114,7 +128,7 @@ void LastBubbleGameHandler::StartGame(int game_mode) {
   show(SetupPanel, false);
   show(ResultPanel, false);
   show(MenuCanvas, false);
-  show(GameScreen, true);
+  showOnRoot(GameScreen);
   if (!createToy()) return;
   if (auto* bg = GameBgImage.get()) {
     auto* catalogue = MaterialHandler::Instance.get();
@@ -264,6 +278,7 @@ void LastBubbleGameHandler::GoToHome() {
   show(ResultPanel, false);
   show(RulesPanel, false);
   show(GameScreen, false);
+  show(Root, false);
   show(MenuCanvas, true);
   if (auto* sound = SoundHandler::Instance.get()) sound->StopBgMusic();
   // The game's pops count for the country too.

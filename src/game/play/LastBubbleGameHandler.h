@@ -50,6 +50,8 @@ class LastBubbleGameHandler : public engine::Component {
   // Content: the toys and the row (or ring) of each of their bubbles.
   std::vector<std::shared_ptr<engine::Template>> Models;
   std::vector<std::vector<int32_t>> ModelRows;
+  // The game's own canvas, shown while the setup or the game is.
+  engine::Ref<engine::Object> Root;
   engine::Ref<engine::Object> MenuCanvas;
   engine::Ref<engine::Object> GameScreen;
   engine::Ref<engine::Object> ModelsArea;
@@ -101,6 +103,8 @@ class LastBubbleGameHandler : public engine::Component {
   void finish();
   void hint(const std::string& text);
   static void show(const engine::Ref<engine::Object>& o, bool on);
+  // Shows one part of the game's canvas, and the canvas.
+  void showOnRoot(const engine::Ref<engine::Object>& part);
   engine::Routine ComputerTurn();
 };
 
