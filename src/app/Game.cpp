@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
+#include "engine/device/Services.h"
 #include "engine/net/Web.h"
 #include "engine/store/Config.h"
 #include "engine/store/Paths.h"
@@ -99,6 +100,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.script.empty()) {
       backends::desktop::installDesktopServices(engine);
       backends::sdl::installSdlServices(engine);
+      engine.services().setHaptics(backends::sdl::openHaptics());
     }
   }
   try {

@@ -271,6 +271,19 @@ bool ScriptRunner::runLine(const std::string& raw) {
     engine_.pointer().release();
     return true;
   }
+  if (cmd == "touch" || cmd == "untouch") {
+    std::vector<float> v;
+    int id = 0;
+    if (cmd == "touch" && (!need(4, "touch ID X Y") || !floats(2, 2, v))) return false;
+    if (cmd == "untouch" && !need(2, "untouch ID")) return false;
+    if (!toInt(w[1], id) || id < 0) return fail("a finger's ID must be a whole number of at least 0: \"" + w[1] + "\"");
+    if (cmd == "touch") {
+      engine_.touchDown(id, toScreen({v[0], v[1]}));
+      return true;
+    }
+    if (!engine_.touchUp(id)) return fail("no finger " + w[1] + " is down");
+    return true;
+  }
   if (cmd == "tap") {
     std::vector<float> v;
     if (!need(3, "tap X Y") || !floats(1, 2, v)) return false;

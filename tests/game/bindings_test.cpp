@@ -98,6 +98,7 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
   // The play screen. Its home button is bound by the mode that starts.
   row(play + "TopBar/HomeButton", {kTick});
   row(play + "TopBar/SoundButton", {"PopsGameHandler.SoundOnOff"});
+  row(play + "TopBar/HapticButton", {kTick, "HapticHandler.HapticOnOff"});
   row(play + "RotationButton360", {kTick, "PopsGameHandler.Rotate360"});
   row(play + "StopRelaxing/Card/Stay", {kTick, "PopsGameHandler.StayOnGame"});
   row(play + "StopRelaxing/Card/GoHome", {kTick, "UIHandler.ActivateStopRelaxing(false)", "PopsGameHandler.GoToHome"});
@@ -158,6 +159,23 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
     row(designer + "Sounds/Sound" + std::to_string(i) + "/Button",
         {kDesigner + "SoundButtonClick(" + std::to_string(i) + ")"});
   row(designer + "Sounds/OwnSound", {kTick, "FilePickHandler.onClickAudio"});
+
+  // Last bubble loses: the menu's entry, the choice of opponent, the game's screen and panels.
+  const std::string lb = "LastBubbleGameHandler.", lbScreen = "LastBubble/Screen/";
+  row("Canvas/Menu/LastBubble", {kTick, lb + "OpenSetup"});
+  const char* choices[] = {"Easy", "Medium", "Hard", "TwoPlayers"};
+  for (int i = 0; i < 4; ++i)
+    row(std::string("LastBubble/Setup/Card/") + choices[i],
+        {kTick, lb + "StartGame(" + std::to_string(i) + ")", "SoundHandler.PlayBgMusic"});
+  row("LastBubble/Setup/Card/Back", {kTick, lb + "CloseSetup"});
+  row(lbScreen + "TopBar/HomeButton", {kTick, lb + "ConfirmExit"});
+  row(lbScreen + "TopBar/RulesButton", {kTick, lb + "OpenRules"});
+  row(lbScreen + "Done", {kTick, lb + "DoneTurn"});
+  row(lbScreen + "RulesPanel/Card/GotIt", {kTick, lb + "CloseRules"});
+  row(lbScreen + "LeavePanel/Card/Stay", {kTick, lb + "StayOnGame"});
+  row(lbScreen + "LeavePanel/Card/GoHome", {kTick, lb + "GoToHome"});
+  row(lbScreen + "ResultPanel/Card/Again", {kTick, lb + "PlayAgain"});
+  row(lbScreen + "ResultPanel/Card/GoHome", {kTick, lb + "GoToHome"});
 
   // The guide's hints put themselves away.
   row(overlay + "GuideUI/RingGuide/Ok", {kTick, "UIHandler.OpenRingGuide(false)"});

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SceneScripts,
                                            ScriptCase{"design_toy.txt", "Canvas/Gameplay/ModelsArea/Hexagon"},
                                            ScriptCase{"start.txt", "Canvas/Menu"},
                                            ScriptCase{"rate.txt", "Canvas/Menu"},
-                                           ScriptCase{"toys.txt", "Canvas/Gameplay/ModelsArea/Rocket"}),
+                                           ScriptCase{"toys.txt", "Canvas/Gameplay/ModelsArea/Rocket"},
+                                           ScriptCase{"last_bubble.txt", "LastBubble/Screen"}),
                          [](const auto& info) {
                            std::string n = info.param.file;
                            return n.substr(0, n.find('.'));

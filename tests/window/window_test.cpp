@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "backends/sdl/MixerAudio.h"
+#include "backends/sdl/Window.h"
 #include "backends/sdl/WindowDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Audio.h"
@@ -218,33 +219,45 @@ TEST_F(WindowFixture, TheLeftButtonIsThePointer) {
   EXPECT_FALSE(engine.pointer().held);
 }
 
-TEST_F(WindowFixture, TheFirstTouchIsThePointerAndOthersAreIgnored) {
+TEST_F(WindowFixture, EveryFingerPressesTheBubbleUnderItAndTheFirstIsThePointer) {
   Vec2 d = driver->drawableSize();
   Vec2 at = colliderRect(*scene.domes[1]).center();
+  Vec2 second = colliderRect(*scene.domes[3]).center();
+  auto& first = *scene.domes[1]->get<windowtest::PressRecorder>();
+  auto& other = *scene.domes[3]->get<windowtest::PressRecorder>();
   SDL_Event e{};
   e.type = SDL_FINGERDOWN;
   e.tfinger.fingerId = 7;
   e.tfinger.x = at.x / d.x;
   e.tfinger.y = at.y / d.y;
   push(e);
-  SDL_Event other = e;
-  other.tfinger.fingerId = 8;
-  other.tfinger.x = 0.05f;
-  push(other);
+  SDL_Event two = e;
+  two.tfinger.fingerId = 8;
+  two.tfinger.x = second.x / d.x;
+  two.tfinger.y = second.y / d.y;
+  push(two);
   frames(1);
   EXPECT_TRUE(engine.pointer().held);
   EXPECT_NEAR(engine.pointer().position.x, at.x, 1.0f);
-  EXPECT_EQ(scene.domes[1]->get<windowtest::PressRecorder>()->downs, 1);
-  other.type = SDL_FINGERUP;
-  push(other);
+  EXPECT_EQ(first.downs, 1);
+  EXPECT_EQ(other.downs, 1) << "two fingers press two bubbles in the same frame";
+  // The second finger moves on its own and does not carry the pointer.
+  two.type = SDL_FINGERMOTION;
+  two.tfinger.x = 0.02f;
+  push(two);
+  frames(1);
+  EXPECT_NEAR(engine.pointer().position.x, at.x, 1.0f);
+  two.type = SDL_FINGERUP;
+  push(two);
   frames(1);
   EXPECT_TRUE(engine.pointer().held) << "a second finger lifting is not the pointer's release";
+  EXPECT_EQ(engine.touches().size(), 1u);
   e.type = SDL_FINGERUP;
   push(e);
   frames(1);
   EXPECT_FALSE(engine.pointer().held);
-  frames(1);
   EXPECT_FALSE(engine.pointer().present) << "no finger, no pointer over the screen";
+  EXPECT_TRUE(engine.touches().empty());
 }
 
 // Records whether the frame saw the back key.
@@ -310,6 +323,16 @@ TEST_F(WindowFixture, TypedTextGoesToTheFocusedField) {
   for (int y = int(r.y); y < int(r.y + r.h); ++y)
     for (int x = int(r.x); x < int(r.x + r.w); ++x) dark += glm::length(px.at(x, y)) < 0.5f;
   EXPECT_GT(dark, 100) << "the typed text is drawn";
+}
+
+// Under Xvfb there is no motor: the game's pulses go nowhere, quietly, and
+// asking again (as each pop does) looks for a controller only now and then.
+TEST(WindowHaptics, WithNoMotorAPulseGoesNowhere) {
+  auto motor = sdl::openHaptics();
+  ASSERT_NE(motor, nullptr);
+  if (motor->available()) GTEST_SKIP() << "this machine has a vibration motor or a rumbling controller";
+  for (int i = 0; i < 100; ++i) motor->pulse(0.5f, 0.03f);
+  EXPECT_FALSE(motor->available());
 }
 
 TEST(WindowErrors, NoDisplaySaysSo) {

@@ -175,39 +175,32 @@ void WindowDriver::handle(Engine& engine, const SDL_Event& e) {
       quit_ = true;
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_LEAVE && !p.held && finger_ < 0) p.present = false;
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE && !p.held && !engine.touchIsPointer()) p.present = false;
       break;
     case SDL_MOUSEMOTION:
       // Touches arrive as their own events; the mouse copies SDL makes of them are skipped.
-      if (e.motion.which == SDL_TOUCH_MOUSEID || finger_ >= 0) break;
+      if (e.motion.which == SDL_TOUCH_MOUSEID || engine.touchIsPointer()) break;
       p.moveTo(fromWindowPoints(e.motion.x, e.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_ >= 0) break;
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || engine.touchIsPointer()) break;
       p.moveTo(fromWindowPoints(e.button.x, e.button.y));
       if (e.type == SDL_MOUSEBUTTONDOWN)
         p.press();
       else
         p.release();
       break;
+    // Every finger; the engine makes the first of them the pointer.
     case SDL_FINGERDOWN:
-      if (finger_ >= 0) break;  // only the first touch is the pointer
-      finger_ = int64_t(e.tfinger.fingerId);
-      liftPending_ = false;
-      p.moveTo({e.tfinger.x * size.x, e.tfinger.y * size.y});
-      p.press();
+      engine.touchDown(int64_t(e.tfinger.fingerId), {e.tfinger.x * size.x, e.tfinger.y * size.y});
       break;
     case SDL_FINGERMOTION:
-      if (int64_t(e.tfinger.fingerId) != finger_) break;
-      p.moveTo({e.tfinger.x * size.x, e.tfinger.y * size.y});
+      engine.touchMove(int64_t(e.tfinger.fingerId), {e.tfinger.x * size.x, e.tfinger.y * size.y});
       break;
     case SDL_FINGERUP:
-      if (int64_t(e.tfinger.fingerId) != finger_) break;
-      p.moveTo({e.tfinger.x * size.x, e.tfinger.y * size.y});
-      p.release();
-      finger_ = -1;
-      liftPending_ = true;
+      engine.touchMove(int64_t(e.tfinger.fingerId), {e.tfinger.x * size.x, e.tfinger.y * size.y});
+      engine.touchUp(int64_t(e.tfinger.fingerId));
       break;
     case SDL_TEXTINPUT:
       if (textInput_) engine.typeText(e.text.text);
@@ -226,11 +219,6 @@ void WindowDriver::handle(Engine& engine, const SDL_Event& e) {
 
 void WindowDriver::pollEvents(Engine& engine) {
   lastPollNs_ = nowNs();
-  // A lifted finger leaves no pointer over the screen once its release has had its frame.
-  if (liftPending_ && finger_ < 0) {
-    engine.pointer().present = false;
-    liftPending_ = false;
-  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT)

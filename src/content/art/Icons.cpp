@@ -67,4 +67,26 @@ std::shared_ptr<Sprite> soundSprite(bool on) {
   return spriteFromTexture(t);
 }
 
+std::shared_ptr<Sprite> buzzSprite(bool on) {
+  auto t = canvasTexture(on ? "BuzzOn" : "BuzzOff", 128);
+  // The phone: a rounded outline with a screen's worth of room inside.
+  paint(*t, [](float u, float v) { return std::fabs(boxDist(u, v, 0, 0, 0.2f, 0.42f) - 0.1f) - 0.06f; });
+  if (on) {
+    // Two short arcs on each side.
+    for (float side : {-1.0f, 1.0f})
+      for (float r : {0.5f, 0.72f})
+        paint(*t, [side, r](float u, float v) {
+          float ring = std::fabs(std::hypot(u, v) - r) - 0.045f;
+          float wedge = std::fabs(v) - side * u * 0.7f;  // only the part towards this side
+          return std::max(ring, wedge);
+        });
+  } else {
+    paint(*t, [](float u, float v) {
+      float slash = std::fabs(u + v) * 0.7071f - 0.06f;
+      return std::max(slash, std::hypot(u, v) - 0.8f);
+    });
+  }
+  return spriteFromTexture(t);
+}
+
 }  // namespace content

@@ -65,13 +65,15 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   auto& adventure = button(menu, "Adventure", "Adventure", {0.5f, 1}, {0, -1200}, {760, 140}, kPink, 66);
   onPress(adventure, "AdventureGameHandler.StartAdventureMode");
   onPress(adventure, "SoundHandler.PlayBgMusic");
+  auto& lastBubble = button(menu, "LastBubble", "Last bubble loses", {0.5f, 1}, {195, -1575}, {370, 130}, kPeach, 44);
+  onPress(lastBubble, "LastBubbleGameHandler.OpenSetup");
   textAt(menu, "AdventureHint", "Pop every bubble before the clock runs out", {0.5f, 1}, {0, -1305}, {1000, 56}, 38,
          kInkSoft);
 
   // Opening the designer picks its first shape, which sounds the click.
   button(menu, "Create", "Design", {0.5f, 1}, {-195, -1425}, {370, 130}, kMint, 56, ButtonSound::FromOperation);
   button(menu, "MyToys", "My Toys", {0.5f, 1}, {195, -1425}, {370, 130}, kSky, 56);
-  button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {0, -1575}, {760, 130}, kLavender, 56);
+  button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {-195, -1575}, {370, 130}, kLavender, 44);
 
   // The store row along the bottom.
   auto& rate = button(menu, "Rate", "Rate", {0.5f, 0}, {-330, 170}, {310, 130}, kMint, 46);

@@ -318,6 +318,42 @@ void Engine::runInput() {
     if (auto t = pressTarget_.lock()) send(t.get(), &Component::onPointerUp);
     pressTarget_.reset();
   }
+
+  // The other fingers press what lies under each of them, as the pointer
+  // does, but never the UI: a finger over a UI element that catches it
+  // (or held since it went down on one) reaches no collider.
+  for (size_t i = 0; i < touches_.size(); ++i) {
+    if (touches_[i].primary) continue;
+    if (touches_[i].pointer.pressedThisFrame)
+      touches_[i].downOnUi = uiHitTest(*this, touches_[i].pointer.position) != nullptr;
+    // A copy: game code may put fingers down while this one's events go out.
+    const Touch t = touches_[i];
+    const Pointer& p = t.pointer;
+    Object* under = nullptr;
+    if (p.present) {
+      bool onUi = uiHitTest(*this, p.position) != nullptr;
+      Camera* cam = Camera::main();
+      if (!onUi && !(p.held && t.downOnUi) && cam) {
+        Ray ray = cam->screenPointToRay(p.position, screen_);
+        if (BoxCollider* col = raycastColliders(*this, ray)) under = &col->object();
+      }
+    }
+    std::weak_ptr<Object> target = t.pressTarget;
+    eventPointer_ = &p;
+    if (under) send(under, &Component::onPointerOver);
+    if (p.pressedThisFrame && under) {
+      target = under->weak_from_this();
+      send(under, &Component::onPointerDown);
+    }
+    if (p.releasedThisFrame) {
+      if (auto o = target.lock()) send(o.get(), &Component::onPointerUp);
+      target.reset();
+    }
+    eventPointer_ = nullptr;
+    // Game code may have put fingers down meanwhile; find this one again.
+    for (auto& same : touches_)
+      if (same.id == t.id) same.pressTarget = target;
+  }
 }
 
 void Engine::runUpdates() {
@@ -410,6 +446,49 @@ void Engine::runDestroys() {
     if (auto o = w.lock()) destroyNow(*o);
 }
 
+void Engine::touchDown(int64_t id, Vec2 position) {
+  auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
+  if (it == touches_.end()) {
+    Touch t;
+    t.id = id;
+    t.primary = !touchIsPointer();
+    touches_.push_back(t);
+    it = touches_.end() - 1;
+  }
+  it->pointer.moveTo(position);
+  it->pointer.press();
+  if (it->primary) {
+    primaryLifted_ = false;
+    pointer_.moveTo(position);
+    pointer_.press();
+  }
+}
+
+void Engine::touchMove(int64_t id, Vec2 position) {
+  for (auto& t : touches_) {
+    if (t.id != id || !t.pointer.held) continue;
+    t.pointer.moveTo(position);
+    if (t.primary) pointer_.moveTo(position);
+  }
+}
+
+bool Engine::touchUp(int64_t id) {
+  for (auto& t : touches_) {
+    if (t.id != id || !t.pointer.held) continue;
+    t.pointer.release();
+    if (t.primary) {
+      pointer_.release();
+      primaryLifted_ = true;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool Engine::touchIsPointer() const {
+  return std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) { return t.primary && t.pointer.held; });
+}
+
 void Engine::frame(float elapsed) {
   Engine* prev = g_current;
   g_current = this;
@@ -450,6 +529,11 @@ void Engine::frame(float elapsed) {
   released_.clear();
   pointer_.pressedThisFrame = false;
   pointer_.releasedThisFrame = false;
+  // Lifted fingers have had the frame of their release.
+  std::erase_if(touches_, [](const Touch& t) { return !t.pointer.held; });
+  for (auto& t : touches_) t.pointer.pressedThisFrame = t.pointer.releasedThisFrame = false;
+  if (primaryLifted_ && !touchIsPointer()) pointer_.present = false;
+  primaryLifted_ = false;
   typed_.clear();
   backPressed_ = false;
   g_current = prev ? prev : this;

@@ -131,6 +131,20 @@ class Engine {
   long long tick() const { return tick_; }
 
   Pointer& pointer() { return pointer_; }
+  // Fingers by id; back ends and scripts call these between frames. The
+  // first finger down while no finger is the pointer becomes the primary
+  // pointer too (the UI follows it alone); every finger presses the
+  // collider under it. touchDown of a finger already down moves it. A
+  // lifted finger leaves after the frame that handles its release, and a
+  // lifted primary takes the pointer off the screen with it.
+  void touchDown(int64_t id, Vec2 position);
+  void touchMove(int64_t id, Vec2 position);
+  bool touchUp(int64_t id);  // false for a finger that is not down
+  const std::vector<Touch>& touches() const { return touches_; }
+  bool touchIsPointer() const;
+  // The pointer whose collider events are going out: a finger's while its
+  // events are sent, the primary pointer otherwise.
+  const Pointer& eventPointer() const { return eventPointer_ ? *eventPointer_ : pointer_; }
   Vec2 screenSize() const { return screen_; }
   void setScreenSize(Vec2 px) { screen_ = px; }
 
@@ -218,6 +232,9 @@ class Engine {
   Time time_;
   long long tick_ = 0;
   Pointer pointer_;
+  std::vector<Touch> touches_;
+  const Pointer* eventPointer_ = nullptr;
+  bool primaryLifted_ = false;
   std::weak_ptr<Object> pressTarget_;
   bool pressOnUi_ = false;
   Vec2 screen_{1080.0f, 1920.0f};

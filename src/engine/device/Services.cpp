@@ -14,7 +14,8 @@ Services::Services()
     : urls_(std::make_unique<HeadlessUrlOpener>()),
       picker_(std::make_unique<HeadlessPicker>()),
       bridge_(std::make_unique<IntentBridge>()),
-      push_(std::make_unique<HeadlessPush>()) {}
+      push_(std::make_unique<HeadlessPush>()),
+      haptics_(std::make_unique<HeadlessHaptics>()) {}
 
 Services::~Services() = default;
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Inspect.h"
 #include "engine/core/Operations.h"
+#include "game/shell/HapticHandler.h"
 #include "game/shell/SoundHandler.h"
 #include "game/toy/AllPopChecker.h"
 
@@ -49,6 +50,7 @@ void PopCheck::isFrontPopPressed(bool val) {
   show(BackPop, val);
   show(BackPopPressed, !val);
   if (auto* sound = SoundHandler::Instance.get()) sound->PlayPopSound();
+  if (auto* buzz = HapticHandler::Instance.get()) buzz->PopPulse();
 }
 
 }  // namespace game
