@@ -258,12 +258,12 @@ struct Events : Component {
   void onPointerDown() override { ++down; }
 };
 
-struct Clicks : Component {
-  POPIT_COMPONENT(Clicks)
+struct PlayClicks : Component {
+  POPIT_COMPONENT(PlayClicks)
   void Click() { ++clicks; }
   int clicks = 0;
 };
-RegisterOperation<Clicks> clicksOp("Click", &Clicks::Click);
+RegisterOperation<PlayClicks> clicksOp("Click", &PlayClicks::Click);
 
 // A toy under the play screen, as in the game: its bubbles are 3D objects
 // under a UI element; a button lies over the left bubble, a see-through
@@ -273,7 +273,7 @@ struct ToyUnderCanvas : ::testing::Test {
   Object* left = nullptr;
   Object* right = nullptr;
   Object* overlay = nullptr;
-  Clicks* clicks = nullptr;
+  PlayClicks* clicks = nullptr;
   void SetUp() override {
     engine.registerScene("Play", [&](Scene& s) {
       auto& cam = s.addRoot("Camera");
@@ -295,8 +295,8 @@ struct ToyUnderCanvas : ::testing::Test {
       auto& button = play.addChild("Button");
       place(button, {0.5f, 0.5f}, {0.5f, 0.5f}, {-250, 0}, {200, 200});
       button.add<Image>();
-      clicks = &button.add<Clicks>();
-      bindOperation(button.add<Button>().onClick, "Clicks.Click", refOf(clicks));
+      clicks = &button.add<PlayClicks>();
+      bindOperation(button.add<Button>().onClick, "PlayClicks.Click", refOf(clicks));
       overlay = &canvas.addChild("Overlay");
       place(*overlay, {0, 0}, {1, 1}, {0, 0}, {0, 0});
       overlay->add<Image>().raycastTarget = false;

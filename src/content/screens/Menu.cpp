@@ -65,7 +65,7 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   auto& adventure = button(menu, "Adventure", "Adventure", {0.5f, 1}, {0, -1200}, {760, 140}, kPink, 66);
   onPress(adventure, "AdventureGameHandler.StartAdventureMode");
   onPress(adventure, "SoundHandler.PlayBgMusic");
-  auto& lastBubble = button(menu, "LastBubble", "Last bubble loses", {0.5f, 1}, {195, -1575}, {370, 130}, kPeach, 44);
+  auto& lastBubble = button(menu, "LastBubble", "Last Bubble", {0.5f, 1}, {195, -1575}, {370, 130}, kPeach, 44);
   onPress(lastBubble, "LastBubbleGameHandler.OpenSetup");
   textAt(menu, "AdventureHint", "Pop every bubble before the clock runs out", {0.5f, 1}, {0, -1305}, {1000, 56}, 38,
          kInkSoft);
