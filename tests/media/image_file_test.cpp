@@ -129,7 +129,7 @@ TEST_F(ImageFileTest, BadFilesGiveNothingAndOneClearLine) {
   };
   std::vector<Case> cases = {
       {"truncated.png", png.substr(0, png.size() / 2), "damaged"},
-      {"header only.png", fakeHeader, "damaged"},
+      {"header only.png", fakeHeader, "cut short"},
       {"random.png", random, "not a picture"},
       {"text.png", "hello, this is not a picture", "not a picture"},
       {"empty.png", "", "no picture data"},

@@ -200,14 +200,21 @@ std::optional<int32_t> HighScores::GetCurrentCountryScore(const std::string& raw
 }
 
 bool HighScores::OrganizeInfo(const std::string& rawData) {
-  auto lines = SplitLines(rawData);
   std::vector<PlayerScore> rows;
-  rows.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    Fields f = splitRow(lines[i]);
+  std::string_view text = rawData;
+  size_t start = 0;
+  // Line by line and only as far as the rows shown: a list of millions of
+  // rows costs no more than ten.
+  while (rows.size() < kTopRows && start < text.size()) {
+    size_t nl = text.find('\n', start);
+    size_t end = nl == std::string_view::npos ? text.size() : nl;
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    Fields f = splitRow(line);
     int32_t score = 0;
     if (!f.hasSecond || !ParseScore(f.second, score)) {
-      logMalformed(i, lines[i]);
+      logMalformed(rows.size(), line);
       return false;
     }
     rows.emplace_back(std::string(f.first), score);
@@ -260,7 +267,10 @@ void HighScores::GiveBack(int32_t pops) {
 
 engine::Routine HighScores::DatabaseDownload() {
   auto& s = settings();
-  auto request = engine().web().get(s.web_url + s.public_code + "/pipe/0/10");
+  // Ten rows of a country's name and a number: a few hundred bytes; the
+  // transfer ends once they have come, however long the list behind them.
+  auto request = engine().web().get(s.web_url + s.public_code + "/pipe/0/" + std::to_string(kTopRows),
+                                    engine::ReplyLimit{64 * 1024, kTopRows});
   co_await engine::WebWait(request);
   if (!request->succeeded()) {
     engine::debugLog("Error uploading" + request->error);
