@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -209,10 +210,30 @@ constexpr int64_t kDeflateRatio = 1100;
 // Whether the file holds enough data for what its header promises, so that a
 // lying header is refused before its pixels are allocated.
 bool plausible(std::string_view bytes, const ImageHeader& h) {
-  if (startsWith(bytes, "P5") || startsWith(bytes, "P6"))
-    return int64_t(bytes.size()) >= cost(h.width, h.height, h.bytesPerSample) * h.channels;
-  if (!isPng(bytes) || bytes.size() < 33) return true;
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int64_t size = int64_t(bytes.size());
+  auto le16 = [p](size_t at) { return int64_t(p[at] | p[at + 1] << 8); };
+  auto le32 = [p](size_t at) {
+    return int64_t(uint32_t(p[at] | p[at + 1] << 8 | p[at + 2] << 16 | uint32_t(p[at + 3]) << 24));
+  };
+  if (startsWith(bytes, "P5") || startsWith(bytes, "P6"))
+    return size >= cost(h.width, h.height, h.bytesPerSample) * h.channels;
+  // Uncompressed BMP and TGA rows have a size the file must hold; the
+  // decoder would fill what is missing with black.
+  if (startsWith(bytes, "BM") && size >= 34 && (le32(30) == 0 || le32(30) == 3)) {
+    int64_t stride = (int64_t(h.width) * le16(28) + 31) / 32 * 4;
+    return size >= le32(10) + stride * h.height;
+  }
+  if (std::strcmp(h.format, "picture") == 0 && size >= 18 && (p[2] == 1 || p[2] == 2 || p[2] == 3)) {
+    int64_t palette = p[1] ? le16(5) * ((p[7] + 7) / 8) : 0;
+    return size >= 18 + p[0] + palette + int64_t(h.width) * h.height * ((p[16] + 7) / 8);
+  }
+  // A GIF ends with its trailer; one cut short ends anywhere else.
+  if (startsWith(bytes, "GIF8")) {
+    size_t end = bytes.find_last_not_of('\0');
+    return end != std::string_view::npos && bytes[end] == ';';
+  }
+  if (!isPng(bytes) || bytes.size() < 33) return true;
   size_t n = bytes.size(), at = 8;
   int64_t compressed = 0;
   while (at + 12 <= n) {
@@ -299,6 +320,15 @@ Result<std::shared_ptr<Texture>> decodeOther(std::string_view bytes, std::shared
   if (!pixels) {
     const char* why = stbi_failure_reason();
     if (why && std::strcmp(why, "outofmem") == 0) return fail(noMemory(header.width, header.height));
+    // stb's reason is not always its last failure: a decode that found no
+    // memory may say why an earlier format did not fit. What it needs (the
+    // rows as stored, its output and our copy) tells them apart.
+    int64_t need = cost(header.width, header.height, header.bytesPerSample) * (header.channels + 8);
+    if (void* probe = std::malloc(size_t(need))) {
+      std::free(probe);
+    } else {
+      return fail(noMemory(header.width, header.height));
+    }
     return fail(withReason("damaged picture"));
   }
   struct Free {

@@ -6,8 +6,8 @@
 // One worker decodes one picture at a time, so however many are asked for,
 // memory holds at most one picture's budget of decoding at once.
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
