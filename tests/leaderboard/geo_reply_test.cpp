@@ -46,8 +46,7 @@ TEST(GeoReply, TheTopLevelCountryIsReadAndNothingElseCounts) {
 TEST(GeoReply, ADeeplyNestedReplyIsRefused) {
   // 8 MB of brackets: read as a tree it took hundreds of megabytes; the walk
   // stops at the first level too deep.
-  for (const std::string& reply : {nested(4u << 20), "{\"a\":" + nested(4u << 20) + "}",
-                                   std::string(8u << 20, '{')}) {
+  for (const std::string& reply : {nested(4u << 20), "{\"a\":" + nested(4u << 20) + "}", std::string(8u << 20, '{')}) {
     EXPECT_FALSE(IpApiData::CreateFromJSON(reply));
   }
 }

@@ -3,7 +3,6 @@
 // picture, and every decoder is fed bad files (one line, nothing shown, the
 // game goes on).
 #include <gtest/gtest.h>
-#include <libdeflate.h>
 #include <malloc.h>
 #include <stb_image_write.h>
 #include <sys/resource.h>
@@ -22,10 +21,12 @@
 #include "engine/media/AudioDecode.h"
 #include "engine/media/ImageDecode.h"
 #include "engine/media/PictureLoader.h"
+#include "support/HandMadePng.h"
 #include "support/PictureWait.h"
 
 using namespace engine;
 using namespace media_test;
+using testing_support::pngOf;
 
 namespace {
 
@@ -41,45 +42,6 @@ std::string jpegBytes(int w, int h, int quality = 85) {
   tjFree(out);
   tjDestroy(tj);
   return bytes;
-}
-
-void putBe32(std::string& o, uint32_t v) {
-  for (int s : {24, 16, 8, 0}) o.push_back(char((v >> s) & 0xFF));
-}
-
-void chunk(std::string& png, const char* type, const std::string& body) {
-  putBe32(png, uint32_t(body.size()));
-  std::string typed = std::string(type, 4) + body;
-  png += typed;
-  putBe32(png, libdeflate_crc32(0, typed.data(), typed.size()));
-}
-
-// A whole, valid PNG of `w` x `h` in any depth and colour type, every row
-// zero (so that a huge picture is a small file); `idat` replaces the
-// compressed rows when given (a header that lies about its data).
-std::string pngOf(uint32_t w, uint32_t h, int depth, int colour, const std::string* idat = nullptr) {
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  std::string ihdr;
-  putBe32(ihdr, w);
-  putBe32(ihdr, h);
-  ihdr += char(depth);
-  ihdr += char(colour);
-  ihdr += std::string(3, '\0');
-  chunk(png, "IHDR", ihdr);
-  if (idat) {
-    chunk(png, "IDAT", *idat);
-  } else {
-    int samples = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
-    size_t rows = size_t(h) * (1 + (size_t(w) * size_t(samples) * size_t(depth) + 7) / 8);
-    std::string raw(rows, '\0');
-    auto* c = libdeflate_alloc_compressor(6);
-    std::string z(libdeflate_zlib_compress_bound(c, raw.size()), '\0');
-    z.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), z.data(), z.size()));
-    libdeflate_free_compressor(c);
-    chunk(png, "IDAT", z);
-  }
-  chunk(png, "IEND", "");
-  return png;
 }
 
 std::string encoded(const char* kind, int w, int h) {
@@ -116,8 +78,10 @@ TEST(PictureBudget, JpegsDecodeAtTheSmallestScaleThatStillCoversTheirShownSize) 
     int wantW, wantH;
   } cases[] = {
       {0, kMaxImagePixels, 2000, 1500},  // its own size
-      {512, kMaxImagePixels, 512, 384},  // reduced (an eighth is 250 wide: a quarter, then scaled)
+      {600, kMaxImagePixels, 600, 450},  // a quarter is too small: three eighths, then scaled
+      {512, kMaxImagePixels, 500, 375},  // a quarter: within a tenth of the shown side, not scaled again
       {250, kMaxImagePixels, 250, 188},  // an eighth exactly
+      {200, kMaxImagePixels, 200, 150},  // an eighth, then scaled
       {0, 1024 * 1024, 1000, 750},       // over the budget at full size: the largest scale that fits
       {1800, 1024 * 1024, 1000, 750},    // the budget wins over the shown size
   };
@@ -131,7 +95,8 @@ TEST(PictureBudget, JpegsDecodeAtTheSmallestScaleThatStillCoversTheirShownSize) 
   // Even an eighth is over a budget this small.
   auto refused = decodeImage(jpeg, "photo", 0, 1000);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "picture is 2000 x 1500 pixels, over the 0.0 megapixel budget even at an eighth of its size");
+  EXPECT_EQ(refused.error(),
+            "picture is 2000 x 1500 pixels, over the 0.0 megapixel budget even at an eighth of its size");
 }
 
 TEST(PictureBudget, AReducedJpegKeepsItsExifTurn) {
@@ -242,7 +207,9 @@ TEST(BadInput, EverySoundDecoderRefusesWithOneLine) {
   struct Format {
     const char* name;
     std::string bytes;
-  } formats[] = {{"wav", wavBytes(s, 22050, 2)}, {"flac", flacBytes(s, 22050, 2)}, {"ogg", oggBytes(s, 22050, 2)},
+  } formats[] = {{"wav", wavBytes(s, 22050, 2)},
+                 {"flac", flacBytes(s, 22050, 2)},
+                 {"ogg", oggBytes(s, 22050, 2)},
                  {"opus", opusBytes(tone(0.3, 48000, 2), 48000, 2)}};
   for (auto& f : formats) {
     // Cut inside the headers: nothing to play.
@@ -271,7 +238,8 @@ TEST(BadInput, EverySoundDecoderRefusesWithOneLine) {
   // are refused: one line either way, never a crash.
   for (auto& f : formats)
     for (int part = 1; part < 8; ++part) {
-      auto clip = decodeAudio(std::string_view(f.bytes).substr(0, f.bytes.size() * size_t(part) / 8), AudioType::MPEG, "s");
+      auto clip =
+          decodeAudio(std::string_view(f.bytes).substr(0, f.bytes.size() * size_t(part) / 8), AudioType::MPEG, "s");
       if (!clip) {
         EXPECT_EQ(clip.error().find('\n'), std::string::npos) << f.name << " " << part << ": " << clip.error();
       }
@@ -398,7 +366,7 @@ TEST(OutOfMemory, APictureThatDoesNotFitIsRefusedAndTheGameGoesOn) {
       };
       if (!refused(*a)) code = 11;
       if (!refused(*b)) {
-          code = 12;
+        code = 12;
       }
       if (!c->texture || c->texture->width != 30) code = 13;
       for (int i = 0; i < 10; ++i) engine.frame(1.0f / 60);

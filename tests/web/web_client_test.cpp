@@ -103,6 +103,11 @@ class WebClientTest : public ::testing::Test {
         return true;
       });
     });
+    s.Get("/rows-whole", [](const httplib::Request&, httplib::Response& res) {
+      std::string rows;
+      for (int i = 0; i < 200000; ++i) rows += "Country " + std::to_string(i) + "|" + std::to_string(i) + "\n";
+      res.set_content(rows, "text/plain");  // its length announced: far over the limit
+    });
     s.Get("/three",
           [](const httplib::Request&, httplib::Response& res) { res.set_content("a|1\nb|2\nc|3", "text/plain"); });
     s.Get(R"(/echo/.*)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -204,10 +209,12 @@ TEST_F(WebClientTest, AReplyOfLinesEndsOnceTheLinesAskedForHaveCome) {
     std::string body;
   } cases[] = {
       {"/rows", 10, ""},                // filled in below: the first ten rows of 2 million (past the 64 KB limit)
+      {"/rows-whole", 10, ""},          // the same, its length announced
       {"/three", 10, "a|1\nb|2\nc|3"},  // fewer lines than asked: the whole reply
       {"/three", 2, "a|1\nb|2\n"},
   };
   for (int i = 0; i < 10; ++i) cases[0].body += "Country " + std::to_string(i) + "|" + std::to_string(i) + "\n";
+  cases[1].body = cases[0].body;
   for (auto& c : cases) {
     auto r = web->get(peer.url(c.path), engine::ReplyLimit{0, c.lines});
     ASSERT_TRUE(pollUntilDone(*web, r));

@@ -253,8 +253,9 @@ bool plausible(std::string_view bytes, const ImageHeader& h) {
 }
 
 // The smallest of libjpeg-turbo's reduced scales at which the larger side is
-// still at least `shownSide` (the full size when 0) and the picture is within
-// the budget; the largest within the budget when none is both.
+// still about `shownSide` (within a tenth: the difference does not show, and
+// it spares a second scaling) or the full size when 0, and the picture is
+// within the budget; the largest within the budget when none is both.
 bool jpegScale(int w, int h, int shownSide, int64_t maxPixels, int& outW, int& outH) {
   int count = 0;
   tjscalingfactor* factors = tjGetScalingFactors(&count);
@@ -265,13 +266,13 @@ bool jpegScale(int w, int h, int shownSide, int64_t maxPixels, int& outW, int& o
     if (f.num > f.denom) continue;
     int sw = TJSCALED(w, f), sh = TJSCALED(h, f);
     if (sw > kMaxImageSide || sh > kMaxImageSide || cost(sw, sh, 1) > maxPixels) continue;
-    bool showsWhole = shownSide > 0 && std::max(sw, sh) >= shownSide;
+    bool showsWhole = shownSide > 0 && std::max(sw, sh) * 10 >= shownSide * 9;
     if (!found) {
       found = true;
       bestW = sw, bestH = sh;
       continue;
     }
-    bool bestShows = shownSide > 0 && std::max(bestW, bestH) >= shownSide;
+    bool bestShows = shownSide > 0 && std::max(bestW, bestH) * 10 >= shownSide * 9;
     int64_t size = cost(sw, sh, 1), best = cost(bestW, bestH, 1);
     // Prefer a scale that still shows the picture sharp, and among those the
     // cheapest; otherwise the largest there is.

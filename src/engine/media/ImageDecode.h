@@ -38,7 +38,8 @@ Result<ImageHeader> readImageHeader(std::string_view bytes);
 // Decodes `bytes` into a texture, top row first, turned as a photo's EXIF
 // orientation says. `shownSide` > 0 is the larger side it is shown at: a
 // larger picture comes back scaled down to it (a JPEG decoded at the smallest
-// reduced scale still at least that large), and 0 keeps its own size. Fails
+// reduced scale still at least nine tenths of it, which may be a little
+// smaller), and 0 keeps its own size. Fails
 // with one line saying why: bytes that are not a whole picture of a known
 // format, lying or damaged headers, a picture over kMaxImageSide a side or
 // over `maxPixels`, no memory for it (never throws std::bad_alloc), or a set
