@@ -181,7 +181,8 @@ void BM_LargestBudgetPictureWhilePlaying(benchmark::State& state) {
     before = statusMb("VmRSS:");
     resetPeak();
     auto request = game.engine.pictures().loadFile(path, FilePickHandler::kScreenSide);
-    auto took = playUntil(game.engine, [&] { return request->done; }, longest, frames);
+    auto took = playUntil(
+        game.engine, [&] { return request->done; }, longest, frames);
     if (!request->texture) state.SkipWithError(("not shown: " + request->error).c_str());
     peak = std::max(peak, statusMb("VmHWM:") - before);
     total += ms(took);

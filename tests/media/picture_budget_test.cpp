@@ -321,16 +321,18 @@ TEST(PictureLoader, AReleasedRequestNeverCompletesAndAnEndingEngineStopsItsLoads
 #endif
 #endif
 
+// In a child process with little address space left (a phone's share), a
+// picture within the budget but larger than the memory there is is refused
+// with one line, and the next small picture shows.
+#ifndef POPIT_ASAN
 size_t addressSpaceNow() {
   std::ifstream statm("/proc/self/statm");
   size_t pages = 0;
   statm >> pages;
   return pages * size_t(sysconf(_SC_PAGESIZE));
 }
+#endif
 
-// In a child process with little address space left (a phone's share), a
-// picture within the budget but larger than the memory there is is refused
-// with one line, and the next small picture shows.
 TEST(OutOfMemory, APictureThatDoesNotFitIsRefusedAndTheGameGoesOn) {
 #ifdef POPIT_ASAN
   GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";

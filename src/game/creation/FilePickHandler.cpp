@@ -59,6 +59,14 @@ struct ReleaseOnExit {
   }
 };
 
+// A sprite no one shows any more (the gallery closed, another toy played)
+// stops its decode. Made outside the routine: GCC 12 destroys a lambda with
+// captures written inside a co_await expression twice.
+engine::Until DoneOrUnseen(std::shared_ptr<engine::PictureRequest> request, std::weak_ptr<engine::Sprite> sprite) {
+  return engine::Until(
+      [request = std::move(request), sprite = std::move(sprite)] { return request->done || sprite.expired(); });
+}
+
 }  // namespace
 
 void FilePickHandler::inspect(engine::Inspector& out) const { out.field("pop_handler", pop_handler); }
@@ -79,8 +87,7 @@ std::shared_ptr<engine::Sprite> FilePickHandler::LoadingImage(int32_t model_numb
 engine::Routine FilePickHandler::ImageLoading(std::string path, int shown_side, std::weak_ptr<engine::Sprite> sprite) {
   ReleaseOnExit<engine::PictureRequest> guard{engine().pictures().loadFile(path, shown_side)};
   auto request = guard.request;
-  // A sprite no one shows any more (the gallery closed, another toy played) stops its decode.
-  co_await engine::Until([request, sprite] { return request->done || sprite.expired(); });
+  co_await DoneOrUnseen(request, sprite);
   if (!request->done) co_return;
   if (!request->texture) {
     engine::debugLog("Image Not Found: " + request->error);
