@@ -104,9 +104,12 @@ class WebClientTest : public ::testing::Test {
       });
     });
     s.Get("/rows-whole", [](const httplib::Request&, httplib::Response& res) {
-      std::string rows;
-      for (int i = 0; i < 200000; ++i) rows += "Country " + std::to_string(i) + "|" + std::to_string(i) + "\n";
-      res.set_content(rows, "text/plain");  // its length announced: far over the limit
+      static const std::string rows = [] {
+        std::string text;
+        for (int i = 0; i < 20000; ++i) text += "Country " + std::to_string(i) + "|" + std::to_string(i) + "\n";
+        return text;
+      }();
+      res.set_content(rows, "text/plain");  // its length announced: over 300 KB, past the limit
     });
     s.Get("/three",
           [](const httplib::Request&, httplib::Response& res) { res.set_content("a|1\nb|2\nc|3", "text/plain"); });
