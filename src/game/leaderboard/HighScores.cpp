@@ -78,19 +78,6 @@ void HighScores::awake() {
   HighScoreLoading(false);
 }
 
-std::vector<std::string_view> HighScores::SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t nl = text.find('\n', start);
-    size_t end = nl == std::string_view::npos ? text.size() : nl;
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
-  return lines;
-}
-
 bool HighScores::ParseScore(std::string_view field, int32_t& out) {
   constexpr std::string_view kBlank = " \t\r\n\v\f";
   size_t b = field.find_first_not_of(kBlank);
@@ -180,18 +167,26 @@ void HighScores::DownloadScores() {
 }
 
 std::optional<int32_t> HighScores::GetCurrentCountryScore(const std::string& rawData) {
-  auto lines = SplitLines(rawData);
   // Read once per search: nothing else runs while this loop does, so a read
   // per line would give the same name at a store read per row.
   const std::string country = DataBase::GetCurrentCountry();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    Fields f = splitRow(lines[i]);
+  // Line by line, keeping none: the whole list may be millions of rows.
+  std::string_view text = rawData;
+  size_t start = 0, row = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    size_t end = nl == std::string_view::npos ? text.size() : nl;
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;  // rows are counted without the blank lines
+    const size_t i = row++;
+    Fields f = splitRow(line);
     engine::debugLog("Website Entry is " + std::string(f.first));
     engine::debugLog("Database Entry is " + country);
     if (f.first != country) continue;
     int32_t score = 0;
     if (!f.hasSecond || !ParseScore(f.second, score)) {
-      logMalformed(i, lines[i]);
+      logMalformed(i, line);
       return std::nullopt;
     }
     return score;

@@ -65,8 +65,6 @@ class HighScores : public engine::Component {
   // is not read); false (scoreList kept) on a malformed line among them.
   bool OrganizeInfo(const std::string& rawData);
 
-  // The list text: non-empty lines, each split at "|".
-  static std::vector<std::string_view> SplitLines(std::string_view text);
   // A score field: a 32-bit decimal, optional sign, optional blanks around.
   static bool ParseScore(std::string_view field, int32_t& out);
 
