@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0
   zenity
-  libvorbis-dev libmpg123-dev libmp3lame-dev libdeflate-dev
+  libsndfile1-dev libturbojpeg0-dev libdeflate-dev
   wrk iso-codes iso-flags-png-320x240
   librsvg2-bin desktop-file-utils appstream
 )

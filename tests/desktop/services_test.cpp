@@ -85,6 +85,29 @@ TEST(DialogPicker, TitleAndFiltersReachTheDialogAsArgumentsNotThroughAShell) {
   EXPECT_EQ(**got, "Select Sound");
 }
 
+// The dialog offers only what the decoders read, in either case.
+TEST(DialogPicker, TheFiltersOfferOnlyWhatDecodes) {
+  backends::desktop::DialogPicker picker("zenity");
+  struct Case {
+    bool audio;
+    std::vector<std::string> offered, left_out;
+  } cases[] = {
+      {true,
+       {"*.wav", "*.WAV", "*.flac", "*.ogg", "*.oga", "*.opus", "*.OPUS", "*.mp3", "*.MP3", "*.aiff"},
+       {"*.m4a", "*.aac", "*.wma", "*.raw"}},
+      {false,
+       {"*.jpg", "*.JPG", "*.jpeg", "*.png", "*.PNG", "*.gif", "*.bmp", "*.tga", "*.ppm"},
+       {"*.webp", "*.heic", "*.tiff"}},
+  };
+  for (auto& c : cases) {
+    auto cmd = picker.commandFor("Pick", c.audio);
+    ASSERT_GE(cmd.size(), 4u);
+    std::string filter = cmd[3] + " ";
+    for (auto& e : c.offered) EXPECT_NE(filter.find(" " + e + " "), std::string::npos) << e << " in " << filter;
+    for (auto& e : c.left_out) EXPECT_EQ(filter.find(" " + e + " "), std::string::npos) << e << " in " << filter;
+  }
+}
+
 TEST(DialogPicker, MissingProgramLogsOneLineAndAnswersNothing) {
   Engine engine;
   backends::desktop::DialogPicker picker("popit-no-such-dialog-program");

@@ -57,6 +57,7 @@ struct PeerScript {
   std::string ip = "203.0.113.9";
   int ipStatus = 200;
   std::string geo = R"({"ip":"203.0.113.9","country_name":"Norway"})";
+  std::string flag;                  // "" for a small flag of its own for each name
   std::vector<std::string> targets;  // every request, raw, in order
   std::vector<std::string> adds;     // the add requests' raw paths
 };
@@ -105,6 +106,7 @@ class LeaderboardTest : public ::testing::Test {
     if (t.rfind("/geo/", 0) == 0) return reply(200, script.geo, "application/json");
     if (t.rfind("/flags/png/", 0) == 0) {
       if (t.find("Nowhere") != std::string::npos) return reply(404, "no such flag");
+      if (!script.flag.empty()) return reply(200, script.flag, "image/png");
       if (t.find("Framed") != std::string::npos) return reply(200, pngOf(6, 4, 7, 3), "image/png");
       if (t.find("Clear") != std::string::npos) return reply(200, pngOf(0, 0, 7, 2), "image/png");
       return reply(200, pngOf(6, 4, static_cast<uint8_t>(t.size())), "image/png");

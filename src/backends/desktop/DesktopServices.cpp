@@ -1,18 +1,35 @@
 #include "backends/desktop/DesktopServices.h"
 
+#include <cctype>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/media/AudioDecode.h"
+#include "engine/media/ImageDecode.h"
 
 namespace backends::desktop {
 
 using engine::debugLog;
 
+namespace {
+// Only what the decoders read is offered, by either case of its extension.
+std::string filterOf(const std::string& label, const std::vector<std::string>& extensions) {
+  std::string filter = "--file-filter=" + label + " |";
+  for (const auto& e : extensions) {
+    std::string upper = e;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    filter += " *." + e + " *." + upper;
+  }
+  return filter;
+}
+}  // namespace
+
 std::vector<std::string> DialogPicker::commandFor(const std::string& title, bool audio) const {
   std::vector<std::string> cmd{program_, "--file-selection", "--title=" + title};
   if (audio) {
-    cmd.push_back("--file-filter=Audio files | *.mp3 *.wav *.ogg *.MP3 *.WAV *.OGG *.m4a *.aac *.flac");
+    cmd.push_back(filterOf("Audio files", engine::audioFileExtensions()));
   } else {
-    cmd.push_back("--file-filter=Pictures | *.png *.jpg *.jpeg *.bmp *.gif *.tga *.PNG *.JPG *.JPEG");
+    cmd.push_back(filterOf("Pictures", engine::imageFileExtensions()));
   }
   cmd.push_back("--file-filter=All files | *");
   return cmd;

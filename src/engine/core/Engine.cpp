@@ -7,6 +7,7 @@
 #include "engine/core/Statics.h"
 #include "engine/device/Services.h"
 #include "engine/media/AudioFile.h"
+#include "engine/media/PictureLoader.h"
 #include "engine/net/Web.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Audio.h"
@@ -70,6 +71,7 @@ Engine::Engine()
       prefs_(std::make_unique<MemoryPrefs>()),
       web_(std::make_unique<OfflineWeb>()),
       audioFiles_(std::make_unique<ThreadedAudioLoader>()),
+      pictures_(std::make_unique<ThreadedPictureLoader>()),
       services_(std::make_unique<Services>()),
       settings_(std::make_unique<Settings>()) {
   previous_ = g_current;
@@ -107,6 +109,7 @@ void Engine::setPrefs(std::unique_ptr<PreferenceStore> p) { prefs_ = std::move(p
 WebClient& Engine::web() { return *web_; }
 void Engine::setWeb(std::unique_ptr<WebClient> w) { web_ = std::move(w); }
 void Engine::setAudioFiles(std::unique_ptr<AudioClipLoader> loader) { audioFiles_ = std::move(loader); }
+void Engine::setPictures(std::unique_ptr<PictureLoader> loader) { pictures_ = std::move(loader); }
 
 void Engine::registerScene(const std::string& name, SceneBuilder build) { builders_[name] = std::move(build); }
 
@@ -417,6 +420,7 @@ void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
 void Engine::runDelayedAndRoutines() {
   web_->poll();
   audioFiles_->poll();
+  pictures_->poll();
   services_->poll();
   long long phaseTick = tick_;
   // Due delayed calls in the order they fall due; ones scheduled now wait a frame.

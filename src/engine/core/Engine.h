@@ -20,6 +20,7 @@ class RenderBackend;
 class PreferenceStore;
 class WebClient;
 class AudioClipLoader;
+class PictureLoader;
 class Services;
 struct Settings;
 class BoxCollider;
@@ -166,6 +167,9 @@ class Engine {
   // Loads of device audio files by path, polled with the web requests.
   AudioClipLoader& audioFiles() { return *audioFiles_; }
   void setAudioFiles(std::unique_ptr<AudioClipLoader> loader);
+  // Pictures (device files, downloaded bytes) decoded off the main thread, polled likewise.
+  PictureLoader& pictures() { return *pictures_; }
+  void setPictures(std::unique_ptr<PictureLoader> loader);
   Services& services() { return *services_; }
   // The configuration file's settings (addresses and codes of the services).
   Settings& settings() { return *settings_; }
@@ -246,6 +250,7 @@ class Engine {
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<WebClient> web_;
   std::unique_ptr<AudioClipLoader> audioFiles_;
+  std::unique_ptr<PictureLoader> pictures_;
   std::unique_ptr<Services> services_;
   std::unique_ptr<Settings> settings_;
   RenderBackend* renderer_ = nullptr;

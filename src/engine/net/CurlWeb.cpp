@@ -2,6 +2,7 @@
 // moves every transfer as far as it can go and returns.
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -15,13 +16,24 @@ struct Transfer {
   std::shared_ptr<WebRequest> request;
   std::string body;
   size_t maxBytes = 0;
+  size_t linesWanted = 0, lines = 0;
   bool tooLarge = false;
+  bool enough = false;  // the lines asked for have come: the rest is not read
   char errorText[CURL_ERROR_SIZE] = {};
 };
 
 size_t onData(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
+  if (t->linesWanted > 0) {
+    for (size_t i = 0; i < n; ++i) {
+      if (data[i] != '\n' || ++t->lines < t->linesWanted) continue;
+      if (t->body.size() + i + 1 > t->maxBytes) break;
+      t->body.append(data, i + 1);
+      t->enough = true;
+      return 0;  // curl stops; finish() sees `enough`
+    }
+  }
   if (t->body.size() + n > t->maxBytes) {
     t->tooLarge = true;
     return 0;  // makes curl stop with a write error
@@ -46,7 +58,8 @@ class CurlWeb : public WebClient {
     curl_multi_cleanup(multi_);
   }
 
-  std::shared_ptr<WebRequest> get(const std::string& url) override {
+  using WebClient::get;
+  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit) override {
     auto r = std::make_shared<WebRequest>();
     r->url = url;
     CURL* easy = curl_easy_init();
@@ -56,7 +69,8 @@ class CurlWeb : public WebClient {
     }
     auto t = std::make_unique<Transfer>();
     t->request = r;
-    t->maxBytes = limits_.maxReplyBytes;
+    t->maxBytes = limit.maxBytes > 0 ? std::min(limit.maxBytes, limits_.maxReplyBytes) : limits_.maxReplyBytes;
+    t->linesWanted = limit.lines;
     std::string wire = encodeUrlChars(url);
     curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -68,7 +82,9 @@ class CurlWeb : public WebClient {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxReplyBytes));
+    // A reply of lines may be announced as longer than the bound: the lines
+    // asked for are read and the rest never is, so only the bytes read count.
+    if (limit.lines == 0) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBytes));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
@@ -113,9 +129,10 @@ class CurlWeb : public WebClient {
     r.status = status;
     r.sent = requestBytes > 0;
     r.body = std::move(t.body);
+    if (t.enough) result = CURLE_OK;
     if (result != CURLE_OK) {
       if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
-        r.error = "Reply larger than " + std::to_string(limits_.maxReplyBytes) + " bytes";
+        r.error = "Reply larger than " + std::to_string(t.maxBytes) + " bytes";
       else if (t.errorText[0])
         r.error = t.errorText;
       else

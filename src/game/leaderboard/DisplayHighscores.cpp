@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
-#include "engine/media/ImageDecode.h"
+#include "engine/media/PictureLoader.h"
 #include "engine/net/Web.h"
 #include "engine/store/Config.h"
 #include "game/leaderboard/HighScores.h"
@@ -82,20 +82,42 @@ void DisplayHighscores::SetScoresToMenu(const std::vector<PlayerScore>& highscor
   }
 }
 
+namespace {
+// A flag is a small picture: a few kilobytes of PNG, shown a few hundred
+// pixels wide; anything much larger is refused before it is decoded.
+constexpr engine::ReplyLimit kFlagReply{1024 * 1024, 0};
+constexpr int kFlagShownSide = 256;
+constexpr int64_t kFlagPixels = 2048 * 2048;
+
+// The decode goes with the routine however it ends.
+struct ReleasePicture {
+  std::shared_ptr<engine::PictureRequest> request;
+  ~ReleasePicture() {
+    if (request) request->release();
+  }
+};
+}  // namespace
+
 engine::Routine DisplayHighscores::SetFlag(engine::Ref<engine::Image> flag, std::string country_name) {
   // The name is one path segment: a row name cannot reach another path.
-  auto request =
-      engine().web().get(engine().settings().country.flag_base_url + engine::escapePathSegment(country_name));
+  auto request = engine().web().get(engine().settings().country.flag_base_url + engine::escapePathSegment(country_name),
+                                    kFlagReply);
   co_await engine::WebWait(request);
-  auto texture = engine::decodeImageToTexture(request->body, "Flag " + country_name);
-  if (!texture) {
+  if (!request->succeeded()) {
     // The row keeps the picture it had.
-    engine::debugLog("Flag not shown for " + country_name + ": " +
-                     (request->error.empty() ? texture.error() : request->error));
+    engine::debugLog("Flag not shown for " + country_name + ": " + request->error);
     co_return;
   }
-  auto sprite = engine::spriteFromTexture(*texture);
-  sprite->rect = opaquePart(**texture);
+  ReleasePicture picture{
+      engine().pictures().decodeBytes(std::move(request->body), "Flag " + country_name, kFlagShownSide, kFlagPixels)};
+  request.reset();
+  co_await engine::WaitForPicture(picture.request);
+  if (!picture.request->texture) {
+    engine::debugLog("Flag not shown for " + country_name + ": " + picture.request->error);
+    co_return;
+  }
+  auto sprite = engine::spriteFromTexture(picture.request->texture);
+  sprite->rect = opaquePart(*picture.request->texture);
   if (auto* image = flag.get()) image->sprite = sprite;
 }
 
