@@ -86,7 +86,7 @@ namespace {
 // A flag is a small picture: a few kilobytes of PNG, shown a few hundred
 // pixels wide; anything much larger is refused before it is decoded.
 constexpr engine::ReplyLimit kFlagReply{1024 * 1024, 0};
-constexpr int kFlagShownSide = 256;
+constexpr int kFlagShownSide = 320;  // Debian's flags, as they are shipped
 constexpr int64_t kFlagPixels = 2048 * 2048;
 
 // The decode goes with the routine however it ends.
