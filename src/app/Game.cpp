@@ -61,12 +61,19 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   // With no remote addresses configured, the services run on this machine.
-  engine.setWeb(engine::makeCurlWeb());
-  if (auto services = localServices.start(engine.settings(), dataDir); !services)
+  // They start beside the game's own start and are waited for only when
+  // "Game" is built, the first scene that reads their addresses.
+  if (auto services = localServices.launch(engine.settings(), dataDir); !services)
     err << "popit: " << services.error() << "\n";
+  engine.setWeb(engine::makeCurlWeb());
 
   content::registerDemoScene(engine);
-  content::registerGameScenes(engine);
+  bool servicesAsked = false;
+  content::registerGameScenes(engine, [&] {
+    auto services = localServices.ready(engine.settings());
+    if (!services && !servicesAsked) err << "popit: " << services.error() << "\n";
+    servicesAsked = true;
+  });
   std::string first = options.scene.empty() ? content::kFirstScene : options.scene;
 
   // Declared after the engine, so the window goes before the engine does.

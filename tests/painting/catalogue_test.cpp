@@ -12,7 +12,7 @@ TEST(Catalogue, EveryIndexHasItsEntryAndNoMore) {
     auto m = r.material("Materials/" + std::to_string(i));
     ASSERT_TRUE(m) << i;
     if (m->texture) {
-      EXPECT_EQ(m->texture->rgba.size(), size_t(m->texture->width) * size_t(m->texture->height) * 4);
+      EXPECT_EQ(m->texture->pixels().size(), size_t(m->texture->width) * size_t(m->texture->height) * 4);
     }
   }
   EXPECT_FALSE(r.material("Materials/" + std::to_string(content::kMaterialCount)));

@@ -46,6 +46,8 @@ class DataBase {
 
   static void SaveSoundStatus(bool val);
   static bool IsSoundOn();
+  // Whether the store holds the sound switch exactly as SaveSoundStatus writes it.
+  static bool IsSoundStatusStored();
   static void GuidComplete(bool val);
   static bool IsGuideCompleted();
   static void SaveCurrentCountry(const std::string& country);
