@@ -33,7 +33,7 @@ void openSound(engine::Engine& engine, std::ostream& err) {
 }
 }  // namespace
 
-int runGame(const Options& options, std::ostream& out, std::ostream& err) {
+int runGame(const Options& options, std::ostream& out, std::ostream& err, const RunHooks& hooks) {
   // Outlives the engine, so the engine's connections to it are closed first
   // and it can stop at once.
   LocalServices localServices;
@@ -137,6 +137,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.frames >= 0) {
     for (int i = 0; i < options.frames; ++i) {
       if (!driver->step(engine, 1.0f / 60)) return 0;
+      if (hooks.afterFrame && !hooks.afterFrame(engine)) return 0;
       afterFirstFrame();
     }
     if (!options.screenshot.empty()) {
@@ -155,6 +156,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     float elapsed = std::chrono::duration<float>(now - last).count();
     last = now;
     if (!driver->step(engine, std::clamp(elapsed, 0.0f, 0.1f))) break;
+    if (hooks.afterFrame && !hooks.afterFrame(engine)) break;
     afterFirstFrame();
   }
   return 0;

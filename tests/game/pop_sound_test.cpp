@@ -97,8 +97,8 @@ TEST(RealScenePops, ASweepSoundsTakesInTurnVariedAndSofterOnTheWayBack) {
         EXPECT_NE(p.clip, (*side)[i - 1].clip) << "the same take twice running at " << i;
         EXPECT_NE(p.voice.pitch, (*side)[i - 1].voice.pitch);
       }
-      EXPECT_GE(p.voice.pitch, SoundHandler::kSizePitchLow * SoundHandler::kPushBackPitch *
-                                   (1 - SoundHandler::kPitchJitter));
+      EXPECT_GE(p.voice.pitch,
+                SoundHandler::kSizePitchLow * SoundHandler::kPushBackPitch * (1 - SoundHandler::kPitchJitter));
       EXPECT_LE(p.voice.pitch, SoundHandler::kSizePitchHigh * (1 + SoundHandler::kPitchJitter));
     }
   EXPECT_GE(heard.size(), 6u) << "every take is heard over two sweeps";
