@@ -10,7 +10,6 @@
 #include "app/LocalServices.h"
 #include "app/ScriptRunner.h"
 #include "backends/desktop/DesktopServices.h"
-#include "backends/sdl/Window.h"
 #include "content/DemoScene.h"
 #include "content/GameScene.h"
 #include "engine/core/Engine.h"
@@ -25,15 +24,15 @@ namespace app {
 
 namespace {
 // With no sound card the game runs silent, on the recording back end.
-void openSound(engine::Engine& engine, std::ostream& err) {
-  if (auto audio = backends::sdl::openAudio())
+void openSound(const WindowBackEnd& window, engine::Engine& engine, std::ostream& err) {
+  if (auto audio = window.openAudio())
     engine.setAudio(std::move(*audio));
   else
     err << "popit: " << audio.error() << "\n";
 }
 }  // namespace
 
-int runGame(const Options& options, std::ostream& out, std::ostream& err, const RunHooks& hooks) {
+int runGame(const Options& options, std::ostream& out, std::ostream& err, const WindowBackEnd& window) {
   // Outlives the engine, so the engine's connections to it are closed first
   // and it can stop at once.
   LocalServices localServices;
@@ -80,7 +79,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
   std::unique_ptr<engine::FrameDriver> driver;
   bool soundPending = false;
   auto afterFirstFrame = [&] {
-    if (soundPending) openSound(engine, err);
+    if (soundPending) openSound(window, engine, err);
     soundPending = false;
   };
   if (options.headless) {
@@ -89,21 +88,27 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
     backends::sdl::WindowOptions wo;
     wo.fullscreen = options.fullscreen;
     wo.ignoreInput = !options.script.empty();
-    auto window = backends::sdl::openWindow(engine, wo);
-    if (!window) {
-      err << "popit: " << window.error() << "\n";
+    auto opened = window.openWindow(engine, wo);
+    if (!opened) {
+      err << "popit: " << opened.error() << "\n";
       return 1;
     }
-    driver = std::move(*window);
+    driver = std::move(*opened);
     // A script hears from its first frame; a player's first frame is not held
     // up by the sound card (it opens during the first scene's wait).
     if (!options.script.empty())
-      openSound(engine, err);
+      openSound(window, engine, err);
     else
       soundPending = true;
     // A person is playing: the file dialog, the browser, the clipboard.
     if (options.script.empty()) backends::desktop::installDesktopServices(engine);
   }
+  // --until-scene: the frame just drawn (in a window, swapped) is that scene's first.
+  auto reached = [&] {
+    if (options.untilScene.empty() || !engine.hasScene() || engine.scene().name() != options.untilScene) return false;
+    out << "drawn " << options.untilScene << std::endl;
+    return true;
+  };
   try {
     engine.openScene(first);
   } catch (const std::exception& e) {
@@ -137,7 +142,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
   if (options.frames >= 0) {
     for (int i = 0; i < options.frames; ++i) {
       if (!driver->step(engine, 1.0f / 60)) return 0;
-      if (hooks.afterFrame && !hooks.afterFrame(engine)) return 0;
+      if (reached()) return 0;
       afterFirstFrame();
     }
     if (!options.screenshot.empty()) {
@@ -156,7 +161,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
     float elapsed = std::chrono::duration<float>(now - last).count();
     last = now;
     if (!driver->step(engine, std::clamp(elapsed, 0.0f, 0.1f))) break;
-    if (hooks.afterFrame && !hooks.afterFrame(engine)) break;
+    if (reached()) break;
     afterFirstFrame();
   }
   return 0;

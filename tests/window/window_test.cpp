@@ -14,11 +14,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "backends/desktop/Process.h"
 #include "backends/sdl/MixerAudio.h"
 #include "backends/sdl/WindowDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Audio.h"
 #include "engine/scene/UI.h"
+#include "support/TempDir.h"
 #include "support/WindowScenes.h"
 
 using namespace engine;
@@ -454,6 +456,19 @@ TEST_F(AudioFixture, TheMixerTakesBuffers) {
   for (int i = 0; i < 400 && (mixer->buffersMixed() < before + 3 || mixer->lastOnsetNs() == 0); ++i) SDL_Delay(5);
   EXPECT_GE(mixer->buffersMixed(), before + 3);
   EXPECT_GT(mixer->lastOnsetNs(), 0) << "the tone reached the mix";
+}
+
+// `popit` itself in a window: the window back end is its module, opened
+// beside the program, and the run reaches the first frame of "Game".
+TEST(WindowModule, ThePopitProgramOpensItsWindowThroughTheModule) {
+  testing_support::TempDir dir;
+  auto config = dir.write("popit.toml", "");
+  backends::desktop::Process run;
+  ASSERT_TRUE(run.start({std::string(POPIT_BINARY_DIR) + "/popit", "--until-scene", "Game", "--frames", "100000",
+                         "--data-dir", (dir.path() / "data").string(), "--config", config.string()},
+                        {.captureOutput = true, .joinErrors = true}));
+  EXPECT_EQ(run.wait(std::chrono::seconds(60)), 0) << run.output();
+  EXPECT_NE(run.output().find("drawn Game\n"), std::string::npos) << run.output();
 }
 
 }  // namespace

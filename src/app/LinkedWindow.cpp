@@ -1,0 +1,7 @@
+#include "app/WindowBackEnd.h"
+
+namespace app {
+
+WindowBackEnd linkedWindowBackEnd() { return {&backends::sdl::openWindow, &backends::sdl::openAudio}; }
+
+}  // namespace app
