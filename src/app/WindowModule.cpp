@@ -48,8 +48,9 @@ const Loaded& loaded() {
 
 WindowBackEnd moduleWindowBackEnd() {
   WindowBackEnd b;
-  b.openWindow = [](engine::Engine& engine, const backends::sdl::WindowOptions& options)
-      -> engine::Result<std::unique_ptr<engine::FrameDriver>> {
+  b.openWindow =
+      [](engine::Engine& engine,
+         const backends::sdl::WindowOptions& options) -> engine::Result<std::unique_ptr<engine::FrameDriver>> {
     const Loaded& l = loaded();
     if (!l.entries) return engine::fail(l.error);
     return l.entries->openWindow(engine, options);
