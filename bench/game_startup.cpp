@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,7 @@ void runBench(benchmark::State& state, const std::vector<std::string>& args) {
     state.SkipWithError("no first frame of Game (a window needs a display)");
     return;
   }
+  double fastest = 1e9;
   for (auto _ : state) {
     double seconds = timeRun(args, ok);
     if (!ok) {
@@ -100,7 +102,10 @@ void runBench(benchmark::State& state, const std::vector<std::string>& args) {
       return;
     }
     state.SetIterationTime(seconds);
+    fastest = std::min(fastest, seconds);
   }
+  // On a shared machine the fastest run is the one least held up by others.
+  state.counters["min_ms"] = fastest * 1000;
 }
 
 void BM_GameDrawnHeadlessScripted(benchmark::State& state) { runBench(state, popitArgs(true, true)); }
