@@ -308,3 +308,36 @@ TEST(PopVoices, APopWithTakesSoundsThemAllAndNeverOneTwiceRunning) {
   s.SetDefaultPopSound();
   EXPECT_EQ(popsOf(run, 1, 0, false).at(0).clip.rfind("PopDefault", 0), 0u);
 }
+
+namespace {
+// A store that counts the integers written to it.
+struct CountingPrefs : MemoryPrefs {
+  int writes = 0;
+  bool setInt(const std::string& key, int32_t value) override {
+    ++writes;
+    return MemoryPrefs::setInt(key, value);
+  }
+};
+}  // namespace
+
+// A start with the switch already stored as written touches the store for
+// nothing (no write, so no wait for the disk); one that merely reads the
+// same ("MUSIC_" = 2: off) is written back as written.
+TEST(SoundSwitch, AStartWritesTheSwitchOnlyWhenTheStoreLacksItAsWritten) {
+  struct Case {
+    int32_t stored;
+    int writes;
+    int32_t after;
+    bool on;
+  } cases[] = {{0, 0, 0, true}, {1, 0, 1, false}, {2, 1, 1, false}};
+  for (const Case& c : cases) {
+    auto store = std::make_unique<CountingPrefs>();
+    store->MemoryPrefs::setInt("MUSIC_", c.stored);
+    CountingPrefs* counted = store.get();
+    GameRun run(std::move(store));
+    EXPECT_EQ(counted->writes, c.writes) << c.stored;
+    EXPECT_EQ(run.engine.prefs().getInt("MUSIC_"), c.after) << c.stored;
+    EXPECT_EQ(run.mutes(), c.on ? kNoneMuted : kAllMuted) << c.stored;
+    EXPECT_EQ(run.sh.ui->GamePlaySoundBtn->sprite, c.on ? run.sh.ui->SoundOn : run.sh.ui->SoundOff) << c.stored;
+  }
+}

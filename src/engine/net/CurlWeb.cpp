@@ -45,6 +45,9 @@ class CurlWeb : public WebClient {
   explicit CurlWeb(WebLimits limits) : limits_(limits), setUp_(curlSetUp()) {}
 
   ~CurlWeb() override {
+    // A run that ends at once still lets the set-up finish first, so that
+    // the program's exit never races it.
+    setUp_.wait();
     if (!multi_) return;
     for (auto& [easy, t] : transfers_) {
       curl_multi_remove_handle(multi_, easy);
