@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return d;
   }();
   static services::LeaderboardStore store(dir / "leaderboard.sqlite");
-  static const services::HttpHandler routes =
-      services::serviceRoutes(store, {"public-code", "private-code", "Norway"});
+  static const services::HttpHandler routes = services::serviceRoutes(store, {"public-code", "private-code", "Norway"});
 
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   services::HttpRequest request;

@@ -16,6 +16,7 @@ struct Options {
   std::string screenshot;  // --screenshot FILE
   int frames = -1;         // --frames N
   std::string scene;       // --scene NAME (the first scene)
+  std::string untilScene;  // --until-scene NAME
   bool help = false;
   bool version = false;  // --version
 

@@ -1,5 +1,6 @@
 // The `popit` program: reads the flags, opens the store, builds the engine
-// with the chosen back end, and runs the game or a script.
+// with the chosen back end, and runs the game or a script. The window back
+// end is the module beside the program, opened only for a window.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -23,5 +24,5 @@ int main(int argc, char** argv) {
     std::fputs(app::usageText(), stdout);
     return 0;
   }
-  return app::runGame(*options, std::cout, std::cerr);
+  return app::runGame(*options, std::cout, std::cerr, app::moduleWindowBackEnd());
 }

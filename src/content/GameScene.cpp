@@ -57,6 +57,8 @@ void buildSound(Object& handlers) {
   sound.BgMusicSource->loop = true;
   sound.BgMusicSource->clip = clips.music;
   sound.all_sound_list = clips.popVariants;
+  for (size_t i = 0; i < clips.popVariants.size(); ++i)
+    sound.pop_takes.push_back({clips.popVariants[i], clips.popTakes[i]});
   sound.BtnClip = clips.click;
   sound.CompleteClip = clips.complete;
   sound.GameOverClip = clips.gameOver;
@@ -185,9 +187,12 @@ void buildGameScene(Scene& s) {
 
 }  // namespace
 
-void registerGameScenes(Engine& engine) {
+void registerGameScenes(Engine& engine, std::function<void()> beforeGame) {
   engine.registerScene(kFirstScene, buildLoadingScene);
-  engine.registerScene(MainLoading::kGameScene, buildGameScene);
+  engine.registerScene(MainLoading::kGameScene, [beforeGame = std::move(beforeGame)](Scene& s) {
+    if (beforeGame) beforeGame();
+    buildGameScene(s);
+  });
 }
 
 }  // namespace content

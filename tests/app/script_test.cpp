@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
@@ -368,7 +371,8 @@ TEST(Options, FlagsAndTheirErrors) {
       {{"--headless", "--script", "s.txt", "--data-dir", "d"}, ""},
       {{"--headless", "--script", "-"}, ""},
       {{"--screenshot", "a.png", "--frames", "3"}, ""},
-      {{"--headless"}, "--headless needs --script FILE or --frames N"},
+      {{"--headless"}, "--headless needs --script FILE, --frames N or --until-scene NAME"},
+      {{"--headless", "--until-scene", "Game"}, ""},
       {{"--script"}, "--script needs a value"},
       {{"--frames", "x"}, "--frames needs a whole number, not \"x\""},
       {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
@@ -384,4 +388,29 @@ TEST(Options, FlagsAndTheirErrors) {
       EXPECT_EQ(o->version, c.version);
     }
   }
+}
+
+// The program as a player starts it: headless, it loads no part of the
+// window back end (SDL, its audio stack, the GL driver), and `--until-scene`
+// ends the run at the first frame of the scene it names, saying so.
+TEST(Program, AHeadlessRunLoadsNoWindowBackEndAndStopsAtTheSceneAsked) {
+  Driven d;
+  ASSERT_TRUE(d.start());
+  EXPECT_TRUE(d.ask("frame 30").empty());  // into "Game"
+  std::ifstream maps("/proc/" + std::to_string(d.game.pid()) + "/maps");
+  std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  for (const char* lib : {"libSDL2", "libpopit_window", "libepoxy", "libGL"})
+    EXPECT_EQ(text.find(lib), std::string::npos) << lib << " is loaded";
+  d.game.closeInput();
+  d.game.wait(std::chrono::seconds(30));
+
+  testing_support::TempDir dir;
+  auto config = dir.write("popit.toml", "");
+  backends::desktop::Process run;
+  ASSERT_TRUE(run.start({std::string(POPIT_BINARY_DIR) + "/popit", "--headless", "--until-scene", "Game", "--frames",
+                         "100000", "--data-dir", (dir.path() / "data").string(), "--config", config.string()},
+                        {.captureOutput = true}));
+  EXPECT_EQ(run.wait(std::chrono::seconds(30)), 0);
+  EXPECT_NE(run.output().find("drawn Game\n"), std::string::npos) << run.output();
 }

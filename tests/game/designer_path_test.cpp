@@ -262,9 +262,11 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   frames(1);
   engine.pointer().release();
   frames(1);
+  // One of that pop's takes ("Pop Bright", "Pop Bright 2", ...).
   bool heard = false;
   for (size_t i = before; i < audio().played.size(); ++i)
-    heard |= audio().played[i].clip == soundName && audio().played[i].source == "Handlers/SoundHandler/Pops";
+    heard |=
+        audio().played[i].clip.rfind(soundName, 0) == 0 && audio().played[i].source == "Handlers/SoundHandler/Pops";
   EXPECT_TRUE(heard) << "the pop sounds as " << soundName;
 
   tap("Canvas/Gameplay/TopBar/HomeButton");

@@ -128,9 +128,10 @@ TEST_F(Installed, TheInstalledGamePlaysToTheTopTenWithItsOwnServices) {
   });
   ASSERT_TRUE(detected) << "the installed services named no country";
   for (const char* step :
-       {"frame 30", "click Canvas/Menu/Toys/Grid/Toy0", "frame 20", "drag 200 720 880 720 30", "drag 880 920 200 920 30",
-        "drag 200 1120 880 1120 30", "drag 880 1320 200 1320 30", "frame 90", "click Canvas/Gameplay/TopBar/HomeButton",
-        "frame 10", "click Canvas/Gameplay/StopRelaxing/Card/GoHome", "frame 60", "click Canvas/Menu/Leaderboard"})
+       {"frame 30", "click Canvas/Menu/Toys/Grid/Toy0", "frame 20", "drag 200 720 880 720 30",
+        "drag 880 920 200 920 30", "drag 200 1120 880 1120 30", "drag 880 1320 200 1320 30", "frame 90",
+        "click Canvas/Gameplay/TopBar/HomeButton", "frame 10", "click Canvas/Gameplay/StopRelaxing/Card/GoHome",
+        "frame 60", "click Canvas/Menu/Leaderboard"})
     ask(step);
   const std::string row = "Canvas/LeaderboardPanel/Leaderboard/Row0/";
   nlohmann::json name, flag;

@@ -14,12 +14,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "backends/desktop/Process.h"
 #include "backends/sdl/MixerAudio.h"
 #include "backends/sdl/Window.h"
 #include "backends/sdl/WindowDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Audio.h"
 #include "engine/scene/UI.h"
+#include "support/TempDir.h"
 #include "support/WindowScenes.h"
 
 using namespace engine;
@@ -428,6 +430,48 @@ TEST_F(AudioFixture, ManyMorePopsThanChannelsStillPlayTheNewest) {
   EXPECT_LE(mixer->channelCount(), 256);
 }
 
+TEST_F(AudioFixture, APlaysVoiceSetsItsChannelsLoudnessAndPitch) {
+  pops->volume = 0.8f;
+  pops->playOneShot(clip, {0.5f, 1.0f});
+  auto quiet = mixer->playingChannelsOf(*pops);
+  ASSERT_EQ(quiet.size(), 1u);
+  EXPECT_EQ(mixer->channelVolume(quiet[0]), 51) << "the source's 0.8 times the voice's 0.5 of 128";
+  // Unmuting gives the channel back its own loudness, not the source's.
+  pops->setMute(true);
+  pops->setMute(false);
+  EXPECT_EQ(mixer->channelVolume(quiet[0]), 51);
+
+  // A pitch plays the clip faster: an octave up is half as long. (SDL's
+  // resampler keeps back the clip's last few hundred samples, whatever the rate.)
+  const double atPitch1 = double(mixer->convertedFrames(*clip, 1.0f));
+  EXPECT_NEAR(atPitch1, 48000.0, 1500.0);
+  pops->playOneShot(clip, {1.0f, 2.0f});
+  EXPECT_NEAR(double(mixer->convertedFrames(*clip, 2.0f)) / atPitch1, 0.5, 0.005);
+  pops->playOneShot(clip, {1.0f, 0.8f});
+  EXPECT_NEAR(double(mixer->convertedFrames(*clip, 0.8f)) / atPitch1, 1.25, 0.005);
+  // Pitches closer than a step share one conversion.
+  size_t kept = mixer->convertedCount();
+  pops->playOneShot(clip, {1.0f, 0.8001f});
+  EXPECT_EQ(mixer->convertedCount(), kept);
+}
+
+TEST_F(AudioFixture, AClipMadeOnFirstPlayIsRenderedThenAndHeard) {
+  auto lazy = std::make_shared<AudioClip>();
+  lazy->name = "later";
+  lazy->frames = 4800;
+  int rendered = 0;
+  lazy->render = [&](AudioClip& c) {
+    ++rendered;
+    for (size_t i = 0; i < c.frames; ++i) c.samples.push_back(0.3f * std::sin(float(i) * 0.07f));
+  };
+  EXPECT_NEAR(lazy->length(), 0.1, 1e-9);
+  pops->playOneShot(lazy);
+  pops->playOneShot(lazy);
+  EXPECT_EQ(rendered, 1);
+  EXPECT_EQ(mixer->playingChannelsOf(*pops).size(), 2u);
+  EXPECT_NEAR(double(mixer->convertedFrames(*lazy, 1.0f)), 4800.0, 48.0);
+}
+
 TEST_F(AudioFixture, TheMixerTakesBuffers) {
   long long before = mixer->buffersMixed();
   pops->playOneShot(clip);
@@ -435,6 +479,19 @@ TEST_F(AudioFixture, TheMixerTakesBuffers) {
   for (int i = 0; i < 400 && (mixer->buffersMixed() < before + 3 || mixer->lastOnsetNs() == 0); ++i) SDL_Delay(5);
   EXPECT_GE(mixer->buffersMixed(), before + 3);
   EXPECT_GT(mixer->lastOnsetNs(), 0) << "the tone reached the mix";
+}
+
+// `popit` itself in a window: the window back end is its module, opened
+// beside the program, and the run reaches the first frame of "Game".
+TEST(WindowModule, ThePopitProgramOpensItsWindowThroughTheModule) {
+  testing_support::TempDir dir;
+  auto config = dir.write("popit.toml", "");
+  backends::desktop::Process run;
+  ASSERT_TRUE(run.start({std::string(POPIT_BINARY_DIR) + "/popit", "--until-scene", "Game", "--frames", "100000",
+                         "--data-dir", (dir.path() / "data").string(), "--config", config.string()},
+                        {.captureOutput = true, .joinErrors = true}));
+  EXPECT_EQ(run.wait(std::chrono::seconds(60)), 0) << run.output();
+  EXPECT_NE(run.output().find("drawn Game\n"), std::string::npos) << run.output();
 }
 
 }  // namespace

@@ -35,6 +35,16 @@ bool phone() {
 #endif
 }
 
+// Mesa told to rasterize on the CPU. Its first context costs it a tenth of
+// a second or more, so such a start skips the multisampled try (which a CPU
+// rasterizer would then make again without).
+bool softwareGlForced() {
+  const char* all = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (all && *all && std::strcmp(all, "0") != 0 && std::strcmp(all, "false") != 0) return true;
+  const char* driver = std::getenv("GALLIUM_DRIVER");
+  return driver && (std::strcmp(driver, "llvmpipe") == 0 || std::strcmp(driver, "softpipe") == 0);
+}
+
 void setGlAttributes(int samples) {
   if (phone()) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -112,7 +122,8 @@ Result<std::unique_ptr<WindowDriver>> WindowDriver::open(Engine& engine, const W
   int wanted = options.samples;
   if (const char* env = std::getenv("POPIT_MSAA"); env && wanted < 0) wanted = std::atoi(env);
   // Multisampled first; a display that offers no such visual gets a plain one.
-  if (!create(wanted < 0 ? 4 : wanted) && !create(0)) {
+  const int first = wanted >= 0 ? wanted : softwareGlForced() ? 0 : 4;
+  if (!create(first) && !create(0)) {
     return fail(std::string(phone() ? "no OpenGL ES 3.0" : "no OpenGL 3.3") + ": the display offers no such context (" +
                 SDL_GetError() + "); install mesa (libgl1-mesa-dri) or update the graphics driver");
   }
@@ -121,7 +132,7 @@ Result<std::unique_ptr<WindowDriver>> WindowDriver::open(Engine& engine, const W
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   d->software_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
                               std::strstr(renderer, "swrast") || std::strstr(renderer, "SwiftShader"));
-  if (wanted < 0 && d->software_ && !create(0)) {
+  if (wanted < 0 && first > 0 && d->software_ && !create(0)) {
     return fail(std::string("no OpenGL 3.3: the display offers no such context (") + SDL_GetError() + ")");
   }
   int version = epoxy_gl_version();

@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
-#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "engine/net/Web.h"
 
@@ -42,15 +45,24 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// curl's set-up, its TLS library's included, takes milliseconds the game's
+// start need not wait for: it runs once, on a thread of its own, from when
+// the first client is made. No other curl call is made before it is done.
+std::shared_future<void> curlSetUp() {
+  static const std::shared_future<void> done =
+      std::async(std::launch::async, [] { curl_global_init(CURL_GLOBAL_DEFAULT); }).share();
+  return done;
+}
+
 class CurlWeb : public WebClient {
  public:
-  explicit CurlWeb(WebLimits limits) : limits_(limits) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
-  }
+  explicit CurlWeb(WebLimits limits) : limits_(limits), setUp_(curlSetUp()) {}
 
   ~CurlWeb() override {
+    // A run that ends at once still lets the set-up finish first, so that
+    // the program's exit never races it.
+    setUp_.wait();
+    if (!multi_) return;
     for (auto& [easy, t] : transfers_) {
       curl_multi_remove_handle(multi_, easy);
       curl_easy_cleanup(easy);
@@ -62,10 +74,58 @@ class CurlWeb : public WebClient {
   std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit) override {
     auto r = std::make_shared<WebRequest>();
     r->url = url;
-    CURL* easy = curl_easy_init();
+    // Asked before curl is set up: sent from the first poll after.
+    if (!ready()) {
+      waiting_.emplace_back(r, limit);
+      return r;
+    }
+    send(r, limit);
+    return r;
+  }
+
+  void poll() override {
+    if (!waiting_.empty() && ready()) {
+      auto asked = std::move(waiting_);
+      waiting_.clear();
+      for (auto& [r, limit] : asked) send(r, limit);
+    }
+    for (auto& r : failed_) {
+      r->done = true;
+      r->error = "Cannot start the request";
+    }
+    failed_.clear();
+    if (transfers_.empty()) return;
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      CURL* easy = msg->easy_handle;
+      auto it = transfers_.find(easy);
+      if (it != transfers_.end()) finish(easy, *it->second, msg->data.result);
+      curl_multi_remove_handle(multi_, easy);
+      curl_easy_cleanup(easy);
+      if (it != transfers_.end()) transfers_.erase(it);
+    }
+  }
+
+ private:
+  // Whether curl is set up; the multi handle is made then (a request sent
+  // without one fails at the next poll).
+  bool ready() {
+    if (setUpDone_) return true;
+    if (setUp_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    setUpDone_ = true;
+    multi_ = curl_multi_init();
+    return true;
+  }
+
+  void send(const std::shared_ptr<WebRequest>& r, const ReplyLimit& limit) {
+    const std::string& url = r->url;
+    CURL* easy = multi_ ? curl_easy_init() : nullptr;
     if (!easy) {
       failed_.push_back(r);
-      return r;
+      return;
     }
     auto t = std::make_unique<Transfer>();
     t->request = r;
@@ -92,34 +152,11 @@ class CurlWeb : public WebClient {
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
       curl_easy_cleanup(easy);
       failed_.push_back(r);
-      return r;
+      return;
     }
     transfers_.emplace(easy, std::move(t));
-    return r;
   }
 
-  void poll() override {
-    for (auto& r : failed_) {
-      r->done = true;
-      r->error = "Cannot start the request";
-    }
-    failed_.clear();
-    if (transfers_.empty()) return;
-    int running = 0;
-    curl_multi_perform(multi_, &running);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-      if (msg->msg != CURLMSG_DONE) continue;
-      CURL* easy = msg->easy_handle;
-      auto it = transfers_.find(easy);
-      if (it != transfers_.end()) finish(easy, *it->second, msg->data.result);
-      curl_multi_remove_handle(multi_, easy);
-      curl_easy_cleanup(easy);
-      if (it != transfers_.end()) transfers_.erase(it);
-    }
-  }
-
- private:
   void finish(CURL* easy, Transfer& t, CURLcode result) {
     WebRequest& r = *t.request;
     long status = 0;
@@ -145,7 +182,10 @@ class CurlWeb : public WebClient {
   }
 
   WebLimits limits_;
-  CURLM* multi_ = nullptr;
+  std::shared_future<void> setUp_;
+  bool setUpDone_ = false;
+  CURLM* multi_ = nullptr;  // made once curl is set up
+  std::vector<std::pair<std::shared_ptr<WebRequest>, ReplyLimit>> waiting_;
   std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
   std::vector<std::shared_ptr<WebRequest>> failed_;
 };

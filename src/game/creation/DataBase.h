@@ -52,6 +52,8 @@ class DataBase {
   // The rules panel of "last bubble loses" shows until it has been seen once.
   static void SaveLastBubbleRulesSeen(bool val);
   static bool IsLastBubbleRulesSeen();
+  // Whether the store holds the sound switch exactly as SaveSoundStatus writes it.
+  static bool IsSoundStatusStored();
   static void GuidComplete(bool val);
   static bool IsGuideCompleted();
   static void SaveCurrentCountry(const std::string& country);
