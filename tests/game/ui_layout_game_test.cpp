@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/art/Toys.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/UI.h"
@@ -111,3 +112,18 @@ TEST_F(GameUi, AButtonOverTheToyTakesThePressAndTheToyTakesItWhereNothingCoversI
 }
 
 }  // namespace
+
+// The menu's grid scrolls as on a phone: a finger moving up brings the toys
+// below into view, and moving down takes them back.
+TEST(GameScroll, AFingerMovingUpShowsTheToysBelow) {
+  testing_support::RealGame g;
+  g.toMenu();
+  const std::string last = "Canvas/Menu/Toys/Grid/Toy" + std::to_string(content::toyShapes().size() - 1);
+  const float before = engine::uiScreenRect(g.engine, g.at(last)).y;
+  engine::Rect view = engine::uiScreenRect(g.engine, g.at("Canvas/Menu/Toys"));
+  g.drag(view.center() + engine::Vec2(0, view.h * 0.3f), view.center() - engine::Vec2(0, view.h * 0.3f));
+  const float up = engine::uiScreenRect(g.engine, g.at(last)).y;
+  EXPECT_LT(up, before - view.h * 0.3f) << "the last toy did not come up";
+  g.drag(view.center() - engine::Vec2(0, view.h * 0.3f), view.center() + engine::Vec2(0, view.h * 0.3f));
+  EXPECT_GT(engine::uiScreenRect(g.engine, g.at(last)).y, up + view.h * 0.3f) << "moving down did not take it back";
+}

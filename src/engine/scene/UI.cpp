@@ -492,7 +492,7 @@ bool processUiPointer(Engine& engine) {
     if (auto sv = inSelfOrParents<ScrollView>(pressed.get()); sv && ui.dragged) {
       Canvas* c = canvasOf(sv->object());
       float s = c ? c->scaleFor(engine.screenSize()) : 1.0f;
-      sv->scroll += delta.y / s;  // dragging up shows what lies below
+      sv->scroll -= delta.y / s;  // a finger moving up (y falls) shows what lies below
       sv->scroll = std::max(0.0f, sv->scroll);
     }
   }
