@@ -38,6 +38,7 @@
 #include "game/toy/PopCountHandler.h"
 #include "support/HttpPeer.h"
 #include "support/RealGame.h"
+#include "support/SceneTree.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -252,15 +253,10 @@ TEST(LeaderboardCard, IsOpaqueOverTheMenu) {
   ASSERT_NE(cardQuad, list.quads.end());
   EXPECT_EQ(cardQuad->color.a, 1.0f);
   const Object* menu = &game.at("Canvas/Menu");
-  auto under = [&](const Object* o) {
-    for (; o; o = o->parent())
-      if (o == menu) return true;
-    return false;
-  };
   const Rect c = cardQuad->rect;
   int covered = 0;
   for (auto q = list.quads.begin(); q != list.quads.end(); ++q) {
-    if (q->text < 0 || !under(q->object)) continue;
+    if (q->text < 0 || !testing_support::under(q->object, *menu)) continue;
     const Rect& r = q->rect;
     bool overlaps = r.x < c.x + c.w && c.x < r.x + r.w && r.y < c.y + c.h && c.y < r.y + r.h;
     if (!overlaps) continue;
