@@ -38,10 +38,9 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
   g.home = home.get<Button>();
   pops.HomeButton = refOf(g.home);
 
-  auto& soundBtn = top.addChild("SoundButton");
-  placeAt(soundBtn, {1, 0.5f}, {-85, 0}, {130, 130});
-  image(soundBtn, kSky, 65);
-  bindOperation(soundBtn.add<Button>().onClick, "PopsGameHandler.SoundOnOff");
+  // A round button of its own kind, ticking as every other button does.
+  auto& soundBtn = button(top, "SoundButton", "", {1, 0.5f}, {-85, 0}, {130, 130}, kSky);
+  onPress(soundBtn, "PopsGameHandler.SoundOnOff");
   auto& icon = soundBtn.addChild("Icon");
   placeAt(icon, {0.5f, 0.5f}, {0, 0}, {88, 88});
   ui.GamePlaySoundBtn = refOf(&icon.add<Image>());
