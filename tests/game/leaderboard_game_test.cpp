@@ -236,6 +236,22 @@ TEST_F(LocalServicesGame, PopsOfAToyAndOfAnAdventureReachTheTopTenWithTheirFlags
     EXPECT_NE(flags[0]->sprite->texture->rgba, flags[2]->sprite->texture->rgba);
   }
   for (size_t i = 3; i < flags.size(); ++i) EXPECT_EQ(flags[i]->sprite, nullptr) << i;
+  // As drawn: a flag in its own colours; an empty row's slot faint, not a white card.
+  game.frames(1);
+  DrawList list;
+  buildDrawList(game.engine, list);
+  for (size_t i = 0; i < flags.size(); ++i) {
+    auto q =
+        std::find_if(list.quads.begin(), list.quads.end(), [&](auto& d) { return d.object == &flags[i]->object(); });
+    if (i < 3) {
+      ASSERT_NE(q, list.quads.end()) << i;
+      EXPECT_NE(q->texture, nullptr) << i;
+      EXPECT_EQ(q->color, Vec4(1.0f)) << i;
+    } else if (q != list.quads.end()) {
+      EXPECT_EQ(q->texture, nullptr) << i;
+      EXPECT_LE(q->color.a, 0.2f) << i;
+    }
+  }
   for (auto& l : game.engine.log().lines()) EXPECT_EQ(l.find(board().private_code), std::string::npos) << l;
 }
 
