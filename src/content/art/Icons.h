@@ -1,6 +1,6 @@
 #pragma once
 // Icons drawn at start from signed distances: the play screen's sound
-// button, on and off.
+// button, on and off, and the gallery's delete button.
 #include <memory>
 
 #include "engine/scene/Render.h"
@@ -8,5 +8,6 @@
 namespace content {
 
 std::shared_ptr<engine::Sprite> soundSprite(bool on);
+std::shared_ptr<engine::Sprite> deleteSprite();
 
 }  // namespace content
