@@ -347,11 +347,13 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     auto& nrt = name.add<RectTransform>();
     nrt.anchorMin = {0, 0};
     nrt.anchorMax = {1, 0};
-    // Room for a long name in two lines.
+    // Room for a long name in two lines, clear of the card's rounded corners;
+    // a longer one is drawn smaller.
     nrt.anchoredPosition = {0, 56};
-    nrt.sizeDelta = {-20, 92};
+    nrt.sizeDelta = {-50, 92};
     auto& nt = name.add<Text>();
     nt.fontSize = 36;
+    nt.minFontSize = 28;
     nt.bold = true;
     nt.color = {0.29f, 0.21f, 0.40f, 1};
     entry.ModelText = refOf(&nt);

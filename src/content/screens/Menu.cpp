@@ -52,12 +52,12 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   button(menu, "MyToys", "My Toys", {0.5f, 1}, {195, -1275}, {370, 150}, kSky, 60);
   button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {0, -1450}, {760, 150}, kLavender, 60);
 
-  // The store row along the bottom.
-  auto& rate = button(menu, "Rate", "Rate", {0.5f, 0}, {-330, 170}, {310, 130}, kMint, 46);
+  // The store row along the bottom, quieter than the play buttons.
+  auto& rate = button(menu, "Rate", "Rate", {0.5f, 0}, {-330, 170}, {310, 130}, kMint, 40);
   onPress(rate, "CorvanMonetization.RateUs");
-  auto& more = button(menu, "MoreApps", "More Apps", {0.5f, 0}, {0, 170}, {310, 130}, kSky, 46);
+  auto& more = button(menu, "MoreApps", "More Apps", {0.5f, 0}, {0, 170}, {310, 130}, kSky, 40);
   onPress(more, "CorvanMonetization.MoreApps");
-  auto& share = button(menu, "Share", "Share", {0.5f, 0}, {330, 170}, {310, 130}, kPeach, 46);
+  auto& share = button(menu, "Share", "Share", {0.5f, 0}, {330, 170}, {310, 130}, kPeach, 40);
   onPress(share, "CorvanMonetization.OnAndroidTextSharingClick");
   return menu;
 }
