@@ -318,8 +318,9 @@ std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
 }
 
 std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
-  auto binIcon = deleteSprite();
-  return std::make_shared<Template>("Gallery" + shape.name, [shape, binIcon](Object& root) {
+  // One bin for every shape's entries, painted once.
+  static const std::shared_ptr<Sprite> binIcon = deleteSprite();
+  return std::make_shared<Template>("Gallery" + shape.name, [shape](Object& root) {
     auto& rt = root.add<RectTransform>();
     rt.sizeDelta = {300, 380};
     auto& bg = root.add<Image>();
