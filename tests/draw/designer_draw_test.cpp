@@ -13,17 +13,13 @@
 #include "game/creation/AllCreatingPops.h"
 #include "game/creation/PopCreationHandler.h"
 #include "support/RealGame.h"
+#include "support/SceneTree.h"
 
 using namespace engine;
 using namespace game;
+using testing_support::under;
 
 namespace {
-
-bool under(const Object* o, const Object& ancestor) {
-  for (; o; o = o->parent())
-    if (o == &ancestor) return true;
-  return false;
-}
 
 struct DesignerDraw : ::testing::Test, testing_support::RealGame {
   DrawList list;

@@ -23,17 +23,13 @@
 #include "game/toy/BodyGetter.h"
 #include "game/toy/PopCheck.h"
 #include "support/RealGame.h"
+#include "support/SceneTree.h"
 
 using namespace engine;
 using namespace game;
+using testing_support::under;
 
 namespace {
-
-bool under(const Object* o, const Object& ancestor) {
-  for (; o; o = o->parent())
-    if (o == &ancestor) return true;
-  return false;
-}
 
 // One entry per mesh or quad, in drawing order.
 struct Drawn {

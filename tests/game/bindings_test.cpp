@@ -97,7 +97,7 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
 
   // The play screen. Its home button is bound by the mode that starts.
   row(play + "TopBar/HomeButton", {kTick});
-  row(play + "TopBar/SoundButton", {"PopsGameHandler.SoundOnOff"});
+  row(play + "TopBar/SoundButton", {kTick, "PopsGameHandler.SoundOnOff"});
   row(play + "TopBar/HapticButton", {kTick, "HapticHandler.HapticOnOff"});
   row(play + "RotationButton360", {kTick, "PopsGameHandler.Rotate360"});
   row(play + "StopRelaxing/Card/Stay", {kTick, "PopsGameHandler.StayOnGame"});

@@ -2,10 +2,12 @@
 // phone: each screen and panel is shown through its buttons, as a player
 // gets there, and every label shown is laid out with the renderer's fonts
 // (measured headless) and held against its box: no line wider than the box,
-// no wrapped text taller than it, no button caption in two lines. At the end no label with text is left
-// that was never shown.
+// no wrapped text taller than it, no button caption in two lines or close to
+// its button's edges. At the end no label with text is left that was never
+// shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -31,6 +33,9 @@ namespace {
 // The headless widths may be a pixel off the window's; a line this close to
 // its wrap width could wrap there and not here, so it counts as not fitting.
 constexpr int kSlack = 2;
+// A caption keeps this much of its button's corner radius clear on either
+// side, so that no word runs into the button's rounded ends.
+constexpr float kCaptionMargin = 0.5f;
 
 struct Phone {
   const char* name;
@@ -48,10 +53,6 @@ struct LabelFit : ::testing::TestWithParam<Phone>, testing_support::RealGame {
     ASSERT_TRUE(opened) << opened.error();
     fonts = std::move(*opened);
     engine.setScreenSize(GetParam().size);
-  }
-  bool sameRect(const Rect& r, const Object& o) {
-    Rect p = uiScreenRect(engine, o);
-    return std::abs(r.x - p.x) < 1 && std::abs(r.y - p.y) < 1 && std::abs(r.w - p.w) < 1 && std::abs(r.h - p.h) < 1;
   }
 
   // Every label shown now, against its box.
@@ -71,10 +72,22 @@ struct LabelFit : ::testing::TestWithParam<Phone>, testing_support::RealGame {
           }
         if (l.text.height > l.rect.h)
           why << " " << l.text.lines.size() << " lines are " << l.text.height << " px tall;";
-        // A caption in two lines reads as two labels.
-        const bool caption =
-            o.get<Button>() || (o.parent() && o.parent()->get<Button>() && sameRect(l.rect, *o.parent()));
-        if (caption && l.text.lines.size() > 1) why << " a button's caption in " << l.text.lines.size() << " lines;";
+        // A caption in two lines reads as two labels, and one that runs to
+        // its button's edges looks cut off.
+        const Object* button = o.get<Button>() ? &o : (o.parent() && o.parent()->get<Button>() ? o.parent() : nullptr);
+        if (button) {
+          const Rect b = uiScreenRect(engine, *button);
+          // A label as tall as its button is its caption (a card's name
+          // below its picture may take two lines).
+          if (std::abs(l.rect.h - b.h) < 1 && l.text.lines.size() > 1)
+            why << " a button's caption in " << l.text.lines.size() << " lines;";
+          const auto* face = button->get<Image>();
+          const float radius = face ? face->cornerRadius * b.w / button->get<RectTransform>()->rectSize.x : 0;
+          const float margin = std::max(kCaptionMargin * radius, float(kSlack));
+          if (l.text.width > b.w - 2 * margin)
+            why << " the caption is " << l.text.width << " px wide in a button " << int(b.w)
+                << " px wide, with less than " << int(margin) << " px on each side;";
+        }
         if (!why.str().empty())
           problems.emplace(o.path(), where + ": \"" + t->text + "\" in " + std::to_string(int(l.rect.w)) + " x " +
                                          std::to_string(int(l.rect.h)) + ":" + why.str());

@@ -38,6 +38,7 @@
 #include "game/toy/PopCountHandler.h"
 #include "support/HttpPeer.h"
 #include "support/RealGame.h"
+#include "support/SceneTree.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -235,6 +236,22 @@ TEST_F(LocalServicesGame, PopsOfAToyAndOfAnAdventureReachTheTopTenWithTheirFlags
     EXPECT_NE(flags[0]->sprite->texture->rgba, flags[2]->sprite->texture->rgba);
   }
   for (size_t i = 3; i < flags.size(); ++i) EXPECT_EQ(flags[i]->sprite, nullptr) << i;
+  // As drawn: a flag in its own colours; an empty row's slot faint, not a white card.
+  game.frames(1);
+  DrawList list;
+  buildDrawList(game.engine, list);
+  for (size_t i = 0; i < flags.size(); ++i) {
+    auto q =
+        std::find_if(list.quads.begin(), list.quads.end(), [&](auto& d) { return d.object == &flags[i]->object(); });
+    if (i < 3) {
+      ASSERT_NE(q, list.quads.end()) << i;
+      EXPECT_NE(q->texture, nullptr) << i;
+      EXPECT_EQ(q->color, Vec4(1.0f)) << i;
+    } else if (q != list.quads.end()) {
+      EXPECT_EQ(q->texture, nullptr) << i;
+      EXPECT_LE(q->color.a, 0.2f) << i;
+    }
+  }
   for (auto& l : game.engine.log().lines()) EXPECT_EQ(l.find(board().private_code), std::string::npos) << l;
 }
 
@@ -252,15 +269,10 @@ TEST(LeaderboardCard, IsOpaqueOverTheMenu) {
   ASSERT_NE(cardQuad, list.quads.end());
   EXPECT_EQ(cardQuad->color.a, 1.0f);
   const Object* menu = &game.at("Canvas/Menu");
-  auto under = [&](const Object* o) {
-    for (; o; o = o->parent())
-      if (o == menu) return true;
-    return false;
-  };
   const Rect c = cardQuad->rect;
   int covered = 0;
   for (auto q = list.quads.begin(); q != list.quads.end(); ++q) {
-    if (q->text < 0 || !under(q->object)) continue;
+    if (q->text < 0 || !testing_support::under(q->object, *menu)) continue;
     const Rect& r = q->rect;
     bool overlaps = r.x < c.x + c.w && c.x < r.x + r.w && r.y < c.y + c.h && c.y < r.y + r.h;
     if (!overlaps) continue;

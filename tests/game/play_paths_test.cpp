@@ -1,8 +1,8 @@
 // The game's main paths on the real "Game" scene, driven only as a player
 // drives it: taps on what is shown and a held finger over the bubbles. An
-// adventure won, shortened and lost; the sound switch and a saved toy kept
-// across a restart on one data folder; rate, more apps and share reaching
-// the device.
+// adventure won, shortened and lost; the sound button's click; the sound
+// switch and a saved toy kept across a restart on one data folder; rate,
+// more apps and share reaching the device.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,6 +128,31 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   EXPECT_FALSE(g.at("Canvas/Gameplay").activeSelf());
   EXPECT_EQ(PopCountHandler::popCount, 0);
   EXPECT_EQ(area.children().size(), 0u);
+}
+
+// The play screen's sound button clicks as the buttons around it do: one
+// click on the button source for each press, whichever way it switches;
+// switched back on, the click is heard.
+TEST(PlayPaths, TheSoundButtonClicksLikeTheOtherButtons) {
+  RealGame g;
+  g.toMenu();
+  g.tap("Canvas/Menu/Toys/Grid/Toy0");
+  auto& audio = static_cast<RecordingAudio&>(g.engine.audio());
+  auto clicksOf = [&](const std::string& path) {
+    const size_t from = audio.played.size();
+    g.tap(path);
+    int n = 0;
+    for (size_t i = from; i < audio.played.size(); ++i)
+      n += audio.played[i].clip == "Click" && audio.played[i].source == "Handlers/SoundHandler/Buttons";
+    return n;
+  };
+  EXPECT_EQ(clicksOf("Canvas/Gameplay/RotationButton360"), 1);
+  ASSERT_TRUE(SoundHandler::isSoundOn());
+  EXPECT_EQ(clicksOf("Canvas/Gameplay/TopBar/SoundButton"), 1) << "switching off";
+  EXPECT_FALSE(SoundHandler::isSoundOn());
+  EXPECT_EQ(clicksOf("Canvas/Gameplay/TopBar/SoundButton"), 1) << "switching on";
+  EXPECT_TRUE(SoundHandler::isSoundOn());
+  EXPECT_FALSE(SoundHandler::Instance->BtnSource->mute());
 }
 
 // The real store, on a data folder that outlives each run.

@@ -50,7 +50,22 @@ float speaker(float u, float v) {
   return std::min(box, cone) - 0.03f;
 }
 
+// A bin: a lid with its handle over a body narrowing downwards, with
+// three slots cut in it.
+float bin(float u, float v) {
+  float lid = std::min(boxDist(u, v, 0, 0.5f, 0.56f, 0.06f), boxDist(u, v, 0, 0.62f, 0.17f, 0.07f));
+  float halfWidth = 0.38f + (v + 0.68f) * 0.09f;
+  float body = std::max(std::fabs(v + 0.16f) - 0.52f, std::fabs(u) - halfWidth);
+  for (float x : {-0.19f, 0.0f, 0.19f}) body = std::max(body, -boxDist(u, v, x, -0.16f, 0.045f, 0.32f));
+  return std::min(lid, body) - 0.02f;
+}
+
 }  // namespace
+
+std::shared_ptr<Sprite> deleteSprite() {
+  auto t = canvasTexture("Delete", 128, [](Texture& tex) { paint(tex, bin); });
+  return spriteFromTexture(t);
+}
 
 std::shared_ptr<Sprite> soundSprite(bool on) {
   auto t = canvasTexture(on ? "SoundOn" : "SoundOff", 128, [on](Texture& tex) {

@@ -1,6 +1,6 @@
 #pragma once
 // Icons drawn at start from signed distances: the play screen's sound
-// and buzz buttons, on and off.
+// and buzz buttons, on and off, and the gallery's delete button.
 #include <memory>
 
 #include "engine/scene/Render.h"
@@ -10,5 +10,6 @@ namespace content {
 std::shared_ptr<engine::Sprite> soundSprite(bool on);
 // A phone shaking (on) or struck through (off).
 std::shared_ptr<engine::Sprite> buzzSprite(bool on);
+std::shared_ptr<engine::Sprite> deleteSprite();
 
 }  // namespace content

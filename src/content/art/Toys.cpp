@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "content/art/Icons.h"
 #include "engine/core/Operations.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Audio.h"
@@ -258,6 +259,8 @@ std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
 }
 
 std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
+  // One bin for every shape's entries, painted once.
+  static const std::shared_ptr<Sprite> binIcon = deleteSprite();
   return std::make_shared<Template>("Gallery" + cardName(shape), [shape](Object& root) {
     auto& rt = root.add<RectTransform>();
     rt.sizeDelta = {300, 380};
@@ -286,29 +289,36 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     auto& nrt = name.add<RectTransform>();
     nrt.anchorMin = {0, 0};
     nrt.anchorMax = {1, 0};
-    // Room for a long name in two lines.
+    // Room for a long name in two lines, clear of the card's rounded corners;
+    // a longer one is drawn smaller.
     nrt.anchoredPosition = {0, 56};
-    nrt.sizeDelta = {-20, 92};
+    nrt.sizeDelta = {-50, 92};
     auto& nt = name.add<Text>();
     nt.fontSize = 36;
+    nt.minFontSize = 28;
     nt.bold = true;
     nt.color = {0.29f, 0.21f, 0.40f, 1};
     entry.ModelText = refOf(&nt);
+    // Deleting: a round pink button with a bin in the card's corner; it
+    // takes a finger a little wider than the round it shows.
     auto& cross = root.addChild("Cross");
     auto& crt = cross.add<RectTransform>();
     crt.anchorMin = crt.anchorMax = {1, 1};
-    crt.anchoredPosition = {-40, -40};
-    crt.sizeDelta = {64, 64};
-    auto& ci = cross.add<Image>();
-    ci.color = {0.97f, 0.55f, 0.70f, 1};
-    ci.cornerRadius = 32;
+    crt.anchoredPosition = {-46, -46};
+    crt.sizeDelta = {112, 112};
     entry.CrossButton = refOf(&cross.add<Button>());
-    auto& x = cross.addChild("Label");
-    x.add<RectTransform>().fill();
-    auto& xt = x.add<Text>();
-    xt.text = "x";
-    xt.fontSize = 44;
-    xt.bold = true;
+    auto& disc = cross.addChild("Disc");
+    auto& drt = disc.add<RectTransform>();
+    drt.anchorMin = drt.anchorMax = {0.5f, 0.5f};
+    drt.sizeDelta = {80, 80};
+    auto& di = disc.add<Image>();
+    di.color = {0.97f, 0.55f, 0.70f, 1};
+    di.cornerRadius = 40;
+    auto& icon = disc.addChild("Icon");
+    auto& irt = icon.add<RectTransform>();
+    irt.anchorMin = irt.anchorMax = {0.5f, 0.5f};
+    irt.sizeDelta = {56, 56};
+    icon.add<Image>().sprite = binIcon;
     entry.BgImage = refOf(&bg);
   });
 }

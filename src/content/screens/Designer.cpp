@@ -77,7 +77,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
                               [shape = shapes[i]](Object& holder) { fillToyPreviewHolder(holder, shape); }});
     auto& l = b.addChild("Label");
     place(l, {0, 0}, {1, 0}, {0, 34}, {-16, 50});
-    label(l, shapes[i].name, 36, kInk, true);
+    label(l, shapes[i].name, 30, kInk, true);
   }
   stepBar(shapesPanel, "Pick a shape", designer, "", "PopCreationHandler.GoToModelSettings");
 
@@ -147,7 +147,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
     l.add<RectTransform>().fill();
     label(l, std::to_string(i + 1), 56, kInk, true);
   }
-  auto& ownSound = button(soundPanel, "OwnSound", "My sound", {0.5f, 0}, {0, 100}, {260, 120}, kSky, 44);
+  auto& ownSound = button(soundPanel, "OwnSound", "My sound", {0.5f, 0}, {0, 100}, {270, 120}, kSky, 36);
   onPress(ownSound, "FilePickHandler.onClickAudio", picker);
   stepBar(soundPanel, "Pick a pop sound", designer, "PopCreationHandler.GoBackToPageSettings",
           "PopCreationHandler.GoToNameSettings");
@@ -237,9 +237,9 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   textAt(*startOver.card, "Question", "Start over?", {0.5f, 1}, {0, -120}, {780, 100}, 66, kInk, true);
   textAt(*startOver.card, "Note", "The paint on this toy will be lost.", {0.5f, 1}, {0, -220}, {780, 80}, 40, kInkSoft);
   auto backRef = startOver.panel->ref();
-  auto& no = button(*startOver.card, "Stay", "Stay", {0.5f, 0}, {-200, 120}, {340, 140}, kMint, 56);
+  auto& no = button(*startOver.card, "Stay", "Stay", {0.5f, 0}, {-200, 120}, {360, 140}, kMint, 56);
   onPress(no, "UIHandler.DeactivateThisPanel", kInstance, backRef);
-  auto& yes = button(*startOver.card, "StartOver", "Start over", {0.5f, 0}, {200, 120}, {340, 140}, kPink, 50,
+  auto& yes = button(*startOver.card, "StartOver", "Start over", {0.5f, 0}, {200, 120}, {360, 140}, kPink, 48,
                      ButtonSound::FromOperation);
   onPress(yes, "UIHandler.DeactivateThisPanel", kInstance, backRef);
   onPress(yes, "PopCreationHandler.GoBackToModeSelection", designer);

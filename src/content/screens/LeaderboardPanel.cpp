@@ -1,5 +1,6 @@
 #include "content/screens/LeaderboardPanel.h"
 
+#include "content/components/FlagSlot.h"
 #include "content/widgets/Layout.h"
 #include "engine/scene/UI.h"
 #include "game/leaderboard/DisplayHighscores.h"
@@ -49,6 +50,7 @@ Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std
     auto& flagImage = flag.add<Image>();
     flagImage.preserveAspect = true;
     flagImage.cornerRadius = 10.0f;
+    flagImage.color = flag.add<FlagSlot>().emptyColor;
 
     auto& country = row.addChild("Name");
     place(country, {0, 0.5f}, {1, 0.5f}, {240, 0}, {-480, 80}, {0, 0.5f});

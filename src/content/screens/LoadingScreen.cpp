@@ -1,5 +1,6 @@
 #include "content/screens/LoadingScreen.h"
 
+#include "content/art/Backdrop.h"
 #include "content/components/LoadingCover.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
@@ -16,10 +17,18 @@ namespace content {
 using namespace engine;
 using namespace game;
 
+namespace {
+// The first scene's clear colour, whose wash the loading cover draws too, so
+// the screen does not change when the cover takes over from the title.
+const Vec3 kSplashColor{0.96f, 0.90f, 0.97f};
+// The reference canvas's shape, which the cover's wash is drawn for.
+constexpr float kPortraitAspect = 1080.0f / 1920.0f;
+}  // namespace
+
 void buildLoadingScene(Scene& s) {
   auto& cam = s.addRoot("Main Camera");
   cam.transform.localPosition = {0, 0, -10};
-  cam.add<Camera>().clearColor = {0.96f, 0.90f, 0.97f, 1};
+  cam.add<Camera>().clearColor = Vec4(kSplashColor, 1);
   auto& canvas = s.addRoot("Canvas");
   canvas.add<RectTransform>();
   canvas.add<Canvas>();
@@ -31,7 +40,7 @@ void buildLoadingScene(Scene& s) {
 Object& buildLoadingCover(Object& canvas, UIHandler& ui) {
   auto& cover = fillNode(canvas, "LoadingArea", false);
   ui.LoadingArea = cover.ref();
-  image(cover, {0.97f, 0.92f, 0.98f, 1}, 0, true);
+  image(cover, kWhite, 0, true).sprite = backdropSprite(kSplashColor, kPortraitAspect);
   textAt(cover, "Title", "Pop It!", {0.5f, 0.5f}, {0, 240}, {900, 220}, 150, kInk, true);
   textAt(cover, "Subtitle", "press \xC2\xB7 flip \xC2\xB7 relax", {0.5f, 0.5f}, {0, 80}, {900, 100}, 56, kInkSoft);
   auto& barObj = cover.addChild("Progress");

@@ -65,7 +65,7 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   auto& adventure = button(menu, "Adventure", "Adventure", {0.5f, 1}, {0, -1200}, {760, 140}, kPink, 66);
   onPress(adventure, "AdventureGameHandler.StartAdventureMode");
   onPress(adventure, "SoundHandler.PlayBgMusic");
-  auto& lastBubble = button(menu, "LastBubble", "Last Bubble", {0.5f, 1}, {195, -1575}, {370, 130}, kPeach, 44);
+  auto& lastBubble = button(menu, "LastBubble", "Last Bubble", {0.5f, 1}, {195, -1575}, {370, 130}, kPeach, 36);
   onPress(lastBubble, "LastBubbleGameHandler.OpenSetup");
   textAt(menu, "AdventureHint", "Pop every bubble before the clock runs out", {0.5f, 1}, {0, -1305}, {1000, 56}, 38,
          kInkSoft);
@@ -73,14 +73,14 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   // Opening the designer picks its first shape, which sounds the click.
   button(menu, "Create", "Design", {0.5f, 1}, {-195, -1425}, {370, 130}, kMint, 56, ButtonSound::FromOperation);
   button(menu, "MyToys", "My Toys", {0.5f, 1}, {195, -1425}, {370, 130}, kSky, 56);
-  button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {-195, -1575}, {370, 130}, kLavender, 44);
+  button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {-195, -1575}, {370, 130}, kLavender, 36);
 
-  // The store row along the bottom.
-  auto& rate = button(menu, "Rate", "Rate", {0.5f, 0}, {-330, 170}, {310, 130}, kMint, 46);
+  // The store row along the bottom, quieter than the play buttons.
+  auto& rate = button(menu, "Rate", "Rate", {0.5f, 0}, {-330, 170}, {310, 130}, kMint, 40);
   onPress(rate, "CorvanMonetization.RateUs");
-  auto& more = button(menu, "MoreApps", "More Apps", {0.5f, 0}, {0, 170}, {310, 130}, kSky, 46);
+  auto& more = button(menu, "MoreApps", "More Apps", {0.5f, 0}, {0, 170}, {310, 130}, kSky, 40);
   onPress(more, "CorvanMonetization.MoreApps");
-  auto& share = button(menu, "Share", "Share", {0.5f, 0}, {330, 170}, {310, 130}, kPeach, 46);
+  auto& share = button(menu, "Share", "Share", {0.5f, 0}, {330, 170}, {310, 130}, kPeach, 40);
   onPress(share, "CorvanMonetization.OnAndroidTextSharingClick");
   return menu;
 }

@@ -39,10 +39,9 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
   g.home = home.get<Button>();
   pops.HomeButton = refOf(g.home);
 
-  auto& soundBtn = top.addChild("SoundButton");
-  placeAt(soundBtn, {1, 0.5f}, {-85, 0}, {130, 130});
-  image(soundBtn, kSky, 65);
-  bindOperation(soundBtn.add<Button>().onClick, "PopsGameHandler.SoundOnOff");
+  // A round button of its own kind, ticking as every other button does.
+  auto& soundBtn = button(top, "SoundButton", "", {1, 0.5f}, {-85, 0}, {130, 130}, kSky);
+  onPress(soundBtn, "PopsGameHandler.SoundOnOff");
   auto& icon = soundBtn.addChild("Icon");
   placeAt(icon, {0.5f, 0.5f}, {0, 0}, {88, 88});
   ui.GamePlaySoundBtn = refOf(&icon.add<Image>());
@@ -92,9 +91,9 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
   quit.panel->add<TimeScaleSettings>();
   textAt(*quit.card, "Question", "Stop the adventure?", {0.5f, 1}, {0, -120}, {780, 100}, 62, kInk, true);
   textAt(*quit.card, "Note", "The clock waits for you.", {0.5f, 1}, {0, -220}, {780, 80}, 40, kInkSoft);
-  auto& goOn = button(*quit.card, "Stay", "Keep going", {0.5f, 0}, {-200, 120}, {340, 140}, kMint, 50);
+  auto& goOn = button(*quit.card, "Stay", "Keep going", {0.5f, 0}, {-200, 120}, {370, 140}, kMint, 46);
   onPress(goOn, "AdventureGameHandler.StayOnGame");
-  auto& stop = button(*quit.card, "GoHome", "Home", {0.5f, 0}, {200, 120}, {340, 140}, kPink, 56);
+  auto& stop = button(*quit.card, "GoHome", "Home", {0.5f, 0}, {200, 120}, {370, 140}, kPink, 56);
   onPress(stop, "UIHandler.ActivateStopAdventure", kInstance, false);
   onPress(stop, "AdventureGameHandler.GoToHome");
 

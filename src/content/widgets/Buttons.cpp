@@ -17,8 +17,10 @@ Object& button(Object& parent, const std::string& name, const std::string& capti
   auto& click = b.add<Button>().onClick;
   if (sound == ButtonSound::Tick) bindOperation(click, "SoundHandler.PlayBtnSound");
   if (!caption.empty()) {
+    // The caption keeps half the rounded end clear on either side, so no
+    // word runs into the button's edge.
     auto& l = b.addChild("Label");
-    l.add<RectTransform>().fill();
+    place(l, {0, 0}, {1, 1}, {0, 0}, {-size.y * 0.5f, 0});
     label(l, caption, fontSize, kWhite, true);
   }
   return b;
