@@ -26,6 +26,11 @@ const Loaded& loaded() {
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::filesystem::path file =
         ec ? std::filesystem::path(backends::sdl::kModuleFile) : self.parent_path() / backends::sdl::kModuleFile;
+#ifdef POPIT_MODULE_DIR
+    // Installed: in the library folder, found from the program's own place.
+    if (!ec && !std::filesystem::exists(file, ec))
+      file = self.parent_path() / POPIT_MODULE_DIR / backends::sdl::kModuleFile;
+#endif
     void* lib = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!lib) {
       const char* why = dlerror();

@@ -56,6 +56,7 @@ TEST_F(Installed, EveryFileIsInItsStandardPlace) {
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
     files.push_back("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + id +
                     ".png");
+  files.push_back(POPIT_INSTALL_LIBDIR "/popit/libpopit_window.so");
   for (auto& f : files) EXPECT_TRUE(fs::is_regular_file(root / f)) << f;
   for (const char* program : {"bin/popit", "bin/popit-services"})
     EXPECT_NE(fs::status(root / program).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
@@ -79,6 +80,18 @@ TEST_F(Installed, EveryFileIsInItsStandardPlace) {
     Ran r = run({"appstreamcli", "validate", "--no-net", (root / ("share/metainfo/" + id + ".metainfo.xml")).string()});
     EXPECT_EQ(r.code, 0) << r.output;
   }
+}
+
+// The installed program finds its window module in the library folder and
+// opens a real window with it.
+TEST_F(Installed, TheInstalledGameOpensItsWindow) {
+  if (!programExists("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
+  testing_support::TempDir data;
+  Ran r = run({"xvfb-run", "-a", "-s", "-screen 0 540x960x24", "env", "LIBGL_ALWAYS_SOFTWARE=1",
+               "SDL_AUDIODRIVER=dummy", (root / "bin/popit").string(), "--frames", "5", "--data-dir",
+               data.path().string()});
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output.find("window back end"), std::string::npos) << r.output;
 }
 
 TEST_F(Installed, TheProgramsSayTheirVersion) {
@@ -170,7 +183,7 @@ TEST(Package, TheDebDependsOnTheLibrariesItLinks) {
            depends.find(", " + package + ",") != std::string::npos ||
            depends.find(", " + package + "\n") != std::string::npos;
   };
-  for (const char* program : {"popit", "popit-services"}) {
+  for (const char* program : {"popit", "popit-services", "libpopit_window.so"}) {
     std::string binary = std::string(POPIT_BINARY_DIR) + "/" + program;
     std::string dynamic = run({"readelf", "-d", binary}).output, loaded = run({"ldd", binary}).output;
     int checked = 0;
