@@ -88,6 +88,7 @@ struct RenderTally {
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["state_changes"] = s.stateChanges;
     state.counters["mesh_instances"] = s.meshInstances;
+    state.counters["triangles"] = s.meshTriangles;
     state.counters["culled"] = s.culled;
     state.counters["msaa"] = driver.samples();
     state.counters["software_gl"] = driver.softwareGl();

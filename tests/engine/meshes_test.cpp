@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "engine/scene/Meshes.h"
 
@@ -130,6 +131,27 @@ TEST(Meshes, ARingIsARidgeBetweenItsRadii) {
     if (v.position.z < 1e-6f) {
       EXPECT_GT(v.normal.z, 0.999f);
     }
+}
+
+// The count is the fewest (in fours) whose chords stay within the tolerance:
+// a bubble drawn small needs few, one drawn large needs more, and the
+// bounds hold for circles too small or too large to matter.
+TEST(Meshes, SegmentsForACircleKeepItsChordsWithinTheTolerance) {
+  const float pi = 3.14159265f;
+  struct Case {
+    float radius, tolerance;
+    int expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {64, 0.75f, 24}, {30, 0.75f, 16}, {64, 1.0f, 20}, {300, 0.1f, 64}, {2, 1.0f, 8}, {0, 1.0f, 8}, {64, 0, 8}}) {
+    int n = segmentsForCircle(c.radius, c.tolerance);
+    EXPECT_EQ(n, c.expected) << c.radius << " " << c.tolerance;
+    EXPECT_EQ(n % 4, 0);
+    if (n > 8 && n < 64) {
+      EXPECT_LE(c.radius * (1 - std::cos(pi / float(n))), c.tolerance * 1.0001f);
+      EXPECT_GT(c.radius * (1 - std::cos(pi / float(n - 4))), c.tolerance);
+    }
+  }
 }
 
 TEST(Meshes, ATrayIsARoundedSlabOfItsSize) {

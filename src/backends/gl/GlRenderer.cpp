@@ -618,6 +618,7 @@ void GlRenderer::submit() {
           glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indexCount), GL_UNSIGNED_INT, nullptr,
                                   GLsizei(b.count));
           stats_.drawCalls++;
+          stats_.meshTriangles += int(b.mesh->indexCount / 3 * b.count);
         }
         break;
       }

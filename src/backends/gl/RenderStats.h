@@ -10,7 +10,8 @@ struct RenderStats {
   int drawCalls = 0;
   int stateChanges = 0;  // program, vertex array, texture, blend, depth and clip switches
   int meshInstances = 0;
-  int culled = 0;  // renderers skipped whole, seen only from behind
+  int meshTriangles = 0;  // of the meshes drawn, before the driver culls back faces
+  int culled = 0;         // renderers skipped whole, seen only from behind
   int uiQuads = 0;
   double totalMs() const { return buildMs + submitMs; }
 };

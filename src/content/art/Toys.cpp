@@ -48,6 +48,8 @@ Vec4 hsv(float h, float s, float v) {
 namespace {
 
 constexpr float kThickness = kTrayThickness;
+// How far a bubble's chords may stray from its circle, in canvas pixels.
+constexpr float kChordTolerance = 1.0f;
 
 std::shared_ptr<Material> silicone(Vec4 color, float gloss, const std::string& name) {
   auto m = std::make_shared<Material>();
@@ -164,17 +166,23 @@ ToyMeshes makeToyMeshes(const ToyShape& shape) {
   tray.holeRadius = r + 8;
   tray.holeSegments = 8;
   m.body = makeTray(tray);
-  m.front = makeDome(r, r * 0.72f, 32, 8);
-  m.back = makeDome(r, r * 0.72f, 32, 8, Facing::Back);
+  // Segments by size on the screen: a toy's units are about canvas pixels
+  // at phone size, where a bubble is 60 to 140 across; chords within a unit
+  // of the circle keep the outline round there with some 20 around (a ring,
+  // wider, 24), not 32 and 40. The rows up the profile carry only the shading.
+  const int around = segmentsForCircle(r, kChordTolerance);
+  m.front = makeDome(r, r * 0.72f, around, 7);
+  m.back = makeDome(r, r * 0.72f, around, 7, Facing::Back);
   // The hollow opens where the ring's inner slope comes down and sinks well
   // into the tray, as the silicone turned inside out does; a narrow collar
   // under the ring closes the seam between their edges (beyond it, the
   // ring itself covers the hole).
   const float mouth = r - 4, collar = r - 2, depth = std::min(0.5f * mouth, kThickness - 8);
-  m.frontPressed = makePressedDome(collar, depth, mouth / collar, 32, 12);
-  m.backPressed = makePressedDome(collar, depth, mouth / collar, 32, 12, Facing::Back);
-  m.ring = makeRing(r - 4, r + kRingReach, 8, 40, 6);
-  m.ringBack = makeRing(r - 4, r + kRingReach, 8, 40, 6, Facing::Back);
+  m.frontPressed = makePressedDome(collar, depth, mouth / collar, around, 9);
+  m.backPressed = makePressedDome(collar, depth, mouth / collar, around, 9, Facing::Back);
+  const int ringAround = segmentsForCircle(r + kRingReach, kChordTolerance);
+  m.ring = makeRing(r - 4, r + kRingReach, 8, ringAround, 5);
+  m.ringBack = makeRing(r - 4, r + kRingReach, 8, ringAround, 5, Facing::Back);
   return m;
 }
 

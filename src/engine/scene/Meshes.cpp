@@ -91,6 +91,15 @@ std::shared_ptr<Mesh> revolve(const char* name, int segments, int rows, float uv
 
 }  // namespace
 
+int segmentsForCircle(float radius, float tolerance) {
+  if (!(radius > 0.0f) || !(tolerance > 0.0f)) return 8;
+  // A chord of angle a strays r (1 - cos(a / 2)) from the circle at its middle.
+  float ratio = std::min(1.0f, tolerance / radius);
+  float n = kPi / std::acos(1.0f - ratio);
+  int s = 4 * int(std::ceil(std::min(n, 64.0f) / 4.0f));
+  return std::clamp(s, 8, 64);
+}
+
 std::shared_ptr<Mesh> makeDome(float radius, float height, int segments, int rings, Facing facing) {
   // A superellipse (|r/R|^k + |z/H|^k = 1) a little squarer than an
   // ellipse: silicone bubbles stand up from the tray before they round off.

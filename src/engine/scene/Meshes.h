@@ -58,6 +58,12 @@ std::shared_ptr<Mesh> makePressedDome(float radius = 0.5f, float depth = 0.25f, 
 std::shared_ptr<Mesh> makeRing(float innerRadius = 0.5f, float outerRadius = 0.62f, float height = 0.05f,
                                int segments = 32, int profileSegments = 6, Facing facing = Facing::Front);
 
+// How many segments around a circle of `radius` keep every chord within
+// `tolerance` of it (both in the same units, e.g. canvas pixels at the size
+// the circle is drawn): a multiple of four, so that the quarter points are
+// on it, from 8 to 64.
+int segmentsForCircle(float radius, float tolerance);
+
 // A box centred on the origin, with flat faces.
 std::shared_ptr<Mesh> makeBox(Vec3 size = Vec3(1.0f));
 
