@@ -87,9 +87,10 @@ TEST_F(Installed, EveryFileIsInItsStandardPlace) {
 TEST_F(Installed, TheInstalledGameOpensItsWindow) {
   if (!programExists("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing";
   testing_support::TempDir data;
-  Ran r =
-      run({"xvfb-run", "-a", "-s", "-screen 0 540x960x24", "env", "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
-           (root / "bin/popit").string(), "--frames", "5", "--data-dir", data.path().string()});
+  Ran r = run({"xvfb-run", "-a", "-s", "-screen 0 540x960x24", "env", "LIBGL_ALWAYS_SOFTWARE=1",
+               // As the window suite: LeakSanitizer cannot follow the GL driver and D-Bus.
+               "ASAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", (root / "bin/popit").string(), "--frames", "5",
+               "--data-dir", data.path().string()});
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(r.output.find("window back end"), std::string::npos) << r.output;
 }
