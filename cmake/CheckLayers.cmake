@@ -9,6 +9,7 @@ set(allow_engine "engine/")
 set(allow_backends_gl "engine/;backends/gl/")
 set(allow_backends_sdl "engine/;backends/gl/;backends/sdl/")
 set(allow_backends_desktop "engine/;backends/desktop/")
+set(allow_backends_web "engine/;backends/gl/;backends/web/")
 set(allow_game "engine/;game/")
 set(allow_content "engine/;game/;content/")
 set(allow_app "engine/;backends/;game/;content/;app/")
@@ -30,6 +31,8 @@ set(third_party
   "epoxy/=backends/gl/"
   "GL/=backends/gl/"
   "GLES=backends/gl/"
+  "emscripten=backends/web/,engine/net/FetchWeb.cpp"
+  "AL/=backends/web/"
   "httplib.h=server"
   "nlohmann/=game/,app/,server")
 

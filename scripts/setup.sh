@@ -14,6 +14,7 @@ packages=(
   zenity xclip
   libvorbis-dev libmpg123-dev libmp3lame-dev libdeflate-dev
   wrk iso-codes
+  emscripten dpkg-dev tcl fonttools chromium
 )
 
 missing=()

@@ -1,7 +1,10 @@
 #include "app/ScriptRunner.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -64,9 +67,18 @@ std::string jsonLine(const nlohmann::json& j) {
 }
 
 bool toFloat(const std::string& s, float& v) {
+#if defined(__EMSCRIPTEN__)
+  // The browser's libc++ has no float from_chars; strtof also takes what from_chars would not.
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0])) || s[0] == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  v = std::strtof(s.c_str(), &end);
+  return errno == 0 && end == s.c_str() + s.size();
+#else
   const char* end = s.data() + s.size();
   auto r = std::from_chars(s.data(), end, v);
   return r.ec == std::errc() && r.ptr == end;
+#endif
 }
 
 bool toInt(const std::string& s, int& v) {
