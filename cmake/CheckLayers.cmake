@@ -24,7 +24,7 @@ set(third_party
   "libdeflate.h=engine/media/"
   "stb_image.h=engine/media/"
   "stb_truetype.h=engine/media/"
-  "stb_image_write.h=engine/media/,backends/sdl/,server"
+  "stb_image_write.h=engine/media/,backends/sdl/,backends/web/,server"
   "vorbis/=engine/media/"
   "mpg123.h=engine/media/"
   "SDL=backends/sdl/,backends/gl/"

@@ -62,7 +62,7 @@ function(popit_web_page target)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1
     -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
-    -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString -lopenal -lidbfs.js
+    -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS -lopenal -lidbfs.js
     --js-library ${CMAKE_SOURCE_DIR}/src/backends/web/library.js --pre-js ${CMAKE_SOURCE_DIR}/src/backends/web/pre.js
     --preload-file ${fonts}@/fonts)
 endfunction()
@@ -109,4 +109,16 @@ function(popit_web_tests)
       set_tests_properties(web_${suite} PROPERTIES TIMEOUT 600)
     endif()
   endforeach()
+
+  # The page in headless Chromium, through touch events.
+  find_program(CHROMIUM chromium)
+  find_program(NODE node)
+  if(CHROMIUM AND NODE)
+    add_test(NAME web_page COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/browser/page_test.mjs ${CMAKE_BINARY_DIR}/site
+      ${CMAKE_SOURCE_DIR})
+    set_tests_properties(web_page PROPERTIES TIMEOUT 900 PROCESSORS 2)
+  else()
+    add_test(NAME web_page COMMAND sh -c "echo 'web_page: skipped, chromium is missing (scripts/setup.sh installs it)'; exit 77")
+    set_tests_properties(web_page PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
 endfunction()

@@ -13,6 +13,12 @@ cmake --build build -j"$jobs"
 # Formatting and clang-tidy's fault checks, on the build just made.
 bash scripts/lint.sh build
 
+# The browser build: the headless suites under node, the page in headless Chromium.
+if [ "${POPIT_SKIP_WEB:-0}" != "1" ]; then
+  POPIT_JOBS=$jobs bash scripts/web.sh
+  (cd build-web && ctest --output-on-failure -j"$jobs")
+fi
+
 if [ "${POPIT_SKIP_SANITIZERS:-0}" != "1" ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOPIT_WERROR=ON -DPOPIT_SANITIZE=ON -DPOPIT_BENCH=OFF >/dev/null
   cmake --build build-asan -j"$jobs"

@@ -41,7 +41,10 @@ std::string runScript(const std::string& lines) {
   std::istringstream in(lines);
   std::ostringstream out;
   app::ScriptRunner runner(*g_engine, *g_driver, out);
+  // A script's frames run back to back inside this call: only the last one is shown.
+  g_driver->setDrawing(*g_engine, false);
   if (!runner.run(in, "page")) out << "error: " << runner.error() << "\n";
+  g_driver->setDrawing(*g_engine, true);
   return out.str();
 }
 

@@ -48,7 +48,7 @@ void Input::mouseLeave(Engine& engine) {
   if (!p.held && finger_ < 0) p.present = false;
 }
 
-void Input::beforeFrame(Engine& engine) {
+void Input::afterFrame(Engine& engine) {
   if (liftPending_ && finger_ < 0) {
     engine.pointer().present = false;
     liftPending_ = false;

@@ -22,8 +22,8 @@ class Input {
   void mouseMove(engine::Engine& engine, engine::Vec2 at);
   void mouseButton(engine::Engine& engine, engine::Vec2 at, bool down);
   void mouseLeave(engine::Engine& engine);
-  // Before each frame.
-  void beforeFrame(engine::Engine& engine);
+  // After each frame: a finger lifted before it has had its release handled.
+  void afterFrame(engine::Engine& engine);
 
  private:
   int64_t finger_ = -1;

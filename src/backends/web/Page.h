@@ -26,6 +26,10 @@ void shareText(const std::string& title, const std::string& text, std::function<
 void syncStorage();
 // Marks a moment on the page's performance timeline ("popit-" + name).
 void markTime(const std::string& name);
+// Whether the browser draws WebGL on the CPU (SwiftShader, llvmpipe).
+bool softwareGl();
+// The CPU time of one animation frame, kept by the page for measurements.
+void frameTime(double ms);
 // Sets a line on the loading screen, or hides the loading screen ("").
 void loadingStatus(const std::string& text, double progress);
 // Called when the page is hidden (the tab closed or put away).

@@ -2,10 +2,12 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "backends/gl/Gl.h"
 #include "backends/gl/GlRenderer.h"
@@ -87,9 +89,10 @@ Result<std::unique_ptr<WebDriver>> WebDriver::open(Engine& engine) {
   attrs.minorVersion = 0;
   attrs.alpha = EM_FALSE;
   attrs.depth = EM_TRUE;
-  attrs.antialias = EM_TRUE;
   attrs.premultipliedAlpha = EM_FALSE;
   attrs.enableExtensionsByDefault = EM_TRUE;
+  // A CPU rasterizer pays for every sample: without multisampling there, as in the window.
+  attrs.antialias = softwareGl() ? EM_FALSE : EM_TRUE;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
   if (ctx <= 0)
     return fail("no WebGL 2: this browser cannot draw the game (try an up-to-date Chrome, Firefox or Safari)");
@@ -153,16 +156,33 @@ void WebDriver::updateTextInput(Engine& engine) {
 
 bool WebDriver::step(Engine& engine, float seconds) {
   emscripten_webgl_make_context_current(context_);
-  input_.beforeFrame(engine);
   resize(engine);
   engine.frame(seconds);  // the renderer draws in the frame's drawing phase
+  input_.afterFrame(engine);
   updateTextInput(engine);
   return true;
 }
 
-Result<void> WebDriver::screenshot(Engine&, const std::string&) {
-  return fail("in the page, screenshots are the browser's: take one of the canvas");
+Result<void> WebDriver::screenshot(Engine& engine, const std::string& path) {
+  // Drawn again and read back: the canvas keeps nothing once it is shown.
+  emscripten_webgl_make_context_current(context_);
+  renderer_->draw(engine);
+  const int w = int(size_.x), h = int(size_.y);
+  std::vector<uint8_t> raw(size_t(w) * h * 4), rgba(raw.size());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  if (glGetError() != GL_NO_ERROR) return fail("cannot read the canvas's pixels back");
+  const size_t row = size_t(w) * 4;
+  for (int y = 0; y < h; ++y) std::memcpy(&rgba[size_t(y) * row], &raw[size_t(h - 1 - y) * row], row);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  // In the program's files: the page can hand it on (FS.readFile).
+  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), int(row)))
+    return fail("cannot write the screenshot \"" + path + "\"");
+  return {};
 }
+
+void WebDriver::setDrawing(Engine& engine, bool on) { engine.setRenderer(on ? renderer_.get() : nullptr); }
 
 void WebDriver::tick(void* self) {
   auto* d = static_cast<WebDriver*>(self);
@@ -171,7 +191,9 @@ void WebDriver::tick(void* self) {
   const float elapsed = d->last_ > 0 ? float(std::clamp((now - d->last_) / 1000.0, 0.0, 0.1)) : 1.0f / 60;
   d->last_ = now;
   d->step(*d->engine_, elapsed);
-  if (d->afterFrame_) d->afterFrame_(emscripten_get_now() - now);
+  const double spent = emscripten_get_now() - now;
+  frameTime(spent);
+  if (d->afterFrame_) d->afterFrame_(spent);
 }
 
 void WebDriver::runOnAnimationFrames(std::function<void(double)> afterFrame) {

@@ -5,6 +5,7 @@
 // phone's back key, the soft keyboard for a focused field (a hidden input
 // on the page), and the engine's frame with the GL renderer on each of the
 // browser's animation frames.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,8 @@ class WebDriver : public FrameDriver {
   Vec2 drawableSize() const { return size_; }
   Input& input() { return input_; }
 
+  // Whether frames draw (a script's frames run faster without; its screenshots still draw).
+  void setDrawing(Engine& engine, bool on);
   // Runs the frames on the browser's animation frames from now on; `afterFrame` after each.
   void runOnAnimationFrames(std::function<void(double frameMs)> afterFrame);
 

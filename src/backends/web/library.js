@@ -136,6 +136,26 @@ mergeInto(LibraryManager.library, {
     if (window.performance && performance.mark) performance.mark('popit-' + UTF8ToString(name));
   },
 
+  popit_page_frame: function(ms) {
+    // The last few hundred frames' CPU times, and the longest since the start.
+    var f = Module.popitFrames || (Module.popitFrames = {times: [], longest: 0, count: 0});
+    f.times.push(ms);
+    if (f.times.length > 600) f.times.shift();
+    f.longest = Math.max(f.longest, ms);
+    f.count++;
+  },
+
+  popit_page_software_gl: function() {
+    try {
+      var gl = document.createElement('canvas').getContext('webgl2');
+      var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+      var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+      return /SwiftShader|llvmpipe|softpipe|Software/i.test(name) ? 1 : 0;
+    } catch (e) {
+      return 0;
+    }
+  },
+
   popit_page_status: function(text, progress) {
     if (Module.popitStatus) Module.popitStatus(UTF8ToString(text), progress);
   },
