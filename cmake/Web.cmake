@@ -27,8 +27,8 @@ popit_web_lib(GTest::gmock gmock gtest)
 
 # toml++ reports a bad file by throwing, and the program catches a scene's failure.
 # clang 14 warns that its coroutine header goes in a later version; it is the only one libc++ 13 has.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 
 # The page: the program (popit.js, popit.wasm), the fonts cut to the characters
 # the game shows, the page of our own, its manifest, icons and service worker.

@@ -164,7 +164,7 @@ if [ ! -f "$deps/lib/libgmock.a" ]; then
     "$g/googlemock/src/gmock-all.cc:-I$g/googlemock"; do
     file=${f%%:*}
     inc=${f#*:}
-    em++ -O2 -w -std=c++20 -fexceptions -I"$deps/include" ${inc:+"$inc"} -c "$file" \
+    em++ -O2 -w -std=c++20 -fwasm-exceptions -I"$deps/include" ${inc:+"$inc"} -c "$file" \
       -o "$deps/obj/gtest/$(basename "$file" .cc).o" &
   done
   wait

@@ -51,6 +51,7 @@ std::string runScript(const std::string& lines) {
 }  // namespace
 
 int main() {
+  web::markTime("main");
   // The page's fonts are packed with the program (popit.data).
   setenv("POPIT_FONT_DIR", "/fonts", 1);
   g_engine = std::make_unique<engine::Engine>();
@@ -88,6 +89,7 @@ int main() {
   });
   web::onScript(runScript);
   web::loadingStatus("", 1.0);
+  web::markTime("scene");
   g_driver->runOnAnimationFrames([](double) {
     if (!g_menuMarked && g_engine->scene().name() == "Game") {
       g_menuMarked = true;

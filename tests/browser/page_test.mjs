@@ -190,7 +190,31 @@ try {
     check(detail(r) > 12, `the gallery draws the saved toy (${detail(r)} colours in its tile)`);
   }
 
+  // Offline after the first visit: the service worker serves the page's files.
+  await b.until("navigator.serviceWorker.controller !== null", 20000, 'the service worker controls the page');
+  await b.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+  await b.reload();
+  await b.until(menuMark, 20000, 'the menu while offline');
+  check(true, 'the game starts offline after the first visit');
+  await b.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+
   if (measure) {
+    // A phone's link: 9 Mbit/s down, 60 ms each way, nothing cached.
+    await b.send('Network.setCacheDisabled', {cacheDisabled: true});
+    await b.send('Network.setBypassServiceWorker', {bypass: true});
+    await b.send('Network.emulateNetworkConditions', {offline: false, latency: 60,
+      downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8});
+    await b.reload();
+    await b.until(menuMark, 30000, 'the menu over the slow link');
+    measured.menuThrottledMs = await b.eval("performance.getEntriesByName('popit-menu')[0].startTime");
+    await b.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+    await b.send('Network.setBypassServiceWorker', {bypass: false});
+    await b.send('Network.setCacheDisabled', {cacheDisabled: false});
+    await frames(90);
+    await tapAt(...await centre('Canvas/LoadingArea/LoadingFinishButton'));
+    if ((await dump('Canvas/WelcomePanel/Card/Close'))[0]?.active)
+      await tapAt(...await centre('Canvas/WelcomePanel/Card/Close'));
+
     // A finger dragging over the play screen: the frames' CPU time in the page.
     await tapAt(...await centre('Canvas/Menu/Toys/Toy0'));
     await frames(30);
