@@ -45,6 +45,8 @@ function(popit_web_page target)
   add_custom_target(popit_web_fonts DEPENDS ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf)
 
   file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/backends/web/page/*)
+  # The service worker is written after linking, named after the build.
+  list(FILTER page_files EXCLUDE REGEX ".*/sw\\.js$")
   set(page_out)
   foreach(f ${page_files})
     get_filename_component(n ${f} NAME)
@@ -57,8 +59,12 @@ function(popit_web_page target)
   add_custom_target(popit_web_site ALL DEPENDS ${page_out} ${site}/icon-192.png ${site}/icon-512.png)
 
   add_dependencies(${target} popit_web_fonts popit_web_site)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js
+            -P ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site}
-    LINK_DEPENDS "${fonts}/DejaVuSans.ttf;${CMAKE_SOURCE_DIR}/src/backends/web/library.js")
+    LINK_DEPENDS
+    "${fonts}/DejaVuSans.ttf;${CMAKE_SOURCE_DIR}/src/backends/web/library.js;${CMAKE_SOURCE_DIR}/src/backends/web/pre.js;${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js")
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1
     -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1

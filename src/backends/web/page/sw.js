@@ -2,6 +2,7 @@
 // are cached on install and served from the cache, refreshed in the
 // background; the services (leaderboard, country, flags) always go to the
 // network, so the game sees them as unreachable when offline.
+// The build names the cache after its files (cmake/WebVersion.cmake).
 const CACHE = 'popit-v1';
 const FILES = ['./', 'index.html', 'popit.js', 'popit.wasm', 'popit.data', 'manifest.webmanifest',
                'icon-192.png', 'icon-512.png'];
