@@ -7,6 +7,7 @@
 #include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
 #include "game/leaderboard/HighScores.h"
+#include "game/leaderboard/IpApiData.h"
 
 #include <unistd.h>
 
@@ -35,7 +36,19 @@ void BM_OrganizeInfo(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OrganizeInfo)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Two million rows (about 40 MB of text) cost what ten do: only the rows shown are read.
+BENCHMARK(BM_OrganizeInfo)->Arg(10)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// A geolocation reply of 8 MB of nested brackets, refused at the first level too deep.
+void BM_DeeplyNestedGeoReply(benchmark::State& state) {
+  std::string reply = std::string(4u << 20, '[') + std::string(4u << 20, ']');
+  for (auto _ : state) {
+    auto data = IpApiData::CreateFromJSON(reply);
+    if (data) state.SkipWithError("a nested reply was read");
+    benchmark::DoNotOptimize(data);
+  }
+}
+BENCHMARK(BM_DeeplyNestedGeoReply)->Unit(benchmark::kMillisecond);
 
 // The stored country is the last row, so every row is looked at (two log
 // lines each); the store is a real SQLite file.

@@ -93,7 +93,7 @@ void BM_RealGameDragAcrossSquareToy(benchmark::State& state) {
   };
   frames(100);
   if (!tap("Canvas/LoadingArea/LoadingFinishButton") || !tap("Canvas/WelcomePanel/Card/Close") ||
-      !tap("Canvas/Menu/Toys/Toy0")) {
+      !tap("Canvas/Menu/Toys/Grid/Toy0")) {
     state.SkipWithError("the game's menu is not where the bench expects it");
     return;
   }

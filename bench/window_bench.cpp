@@ -1,6 +1,7 @@
 // The window's speed: frames per second and the renderer's CPU time for a
-// play screen holding a 120-bubble toy (24-segment domes), and the time from
-// the frame of a press to its pop reaching the mixer. Needs a display; run
+// play screen holding a 120-bubble toy (24-segment domes), the same for the
+// real "Game" scene's play screen with a 120-bubble toy swept by a held
+// finger, and the time from the frame of a press to its pop reaching the mixer. Needs a display; run
 // under Xvfb with software OpenGL:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1200x2000x24" build/bench_window_bench
 // With no sound card, SDL's dummy audio driver stands in (it takes buffers
@@ -15,10 +16,12 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 
 #include "../tests/support/WindowScenes.h"
+#include "RealGameSweep.h"
 #include "backends/sdl/MixerAudio.h"
 #include "backends/sdl/WindowDriver.h"
 #include "engine/core/Engine.h"
@@ -56,6 +59,50 @@ std::unique_ptr<sdl::WindowDriver> openAt(Engine& engine, int w, int h, benchmar
   return std::move(*d);
 }
 
+// What the renderer did over the frames of a run, reported as its counters.
+struct RenderTally {
+  double renderMs = 0, buildMs = 0, listMs = 0, submitMs = 0, maxRenderMs = 0;
+  long frames = 0;
+  double cpu0 = processCpuMs();
+  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+
+  void add(const sdl::WindowDriver& driver) {
+    const auto& s = driver.renderStats();
+    renderMs += s.totalMs();
+    buildMs += s.buildMs;
+    listMs += s.listMs;
+    submitMs += s.submitMs;
+    maxRenderMs = std::max(maxRenderMs, s.totalMs());
+    ++frames;
+  }
+  void report(benchmark::State& state, const sdl::WindowDriver& driver) const {
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto& s = driver.renderStats();
+    state.counters["fps"] = frames / seconds;
+    state.counters["process_cpu_ms"] = (processCpuMs() - cpu0) / frames;
+    state.counters["render_cpu_ms"] = renderMs / frames;
+    state.counters["render_cpu_max_ms"] = maxRenderMs;
+    state.counters["build_ms"] = buildMs / frames;
+    state.counters["list_ms"] = listMs / frames;  // the draw list, part of build_ms
+    state.counters["submit_ms"] = submitMs / frames;
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["state_changes"] = s.stateChanges;
+    state.counters["mesh_instances"] = s.meshInstances;
+    state.counters["culled"] = s.culled;
+    state.counters["msaa"] = driver.samples();
+    state.counters["software_gl"] = driver.softwareGl();
+    Vec2 d = driver.drawableSize();
+    state.SetLabel(std::to_string(int(d.x)) + "x" + std::to_string(int(d.y)));
+  }
+};
+
+void saveShot(Engine& engine, sdl::WindowDriver& driver, const std::string& name, int w, int h) {
+  if (g_shots.empty()) return;
+  auto shot =
+      driver.screenshot(engine, g_shots + "/" + name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+  if (!shot) std::fprintf(stderr, "%s\n", shot.error().c_str());
+}
+
 void BM_PlayScreen120Bubbles(benchmark::State& state) {
   int w = int(state.range(0)), h = int(state.range(1));
   Engine engine;
@@ -66,11 +113,8 @@ void BM_PlayScreen120Bubbles(benchmark::State& state) {
   engine.openScene("Play");
   for (int i = 0; i < 30; ++i) driver->step(engine, 1.0f / 60);
 
-  double renderMs = 0, buildMs = 0, listMs = 0, submitMs = 0, maxRenderMs = 0;
   size_t next = 0;
-  long frames = 0;
-  double cpu0 = processCpuMs();
-  auto t0 = std::chrono::steady_clock::now();
+  RenderTally tally;
   for (auto _ : state) {
     // A finger passing over the toy: a bubble changes face each frame, over
     // the first half of the toy, so that pressed and raised ones both show.
@@ -79,35 +123,10 @@ void BM_PlayScreen120Bubbles(benchmark::State& state) {
     ++next;
     play.counter->text = "Pops <size=72>" + std::to_string(next) + "</size>";
     driver->step(engine, 1.0f / 60);
-    const auto& s = driver->renderStats();
-    renderMs += s.totalMs();
-    buildMs += s.buildMs;
-    listMs += s.listMs;
-    submitMs += s.submitMs;
-    maxRenderMs = std::max(maxRenderMs, s.totalMs());
-    ++frames;
+    tally.add(*driver);
   }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const auto& s = driver->renderStats();
-  state.counters["fps"] = frames / seconds;
-  state.counters["process_cpu_ms"] = (processCpuMs() - cpu0) / frames;
-  state.counters["render_cpu_ms"] = renderMs / frames;
-  state.counters["render_cpu_max_ms"] = maxRenderMs;
-  state.counters["build_ms"] = buildMs / frames;
-  state.counters["list_ms"] = listMs / frames;  // the draw list, part of build_ms
-  state.counters["submit_ms"] = submitMs / frames;
-  state.counters["draw_calls"] = s.drawCalls;
-  state.counters["state_changes"] = s.stateChanges;
-  state.counters["mesh_instances"] = s.meshInstances;
-  state.counters["culled"] = s.culled;
-  state.counters["msaa"] = driver->samples();
-  state.counters["software_gl"] = driver->softwareGl();
-  Vec2 d = driver->drawableSize();
-  state.SetLabel(std::to_string(int(d.x)) + "x" + std::to_string(int(d.y)));
-  if (!g_shots.empty()) {
-    auto shot = driver->screenshot(engine, g_shots + "/play_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-    if (!shot) std::fprintf(stderr, "%s\n", shot.error().c_str());
-  }
+  tally.report(state, *driver);
+  saveShot(engine, *driver, "play", w, h);
 }
 BENCHMARK(BM_PlayScreen120Bubbles)
     ->Args({540, 960})
@@ -115,6 +134,36 @@ BENCHMARK(BM_PlayScreen120Bubbles)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();
+
+// The real play screen: the "Game" scene as `popit` opens it, with a toy of
+// 120 bubbles made by the game's own recipe under Canvas/Gameplay/ModelsArea
+// and a held finger sweeping every bubble centre, three frames a bubble.
+void BM_RealGamePlayScreen(benchmark::State& state) {
+  int w = int(state.range(0)), h = int(state.range(1));
+  Engine engine;
+  auto driver = openAt(engine, w, h, state);
+  if (!driver) return;
+  benchsupport::RealGame game(engine, 12, 10);
+  if (!game.toy()) {
+    state.SkipWithError("no toy was opened under Canvas/Gameplay/ModelsArea");
+    return;
+  }
+  std::vector<Vec2> points = game.sweep();
+  for (int i = 0; i < 30; ++i) driver->step(engine, 1.0f / 60);
+  auto* audio = dynamic_cast<RecordingAudio*>(&engine.audio());
+  size_t i = 0;
+  RenderTally tally;
+  for (auto _ : state) {
+    engine.pointer().moveTo(points[(i / 3) % points.size()]);
+    engine.pointer().press();
+    driver->step(engine, 1.0f / 60);
+    tally.add(*driver);
+    if (++i % 1024 == 0 && audio) audio->played.clear();  // keep the recording from growing without end
+  }
+  tally.report(state, *driver);
+  saveShot(engine, *driver, "game", w, h);
+}
+BENCHMARK(BM_RealGamePlayScreen)->Args({540, 960})->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // Plays the pop on the pointer's press, as a bubble's detector does.
 class PopOnPress : public Component {

@@ -16,24 +16,28 @@ set(allow_app "engine/;backends/;game/;content/;app/")
 set(allow_server "engine/store/;engine/core/Log.h;engine/core/Result.h;engine/core/CommandLine.h")
 
 # Third-party headers and the modules that may include them; any other
-# system header (the standard library, POSIX, GLM) is open to all.
+# system header (the standard library, POSIX, GLM) is open to all. cpp-httplib
+# is only for the tests' peers and clients, which this does not check.
 set(third_party
   "sqlite3.h=engine/store/,server"
   "curl/=engine/net/"
   "toml++/=engine/store/"
-  "libdeflate.h=engine/media/"
+  "libdeflate.h=engine/media/,server"
   "stb_image.h=engine/media/"
   "stb_truetype.h=engine/media/"
   "stb_image_write.h=engine/media/,backends/sdl/,backends/web/,server"
-  "vorbis/=engine/media/"
-  "mpg123.h=engine/media/"
+  "sndfile=engine/media/"
+  "turbojpeg.h=engine/media/"
+  "vorbis/=engine/media/AudioDecodeWeb.cpp"
+  "mpg123.h=engine/media/AudioDecodeWeb.cpp"
   "SDL=backends/sdl/,backends/gl/"
   "epoxy/=backends/gl/"
   "GL/=backends/gl/"
   "GLES=backends/gl/"
   "emscripten=backends/web/,engine/net/FetchWeb.cpp"
   "AL/=backends/web/"
-  "httplib.h=server"
+  "microhttpd.h=server"
+  "httplib.h=tests/"
   "nlohmann/=game/,app/,server")
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}

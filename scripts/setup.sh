@@ -4,16 +4,17 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git clang-format clang-tidy
+  build-essential cmake pkg-config git clang-format clang-tidy clang-14 libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libepoxy-dev libglm-dev
   libsqlite3-dev libcurl4-openssl-dev ca-certificates
-  nlohmann-json3-dev libstb-dev libcpp-httplib-dev libtomlplusplus-dev
+  nlohmann-json3-dev libstb-dev libcpp-httplib-dev libtomlplusplus-dev libmicrohttpd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0
-  zenity xclip
-  libvorbis-dev libmpg123-dev libmp3lame-dev libdeflate-dev
-  wrk iso-codes
+  zenity
+  libsndfile1-dev libturbojpeg0-dev libdeflate-dev
+  wrk iso-codes iso-flags-png-320x240
+  librsvg2-bin desktop-file-utils appstream
   emscripten dpkg-dev tcl fonttools chromium
 )
 

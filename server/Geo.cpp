@@ -11,8 +11,14 @@
 namespace services {
 
 namespace {
-bool parse4(const std::string& ip, unsigned char out[4]) { return inet_pton(AF_INET, ip.c_str(), out) == 1; }
-bool parse6(const std::string& ip, unsigned char out[16]) { return inet_pton(AF_INET6, ip.c_str(), out) == 1; }
+// The whole text is the address: inet_pton would stop at a NUL inside it.
+bool wholeText(const std::string& ip) { return ip.find('\0') == std::string::npos && ip.size() <= 64; }
+bool parse4(const std::string& ip, unsigned char out[4]) {
+  return wholeText(ip) && inet_pton(AF_INET, ip.c_str(), out) == 1;
+}
+bool parse6(const std::string& ip, unsigned char out[16]) {
+  return wholeText(ip) && inet_pton(AF_INET6, ip.c_str(), out) == 1;
+}
 
 bool local4(const unsigned char a[4]) {
   return a[0] == 127 || a[0] == 10 || (a[0] == 172 && (a[1] & 0xf0) == 16) || (a[0] == 192 && a[1] == 168) ||

@@ -1,7 +1,7 @@
 #include "ServiceRoutes.h"
 
 #include <charconv>
-#include <cstdio>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,19 +72,61 @@ bool parseDecimal(const std::string& s, Int& out) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
-void text(httplib::Response& res, int status, const std::string& body) {
-  res.status = status;
-  res.set_content(body, "text/plain; charset=utf-8");
+void text(HttpResponse& res, int status, const std::string& body) { res.text(status, body); }
+
+// Valid UTF-8 (shortest forms, no surrogates) with no control character
+// (C0, DEL, C1), so a name shown anywhere never moves a cursor or a line.
+bool isCleanText(const std::string& s) {
+  static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  for (size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7f) return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
+    if (extra == 0 || c > 0xf4 || i + extra >= s.size()) return false;
+    uint32_t cp = c & (0x3fu >> extra);
+    for (size_t k = 1; k <= extra; ++k) {
+      auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xc0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3fu);
+    }
+    if (cp < kLeast[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff) || cp <= 0x9f) return false;
+    i += extra + 1;
+  }
+  return true;
 }
 
 class Routes {
  public:
-  Routes(LeaderboardStore& store, ServiceSettings settings) : store_(store), settings_(std::move(settings)) {}
+  Routes(LeaderboardStore& store, ServiceSettings settings, HttpHandler otherPaths)
+      : store_(store), settings_(std::move(settings)), otherPaths_(std::move(otherPaths)) {}
 
-  void handle(const httplib::Request& req, httplib::Response& res) {
-    auto seg = rawSegments(req.target);
+  void handle(const HttpRequest& req, HttpResponse& res) {
+    auto seg = rawSegments(req.path);
+    bool service = !seg.empty() && (seg[0] == "lb" || seg[0] == "ip" || seg[0] == "geo" || seg[0] == "flags");
+    if (!service && otherPaths_) return otherPaths_(req, res);
+    // Pages of any origin may read the services (the game in a browser);
+    // a page isolated by COEP may load the flags.
+    res.header("Access-Control-Allow-Origin", "*");
+    res.header("Cross-Origin-Resource-Policy", "cross-origin");
+    if (req.method == "OPTIONS") {
+      res.status = 204;
+      res.contentType.clear();
+      res.header("Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
+      if (auto asked = req.header("Access-Control-Request-Headers"); !asked.empty())
+        res.header("Access-Control-Allow-Headers", asked);
+      res.header("Access-Control-Max-Age", "86400");
+      return;
+    }
+    if (req.method != "GET" && req.method != "HEAD") {
+      res.header("Allow", "GET, HEAD, OPTIONS");
+      return text(res, 405, "Method not allowed");
+    }
     if (seg.size() >= 3 && seg[0] == "lb") return leaderboard(seg, res);
-    if (seg.size() == 1 && seg[0] == "ip") return text(res, 200, req.remote_addr);
+    if (seg.size() == 1 && seg[0] == "ip") return text(res, 200, req.remoteAddress);
     if ((seg.size() == 3 || (seg.size() == 4 && seg[3].empty())) && seg[0] == "geo" && seg[2] == "json")
       return geo(seg[1], res);
     if (seg.size() == 3 && seg[0] == "flags" && seg[1] == "png") return flag(seg[2], res);
@@ -92,7 +134,7 @@ class Routes {
   }
 
  private:
-  void leaderboard(const std::vector<std::string>& seg, httplib::Response& res) {
+  void leaderboard(const std::vector<std::string>& seg, HttpResponse& res) {
     const std::string& code = seg[1];
     const std::string& op = seg[2];
     if (op == "add" && seg.size() == 5) {
@@ -101,7 +143,8 @@ class Routes {
       if (!decodeSegment(seg[3], true, name)) return text(res, 400, "Bad escape in the name");
       if (name.empty()) return text(res, 400, "Empty name");
       if (name.size() > kMaxNameBytes) return text(res, 400, "Name too long");
-      if (name.find_first_of("|\n") != std::string::npos) return text(res, 400, "Name holds '|' or a line feed");
+      if (name.find('|') != std::string::npos) return text(res, 400, "Name holds '|'");
+      if (!isCleanText(name)) return text(res, 400, "Name is not UTF-8 text without control characters");
       int32_t score = 0;
       if (!parseDecimal(seg[4], score)) return text(res, 400, "Score is not a 32-bit decimal");
       store_.set(name, score);
@@ -124,19 +167,21 @@ class Routes {
     text(res, 404, "Not found");
   }
 
-  void geo(const std::string& rawIp, httplib::Response& res) {
+  void geo(const std::string& rawIp, HttpResponse& res) {
     std::string ip;
     if (!decodeSegment(rawIp, false, ip) || !isIpAddress(ip)) return text(res, 400, "Not an IP address");
     nlohmann::json reply = {{"ip", ip}};
     if (isLocalAddress(ip)) {
       reply["country_name"] = localCountry();
-      res.set_content(reply.dump(), "application/json");
+      res.contentType = "application/json";
+      res.body = reply.dump();
       return;
     }
     reply["error"] = true;
     reply["reason"] = "No location known for this address";
     res.status = 404;
-    res.set_content(reply.dump(), "application/json");
+    res.contentType = "application/json";
+    res.body = reply.dump();
   }
 
   std::string localCountry() {
@@ -145,7 +190,7 @@ class Routes {
     return "Earth";  // a machine whose settings and locale name no country
   }
 
-  void flag(const std::string& rawName, httplib::Response& res) {
+  void flag(const std::string& rawName, HttpResponse& res) {
     std::string name;
     if (!decodeSegment(rawName, false, name) || name.empty() || name.size() > kMaxNameBytes)
       return text(res, 400, "Bad flag name");
@@ -155,33 +200,27 @@ class Routes {
       if (auto it = flags_.find(name); it != flags_.end()) png = it->second;
     }
     if (!png) {
-      png = std::make_shared<const std::string>(flagBadgePng(name));
+      png = std::make_shared<const std::string>(flagPng(name));
       std::lock_guard lock(flagMutex_);
       if (flags_.size() >= 1024) flags_.clear();  // names are few; this only bounds memory
       flags_[name] = png;
     }
-    res.set_content(*png, "image/png");
+    res.contentType = "image/png";
+    res.sharedBody = std::move(png);
   }
 
   LeaderboardStore& store_;
   ServiceSettings settings_;
+  HttpHandler otherPaths_;
   std::mutex flagMutex_;
   std::map<std::string, std::shared_ptr<const std::string>> flags_;
 };
 
 }  // namespace
 
-void installRoutes(httplib::Server& server, LeaderboardStore& store, ServiceSettings settings) {
-  auto routes = std::make_shared<Routes>(store, std::move(settings));
-  // Any path: [\s\S] also matches a decoded line feed, which "." does not.
-  server.Get(R"(/[\s\S]*)", [routes](const httplib::Request& req, httplib::Response& res) {
-    try {
-      routes->handle(req, res);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "popit-services: %s\n", e.what());
-      text(res, 500, "Internal error");
-    }
-  });
+HttpHandler serviceRoutes(LeaderboardStore& store, ServiceSettings settings, HttpHandler otherPaths) {
+  auto routes = std::make_shared<Routes>(store, std::move(settings), std::move(otherPaths));
+  return [routes](const HttpRequest& req, HttpResponse& res) { routes->handle(req, res); };
 }
 
 }  // namespace services

@@ -1,11 +1,10 @@
 #pragma once
 // The four local services under one base: the leaderboard's plain-text
 // protocol at /lb/, an IP echo at /ip, geolocation at /geo/IP/json/ and
-// flag badges at /flags/png/NAME.
-#include <httplib.h>
-
+// flag badges at /flags/png/NAME, each answered to pages of any origin.
 #include <string>
 
+#include "HttpServer.h"
 #include "LeaderboardStore.h"
 
 namespace services {
@@ -19,6 +18,8 @@ struct ServiceSettings {
 // Longest row name the leaderboard takes, in bytes.
 constexpr size_t kMaxNameBytes = 128;
 
-void installRoutes(httplib::Server& server, LeaderboardStore& store, ServiceSettings settings);
+// The services' handler; paths outside them go to `otherPaths` (the web
+// game's files), or are answered 404 when there is none.
+HttpHandler serviceRoutes(LeaderboardStore& store, ServiceSettings settings, HttpHandler otherPaths = nullptr);
 
 }  // namespace services

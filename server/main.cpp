@@ -1,35 +1,45 @@
 // popit-services: the leaderboard, IP echo, geolocation and flag services
-// on this machine, so that the game's leaderboard works with no network.
+// on this machine, so that the game's leaderboard works with no network;
+// with --web, also the web game's files, so a phone on the same network
+// plays from this one address.
 //
-//   popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID]
+//   popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID] [--web DIR]
 //
 // Listens on 127.0.0.1 unless told otherwise; port 0 takes a free one. The
 // first line on standard output is "popit-services listening on URL".
-#include <httplib.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "HttpServer.h"
 #include "LeaderboardStore.h"
 #include "ServiceRoutes.h"
+#include "WebFiles.h"
 #include "engine/core/CommandLine.h"
 #include "engine/store/Config.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID]\n"
-    "  --listen HOST:PORT  address to serve on (default 127.0.0.1:0, a free port)\n"
-    "  --data-dir DIR      folder of the leaderboard's SQLite file\n"
-    "  --config FILE       settings: [leaderboard] public_code, private_code; [local] country\n"
-    "  --parent PID        end when process PID (the game that started it) ends\n";
+    "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID] [--web DIR]\n"
+    "  --listen HOST:PORT        address to serve on (default 127.0.0.1:0, a free port)\n"
+    "  --data-dir DIR            folder of the leaderboard's SQLite file\n"
+    "  --config FILE             settings: [leaderboard] public_code, private_code; [local] country\n"
+    "  --parent PID              end when process PID (the game that started it) ends\n"
+    "  --web DIR                 also serve the files of DIR (the built web game) at /\n"
+    "  --version                 print the version and quit\n"
+    "limits (defaults in brackets):\n"
+    "  --request-timeout MS      a request's line, headers and body [10000]\n"
+    "  --idle-timeout MS         a kept-alive connection between requests [5000]\n"
+    "  --max-connections N       open connections, more get 503 [4000]\n"
+    "  --max-per-address N       connections of one client address, more get 429 [64]\n"
+    "  --max-requests N          requests on one connection before it is closed [1000]\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "popit-services: %s\n", message.c_str());
@@ -50,15 +60,23 @@ bool splitHostPort(const std::string& s, std::string& host, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string listen = "127.0.0.1:0", dataDir, config;
+  std::string listen = "127.0.0.1:0", dataDir, config, web;
   int parent = -1;
-  bool help = false;
+  bool help = false, version = false;
+  services::HttpLimits limits;
   engine::CommandLine flags;
   flags.flag({"--help", "-h"}, help, true);
+  flags.flag({"--version"}, version, true);
   flags.text({"--listen"}, listen);
   flags.text({"--data-dir"}, dataDir);
   flags.text({"--config"}, config);
   flags.number({"--parent"}, parent);
+  flags.text({"--web"}, web);
+  flags.number({"--request-timeout"}, limits.requestTimeoutMs);
+  flags.number({"--idle-timeout"}, limits.idleTimeoutMs);
+  flags.number({"--max-connections"}, limits.maxConnections);
+  flags.number({"--max-per-address"}, limits.maxPerAddress);
+  flags.number({"--max-requests"}, limits.maxRequestsPerConnection);
   if (!flags.parse(std::vector<std::string>(argv + 1, argv + argc))) {
     std::fprintf(stderr, "popit-services: bad argument \"%s\"\n%s", flags.offending().c_str(), kUsage);
     return 2;
@@ -67,10 +85,17 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (version) {
+    std::puts("popit-services " POPIT_VERSION);
+    return 0;
+  }
   if (dataDir.empty()) return fail(std::string("--data-dir is needed\n") + kUsage);
   std::string host;
   int port = 0;
   if (!splitHostPort(listen, host, port)) return fail("--listen wants HOST:PORT, not \"" + listen + "\"");
+  if (limits.requestTimeoutMs < 1 || limits.idleTimeoutMs < 1 || limits.maxConnections < 1 ||
+      limits.maxPerAddress < 1 || limits.maxRequestsPerConnection < 1)
+    return fail("the limits must be 1 or more");
   if (parent >= 0) {
     // The game's end sends SIGTERM, which stops the server as any stop does;
     // a game that ended before this was set can no longer send it.
@@ -90,7 +115,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dataDir, ec);
   if (ec) return fail("cannot make the data folder \"" + dataDir + "\": " + ec.message());
 
-  // Signals go to one waiting thread, which stops the server cleanly.
+  // Signals go to this thread's sigwait, which stops the server cleanly.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
@@ -99,33 +124,25 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   try {
+    std::shared_ptr<services::WebFiles> files;
+    services::HttpHandler webHandler;
+    if (!web.empty()) {
+      files = std::make_shared<services::WebFiles>(web);
+      webHandler = [files](const services::HttpRequest& req, services::HttpResponse& res) { files->handle(req, res); };
+    }
     services::LeaderboardStore store(std::filesystem::path(dataDir) / "leaderboard.sqlite");
-    httplib::Server server;
-    server.set_read_timeout(5, 0);
-    server.set_write_timeout(5, 0);
-    server.set_payload_max_length(64 * 1024);
-    // Replies go out in two writes; without this, Nagle and delayed ACKs add 40 ms to each.
-    server.set_tcp_nodelay(true);
-    // An idle kept-alive connection holds a worker, and a stop waits for it.
-    server.set_keep_alive_timeout(1);
-    services::installRoutes(
-        server, store, {settings.leaderboard.public_code, settings.leaderboard.private_code, settings.local.country});
-    int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
-    if (bound <= 0) return fail("cannot listen on " + listen);
-
-    std::thread([&server, stopSignals] {
-      int sig = 0;
-      sigwait(&stopSignals, &sig);
-      // A signal can come before the server has started listening, when
-      // stop() would do nothing yet.
-      while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      server.stop();
-    }).detach();
-
+    services::HttpServer server(
+        limits,
+        services::serviceRoutes(
+            store, {settings.leaderboard.public_code, settings.leaderboard.private_code, settings.local.country},
+            webHandler));
+    int bound = server.start(host, port);
     std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     std::printf("popit-services listening on http://%s:%d/\n", shownHost.c_str(), bound);
     std::fflush(stdout);
-    server.listen_after_bind();
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.stop();
   } catch (const std::exception& e) {
     return fail(e.what());
   }

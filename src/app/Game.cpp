@@ -10,12 +10,12 @@
 #include "app/LocalServices.h"
 #include "app/ScriptRunner.h"
 #include "backends/desktop/DesktopServices.h"
-#include "backends/sdl/Window.h"
 #include "content/DemoScene.h"
 #include "content/GameScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
+#include "engine/device/Services.h"
 #include "engine/net/Web.h"
 #include "engine/store/Config.h"
 #include "engine/store/Paths.h"
@@ -25,15 +25,15 @@ namespace app {
 
 namespace {
 // With no sound card the game runs silent, on the recording back end.
-void openSound(engine::Engine& engine, std::ostream& err) {
-  if (auto audio = backends::sdl::openAudio())
+void openSound(const WindowBackEnd& window, engine::Engine& engine, std::ostream& err) {
+  if (auto audio = window.openAudio())
     engine.setAudio(std::move(*audio));
   else
     err << "popit: " << audio.error() << "\n";
 }
 }  // namespace
 
-int runGame(const Options& options, std::ostream& out, std::ostream& err) {
+int runGame(const Options& options, std::ostream& out, std::ostream& err, const WindowBackEnd& window) {
   // Outlives the engine, so the engine's connections to it are closed first
   // and it can stop at once.
   LocalServices localServices;
@@ -61,19 +61,26 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   // With no remote addresses configured, the services run on this machine.
-  engine.setWeb(engine::makeCurlWeb());
-  if (auto services = localServices.start(engine.settings(), dataDir); !services)
+  // They start beside the game's own start and are waited for only when
+  // "Game" is built, the first scene that reads their addresses.
+  if (auto services = localServices.launch(engine.settings(), dataDir); !services)
     err << "popit: " << services.error() << "\n";
+  engine.setWeb(engine::makeCurlWeb());
 
   content::registerDemoScene(engine);
-  content::registerGameScenes(engine);
+  bool servicesAsked = false;
+  content::registerGameScenes(engine, [&] {
+    auto services = localServices.ready(engine.settings());
+    if (!services && !servicesAsked) err << "popit: " << services.error() << "\n";
+    servicesAsked = true;
+  });
   std::string first = options.scene.empty() ? content::kFirstScene : options.scene;
 
   // Declared after the engine, so the window goes before the engine does.
   std::unique_ptr<engine::FrameDriver> driver;
   bool soundPending = false;
   auto afterFirstFrame = [&] {
-    if (soundPending) openSound(engine, err);
+    if (soundPending) openSound(window, engine, err);
     soundPending = false;
   };
   if (options.headless) {
@@ -82,21 +89,31 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     backends::sdl::WindowOptions wo;
     wo.fullscreen = options.fullscreen;
     wo.ignoreInput = !options.script.empty();
-    auto window = backends::sdl::openWindow(engine, wo);
-    if (!window) {
-      err << "popit: " << window.error() << "\n";
+    auto opened = window.openWindow(engine, wo);
+    if (!opened) {
+      err << "popit: " << opened.error() << "\n";
       return 1;
     }
-    driver = std::move(*window);
+    driver = std::move(*opened);
     // A script hears from its first frame; a player's first frame is not held
     // up by the sound card (it opens during the first scene's wait).
     if (!options.script.empty())
-      openSound(engine, err);
+      openSound(window, engine, err);
     else
       soundPending = true;
     // A person is playing: the file dialog, the browser, the clipboard.
-    if (options.script.empty()) backends::desktop::installDesktopServices(engine);
+    if (options.script.empty()) {
+      backends::desktop::installDesktopServices(engine);
+      // The clipboard, the browser and the vibration motor, through SDL.
+      window.installServices(engine);
+    }
   }
+  // --until-scene: the frame just drawn (in a window, swapped) is that scene's first.
+  auto reached = [&] {
+    if (options.untilScene.empty() || !engine.hasScene() || engine.scene().name() != options.untilScene) return false;
+    out << "drawn " << options.untilScene << std::endl;
+    return true;
+  };
   try {
     engine.openScene(first);
   } catch (const std::exception& e) {
@@ -113,8 +130,15 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
       // A driver decides each command from the answers before it.
       runner.endEachAnswer(true);
     } else {
-      file.open(options.script);
-      if (!file) {
+      // Only a regular file: a folder reads as empty and /dev/zero never ends.
+      std::error_code ec;
+      bool regular = std::filesystem::is_regular_file(options.script, ec);
+      if (regular) file.open(options.script);
+      if (!regular && std::filesystem::exists(options.script, ec)) {
+        err << "popit: the script \"" << options.script << "\" is not a regular file\n";
+        return 2;
+      }
+      if (!regular || !file) {
         err << "popit: cannot read the script \"" << options.script << "\"\n";
         return 2;
       }
@@ -130,6 +154,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.frames >= 0) {
     for (int i = 0; i < options.frames; ++i) {
       if (!driver->step(engine, 1.0f / 60)) return 0;
+      if (reached()) return 0;
       afterFirstFrame();
     }
     if (!options.screenshot.empty()) {
@@ -148,6 +173,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err) {
     float elapsed = std::chrono::duration<float>(now - last).count();
     last = now;
     if (!driver->step(engine, std::clamp(elapsed, 0.0f, 0.1f))) break;
+    if (reached()) break;
     afterFirstFrame();
   }
   return 0;

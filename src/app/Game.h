@@ -3,10 +3,12 @@
 #include <iosfwd>
 
 #include "app/Options.h"
+#include "app/WindowBackEnd.h"
 
 namespace app {
 
-// Returns the process's exit code.
-int runGame(const Options& options, std::ostream& out, std::ostream& err);
+// Returns the process's exit code. `window` opens the window and the sound
+// card when the options ask for a window.
+int runGame(const Options& options, std::ostream& out, std::ostream& err, const WindowBackEnd& window);
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <vector>
@@ -58,6 +59,16 @@ engine::Result<void> writeServicesConfig(const std::filesystem::path& file, cons
                      tomlQuoted(out.leaderboard.public_code) +
                      "\nprivate_code = " + tomlQuoted(out.leaderboard.private_code) +
                      "\n[local]\ncountry = " + tomlQuoted(out.local.country) + "\n";
+  // Unchanged and still private (the usual start): no write, and no wait for the disk.
+  {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto perms = fs::status(file, ec).permissions();
+    bool private_ = !ec && (perms & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none;
+    std::ifstream in(file, std::ios::binary);
+    std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (private_ && in && now == text) return {};
+  }
   std::filesystem::path temp = file;
   temp += ".new";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -86,37 +97,53 @@ bool LocalServices::needed(const engine::Settings& s) {
 }
 
 engine::Result<void> LocalServices::start(engine::Settings& settings, const std::filesystem::path& dataDir) {
+  if (auto launched = launch(settings, dataDir); !launched) return launched;
+  return ready(settings);
+}
+
+engine::Result<void> LocalServices::launch(const engine::Settings& settings, const std::filesystem::path& dataDir) {
   if (!needed(settings)) return {};
   std::filesystem::path folder = dataDir / "services";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return engine::fail("cannot make the local services folder " + folder.string() + ": " + ec.message());
-  engine::Settings own;
   std::filesystem::path config = folder / "services.toml";
-  if (auto written = writeServicesConfig(config, settings, own); !written) return written;
+  if (auto written = writeServicesConfig(config, settings, own_); !written) return written;
 
   std::filesystem::path program = servicesProgram();
   // `--parent`: the services end with the game, even after a crash.
   std::vector<std::string> args = {program.string(), "--listen",      "127.0.0.1:0",
                                    "--data-dir",     folder.string(), "--config",
                                    config.string(),  "--parent",      std::to_string(getpid())};
-  // Wait for "popit-services listening on URL", a few seconds at most.
-  std::optional<std::string> line;
-  if (process_.start(args, {.captureOutput = true})) line = process_.readLine(std::chrono::seconds(5));
-  // Nothing else it prints is read.
-  process_.closeOutput();
-  const std::string marker = "listening on ";
-  size_t at = line ? line->find(marker) : std::string::npos;
-  if (at == std::string::npos) {
-    process_.stop();
-    return engine::fail("the local services (" + program.string() + ") did not start");
+  failure_ = "the local services (" + program.string() + ") did not start";
+  if (!process_.start(args, {.captureOutput = true})) return engine::fail(failure_);
+  launched_ = true;
+  return {};
+}
+
+engine::Result<void> LocalServices::ready(engine::Settings& settings) {
+  if (!launched_) return {};
+  if (!answered_) {
+    answered_ = true;
+    // Wait for "popit-services listening on URL", a few seconds at most.
+    std::optional<std::string> line = process_.readLine(std::chrono::seconds(5));
+    // Nothing else it prints is read.
+    process_.closeOutput();
+    const std::string marker = "listening on ";
+    size_t at = line ? line->find(marker) : std::string::npos;
+    if (at == std::string::npos) {
+      process_.stop();
+    } else {
+      baseUrl_ = line->substr(at + marker.size());  // ends in "/"
+      failure_.clear();
+    }
   }
-  baseUrl_ = line->substr(at + marker.size());  // ends in "/"
+  if (!failure_.empty()) return engine::fail(failure_);
 
   if (settings.leaderboard.web_url.empty()) {
     settings.leaderboard.web_url = baseUrl_ + "lb/";
-    settings.leaderboard.public_code = own.leaderboard.public_code;
-    settings.leaderboard.private_code = own.leaderboard.private_code;
+    settings.leaderboard.public_code = own_.leaderboard.public_code;
+    settings.leaderboard.private_code = own_.leaderboard.private_code;
   }
   if (settings.country.ip_echo_url.empty()) settings.country.ip_echo_url = baseUrl_ + "ip";
   if (settings.country.geo_lookup_url.empty()) settings.country.geo_lookup_url = baseUrl_ + "geo/";

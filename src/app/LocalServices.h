@@ -27,13 +27,24 @@ class LocalServices {
   // (and, for the leaderboard, its codes). When it cannot, the game goes on
   // with those services unreachable.
   engine::Result<void> start(engine::Settings& settings, const std::filesystem::path& dataDir);
+  // The same in two halves, so that the program starts while the game does
+  // other things: launch() starts it, ready() waits until it listens (a few
+  // seconds at most) and fills in the settings. ready() after the first call
+  // gives the first call's answer at once; with nothing launched (not needed,
+  // or launch() failed and said so) it does nothing.
+  engine::Result<void> launch(const engine::Settings& settings, const std::filesystem::path& dataDir);
+  engine::Result<void> ready(engine::Settings& settings);
 
   bool running() const { return process_.running(); }
+  int pid() const { return process_.pid(); }
   const std::string& baseUrl() const { return baseUrl_; }
 
  private:
   backends::desktop::Process process_;
   std::string baseUrl_;
+  engine::Settings own_;  // the codes written for the services
+  bool launched_ = false, answered_ = false;
+  std::string failure_;  // why ready() failed, once it has
 };
 
 }  // namespace app

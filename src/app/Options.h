@@ -16,7 +16,9 @@ struct Options {
   std::string screenshot;  // --screenshot FILE
   int frames = -1;         // --frames N
   std::string scene;       // --scene NAME (the first scene)
+  std::string untilScene;  // --until-scene NAME
   bool help = false;
+  bool version = false;  // --version
 
   bool scriptFromStdin() const { return script == "-"; }
 };
@@ -24,5 +26,7 @@ struct Options {
 // Reads the flags; a bad one fails saying what is wrong.
 engine::Result<Options> parseOptions(const std::vector<std::string>& args);
 const char* usageText();
+// "popit 0.1": the name and the version the build was made as.
+const char* versionText();
 
 }  // namespace app

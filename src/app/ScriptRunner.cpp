@@ -1,6 +1,5 @@
 #include "app/ScriptRunner.h"
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -66,19 +65,16 @@ std::string jsonLine(const nlohmann::json& j) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// A script's numbers are finite: "nan" or "inf" would freeze game time or
+// throw the pointer off every screen.
 bool toFloat(const std::string& s, float& v) {
-#if defined(__EMSCRIPTEN__)
-  // The browser's libc++ has no float from_chars; strtof also takes what from_chars would not.
-  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0])) || s[0] == '+') return false;
+  if (s.empty()) return false;
   char* end = nullptr;
   errno = 0;
-  v = std::strtof(s.c_str(), &end);
-  return errno == 0 && end == s.c_str() + s.size();
-#else
-  const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, v);
-  return r.ec == std::errc() && r.ptr == end;
-#endif
+  float f = std::strtof(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(f)) return false;
+  v = f;
+  return true;
 }
 
 bool toInt(const std::string& s, int& v) {
@@ -256,7 +252,7 @@ bool ScriptRunner::runLine(const std::string& raw) {
     if (w.size() >= 2 && (!toInt(w[1], n) || n < 0))
       return fail("frame count must be a whole number: \"" + w[1] + "\"");
     if (w.size() == 3 && (!toFloat(w[2], secs) || secs < 0))
-      return fail("frame length must be seconds: \"" + w[2] + "\"");
+      return fail("frame length must be a finite number of seconds, 0 or more: \"" + w[2] + "\"");
     return frames(n, secs);
   }
   if (cmd == "pointer") {
@@ -273,6 +269,19 @@ bool ScriptRunner::runLine(const std::string& raw) {
   if (cmd == "release") {
     if (!need(1, "release")) return false;
     engine_.pointer().release();
+    return true;
+  }
+  if (cmd == "touch" || cmd == "untouch") {
+    std::vector<float> v;
+    int id = 0;
+    if (cmd == "touch" && (!need(4, "touch ID X Y") || !floats(2, 2, v))) return false;
+    if (cmd == "untouch" && !need(2, "untouch ID")) return false;
+    if (!toInt(w[1], id) || id < 0) return fail("a finger's ID must be a whole number of at least 0: \"" + w[1] + "\"");
+    if (cmd == "touch") {
+      engine_.touchDown(id, toScreen({v[0], v[1]}));
+      return true;
+    }
+    if (!engine_.touchUp(id)) return fail("no finger " + w[1] + " is down");
     return true;
   }
   if (cmd == "tap") {

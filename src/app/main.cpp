@@ -1,5 +1,6 @@
 // The `popit` program: reads the flags, opens the store, builds the engine
-// with the chosen back end, and runs the game or a script.
+// with the chosen back end, and runs the game or a script. The window back
+// end is the module beside the program, opened only for a window.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,9 +16,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "popit: %s\n%s", options.error().c_str(), app::usageText());
     return 2;
   }
+  if (options->version) {
+    std::fputs(app::versionText(), stdout);
+    return 0;
+  }
   if (options->help) {
     std::fputs(app::usageText(), stdout);
     return 0;
   }
-  return app::runGame(*options, std::cout, std::cerr);
+  return app::runGame(*options, std::cout, std::cerr, app::moduleWindowBackEnd());
 }

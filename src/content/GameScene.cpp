@@ -4,8 +4,10 @@
 #include "content/art/Sounds.h"
 #include "content/art/Toys.h"
 #include "content/components/BackKey.h"
+#include "content/components/StoreNotice.h"
 #include "content/screens/Designer.h"
 #include "content/screens/Gallery.h"
+#include "content/screens/LastBubble.h"
 #include "content/screens/LeaderboardPanel.h"
 #include "content/screens/LoadingScreen.h"
 #include "content/screens/Menu.h"
@@ -21,10 +23,12 @@
 #include "game/creation/PopCreationHandler.h"
 #include "game/leaderboard/DemoScoreUpdate.h"
 #include "game/play/AdventureGameHandler.h"
+#include "game/play/LastBubbleGameHandler.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/services/CorvanMonetization.h"
 #include "game/services/PushMessageListener.h"
 #include "game/services/PushServiceHandler.h"
+#include "game/shell/HapticHandler.h"
 #include "game/shell/MainLoading.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
@@ -53,6 +57,8 @@ void buildSound(Object& handlers) {
   sound.BgMusicSource->loop = true;
   sound.BgMusicSource->clip = clips.music;
   sound.all_sound_list = clips.popVariants;
+  for (size_t i = 0; i < clips.popVariants.size(); ++i)
+    sound.pop_takes.push_back({clips.popVariants[i], clips.popTakes[i]});
   sound.BtnClip = clips.click;
   sound.CompleteClip = clips.complete;
   sound.GameOverClip = clips.gameOver;
@@ -77,12 +83,15 @@ void buildGameScene(Scene& s) {
   auto& handlers = s.addRoot("Handlers");
   auto& ui = handlers.addChild("UIHandler").add<UIHandler>();
   buildSound(handlers);
+  auto& haptics = handlers.addChild("HapticHandler").add<HapticHandler>();
   auto& pops = handlers.addChild("PopsGameHandler").add<PopsGameHandler>();
   for (const auto& shape : shapes) {
     pops.DefaultModels.push_back(playableTemplate(shape));
     pops.MyPopModels.push_back(playableTemplate(shape));
   }
   auto& adv = handlers.addChild("AdventureGameHandler").add<AdventureGameHandler>();
+  for (const auto& shape : shapes) adv.AdventureDifficulty.push_back(shape.difficulty);
+  auto& lastBubble = handlers.addChild("LastBubbleGameHandler").add<LastBubbleGameHandler>();
   auto& catalogue = handlers.addChild("MaterialHandler").add<MaterialHandler>();
   catalogue.page_sprites_list = backgroundSprites(e.resources());
   auto& creation = handlers.addChild("PopCreationHandler").add<PopCreationHandler>();
@@ -103,6 +112,7 @@ void buildGameScene(Scene& s) {
   auto& gallery = buildGallery(menu, shapes);
   onPress(*menu.find("MyToys"), "Object.setActive", gallery.ref(), true);
   PlayScreen play = buildGameplay(canvas, ui, pops, adv);
+  buildHapticSwitch(*play.gameplay->find("TopBar"), haptics);
   buildDesigner(canvas, ui, creation, files, shapes, e);
   // The rate prompt shows over the exit confirmation.
   auto& rate = buildRatePanel(canvas, ui);
@@ -112,6 +122,9 @@ void buildGameScene(Scene& s) {
   // Shown at wake by UIHandler; the loading cover lies over the welcome.
   auto& welcome = buildWelcomePanel(canvas, ui);
   auto& cover = buildLoadingCover(canvas, ui);
+  // A canvas of its own, after the main one so it draws over the menu.
+  LastBubbleScreen twoPlayer = buildLastBubble(s, lastBubble, shapes);
+  lastBubble.MenuCanvas = menu.ref();
 
   // The back key, topmost first. The menu has no way back.
   auto closer = [](Ref<Object> o) { return [o] { closePanel(o); }; };
@@ -122,6 +135,15 @@ void buildGameScene(Scene& s) {
   keys.push_back({play.gameOver->ref(), [over = play.gameOver->ref()] {
                     if (auto* o = over.get())
                       if (auto* b = o->find("Card/GoHome")) b->get<Button>()->onClick.invoke();
+                  }});
+  keys.push_back({twoPlayer.result->ref(), [] {
+                    if (auto* g = LastBubbleGameHandler::Instance.get()) g->GoToHome();
+                  }});
+  keys.push_back({twoPlayer.rules->ref(), [] {
+                    if (auto* g = LastBubbleGameHandler::Instance.get()) g->CloseRules();
+                  }});
+  keys.push_back({twoPlayer.leave->ref(), [] {
+                    if (auto* g = LastBubbleGameHandler::Instance.get()) g->StayOnGame();
                   }});
   keys.push_back({play.stopRelaxing->ref(), [] {
                     if (auto* p = PopsGameHandler::Instance.get()) p->StayOnGame();
@@ -141,6 +163,12 @@ void buildGameScene(Scene& s) {
   keys.push_back({ui.CreatePopUI, [designer = refOf(&creation)] {
                     if (auto* d = designer.get()) d->ForceGoHomeConfirmation();
                   }});
+  keys.push_back({twoPlayer.setup->ref(), [] {
+                    if (auto* g = LastBubbleGameHandler::Instance.get()) g->CloseSetup();
+                  }});
+  keys.push_back({twoPlayer.screen->ref(), [] {
+                    if (auto* g = LastBubbleGameHandler::Instance.get()) g->ConfirmExit();
+                  }});
   keys.push_back({gallery.ref(), closer(gallery.ref())});
   keys.push_back({welcome.ref(), closer(welcome.ref())});
   keys.push_back({board.ref(), closer(board.ref())});
@@ -152,15 +180,19 @@ void buildGameScene(Scene& s) {
   services.add<PushServiceHandler>().Push_App_Id = e.settings().push.Push_App_Id;
   services.add<PushMessageListener>();
   services.addChild("CountryDetection").add<DemoScoreUpdate>();
+  services.add<StoreNotice>().cover = cover.ref();
 
   s.addRoot("Monetization").add<CorvanMonetization>();
 }
 
 }  // namespace
 
-void registerGameScenes(Engine& engine) {
+void registerGameScenes(Engine& engine, std::function<void()> beforeGame) {
   engine.registerScene(kFirstScene, buildLoadingScene);
-  engine.registerScene(MainLoading::kGameScene, buildGameScene);
+  engine.registerScene(MainLoading::kGameScene, [beforeGame = std::move(beforeGame)](Scene& s) {
+    if (beforeGame) beforeGame();
+    buildGameScene(s);
+  });
 }
 
 }  // namespace content

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
@@ -56,7 +60,12 @@ TEST_F(ScriptFixture, BadLinesStopWithTheirLineNumber) {
   } cases[] = {
       {"frame\nbogus", "test.script:2: unknown command \"bogus\""},
       {"frame x", "test.script:1: frame count must be a whole number: \"x\""},
-      {"frame 2 -1", "test.script:1: frame length must be seconds: \"-1\""},
+      {"frame 2 -1", "test.script:1: frame length must be a finite number of seconds, 0 or more: \"-1\""},
+      {"frame 1 nan", "test.script:1: frame length must be a finite number of seconds, 0 or more: \"nan\""},
+      {"frame 1 inf", "test.script:1: frame length must be a finite number of seconds, 0 or more: \"inf\""},
+      {"frame 1 1e40", "test.script:1: frame length must be a finite number of seconds, 0 or more: \"1e40\""},
+      {"pointer nan 1", "test.script:1: not a number: \"nan\""},
+      {"tap 1 -inf", "test.script:1: not a number: \"-inf\""},
       {"pointer 1", "test.script:1: usage: pointer X Y"},
       {"tap 1 y", "test.script:1: not a number: \"y\""},
       {"drag 0 0 1 1 0", "test.script:1: drag steps must be a whole number of at least 1"},
@@ -288,7 +297,7 @@ TEST(StdinScript, ADriverPlaysTheGameFromItsAnswers) {
   ASSERT_EQ(d.dump("Canvas/Menu")["active"], true);
 
   // The first toy; its bubbles are found by asking until nothing answers.
-  d.ask("click Canvas/Menu/Toys/Toy0");
+  d.ask("click Canvas/Menu/Toys/Grid/Toy0");
   d.ask("frame 2");
   std::vector<std::pair<double, double>> bubbles;
   for (int i = 0;; ++i) {
@@ -327,24 +336,81 @@ TEST(StdinScript, ABadLineEndsTheRunNamingIt) {
   EXPECT_NE(d.game.output().find("popit: stdin:2: unknown command \"bogus\""), std::string::npos) << d.game.output();
 }
 
+// Only a regular file is a script: a folder would read as empty and succeed,
+// /dev/zero would be read for ever.
+TEST(ScriptFile, WhatIsNoRegularFileIsRefusedInOneLine) {
+  testing_support::TempDir dir;
+  auto config = dir.write("popit.toml", "");
+  struct Case {
+    std::string script;
+    std::string error;
+  } cases[] = {
+      {dir.path().string(), "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},
+      {(dir.path() / "missing.txt").string(), "cannot read the script"},
+  };
+  for (auto& c : cases) {
+    backends::desktop::Process game;
+    ASSERT_TRUE(game.start({std::string(POPIT_BINARY_DIR) + "/popit", "--headless", "--script", c.script, "--data-dir",
+                            (dir.path() / "data").string(), "--config", config.string()},
+                           {.captureOutput = true, .joinErrors = true}));
+    EXPECT_EQ(game.wait(std::chrono::seconds(30)), 2) << c.script;
+    const std::string& o = game.output();
+    EXPECT_NE(o.find(c.error), std::string::npos) << o;
+    EXPECT_EQ(std::count(o.begin(), o.end(), '\n'), 1) << o;
+  }
+}
+
 TEST(Options, FlagsAndTheirErrors) {
   struct Case {
     std::vector<std::string> args;
     const char* error;  // "" when the flags are good
+    bool version = false;
   } cases[] = {
       {{}, ""},
       {{"--headless", "--script", "s.txt", "--data-dir", "d"}, ""},
       {{"--headless", "--script", "-"}, ""},
       {{"--screenshot", "a.png", "--frames", "3"}, ""},
-      {{"--headless"}, "--headless needs --script FILE or --frames N"},
+      {{"--headless"}, "--headless needs --script FILE, --frames N or --until-scene NAME"},
+      {{"--headless", "--until-scene", "Game"}, ""},
       {{"--script"}, "--script needs a value"},
       {{"--frames", "x"}, "--frames needs a whole number, not \"x\""},
       {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
       {{"--bogus"}, "unknown flag \"--bogus\""},
+      {{"--version", "--bogus"}, "", true},  // the version, whatever follows
+      {{"--headless", "--version"}, "", true},
   };
   for (auto& c : cases) {
     auto o = app::parseOptions(c.args);
     EXPECT_EQ(o.ok(), std::string(c.error).empty());
     EXPECT_EQ(o.error(), c.error);
+    if (o) {
+      EXPECT_EQ(o->version, c.version);
+    }
   }
+}
+
+// The program as a player starts it: headless, it loads no part of the
+// window back end (SDL, its audio stack, the GL driver), and `--until-scene`
+// ends the run at the first frame of the scene it names, saying so.
+TEST(Program, AHeadlessRunLoadsNoWindowBackEndAndStopsAtTheSceneAsked) {
+  Driven d;
+  ASSERT_TRUE(d.start());
+  EXPECT_TRUE(d.ask("frame 30").empty());  // into "Game"
+  std::ifstream maps("/proc/" + std::to_string(d.game.pid()) + "/maps");
+  std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  for (const char* lib : {"libSDL2", "libpopit_window", "libepoxy", "libGL"})
+    EXPECT_EQ(text.find(lib), std::string::npos) << lib << " is loaded";
+  d.game.closeInput();
+  d.game.wait(std::chrono::seconds(30));
+
+  testing_support::TempDir dir;
+  auto config = dir.write("popit.toml", "");
+  backends::desktop::Process run;
+  ASSERT_TRUE(run.start({std::string(POPIT_BINARY_DIR) + "/popit", "--headless", "--until-scene", "Game", "--frames",
+                         "100000", "--data-dir", (dir.path() / "data").string(), "--config", config.string()},
+                        {.captureOutput = true}));
+  EXPECT_EQ(run.wait(std::chrono::seconds(30)), 0);
+  EXPECT_NE(run.output().find("drawn Game\n"), std::string::npos) << run.output();
 }

@@ -52,8 +52,9 @@ other = 3
 }
 
 TEST(Config, BadFilesNameFileLineAndKeyAndChangeNothing) {
+  using namespace std::string_literals;
   struct Case {
-    const char* text;
+    std::string text;
     const char* expected;  // after "FILE:"
   } cases[] = {
       {"[leaderboard]\nweb_url = 5\n", "2: leaderboard.web_url must be a text in quotes"},
@@ -61,6 +62,9 @@ TEST(Config, BadFilesNameFileLineAndKeyAndChangeNothing) {
       {"local = \"x\"\n", "1: [local] must be a table"},
       {"[leaderboard\nweb_url = \"x\"\n", "1: "},
       {"[leaderboard]\nweb_url = \"x\"\nweb_url = \"y\"\n", "3: "},
+      // A "[[[" line with no table name before the faulty line (found by the fuzzer).
+      {"[[[\nkey = \n\"unter"s + std::string(13, '\0') + std::string(11, '\xf1') + std::string(10, '\0') + "minated\n",
+       ""},
   };
   for (auto& c : cases) {
     TempDir dir;

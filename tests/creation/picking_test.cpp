@@ -6,6 +6,7 @@
 
 #include "CreationFixture.h"
 #include "engine/device/Services.h"
+#include "support/PictureWait.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -14,6 +15,7 @@ using namespace game;
 using namespace engine;
 using creationtest::CreationFixture;
 using creationtest::kDt;
+using testing_support::framesUntilPicturesDone;
 using Permission = MediaPicker::Permission;
 
 namespace {
@@ -140,6 +142,7 @@ TEST_F(PickingFixture, APickedPictureBecomesTheBackgroundWithAPreviewOfAtMost512
   answer(file.string());
   EXPECT_EQ(toy().PopPageIndex, -1);
   EXPECT_EQ(toy().PopBgFilePath, file.string());
+  framesUntilPicturesDone(engine);
   ASSERT_TRUE(d.preview->sprite);
   auto& tex = *d.preview->sprite->texture;
   EXPECT_EQ(std::max(tex.width, tex.height), 512);
@@ -161,6 +164,9 @@ TEST_F(PickingFixture, ACatalogueBackgroundAfterAPictureSavesTheIndexAndNoPath) 
   d.files->onClickGallery();
   answer(file.string());
   d.designer->SpriteButtonClick(2);
+  auto catalogue = d.preview->sprite;
+  framesUntilPicturesDone(engine);
+  EXPECT_EQ(d.preview->sprite, catalogue) << "the photo decoded meanwhile does not cover the chosen background";
   EXPECT_EQ(toy().PopBgFilePath, file.string());
   goTo(8);
   d.nameField->setText("x");
@@ -177,6 +183,7 @@ TEST_F(PickingFixture, AFileThatIsNoPictureKeepsThePreviewAndTheToyHoldsItsPath)
   engine.log().takeNew();
   d.files->onClickGallery();
   answer(file.string());
+  framesUntilPicturesDone(engine);
   EXPECT_EQ(d.preview->sprite, preview);
   EXPECT_EQ(toy().PopPageIndex, -1);
   EXPECT_EQ(toy().PopBgFilePath, file.string());
@@ -264,15 +271,16 @@ TEST_F(PickingFixture, APictureDeletedBetweenPickAndSaveIsSavedAndShowsNoPicture
   d.designer->ForcelyGoToHome();
   engine.log().takeNew();
   d.galleryObject->setActive(true);
-  engine.frame(kDt);
+  framesUntilPicturesDone(engine);
   ASSERT_EQ(d.gallery->my_stored_popits.size(), 1u);
   auto* entry = d.gallery->my_stored_popits[0]->get<MyPopItButton>();
-  EXPECT_FALSE(entry->BgImage->sprite);
+  ASSERT_TRUE(entry->BgImage->sprite);
+  EXPECT_FALSE(entry->BgImage->sprite->texture) << "an empty sprite shows nothing";
   EXPECT_EQ(entry->ModelText->text, "Gone");
   EXPECT_TRUE(engine.log().contains("Image Not Found"));
 }
 
-TEST_F(PickingFixture, AGalleryPictureShowsInItsEntryAtFullSize) {
+TEST_F(PickingFixture, AGalleryPictureShowsInItsEntryAtItsShownSize) {
   auto file = dir.path() / "kept.png";
   writePng(file, 700, 300);
   goTo(6);
@@ -287,5 +295,8 @@ TEST_F(PickingFixture, AGalleryPictureShowsInItsEntryAtFullSize) {
   ASSERT_EQ(d.gallery->my_stored_popits.size(), 1u);
   auto& sprite = d.gallery->my_stored_popits[0]->get<MyPopItButton>()->BgImage->sprite;
   ASSERT_TRUE(sprite);
-  EXPECT_EQ(sprite->texture->width, 700);
+  framesUntilPicturesDone(engine);
+  ASSERT_TRUE(sprite->texture);
+  EXPECT_EQ(sprite->texture->width, FilePickHandler::kPreviewSide);
+  EXPECT_EQ(sprite->texture->height, 300 * FilePickHandler::kPreviewSide / 700);
 }

@@ -85,6 +85,29 @@ TEST(DialogPicker, TitleAndFiltersReachTheDialogAsArgumentsNotThroughAShell) {
   EXPECT_EQ(**got, "Select Sound");
 }
 
+// The dialog offers only what the decoders read, in either case.
+TEST(DialogPicker, TheFiltersOfferOnlyWhatDecodes) {
+  backends::desktop::DialogPicker picker("zenity");
+  struct Case {
+    bool audio;
+    std::vector<std::string> offered, left_out;
+  } cases[] = {
+      {true,
+       {"*.wav", "*.WAV", "*.flac", "*.ogg", "*.oga", "*.opus", "*.OPUS", "*.mp3", "*.MP3", "*.aiff"},
+       {"*.m4a", "*.aac", "*.wma", "*.raw"}},
+      {false,
+       {"*.jpg", "*.JPG", "*.jpeg", "*.png", "*.PNG", "*.gif", "*.bmp", "*.tga", "*.ppm"},
+       {"*.webp", "*.heic", "*.tiff"}},
+  };
+  for (auto& c : cases) {
+    auto cmd = picker.commandFor("Pick", c.audio);
+    ASSERT_GE(cmd.size(), 4u);
+    std::string filter = cmd[3] + " ";
+    for (auto& e : c.offered) EXPECT_NE(filter.find(" " + e + " "), std::string::npos) << e << " in " << filter;
+    for (auto& e : c.left_out) EXPECT_EQ(filter.find(" " + e + " "), std::string::npos) << e << " in " << filter;
+  }
+}
+
 TEST(DialogPicker, MissingProgramLogsOneLineAndAnswersNothing) {
   Engine engine;
   backends::desktop::DialogPicker picker("popit-no-such-dialog-program");
@@ -96,15 +119,6 @@ TEST(DialogPicker, MissingProgramLogsOneLineAndAnswersNothing) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("is not installed"), std::string::npos);
   EXPECT_EQ(picker.checkReadPermission(), MediaPicker::Permission::Granted);
-}
-
-TEST(UrlOpener, OnlyWebAddressesAreOpened) {
-  Engine engine;
-  backends::desktop::SystemUrlOpener opener;
-  opener.open("file:///etc/passwd");
-  opener.open("--help");
-  EXPECT_TRUE(engine.log().contains("Not opening \"file:///etc/passwd\""));
-  EXPECT_TRUE(engine.log().contains("Not opening \"--help\""));
 }
 
 TEST(IntentBridge, ShareIntentThroughAChooserIsRecordedInOrder) {

@@ -91,7 +91,8 @@ TEST_F(DesignerDraw, EachShapeCardShowsItsToyBetweenCardAndName) {
   tap("Canvas/Menu/Create");
   for (const auto& shape : content::toyShapes()) {
     SCOPED_TRACE(shape.name);
-    const std::string card = "Canvas/CreatePopUI/Shapes/" + shape.name + "/Button";
+    const std::string card = "Canvas/CreatePopUI/Shapes/List/Grid/" + content::cardName(shape) + "/Button";
+    ASSERT_TRUE(scrollIntoView(card));
     auto meshes = drawnUnder(at(card + "/Preview"), true);
     ASSERT_FALSE(meshes.empty());
     auto quads = drawnUnder(at(card), false);  // the card first, its name last

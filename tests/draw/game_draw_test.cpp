@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "content/art/Toys.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/DrawList.h"
+#include "engine/scene/Outline.h"
 #include "engine/scene/UI.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/MainLoading.h"
@@ -57,19 +59,29 @@ struct GameDraw : ::testing::Test, testing_support::RealGame {
   }
 };
 
+// Each card, once scrolled into the grid's view, draws its card, then its
+// toy, then its name, with nothing of another card between; cards below the
+// view are left out of the list.
 TEST_F(GameDraw, MenuPreviewsLieBetweenTheirCardAndItsName) {
   toMenu();
-  buildDrawList(engine, list);
-  auto items = drawn(list);
   const size_t toys = content::toyShapes().size();
   ASSERT_GE(toys, 3u);
-  size_t lastName = 0;
+  buildDrawList(engine, list);
+  auto listedAtAll = [&](const Object& card) {
+    return std::any_of(list.quads.begin(), list.quads.end(), [&](const QuadDraw& q) { return q.object == &card; });
+  };
+  EXPECT_FALSE(listedAtAll(at("Canvas/Menu/Toys/Grid/Toy" + std::to_string(toys - 1))));
   for (size_t i = 0; i < toys; ++i) {
     SCOPED_TRACE("card " + std::to_string(i));
-    Object& card = at("Canvas/Menu/Toys/Toy" + std::to_string(i));
-    Object& preview = at("Canvas/Menu/Toys/Toy" + std::to_string(i) + "/Preview");
-    Object& name = at("Canvas/Menu/Toys/Toy" + std::to_string(i) + "/Label");
+    const std::string path = "Canvas/Menu/Toys/Grid/Toy" + std::to_string(i);
+    ASSERT_TRUE(scrollIntoView(path));
+    buildDrawList(engine, list);
+    auto items = drawn(list);
+    Object& card = at(path);
+    Object& preview = at(path + "/Preview");
+    Object& name = at(path + "/Label");
     size_t cardAt = items.size(), nameAt = items.size(), firstMesh = items.size(), lastMesh = 0, meshes = 0;
+    size_t before = 0;  // items of the cards before this one
     for (size_t k = 0; k < items.size(); ++k) {
       const Drawn& d = items[k];
       if (!d.mesh && d.object == &card) cardAt = k;
@@ -79,6 +91,8 @@ TEST_F(GameDraw, MenuPreviewsLieBetweenTheirCardAndItsName) {
         lastMesh = k;
         ++meshes;
       }
+      for (size_t j = 0; j < i; ++j)
+        if (under(d.object, at("Canvas/Menu/Toys/Grid/Toy" + std::to_string(j)))) before = std::max(before, k);
     }
     ASSERT_LT(cardAt, items.size());
     ASSERT_LT(nameAt, items.size());
@@ -87,8 +101,9 @@ TEST_F(GameDraw, MenuPreviewsLieBetweenTheirCardAndItsName) {
     EXPECT_LT(lastMesh, nameAt);
     // Nothing of another card comes between them.
     for (size_t k = cardAt; k <= nameAt; ++k) EXPECT_TRUE(under(items[k].object, card)) << k;
-    EXPECT_GT(cardAt, lastName);  // cards in hierarchy order
-    lastName = nameAt;
+    if (before > 0) {
+      EXPECT_GT(cardAt, before);  // cards in hierarchy order
+    }
   }
   EXPECT_EQ(meshesUnder(at("Canvas/Gameplay")), 0u);
 }
@@ -98,7 +113,7 @@ TEST_F(GameDraw, OpeningAToyListsItsBubblesAndNotTheMenus) {
   buildDrawList(engine, list);
   ASSERT_GT(meshesUnder(at("Canvas/Menu")), 0u);
 
-  tap("Canvas/Menu/Toys/Toy0");
+  tap("Canvas/Menu/Toys/Grid/Toy0");
   frames(2);
   ASSERT_TRUE(at("Canvas/Gameplay").activeSelf());
   buildDrawList(engine, list);
@@ -137,15 +152,28 @@ TEST_F(GameDraw, OpeningAToyListsItsBubblesAndNotTheMenus) {
   EXPECT_EQ(list.meshes.size(), before);
 }
 
-// How many of a mesh's triangles lying in the plane z cover the point p.
-int coverCount(const Mesh& m, float z, Vec2 p) {
-  int n = 0;
+// The mesh's triangles that lie in the plane z and reach into the square of
+// half side `reach` about `centre`, as (x, y) corners.
+std::vector<std::array<Vec2, 3>> trianglesNear(const Mesh& m, float z, Vec2 centre, float reach) {
+  std::vector<std::array<Vec2, 3>> out;
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
     Vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
          c = m.vertices[m.indices[t + 2]].position;
     if (std::fabs(a.z - z) > 1e-3f || std::fabs(b.z - z) > 1e-3f || std::fabs(c.z - z) > 1e-3f) continue;
-    auto side = [&](Vec3 u, Vec3 v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
-    float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+    Vec2 lo = glm::min(Vec2(a), glm::min(Vec2(b), Vec2(c))), hi = glm::max(Vec2(a), glm::max(Vec2(b), Vec2(c)));
+    if (hi.x < centre.x - reach || lo.x > centre.x + reach || hi.y < centre.y - reach || lo.y > centre.y + reach)
+      continue;
+    out.push_back({Vec2(a), Vec2(b), Vec2(c)});
+  }
+  return out;
+}
+
+// How many of the triangles cover the point p.
+int coverCount(const std::vector<std::array<Vec2, 3>>& tris, Vec2 p) {
+  int n = 0;
+  for (const auto& t : tris) {
+    auto side = [&](Vec2 u, Vec2 v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
+    float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
     n += (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
   }
   return n;
@@ -169,10 +197,14 @@ TEST_F(GameDraw, EveryToysTrayIsOpenOnlyWhereItsBubblesCoverIt) {
   for (size_t i = 0; i < shapes.size(); ++i) {
     const content::ToyShape& shape = shapes[i];
     SCOPED_TRACE(shape.name);
-    tap("Canvas/Menu/Toys/Toy" + std::to_string(i));
+    const std::string card = "Canvas/Menu/Toys/Grid/Toy" + std::to_string(i);
+    ASSERT_TRUE(scrollIntoView(card));
+    tap(card);
     frames(2);
+    ASSERT_TRUE(at("Canvas/Gameplay").activeSelf());
     AllPopChecker* toy = PopsGameHandler::Instance->current_pop_parent.get();
     ASSERT_NE(toy, nullptr);
+    ASSERT_EQ(toy->AllPops.size(), shape.bubbles.size()) << "the toy of the card tapped";
     const Mesh& tray = *toy->object().get<BodyGetter>()->Body->mesh;
     const PopCheck& first = *toy->AllPops[0];
     const Mesh& cup = *first.FrontPopPressed->mesh;
@@ -181,19 +213,18 @@ TEST_F(GameDraw, EveryToysTrayIsOpenOnlyWhereItsBubblesCoverIt) {
     ASSERT_GT(mouth, 0.0f);
     EXPECT_NEAR(radialExtent(ring, false), mouth, 0.5f) << "the hollow opens where the ring comes down";
     const float e = tray.boundsMax.z;  // the slab's half thickness, the radius of its rounded edge
-    const float hx = shape.width * 0.5f - e, hy = shape.height * 0.5f - e, cr = shape.cornerRadius - e;
-    auto onFace = [&](Vec2 p) {  // inside the flat face's outline, clear of its edge
-      Vec2 q = glm::max(glm::abs(p) - Vec2(hx - cr, hy - cr), Vec2(0.0f));
-      return glm::length(q) < cr - 2.0f && std::fabs(p.x) < hx - 2.0f && std::fabs(p.y) < hy - 2.0f;
+    auto onFace = [&](Vec2 p) {        // inside the flat face's outline, clear of its edge
+      return engine::contains(shape.outline, p) && engine::distanceToEdge(shape.outline, p) > e + 2.0f;
     };
     int open = 0, whole = 0;
     for (float z : {e, -e})
-      for (const Vec2& c : shape.bubbles)
+      for (const Vec2& c : shape.bubbles) {
+        const auto near = trianglesNear(tray, z, c, ringOuter + 8.0f);
         for (float rho = 2.0f; rho < ringOuter + 8.0f; rho += 3.0f)
           for (int k = 0; k < 48; ++k) {
             float a = 6.2831853f * (float(k) + 0.37f) / 48.0f;
             Vec2 p = c + rho * Vec2(std::cos(a), std::sin(a));
-            int n = coverCount(tray, z, p);
+            int n = coverCount(near, p);
             if (rho < mouth - 0.5f) {
               ASSERT_EQ(n, 0) << "the tray shows inside a hollow's mouth at " << p.x << ", " << p.y;
               ++open;
@@ -205,9 +236,12 @@ TEST_F(GameDraw, EveryToysTrayIsOpenOnlyWhereItsBubblesCoverIt) {
               ++whole;
             }
           }
+      }
     EXPECT_GT(open, 1000);
     EXPECT_GT(whole, 100);
     tap("Canvas/Gameplay/TopBar/HomeButton");
+    // The rate prompt may come up over the confirmation; let it go first.
+    if (at("Canvas/RataUsPanel").activeSelf()) tap("Canvas/RataUsPanel/Card/Later");
     tap("Canvas/Gameplay/StopRelaxing/Card/GoHome");
     frames(5);
   }

@@ -79,7 +79,7 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
   // The menu. A toy card's toy comes from DefaultButtonPressed's own listener.
   const auto& shapes = content::toyShapes();
   for (size_t i = 0; i < shapes.size(); ++i)
-    row("Canvas/Menu/Toys/Toy" + std::to_string(i),
+    row("Canvas/Menu/Toys/Grid/Toy" + std::to_string(i),
         {kTick, "SoundHandler.PlayBgMusic", "DefaultButtonPressed.ModelToPlay"});
   row("Canvas/Menu/Adventure", {kTick, "AdventureGameHandler.StartAdventureMode", "SoundHandler.PlayBgMusic"});
   // Opening the designer picks shape 0, which clicks by itself.
@@ -98,6 +98,7 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
   // The play screen. Its home button is bound by the mode that starts.
   row(play + "TopBar/HomeButton", {kTick});
   row(play + "TopBar/SoundButton", {"PopsGameHandler.SoundOnOff"});
+  row(play + "TopBar/HapticButton", {kTick, "HapticHandler.HapticOnOff"});
   row(play + "RotationButton360", {kTick, "PopsGameHandler.Rotate360"});
   row(play + "StopRelaxing/Card/Stay", {kTick, "PopsGameHandler.StayOnGame"});
   row(play + "StopRelaxing/Card/GoHome", {kTick, "UIHandler.ActivateStopRelaxing(false)", "PopsGameHandler.GoToHome"});
@@ -112,7 +113,7 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
   // The designer: entering, the shape, leaving.
   row(designer + "TopBar/HomeButton", {kTick, kDesigner + "ForceGoHomeConfirmation"});
   for (size_t i = 0; i < shapes.size(); ++i)
-    row(designer + "Shapes/" + shapes[i].name + "/Button",
+    row(designer + "Shapes/List/Grid/" + content::cardName(shapes[i]) + "/Button",
         {kDesigner + "ActivatingCurrentPopModel(" + std::to_string(i) + ")"});
   const std::string leave = overlay + "ForceGoHomePanel", startOver = overlay + "ForceBackPanel";
   row(leave + "/Card/Stay", {kTick, closes(leave)});
@@ -158,6 +159,23 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
     row(designer + "Sounds/Sound" + std::to_string(i) + "/Button",
         {kDesigner + "SoundButtonClick(" + std::to_string(i) + ")"});
   row(designer + "Sounds/OwnSound", {kTick, "FilePickHandler.onClickAudio"});
+
+  // Last bubble loses: the menu's entry, the choice of opponent, the game's screen and panels.
+  const std::string lb = "LastBubbleGameHandler.", lbScreen = "LastBubble/Screen/";
+  row("Canvas/Menu/LastBubble", {kTick, lb + "OpenSetup"});
+  const char* choices[] = {"Easy", "Medium", "Hard", "TwoPlayers"};
+  for (int i = 0; i < 4; ++i)
+    row(std::string("LastBubble/Setup/Card/") + choices[i],
+        {kTick, lb + "StartGame(" + std::to_string(i) + ")", "SoundHandler.PlayBgMusic"});
+  row("LastBubble/Setup/Card/Back", {kTick, lb + "CloseSetup"});
+  row(lbScreen + "TopBar/HomeButton", {kTick, lb + "ConfirmExit"});
+  row(lbScreen + "TopBar/RulesButton", {kTick, lb + "OpenRules"});
+  row(lbScreen + "Done", {kTick, lb + "DoneTurn"});
+  row(lbScreen + "RulesPanel/Card/GotIt", {kTick, lb + "CloseRules"});
+  row(lbScreen + "LeavePanel/Card/Stay", {kTick, lb + "StayOnGame"});
+  row(lbScreen + "LeavePanel/Card/GoHome", {kTick, lb + "GoToHome"});
+  row(lbScreen + "ResultPanel/Card/Again", {kTick, lb + "PlayAgain"});
+  row(lbScreen + "ResultPanel/Card/GoHome", {kTick, lb + "GoToHome"});
 
   // The guide's hints put themselves away.
   row(overlay + "GuideUI/RingGuide/Ok", {kTick, "UIHandler.OpenRingGuide(false)"});
@@ -212,7 +230,7 @@ TEST_F(Bindings, TheNameFieldTellsTheDesignerAndTheToy) {
 TEST_F(Bindings, RunTimeListenersAreTheModesAndTheEntries) {
   toMenu();
   const std::string home = "Canvas/Gameplay/TopBar/HomeButton";
-  tap("Canvas/Menu/Toys/Toy0");
+  tap("Canvas/Menu/Toys/Grid/Toy0");
   expectRow(home, {kTick, "PopsGameHandler.ConfirmExit"});
   tap(home);
   tap("Canvas/Gameplay/StopRelaxing/Card/GoHome");
@@ -220,7 +238,7 @@ TEST_F(Bindings, RunTimeListenersAreTheModesAndTheEntries) {
   expectRow(home, {kTick, "AdventureGameHandler.ConfirmExit"});
   tap(home);
   tap("Canvas/Gameplay/StopAdventure/Card/GoHome");
-  tap("Canvas/Menu/Toys/Toy1");
+  tap("Canvas/Menu/Toys/Grid/Toy1");
   expectRow(home, {kTick, "PopsGameHandler.ConfirmExit"});
   tap(home);
   tap("Canvas/Gameplay/StopRelaxing/Card/GoHome");

@@ -104,11 +104,11 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   toMenu();
   tap("Canvas/Menu/Create");
   ASSERT_TRUE(shown(kDesigner + "Shapes"));
-  tap(kDesigner + "Shapes/Hexagon/Button");
+  tap(kDesigner + "Shapes/List/Grid/Hexagon/Button");
   ASSERT_NE(toyUnderCreation(), nullptr);
   EXPECT_EQ(toyUnderCreation()->model_number, 1);
-  EXPECT_TRUE(shown(kDesigner + "Shapes/Hexagon/Selected"));
-  EXPECT_FALSE(shown(kDesigner + "Shapes/Square/Selected"));
+  EXPECT_TRUE(shown(kDesigner + "Shapes/List/Grid/Hexagon/Selected"));
+  EXPECT_FALSE(shown(kDesigner + "Shapes/List/Grid/Square/Selected"));
 
   // The leave question, answered "stay": nothing changes.
   tap(kDesigner + "TopBar/HomeButton");
@@ -144,7 +144,7 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   EXPECT_NE(nameOf(toyUnderCreation()->object().child(0)->get<MeshRenderer>()->material), material(kBody));
 
   // Again, for good.
-  tap(kDesigner + "Shapes/Hexagon/Button");
+  tap(kDesigner + "Shapes/List/Grid/Hexagon/Button");
   tap(kDesigner + "Shapes/Next");
   tap(kDesigner + "Paint/Palette/Material" + std::to_string(kBody) + "/Button");
   tap(kDesigner + "Paint/Body/Next");
@@ -262,9 +262,11 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   frames(1);
   engine.pointer().release();
   frames(1);
+  // One of that pop's takes ("Pop Bright", "Pop Bright 2", ...).
   bool heard = false;
   for (size_t i = before; i < audio().played.size(); ++i)
-    heard |= audio().played[i].clip == soundName && audio().played[i].source == "Handlers/SoundHandler/Pops";
+    heard |=
+        audio().played[i].clip.rfind(soundName, 0) == 0 && audio().played[i].source == "Handlers/SoundHandler/Pops";
   EXPECT_TRUE(heard) << "the pop sounds as " << soundName;
 
   tap("Canvas/Gameplay/TopBar/HomeButton");

@@ -117,7 +117,9 @@ TEST_F(GameFixture, EachBuiltInToyPlaysFlipsAndGoesHome) {
   ASSERT_GE(shapes.size(), 3u);
   for (size_t i = 0; i < shapes.size(); ++i) {
     SCOPED_TRACE(shapes[i].name);
-    tap("Canvas/Menu/Toys/Toy" + std::to_string(i));
+    const std::string card = "Canvas/Menu/Toys/Grid/Toy" + std::to_string(i);
+    ASSERT_TRUE(scrollIntoView(card));
+    tap(card);
     frames(2);
     ASSERT_TRUE(at("Canvas/Gameplay").activeSelf());
     EXPECT_FALSE(at("Canvas/Menu").activeSelf());
@@ -147,7 +149,7 @@ TEST_F(GameFixture, EachBuiltInToyPlaysFlipsAndGoesHome) {
 // again stays on the toy; a panel closes.
 TEST_F(GameFixture, BackKeyActsAsTheScreensWayBack) {
   toMenu();
-  tap("Canvas/Menu/Toys/Toy1");
+  tap("Canvas/Menu/Toys/Grid/Toy1");
   engine.pressBack();
   frames(2);
   EXPECT_TRUE(at("Canvas/Gameplay/StopRelaxing").activeSelf());
@@ -212,7 +214,7 @@ TEST_F(GameFixture, DesignedToyIsSavedListedAndPlayed) {
   toMenu();
   tap("Canvas/Menu/Create");
   ASSERT_TRUE(at("Canvas/CreatePopUI").activeSelf());
-  tap("Canvas/CreatePopUI/Shapes/Round/Button");
+  tap("Canvas/CreatePopUI/Shapes/List/Grid/Round/Button");
   tap("Canvas/CreatePopUI/Shapes/Next");
   ASSERT_TRUE(at("Canvas/CreatePopUI/Paint/Body").activeSelf());
   tap("Canvas/CreatePopUI/Paint/Palette/Material7/Button");

@@ -20,6 +20,7 @@
 #include "engine/scene/UI.h"
 #include "game/leaderboard/DisplayHighscores.h"
 #include "game/leaderboard/PlayerScore.h"
+#include "game/play/LastBubbleGameHandler.h"
 #include "support/RealGame.h"
 
 using namespace engine;
@@ -98,7 +99,7 @@ struct LabelFit : ::testing::TestWithParam<Phone>, testing_support::RealGame {
   // One relax play of a built-in toy and the way home; the rate prompt is
   // checked and let go when it comes.
   void playAndGoHome(int toy) {
-    tap("Canvas/Menu/Toys/Toy" + std::to_string(toy));
+    tap("Canvas/Menu/Toys/Grid/Toy" + std::to_string(toy));
     frames(2);
     check("relax play");
     tap("Canvas/Gameplay/TopBar/HomeButton");
@@ -185,6 +186,54 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   tap("Canvas/Gameplay/StopAdventure/Card/Stay");
   frames(int(31 / kFrame));
   check("game over");
+
+  // Last bubble loses: the choice, the rules, a game of two played to its
+  // end, and one against the computer with its longest words.
+  tap("Canvas/Gameplay/GameOverPanel/Card/GoHome");
+  frames(2);
+  tap("Canvas/Menu/LastBubble");
+  check("last bubble: who plays");
+  tap("LastBubble/Setup/Card/TwoPlayers");
+  check("last bubble: rules");
+  tap("LastBubble/Screen/RulesPanel/Card/GotIt");
+  check("last bubble: two players");
+  auto* lastBubble = LastBubbleGameHandler::Instance.get();
+  ASSERT_NE(lastBubble, nullptr);
+  auto* toy = lastBubble->current_pop_parent.get();
+  ASSERT_NE(toy, nullptr);
+  // Each turn a whole row, by the finger.
+  for (size_t i = 0; i < toy->AllPops.size() && !lastBubble->isGameOver; ++i) {
+    engine.pointer().moveTo(
+        toy->AllPops[i]->object().get<BoxCollider>()->screenRect(*Camera::main(), engine.screenSize()).center());
+    engine.pointer().press();
+    frames(1);
+    engine.pointer().release();
+    frames(1);
+    if (i + 1 < toy->AllPops.size() && lastBubble->rowOf[i + 1] != lastBubble->rowOf[i]) {
+      check("last bubble: a turn begun");
+      tap("LastBubble/Screen/Done");
+    }
+  }
+  frames(60);
+  check("last bubble: a winner");
+  tap("LastBubble/Screen/ResultPanel/Card/GoHome");
+  tap("Canvas/Menu/LastBubble");
+  tap("LastBubble/Setup/Card/Medium");
+  check("last bubble: against the computer");
+  tap("LastBubble/Screen/TopBar/RulesButton");
+  check("last bubble: rules again");
+  tap("LastBubble/Screen/RulesPanel/Card/GotIt");
+  at("LastBubble/Screen/Hint/Text").get<Text>()->text = "Only the row you began this turn";
+  at("LastBubble/Screen/TurnBanner/Text").get<Text>()->text = "Computer's turn";
+  at("LastBubble/Screen/ResultPanel").setActive(true);
+  at("LastBubble/Screen/ResultPanel/Card/Note").get<Text>()->text = "The computer popped the last bubble.";
+  check("last bubble: the longest words");
+  at("LastBubble/Screen/ResultPanel").setActive(false);
+  tap("LastBubble/Screen/TopBar/HomeButton");
+  check("last bubble: leave?");
+  tap("LastBubble/Screen/LeavePanel/Card/GoHome");
+  tap("Canvas/Menu/LastBubble");
+  tap("LastBubble/Setup/Card/Back");
 
   for (auto& [path, what] : problems) ADD_FAILURE() << path << " (" << what << ")";
   // Nothing with text escaped the walk.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -105,7 +106,7 @@ struct BoardGame : testing_support::RealGame {
   // popped, the flip back, then home through the confirmation. Returns the
   // pops handed over.
   int32_t playToyAndGoHome(int toyIndex) {
-    tap("Canvas/Menu/Toys/Toy" + std::to_string(toyIndex));
+    tap("Canvas/Menu/Toys/Grid/Toy" + std::to_string(toyIndex));
     frames(2);
     AllPopChecker* toy = PopsGameHandler::Instance->current_pop_parent.get();
     EXPECT_NE(toy, nullptr);
@@ -205,7 +206,7 @@ TEST_F(LocalServicesGame, PopsOfAToyAndOfAnAdventureReachTheTopTenWithTheirFlags
   EXPECT_EQ(game.scores().score_to_add, 0);
 
   // Opened again, the top ten is current within one refresh, each country
-  // with the badge the flag service drew for it.
+  // with its own flag from the flag service.
   const double opened = game.engine.time().gameTime;
   game.openTopCountries();
   ASSERT_TRUE(game.frameUntil([&] { return game.row(1) == "Norway|" + std::to_string(total); })) << game.row(1);
@@ -214,12 +215,24 @@ TEST_F(LocalServicesGame, PopsOfAToyAndOfAnAdventureReachTheTopTenWithTheirFlags
   EXPECT_EQ(game.row(2), "C\xc3\xb4te d'Ivoire|3");
   for (size_t i = 3; i < size_t(content::kLeaderboardRows); ++i) EXPECT_EQ(game.row(i), "-|-");
   auto& flags = game.view().flags;
-  ASSERT_TRUE(game.frameUntil([&] { return flags[0]->sprite && flags[1]->sprite && flags[2]->sprite; }));
+  // Each row's own flag: the rows moved, and a row keeps its old flag until the new one comes.
+  const char* countries[] = {"Japan", "Norway", "C\xc3\xb4te d'Ivoire"};
+  ASSERT_TRUE(game.frameUntil([&] {
+    for (size_t i = 0; i < 3; ++i)
+      if (!flags[i]->sprite || flags[i]->sprite->name != std::string("Flag ") + countries[i]) return false;
+    return true;
+  }));
   for (size_t i = 0; i < 3; ++i) {
     ASSERT_TRUE(flags[i]->sprite->texture);
-    EXPECT_EQ(flags[i]->sprite->texture->width, 120) << i;
-    EXPECT_EQ(flags[i]->sprite->texture->height, 80) << i;
+    EXPECT_EQ(flags[i]->sprite->texture->width, 320) << i;
+    EXPECT_EQ(flags[i]->sprite->texture->height, 240) << i;
     EXPECT_TRUE(flags[i]->object().activeInHierarchy());
+  }
+  // Three countries, three pictures: none fell back to the neutral flag.
+  if (std::filesystem::exists("/usr/share/iso-flags-png-320x240")) {
+    EXPECT_NE(flags[0]->sprite->texture->rgba, flags[1]->sprite->texture->rgba);
+    EXPECT_NE(flags[1]->sprite->texture->rgba, flags[2]->sprite->texture->rgba);
+    EXPECT_NE(flags[0]->sprite->texture->rgba, flags[2]->sprite->texture->rgba);
   }
   for (size_t i = 3; i < flags.size(); ++i) EXPECT_EQ(flags[i]->sprite, nullptr) << i;
   for (auto& l : game.engine.log().lines()) EXPECT_EQ(l.find(board().private_code), std::string::npos) << l;

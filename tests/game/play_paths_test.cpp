@@ -153,7 +153,7 @@ struct Restarts : ::testing::Test {
   static void designAndSave(RealGame& g) {
     g.tap("Canvas/Menu/Create");
     ASSERT_TRUE(g.at("Canvas/CreatePopUI").activeSelf());
-    g.tap("Canvas/CreatePopUI/Shapes/Hexagon/Button");
+    g.tap("Canvas/CreatePopUI/Shapes/List/Grid/Hexagon/Button");
     g.tap("Canvas/CreatePopUI/Shapes/Next");
     g.tap("Canvas/CreatePopUI/Paint/Palette/Material7/Button");
     for (const char* step : {"Body", "FrontRings", "BackRings", "FrontPops", "BackPops"}) {
@@ -183,7 +183,7 @@ TEST_F(Restarts, TheSoundSwitchAndASavedToyAreKept) {
     // A fresh install starts with sound on.
     EXPECT_TRUE(soundButtonShows(g, true));
     EXPECT_TRUE(sourcesMuted(false));
-    g.tap("Canvas/Menu/Toys/Toy0");
+    g.tap("Canvas/Menu/Toys/Grid/Toy0");
     g.tap("Canvas/Gameplay/TopBar/SoundButton");
     EXPECT_TRUE(soundButtonShows(g, false));
     EXPECT_TRUE(sourcesMuted(true));
@@ -276,7 +276,7 @@ TEST(PlayPaths, RateMoreAppsAndShareReachTheDevice) {
   // The rate prompt of the third relax play that goes home rates too.
   for (int play = 1; play <= 3; ++play) {
     SCOPED_TRACE(play);
-    g.tap("Canvas/Menu/Toys/Toy" + std::to_string(play % 3));
+    g.tap("Canvas/Menu/Toys/Grid/Toy" + std::to_string(play % 3));
     g.tap("Canvas/Gameplay/TopBar/HomeButton");
     ASSERT_TRUE(g.at("Canvas/Gameplay/StopRelaxing").activeInHierarchy());
     EXPECT_EQ(g.at("Canvas/RataUsPanel").activeSelf(), play == 3);

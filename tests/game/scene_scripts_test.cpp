@@ -46,7 +46,11 @@ TEST_P(SceneScripts, RunsToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Shipped, SceneScripts,
                          ::testing::Values(ScriptCase{"play_toy.txt", "Canvas/Menu"},
                                            ScriptCase{"adventure.txt", "Canvas/Gameplay/GameOverPanel"},
-                                           ScriptCase{"design_toy.txt", "Canvas/Gameplay/ModelsArea/Hexagon"}),
+                                           ScriptCase{"design_toy.txt", "Canvas/Gameplay/ModelsArea/Hexagon"},
+                                           ScriptCase{"start.txt", "Canvas/Menu"},
+                                           ScriptCase{"rate.txt", "Canvas/Menu"},
+                                           ScriptCase{"toys.txt", "Canvas/Gameplay/ModelsArea/Rocket"},
+                                           ScriptCase{"last_bubble.txt", "LastBubble/Screen"}),
                          [](const auto& info) {
                            std::string n = info.param.file;
                            return n.substr(0, n.find('.'));

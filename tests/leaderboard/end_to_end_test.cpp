@@ -1,6 +1,10 @@
 // The whole chain on this machine: the game's own popit-services, country
 // detection, a hand-over, and the view with its flags.
+#include <fstream>
+#include <iterator>
+
 #include "app/LocalServices.h"
+#include "engine/media/ImageDecode.h"
 #include "leaderboard_fixture.h"
 
 using namespace game;
@@ -41,13 +45,22 @@ TEST(LeaderboardEndToEnd, LocalServicesServeDetectionAddsAndTheView) {
   ASSERT_TRUE(testing_support::frameUntil(e, [&] { return e.log().contains("Get Score is 25"); }));
   ASSERT_TRUE(testing_support::frameUntil(e, [&] { return scores->country_database_score == 30; }));
 
-  // The next refresh shows the row with its badge.
+  // The next refresh shows the row with the country's flag.
   for (int i = 0; i < 61; ++i) e.frame(0.1f);
   ASSERT_TRUE(testing_support::frameUntil(e, [&] { return view->rScores[0]->text == "30"; })) << view->rScores[0]->text;
   EXPECT_EQ(view->rNames[0]->text, "C\xc3\xb4te d'Ivoire");
   EXPECT_EQ(view->rNames[1]->text, "-");
   ASSERT_TRUE(testing_support::frameUntil(e, [&] { return view->flags[0]->sprite != nullptr; }));
-  EXPECT_EQ(view->flags[0]->sprite->texture->width, 120);
+  const auto& shown = *view->flags[0]->sprite->texture;
+  std::ifstream file("/usr/share/iso-flags-png-320x240/ci.png", std::ios::binary);
+  if (file) {
+    auto real = engine::decodeImageToTexture(std::string(std::istreambuf_iterator<char>(file), {}));
+    ASSERT_TRUE(real) << real.error();
+    EXPECT_EQ(shown.width, (*real)->width);
+    EXPECT_EQ(shown.rgba, (*real)->rgba);
+  } else {
+    EXPECT_EQ(shown.width, 320);  // the neutral flag, with no flag pictures installed
+  }
   for (auto& l : e.log().lines()) EXPECT_EQ(l.find(e.settings().leaderboard.private_code), std::string::npos) << l;
 }
 

@@ -26,9 +26,18 @@ namespace lbtest {
 
 // The game's classes, as the tests name them.
 
-inline std::string pngOf(int w, int h, uint8_t r) {
+// A picture of w x h opaque pixels, red `r`, in a clear margin of `margin` pixels.
+inline std::string pngOf(int w, int h, uint8_t r, int margin = 0) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 255);
   for (size_t i = 0; i < px.size(); i += 4) px[i] = r;
+  w += 2 * margin;
+  h += 2 * margin;
+  std::vector<uint8_t> framed(static_cast<size_t>(w) * h * 4, 0);
+  for (int y = margin; y < h - margin; ++y)
+    for (int x = margin; x < w - margin; ++x)
+      for (int c = 0; c < 4; ++c)
+        framed[(size_t(y) * w + x) * 4 + c] = px[(size_t(y - margin) * (w - 2 * margin) + (x - margin)) * 4 + c];
+  px = std::move(framed);
   std::string out;
   stbi_write_png_to_func(
       [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
@@ -48,6 +57,7 @@ struct PeerScript {
   std::string ip = "203.0.113.9";
   int ipStatus = 200;
   std::string geo = R"({"ip":"203.0.113.9","country_name":"Norway"})";
+  std::string flag;                  // "" for a small flag of its own for each name
   std::vector<std::string> targets;  // every request, raw, in order
   std::vector<std::string> adds;     // the add requests' raw paths
 };
@@ -96,6 +106,9 @@ class LeaderboardTest : public ::testing::Test {
     if (t.rfind("/geo/", 0) == 0) return reply(200, script.geo, "application/json");
     if (t.rfind("/flags/png/", 0) == 0) {
       if (t.find("Nowhere") != std::string::npos) return reply(404, "no such flag");
+      if (!script.flag.empty()) return reply(200, script.flag, "image/png");
+      if (t.find("Framed") != std::string::npos) return reply(200, pngOf(6, 4, 7, 3), "image/png");
+      if (t.find("Clear") != std::string::npos) return reply(200, pngOf(0, 0, 7, 2), "image/png");
       return reply(200, pngOf(6, 4, static_cast<uint8_t>(t.size())), "image/png");
     }
     reply(404, "not here");
@@ -103,7 +116,7 @@ class LeaderboardTest : public ::testing::Test {
 
   // Builds the scene: the leaderboard object, and detection when asked.
   void open(bool withDetection = false, size_t rows = 10) {
-    e.registerScene("Board", [this, withDetection, rows](engine::Scene& s) {
+    e.registerScene("Board", [withDetection, rows](engine::Scene& s) {
       auto& board = s.addRoot("Board");
       board.add<HighScores>();
       auto& view = board.add<DisplayHighscores>();

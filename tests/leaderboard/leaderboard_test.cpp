@@ -1,6 +1,7 @@
 // The leaderboard client, the view and country detection against a real
 // HTTP peer on 127.0.0.1.
 #include "leaderboard_fixture.h"
+#include "support/HandMadePng.h"
 
 using namespace game;
 
@@ -201,6 +202,58 @@ TEST_F(LeaderboardTest, ViewKeepsWhatItShowedOnBadLists) {
   for (int i = 0; i < 61; ++i) e.frame(0.1f);
   runFor(0.2);
   EXPECT_EQ(view->rNames[0]->text, "A");
+}
+
+TEST_F(LeaderboardTest, AFlagIsShownWithoutItsClearMargin) {
+  set([](auto& s) { s.top = "Framed|3\nPlain|2\nClear|1\n"; });
+  open();
+  ASSERT_TRUE(frameUntil([&] { return view->flags[0]->sprite && view->flags[1]->sprite && view->flags[2]->sprite; }));
+  struct Case {
+    size_t row;
+    engine::Rect shown;
+  } cases[] = {
+      {0, {3, 3, 6, 4}},  // a 12 x 10 picture with a 3-pixel margin
+      {1, {0, 0, 6, 4}},
+      {2, {0, 0, 4, 4}},  // nothing opaque: the whole picture
+  };
+  for (auto& c : cases) {
+    const auto& r = view->flags[c.row]->sprite->rect;
+    EXPECT_EQ(r.x, c.shown.x) << c.row;
+    EXPECT_EQ(r.y, c.shown.y) << c.row;
+    EXPECT_EQ(r.w, c.shown.w) << c.row;
+    EXPECT_EQ(r.h, c.shown.h) << c.row;
+  }
+}
+
+// A service that answers too much: a top list of 200,000 rows (3 MB, over the
+// client's whole limit), flags of
+// 8192 x 8192 pixels in a few kilobytes, a geolocation reply nested deeper
+// than any answer is. The view shows the ten rows, the flags stay as they
+// were with one line each, the stored country stays, and the game goes on.
+TEST_F(LeaderboardTest, HostileRepliesAreBoundedPerKind) {
+  std::string rows;
+  for (int i = 0; i < 200000; ++i) rows += "Country " + std::to_string(i) + "|" + std::to_string(200000 - i) + "\n";
+  auto bomb = testing_support::pngOf(8192, 8192, 8, 0);  // 64 MB of grey rows in about 64 KB
+  set([&](auto& s) {
+    s.top = rows;
+    s.flag = bomb;
+    s.geo = "{\"country_name\":\"Deep\",\"x\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
+  });
+  DataBase::SaveCurrentCountry("Old");
+  // Three rows on the screen: the test peer has few threads for the flags' connections.
+  open(true, 3);
+  ASSERT_TRUE(frameUntil([&] { return view->rNames[2]->text == "Country 2"; }));
+  EXPECT_EQ(view->rScores[0]->text, "200000");
+  EXPECT_EQ(scores->scoreList.size(), HighScores::kTopRows) << "the ten rows asked for, not the 200,000 sent";
+  for (int i = 0; i < 3; ++i) {
+    const std::string line = "Flag not shown for Country " + std::to_string(i) +
+                             ": picture is 8192 x 8192 pixels, over the 4.0 megapixel budget";
+    EXPECT_TRUE(frameUntil([&] { return logged(line); })) << line;
+  }
+  for (auto& flag : view->flags) EXPECT_EQ(flag->sprite, nullptr);
+  ASSERT_TRUE(frameUntil([&] { return requestsTo("/geo/203.0.113.9/json/") == 1; }));
+  runFor(0.3);
+  EXPECT_EQ(DataBase::GetCurrentCountry(), "Old");
 }
 
 TEST_F(LeaderboardTest, EmptyListShowsDashesAndLoadsNoFlags) {

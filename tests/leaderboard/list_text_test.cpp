@@ -49,6 +49,22 @@ TEST(ListText, RowsAndMalformedLines) {
   EXPECT_TRUE(e.log().contains("Malformed leaderboard row 2: \"B\""));
 }
 
+TEST(ListText, OnlyTheRowsShownAreRead) {
+  engine::Engine e;
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "C" + std::to_string(i) + "|" + std::to_string(100 - i) + "\n";
+  text += "malformed row past the shown ones\n";
+  // Two million rows behind them cost nothing: they are never looked at.
+  text.reserve(text.size() + 2000000 * 12);
+  for (int i = 0; i < 2000000; ++i) text += "Row|" + std::to_string(i) + "\n";
+  HighScores hs;
+  ASSERT_TRUE(hs.OrganizeInfo(text));
+  ASSERT_EQ(hs.scoreList.size(), HighScores::kTopRows);
+  EXPECT_EQ(hs.scoreList.front(), PlayerScore("C0", 100));
+  EXPECT_EQ(hs.scoreList.back(), PlayerScore("C9", 91));
+  EXPECT_FALSE(e.log().contains("Malformed"));
+}
+
 struct MatchCase {
   const char* stored;
   const char* text;

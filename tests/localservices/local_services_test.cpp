@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <sys/stat.h>
@@ -67,6 +68,61 @@ TEST(LocalServices, CodesAndRowsLastAcrossStarts) {
   ASSERT_TRUE(started) << started.error();
   EXPECT_EQ(second.leaderboard.private_code, first.leaderboard.private_code);
   EXPECT_EQ(fetch(second.leaderboard.web_url + second.leaderboard.public_code + "/pipe"), "Chile|3\n");
+}
+
+// As the game starts them: launched first, waited for later. The addresses
+// stay empty until ready() fills them; a second ready() gives the same; an
+// unchanged settings file is left as it is, and a widened one made private again.
+TEST(LocalServices, LaunchedThenReadyFillsTheAddressesOnce) {
+  TempDir dir;
+  const auto file = dir.path() / "services" / "services.toml";
+  {
+    engine::Settings s;
+    app::LocalServices local;
+    ASSERT_TRUE(local.launch(s, dir.path()));
+    EXPECT_TRUE(s.leaderboard.web_url.empty()) << "nothing is filled in before ready()";
+    auto ready = local.ready(s);
+    ASSERT_TRUE(ready) << ready.error();
+    std::string url = s.leaderboard.web_url;
+    EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_EQ(fetch(s.country.ip_echo_url), "127.0.0.1");
+    engine::Settings again;
+    ASSERT_TRUE(local.ready(again));
+    EXPECT_EQ(again.leaderboard.web_url, url);
+    EXPECT_EQ(again.leaderboard.private_code, s.leaderboard.private_code);
+  }
+  auto written = std::filesystem::last_write_time(file);
+  {
+    engine::Settings s;
+    app::LocalServices local;
+    ASSERT_TRUE(local.start(s, dir.path()));
+  }
+  EXPECT_EQ(std::filesystem::last_write_time(file), written) << "the same settings are not written again";
+  std::filesystem::permissions(file, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::add);
+  {
+    engine::Settings s;
+    app::LocalServices local;
+    ASSERT_TRUE(local.start(s, dir.path()));
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "readable by this user only again";
+}
+
+// Nothing launched (every address given): ready() has nothing to wait for.
+TEST(LocalServices, ReadyWithNothingLaunchedDoesNothing) {
+  TempDir dir;
+  engine::Settings s;
+  s.leaderboard.web_url = "https://lb.example/lb/";
+  s.country.ip_echo_url = "https://ip.example/";
+  s.country.geo_lookup_url = "https://geo.example/";
+  s.country.flag_base_url = "https://flags.example/png/";
+  app::LocalServices local;
+  ASSERT_TRUE(local.launch(s, dir.path()));
+  EXPECT_FALSE(local.running());
+  EXPECT_TRUE(local.ready(s));
+  EXPECT_EQ(s.leaderboard.web_url, "https://lb.example/lb/");
 }
 
 TEST(LocalServices, NotStartedWhenEveryAddressIsGiven) {

@@ -1,9 +1,9 @@
 #include "MediaTestFiles.h"
 
-#include <lame/lame.h>
+#include <sndfile.h>
 #include <stb_image_write.h>
-#include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -100,85 +100,68 @@ std::string wavBytes(const std::vector<float>& samples, int rate, int channels, 
   return o + data;
 }
 
-std::string oggBytes(const std::vector<float>& samples, int rate, int channels) {
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, 0.3f) != 0) throw std::runtime_error("vorbis init failed");
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1234);
-  std::string out;
-  ogg_page og;
-  auto writePage = [&] {
-    out.append(reinterpret_cast<char*>(og.header), size_t(og.header_len))
-        .append(reinterpret_cast<char*>(og.body), size_t(og.body_len));
-  };
-  ogg_packet h, hc, hcode;
-  vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
-  ogg_stream_packetin(&os, &h);
-  ogg_stream_packetin(&os, &hc);
-  ogg_stream_packetin(&os, &hcode);
-  while (ogg_stream_flush(&os, &og)) writePage();
+namespace {
+// Writes with libsndfile into memory, as the encoders' own tools would.
+struct MemoryOut {
+  std::string bytes;
+  sf_count_t at = 0;
+};
 
-  size_t frames = samples.size() / size_t(channels), at = 0;
-  bool eos = false;
-  while (!eos) {
-    size_t n = std::min<size_t>(1024, frames - at);
-    if (n == 0) {
-      vorbis_analysis_wrote(&vd, 0);
-    } else {
-      float** buf = vorbis_analysis_buffer(&vd, int(n));
-      for (size_t i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c) buf[c][i] = samples[(at + i) * size_t(channels) + size_t(c)];
-      vorbis_analysis_wrote(&vd, int(n));
-      at += n;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og)) {
-          writePage();
-          if (ogg_page_eos(&og)) eos = true;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+std::string encoded(const std::vector<float>& samples, int rate, int channels, int format) {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = [](void* u) { return sf_count_t(static_cast<MemoryOut*>(u)->bytes.size()); };
+  io.seek = [](sf_count_t off, int whence, void* u) {
+    auto* m = static_cast<MemoryOut*>(u);
+    sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : sf_count_t(m->bytes.size());
+    m->at = std::max<sf_count_t>(0, base + off);
+    return m->at;
+  };
+  io.read = [](void* out, sf_count_t n, void* u) {
+    auto* m = static_cast<MemoryOut*>(u);
+    sf_count_t got = std::clamp<sf_count_t>(sf_count_t(m->bytes.size()) - m->at, 0, n);
+    std::memcpy(out, m->bytes.data() + m->at, size_t(got));
+    m->at += got;
+    return got;
+  };
+  io.write = [](const void* in, sf_count_t n, void* u) {
+    auto* m = static_cast<MemoryOut*>(u);
+    if (size_t(m->at + n) > m->bytes.size()) m->bytes.resize(size_t(m->at + n));
+    std::memcpy(m->bytes.data() + m->at, in, size_t(n));
+    m->at += n;
+    return n;
+  };
+  io.tell = [](void* u) { return static_cast<MemoryOut*>(u)->at; };
+  MemoryOut out;
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &out);
+  if (!sf) throw std::runtime_error(std::string("cannot encode: ") + sf_strerror(nullptr));
+  sf_writef_float(sf, samples.data(), sf_count_t(samples.size() / size_t(channels)));
+  sf_close(sf);
+  return out.bytes;
+}
+}  // namespace
+
+std::string oggBytes(const std::vector<float>& samples, int rate, int channels) {
+  return encoded(samples, rate, channels, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+}
+
+std::string opusBytes(const std::vector<float>& samples, int rate, int channels) {
+  return encoded(samples, rate, channels, SF_FORMAT_OGG | SF_FORMAT_OPUS);
+}
+
+std::string flacBytes(const std::vector<float>& samples, int rate, int channels) {
+  return encoded(samples, rate, channels, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
 }
 
 std::string mp3Bytes(const std::vector<float>& samples, int rate, int channels) {
-  lame_global_flags* gf = lame_init();
-  lame_set_num_channels(gf, channels);
-  lame_set_in_samplerate(gf, rate);
-  lame_set_mode(gf, channels == 1 ? MONO : JOINT_STEREO);
-  lame_set_out_samplerate(gf, rate);
-  lame_set_brate(gf, 128);
-  lame_set_quality(gf, 7);
-  if (lame_init_params(gf) < 0) throw std::runtime_error("lame init failed");
-  int frames = int(samples.size() / size_t(channels));
-  std::vector<unsigned char> buf(size_t(1.25 * frames + 7200));
-  int n = channels == 1
-              ? lame_encode_buffer_ieee_float(gf, samples.data(), samples.data(), frames, buf.data(), int(buf.size()))
-              : lame_encode_buffer_interleaved_ieee_float(gf, samples.data(), frames, buf.data(), int(buf.size()));
-  if (n < 0) throw std::runtime_error("lame encode failed");
-  std::string out(reinterpret_cast<char*>(buf.data()), size_t(n));
-  n = lame_encode_flush(gf, buf.data(), int(buf.size()));
-  out.append(reinterpret_cast<char*>(buf.data()), size_t(std::max(n, 0)));
-  lame_close(gf);
-  return out;
+  return encoded(samples, rate, channels, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+}
+
+std::string soundBytes(const std::vector<float>& samples, int rate, int channels, int sndfileFormat) {
+  return encoded(samples, rate, channels, sndfileFormat);
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

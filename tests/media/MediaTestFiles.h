@@ -27,8 +27,13 @@ std::string pngBytes(int width, int height);
 // A sine tone of `seconds` at `rate`, in PCM 16 unless another sample width is given.
 std::vector<float> tone(double seconds, int rate, int channels, double hz = 440.0);
 std::string wavBytes(const std::vector<float>& samples, int rate, int channels, int bits = 16, bool isFloat = false);
+// Encoded with libsndfile.
 std::string oggBytes(const std::vector<float>& samples, int rate, int channels);
+std::string opusBytes(const std::vector<float>& samples, int rate, int channels);
+std::string flacBytes(const std::vector<float>& samples, int rate, int channels);
 std::string mp3Bytes(const std::vector<float>& samples, int rate, int channels);
+// Any libsndfile format (SF_FORMAT_* major | subtype).
+std::string soundBytes(const std::vector<float>& samples, int rate, int channels, int sndfileFormat);
 
 void writeFile(const std::string& path, const std::string& bytes);
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <sndfile.h>
+
 #include "MediaTestFiles.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -45,6 +47,22 @@ TEST_F(AudioFileTest, EveryFormatDecodesToFloatPcm) {
       {"mono.ogg", oggBytes(monoLong, 22050, 1), AudioType::OGGVORBIS, 22050, 1, false, &monoLong},
       {"tone.mp3", mp3Bytes(stereoLong, 44100, 2), AudioType::MPEG, 44100, 2, false, &stereoLong},
       {"mono.mp3", mp3Bytes(monoLong, 22050, 1), AudioType::MPEG, 22050, 1, false, &monoLong},
+      {"tone.flac", flacBytes(stereo, 44100, 2), AudioType::MPEG, 44100, 2, true, &stereo},
+      {"tone.opus", opusBytes(stereoLong, 48000, 2), AudioType::MPEG, 48000, 2, false, &stereoLong},
+      {"pcm32.wav", soundBytes(mono, 22050, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_32), AudioType::WAV, 22050, 1, true,
+       &mono},
+      {"double.wav", soundBytes(mono, 22050, 1, SF_FORMAT_WAV | SF_FORMAT_DOUBLE), AudioType::WAV, 22050, 1, true,
+       &mono},
+      {"ulaw.wav", soundBytes(mono, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_ULAW), AudioType::WAV, 8000, 1, false, &mono},
+      {"alaw.wav", soundBytes(mono, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_ALAW), AudioType::WAV, 8000, 1, false, &mono},
+      {"ima.wav", soundBytes(monoLong, 22050, 1, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM), AudioType::WAV, 22050, 1, false,
+       &monoLong},
+      {"ms.wav", soundBytes(monoLong, 22050, 1, SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM), AudioType::WAV, 22050, 1, false,
+       &monoLong},
+      {"ext.wav", soundBytes(stereo, 44100, 2, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24), AudioType::WAV, 44100, 2, true,
+       &stereo},
+      {"tone.aiff", soundBytes(stereo, 44100, 2, SF_FORMAT_AIFF | SF_FORMAT_PCM_16), AudioType::MPEG, 44100, 2, true,
+       &stereo},
   };
   for (auto& c : cases) {
     auto path = dir.file(c.name);
@@ -70,7 +88,7 @@ TEST_F(AudioFileTest, EveryFormatDecodesToFloatPcm) {
   }
 }
 
-TEST_F(AudioFileTest, TheBytesDecideOverTheAskedTypeForWavAndOgg) {
+TEST_F(AudioFileTest, TheBytesDecideOverTheAskedType) {
   auto s = tone(0.1, 22050, 1);
   writeFile(dir.file("song.WAV"), wavBytes(s, 22050, 1));
   writeFile(dir.file("song.m4a"), oggBytes(s, 22050, 1));
@@ -78,11 +96,12 @@ TEST_F(AudioFileTest, TheBytesDecideOverTheAskedTypeForWavAndOgg) {
   EXPECT_TRUE(loaded) << loaded.error();
   loaded = loadAudioFile(dir.file("song.m4a"), AudioType::MPEG);
   EXPECT_TRUE(loaded) << loaded.error();
-  // MP3 bytes asked for as WAV have no magic to go by: the asked type holds.
   writeFile(dir.file("song.wav"), mp3Bytes(s, 22050, 1));
   loaded = loadAudioFile(dir.file("song.wav"), AudioType::WAV);
-  EXPECT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "\"" + dir.file("song.wav") + "\": not a WAV file");
+  EXPECT_TRUE(loaded) << loaded.error();
+  writeFile(dir.file("song.ogg"), flacBytes(s, 22050, 1));
+  loaded = loadAudioFile(dir.file("song.ogg"), AudioType::OGGVORBIS);
+  EXPECT_TRUE(loaded) << loaded.error();
 }
 
 TEST_F(AudioFileTest, PathsWithSpacesQuotesAndNonAsciiLoad) {
@@ -110,31 +129,59 @@ TEST_F(AudioFileTest, BadFilesGiveNothingAndAReason) {
   std::string noData = wav.substr(0, 36);
   std::string badFmt = wav;
   badFmt[22] = 0;  // no channels
+  std::string manyChannels = wavBytes(std::vector<float>(16 * 100, 0.1f), 8000, 16);
+  std::string lyingWav = wav;  // the data block says 2 GB
+  for (int i = 0; i < 4; ++i) lyingWav[40 + i] = i == 3 ? '\x7F' : '\xFF';
+  auto flac = flacBytes(s, 22050, 2);
+  auto mp3 = mp3Bytes(s, 22050, 2);
+  auto opus = opusBytes(tone(0.5, 48000, 2), 48000, 2);
+  std::string flipped = flac;  // damage in the middle of the frames
+  for (size_t i = flipped.size() / 2; i < flipped.size() / 2 + 64; ++i) flipped[i] = char(~flipped[i]);
+  const std::string unknown = "not a sound file of a format we read";
 
   struct Case {
     const char* name;
     std::string bytes;
     AudioType type;
-    std::string reason;
+    std::string reason;  // "" for a damaged file: libsndfile's own words follow "damaged sound file ("
   } cases[] = {
       {"cut.wav", wav.substr(0, wav.size() - 100), AudioType::WAV, "WAV file is cut short"},
+      {"header.wav", wav.substr(0, 30), AudioType::WAV, "WAV file is cut short"},
+      {"lying.wav", lyingWav, AudioType::WAV, "WAV file is cut short"},
       {"nodata.wav", noData, AudioType::WAV, "WAV file has no sound data"},
-      {"badfmt.wav", badFmt, AudioType::WAV, "WAV format block is damaged"},
+      {"badfmt.wav", badFmt, AudioType::WAV, ""},
+      {"many.wav", manyChannels, AudioType::WAV, "sound has 16 channels; at most 8 are played"},
       {"long.wav", longWav, AudioType::WAV, "sound is longer than the 10 minute limit"},
       {"cut.ogg", ogg.substr(0, ogg.size() * 2 / 3), AudioType::OGGVORBIS, "Ogg file is cut short"},
       {"headers.ogg", ogg.substr(0, 200), AudioType::OGGVORBIS, "Ogg file is cut short"},
-      {"noise.mp3", random, AudioType::MPEG, "not an MPEG audio file"},
-      {"noise.wav", random, AudioType::WAV, "not a WAV file"},
-      {"noise.ogg", random, AudioType::OGGVORBIS, "not an Ogg Vorbis file"},
-      {"song.m4a", m4a, AudioType::MPEG, "not an MPEG audio file"},
+      {"cut.opus", opus.substr(0, opus.size() / 2), AudioType::MPEG, "Ogg file is cut short"},
+      {"header.flac", flac.substr(0, 30), AudioType::MPEG, ""},
+      {"noise.mp3", random, AudioType::MPEG, unknown},
+      {"noise.wav", random, AudioType::WAV, unknown},
+      {"noise.ogg", random, AudioType::OGGVORBIS, unknown},
+      {"song.m4a", m4a, AudioType::MPEG, unknown},
+      {"picture.mp3", std::string("\x89PNG\r\n\x1a\n", 8) + random, AudioType::MPEG, unknown},
       {"empty.mp3", "", AudioType::MPEG, "the file is empty"},
+      {"mp3head.mp3", mp3.substr(0, 3), AudioType::MPEG, unknown},
   };
   for (auto& c : cases) {
     auto path = dir.file(c.name);
     writeFile(path, c.bytes);
     auto loaded = loadAudioFile(path, c.type);
     EXPECT_FALSE(loaded) << c.name;
-    EXPECT_EQ(loaded.error(), "\"" + path + "\": " + c.reason) << c.name;
+    const std::string& why = loaded.error();
+    EXPECT_EQ(why.find('\n'), std::string::npos) << c.name << ": one line";
+    if (c.reason.empty()) {
+      EXPECT_EQ(why.rfind("\"" + path + "\": damaged sound file (", 0), 0u) << c.name << ": " << why;
+    } else {
+      EXPECT_EQ(why, "\"" + path + "\": " + c.reason) << c.name;
+    }
+  }
+  // Damage inside the frames: what decodes plays or the file is refused; either way one line and no crash.
+  writeFile(dir.file("flipped.flac"), flipped);
+  auto damaged = loadAudioFile(dir.file("flipped.flac"), AudioType::MPEG);
+  if (!damaged) {
+    EXPECT_EQ(damaged.error().find('\n'), std::string::npos);
   }
   auto loaded = loadAudioFile(dir.file("gone.wav"), AudioType::WAV);
   EXPECT_FALSE(loaded);
@@ -158,7 +205,9 @@ TEST_F(AudioFileTest, ACutMp3DecodesWhatIsWhole) {
   writeFile(dir.file("cut.mp3"), mp3.substr(0, mp3.size() / 2));
   auto clip = loadAudioFile(dir.file("cut.mp3"), AudioType::MPEG);
   ASSERT_TRUE(clip) << clip.error();
-  EXPECT_NEAR((*clip)->length(), 0.5, 0.1);
+  // The decoder drops the last frames it cannot finish; most of the half is there.
+  EXPECT_GT((*clip)->length(), 0.35);
+  EXPECT_LT((*clip)->length(), 0.55);
 }
 
 TEST_F(AudioFileTest, AnMp3WithALargeTagInFrontDecodes) {

@@ -11,6 +11,7 @@
 #include "game/creation/PopCreationHandler.h"
 #include "support/HeldAudioLoader.h"
 #include "support/PaintingScene.h"
+#include "support/PictureWait.h"
 
 using namespace game;
 
@@ -24,6 +25,7 @@ struct FilePickHandlerLoading {
 
 using namespace testing_support;
 using media_test::writeFile;
+using testing_support::framesUntilPicturesDone;
 
 namespace {
 
@@ -114,7 +116,7 @@ TEST_F(FilePick, AFailedLoadLogsItsErrorAndKeepsThePopSound) {
   } cases[] = {
       {file("missing.wav"), "File not found: \"" + file("missing.wav") + "\""},
       {scene.dir.path().string(), "\"" + scene.dir.path().string() + "\" is a folder, not a file"},
-      {noise, "\"" + noise + "\": not an MPEG audio file"},
+      {noise, "\"" + noise + "\": not a sound file of a format we read"},
       {"", "No file path given"},
   };
   for (auto& c : cases) {
@@ -216,17 +218,20 @@ TEST_F(FilePick, BadPicturesGiveNothingWithAReasonAndImageNotFound) {
     if (!c.bytes.empty()) writeFile(c.path, c.bytes);
     scene.engine.prefs().setString(DataBase::Key("POP_BG_FILE_PATH", n), c.path);
     scene.engine.log().takeNew();
-    EXPECT_FALSE(scene.files->LoadingImage(n));
+    auto sprite = scene.files->LoadingImage(n);
+    framesUntilPicturesDone(scene.engine);
+    ASSERT_TRUE(sprite);
+    EXPECT_FALSE(sprite->texture) << c.path;
     auto lines = scene.engine.log().takeNew();
-    ASSERT_EQ(lines.size(), 3u) << c.path;
+    ASSERT_EQ(lines.size(), 2u) << c.path;
     EXPECT_EQ(lines[0], "Loading Image of " + c.path);
+    EXPECT_EQ(lines[1].rfind("Image Not Found: ", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find(c.reason), std::string::npos) << lines[1];
-    EXPECT_EQ(lines[2], "Image Not Found");
     ++n;
   }
 }
 
-TEST_F(FilePick, PicturesWithAwkwardPathsLoadAtTheirOwnSize) {
+TEST_F(FilePick, PicturesWithAwkwardPathsLoadAtTheirOwnSizeWhenItIsShown) {
   int n = 0;
   for (std::string name : {"my photo.png", "it's \"here\".png", "\xE5\x86\x99\xE7\x9C\x9F \xC3\xA9t\xC3\xA9.png"}) {
     auto path = file(name);
@@ -234,6 +239,8 @@ TEST_F(FilePick, PicturesWithAwkwardPathsLoadAtTheirOwnSize) {
     scene.engine.prefs().setString(DataBase::Key("POP_BG_FILE_PATH", n), path);
     auto sprite = scene.files->LoadingImage(n);
     ASSERT_TRUE(sprite) << name;
+    framesUntilPicturesDone(scene.engine);
+    ASSERT_TRUE(sprite->texture) << name;
     EXPECT_EQ(sprite->texture->width, 700) << "full size, not scaled";
     EXPECT_EQ(sprite->texture->height, 300);
     ++n;

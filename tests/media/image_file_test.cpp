@@ -129,7 +129,7 @@ TEST_F(ImageFileTest, BadFilesGiveNothingAndOneClearLine) {
   };
   std::vector<Case> cases = {
       {"truncated.png", png.substr(0, png.size() / 2), "damaged"},
-      {"header only.png", fakeHeader, "damaged"},
+      {"header only.png", fakeHeader, "cut short"},
       {"random.png", random, "not a picture"},
       {"text.png", "hello, this is not a picture", "not a picture"},
       {"empty.png", "", "no picture data"},
@@ -190,7 +190,7 @@ namespace {
 
 // A 32 x 16 JPEG in four flat quadrants (red, green / blue, white) with an
 // EXIF orientation, as a phone camera writes it.
-std::string orientedJpeg(int orientation) {
+std::string orientedJpeg(int orientation, bool bigEndian = true) {
   std::vector<uint8_t> px(32 * 16 * 4, 255);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 32; ++x) {
@@ -205,10 +205,17 @@ std::string orientedJpeg(int orientation) {
     static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size));
   };
   stbi_write_jpg_to_func(append, &jpeg, 32, 16, 4, px.data(), 95);
-  // APP1: "Exif\0\0", a big-endian TIFF header, one IFD entry 0x0112 (SHORT).
-  std::string tiff("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 26);
-  tiff[18] = char(orientation >> 8);
-  tiff[19] = char(orientation & 0xFF);
+  // APP1: "Exif\0\0", a TIFF header in either byte order, one IFD entry 0x0112 (SHORT).
+  std::string tiff;
+  if (bigEndian) {
+    tiff = std::string("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 26);
+    tiff[18] = char(orientation >> 8);
+    tiff[19] = char(orientation & 0xFF);
+  } else {
+    tiff = std::string("II\x2a\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\0\0\0\0\0\0\0\0", 26);
+    tiff[18] = char(orientation & 0xFF);
+    tiff[19] = char(orientation >> 8);
+  }
   std::string app1 = std::string("Exif\0\0", 6) + tiff;
   size_t len = app1.size() + 2;
   std::string segment = std::string("\xFF\xE1", 2) + char(len >> 8) + char(len & 0xFF) + app1;
@@ -227,20 +234,22 @@ TEST(ImageDecode, PhotosAreTurnedAsTheirExifOrientationSays) {
     int orientation, width, height;
     std::string quadrants;  // top left, top right, bottom left, bottom right
   } cases[] = {
-      {1, 32, 16, "RGBW"}, {2, 32, 16, "GRWB"}, {3, 32, 16, "WBGR"}, {4, 32, 16, "BWRG"},
-      {6, 16, 32, "BRWG"}, {8, 16, 32, "GWRB"}, {9, 32, 16, "RGBW"},  // out of range: as stored
+      {1, 32, 16, "RGBW"}, {2, 32, 16, "GRWB"}, {3, 32, 16, "WBGR"}, {4, 32, 16, "BWRG"}, {5, 16, 32, "RBGW"},
+      {6, 16, 32, "BRWG"}, {7, 16, 32, "WGBR"}, {8, 16, 32, "GWRB"}, {9, 32, 16, "RGBW"},  // out of range: as stored
   };
-  for (auto& c : cases) {
-    auto loaded = engine::decodeImageToTexture(orientedJpeg(c.orientation), "photo");
-    ASSERT_TRUE(loaded) << c.orientation << loaded.error();
-    auto t = *loaded;
-    ASSERT_EQ(t->width, c.width) << c.orientation;
-    ASSERT_EQ(t->height, c.height) << c.orientation;
-    int qx = c.width / 4, qy = c.height / 4;
-    std::string got{colourAt(*t, qx, qy), colourAt(*t, 3 * qx, qy), colourAt(*t, qx, 3 * qy),
-                    colourAt(*t, 3 * qx, 3 * qy)};
-    EXPECT_EQ(got, c.quadrants) << "orientation " << c.orientation;
-  }
+  for (bool bigEndian : {true, false})
+    for (auto& c : cases) {
+      SCOPED_TRACE(bigEndian ? "MM" : "II");
+      auto loaded = engine::decodeImageToTexture(orientedJpeg(c.orientation, bigEndian), "photo");
+      ASSERT_TRUE(loaded) << c.orientation << loaded.error();
+      auto t = *loaded;
+      ASSERT_EQ(t->width, c.width) << c.orientation;
+      ASSERT_EQ(t->height, c.height) << c.orientation;
+      int qx = c.width / 4, qy = c.height / 4;
+      std::string got{colourAt(*t, qx, qy), colourAt(*t, 3 * qx, qy), colourAt(*t, qx, 3 * qy),
+                      colourAt(*t, 3 * qx, 3 * qy)};
+      EXPECT_EQ(got, c.quadrants) << "orientation " << c.orientation;
+    }
 }
 
 TEST(ImageDecode, DamagedExifIsIgnored) {

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "game/toy/AppearanceList.h"
 #include "support/PaintingScene.h"
+#include "support/PictureWait.h"
 
 using namespace game;
 
@@ -127,6 +128,7 @@ TEST_F(Painting, AGalleryPictureIsShownWhole) {
   scene.paint(toy, 0);
   auto sprite = scene.background->sprite;
   ASSERT_TRUE(sprite);
+  testing_support::framesUntilPicturesDone(scene.engine);
   ASSERT_TRUE(sprite->texture);
   EXPECT_EQ(sprite->texture->width, 30);
   EXPECT_EQ(sprite->texture->height, 20);
@@ -144,11 +146,13 @@ TEST_F(Painting, ADeletedGalleryPictureShowsNoneAndTheToyIsStillPainted) {
   scene.saveToy(0, 2, -1, 1, "5?6?", "", "", "", path);
   scene.engine.log().takeNew();
   scene.paint(toy, 0);
-  EXPECT_FALSE(scene.background->sprite);
+  testing_support::framesUntilPicturesDone(scene.engine);
+  ASSERT_TRUE(scene.background->sprite);
+  EXPECT_FALSE(scene.background->sprite->texture) << "the catalogue picture is replaced by an empty one";
   auto lines = scene.engine.log().takeNew();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.front(), "Loading Image of " + path);
-  EXPECT_EQ(lines.back(), "Image Not Found");
+  EXPECT_EQ(lines.back(), "Image Not Found: File not found: \"" + path + "\"");
   EXPECT_EQ(materialsOf(toy.ringFronts), (std::vector<std::string>{M(5), M(6)}));
   EXPECT_EQ(scene.sound->PopClip->name, "Pop1");
   scene.engine.frame(1.0f / 60);  // and the game goes on

@@ -96,6 +96,50 @@ TEST_F(Adventure, NoToyTwiceInARowOverManyLevelsAndAcrossGames) {
   EXPECT_GT(repeatsOfBackground, 0);                           // and they may repeat
 }
 
+// Given a difficulty for each toy, a level draws from five toys in order of
+// difficulty, the five easiest at level 1, one step harder each level, and
+// the five hardest from then on; the draw is still random among them and
+// never repeats a toy.
+TEST(AdventureDifficulty, LaterLevelsDrawHarderToys) {
+  Engine engine;
+  playtest::PlayOptions options;
+  options.toys.clear();
+  // Twelve toys, listed out of order of difficulty (their bubble counts).
+  const int sizes[12] = {7, 2, 11, 4, 9, 1, 12, 3, 10, 5, 8, 6};
+  for (int n : sizes) options.toys.push_back({n, 1});
+  playtest::PlayScene scene;
+  engine.registerScene("Game", [&](Scene& s) { scene = playtest::buildPlayScene(s, options); });
+  engine.openScene("Game");
+  engine.frame(kDt);
+  AdventureGameHandler& adv = *scene.adventure;
+  for (int n : sizes) adv.AdventureDifficulty.push_back(n);
+  adv.random.seed(7);
+  std::set<int> seenAtFirst, seenLate;
+  int last = -1;
+  for (int game = 0; game < 30; ++game) {
+    adv.StartAdventureMode();
+    for (int level = 1; level <= 12; ++level) {
+      ASSERT_EQ(adv.LevelNumber, level);
+      ASSERT_EQ(scene.models->children().size(), 1u);
+      const int toy = std::stoi(scene.models->child(0)->name.substr(3));
+      const int difficulty = sizes[toy];  // ranks 1..12 here
+      const int easiest = std::min(level, 12 - AdventureGameHandler::kLevelChoice + 1);
+      EXPECT_GE(difficulty, easiest) << "level " << level;
+      EXPECT_LT(difficulty, easiest + AdventureGameHandler::kLevelChoice) << "level " << level;
+      EXPECT_NE(toy, last);
+      last = toy;
+      if (level == 1) seenAtFirst.insert(difficulty);
+      if (level == 12) seenLate.insert(difficulty);
+      adv.ModelCompletedSuccess();
+      engine.frame(kDt);
+    }
+    adv.GoToHome();
+    engine.frame(kDt);
+  }
+  EXPECT_EQ(seenAtFirst, (std::set<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(seenLate, (std::set<int>{8, 9, 10, 11, 12}));
+}
+
 TEST_F(Adventure, TwiceNActionsCompleteTheToyAndTheNextLevelStartsAtOnceWithItsFullTime) {
   adv().StartAdventureMode();
   engine.frame(kDt);

@@ -6,6 +6,7 @@
 #include "engine/store/Config.h"
 #include "game/creation/DataBase.h"
 #include "play/PlayFixture.h"
+#include "support/PictureWait.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -76,6 +77,7 @@ TEST_F(Relax, BuiltInToyAfterASavedOneWithAGalleryPictureGetsBackgroundZeroAndTh
   DataBase::PopIncrement();
   scene.pops->PlayMyPopModel(0);
   ASSERT_NE(scene.background->sprite, nullptr);
+  testing_support::framesUntilPicturesDone(engine);
   ASSERT_NE(scene.background->sprite->texture, nullptr);
   EXPECT_EQ(scene.background->sprite->texture->width, 4);
   EXPECT_EQ(scene.shell.sound->PopClip, scene.shell.sound->all_sound_list[2]);

@@ -1,5 +1,6 @@
 // A store file that cannot be read is kept under another name and replaced
-// by a fresh one, with one log line; nothing stored is lost silently.
+// by a fresh one holding every key still readable, with one log line and a
+// notice for the player; nothing stored is lost silently.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -39,6 +40,42 @@ struct DamageFixture : ::testing::Test {
     EXPECT_TRUE(s->setInt("after", 42));
     s.reset();
     EXPECT_EQ(openSqlitePrefs(file)->getInt("after"), 42);
+  }
+
+  // Fills a store with `count` keys of `size`-byte values and closes it.
+  void fill(int count, size_t size) {
+    auto s = openSqlitePrefs(file);
+    PrefsTransaction group(*s);
+    for (int i = 0; i < count; ++i) s->setString(key(i), value(i, size));
+    group.commit();
+  }
+  static std::string key(int i) { return "key" + std::to_string(1000 + i); }
+  static std::string value(int i, size_t size) { return std::string(size, char('a' + i % 26)); }
+
+  // The reopened store holds only keys it was given, each with its value,
+  // at least `atLeast` of them; the line and the notice say so on one line.
+  void expectRescued(int count, size_t size, size_t atLeast) {
+    auto s = openSqlitePrefs(file);
+    auto rows = s->all();
+    EXPECT_GE(rows.size(), atLeast);
+    EXPECT_LE(rows.size(), size_t(count));
+    for (int i = 0; i < count; ++i) {
+      auto it = rows.find(key(i));
+      if (it != rows.end()) {
+        EXPECT_EQ(std::get<std::string>(it->second), value(i, size)) << key(i);
+      }
+    }
+    EXPECT_NE(s->notice().find(std::to_string(rows.size()) + " entries were rescued"), std::string::npos)
+        << s->notice();
+    EXPECT_TRUE(s->setInt("after", 42));
+    s.reset();
+    EXPECT_EQ(openSqlitePrefs(file)->getInt("after"), 42);
+    expectOneLineAndAside();
+    auto lines = prefsLog();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find(std::to_string(rows.size()) + " keys were rescued"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find('\n'), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(file.string() + ".salvage"));
   }
 
   // Exactly one line, naming the file and where it went; returns that place.
@@ -82,21 +119,18 @@ TEST_F(DamageFixture, GarbageIsKeptAsideAndReplaced) {
   EXPECT_NE(prefsLog().at(0).find("not an SQLite database"), std::string::npos) << prefsLog().at(0);
 }
 
-TEST_F(DamageFixture, ATruncatedDatabaseIsKeptAsideAndReplaced) {
-  {
-    auto s = openSqlitePrefs(file);
-    const std::string value(300, 'v');
-    for (int i = 0; i < 300; ++i) s->setString("key" + std::to_string(i), value);
-  }
+TEST_F(DamageFixture, ATruncatedDatabaseKeepsTheKeysOfItsFirstHalf) {
+  fill(300, 300);
   ASSERT_FALSE(fs::exists(file.string() + "-wal"));  // all of it is in the file itself
   auto size = fs::file_size(file);
   ASSERT_GT(size, 8 * 4096u);
   fs::resize_file(file, size / 2);
   const std::string truncated = readFile(file);
 
-  expectFreshAndWorking();
-  fs::path aside = expectOneLineAndAside();
-  EXPECT_TRUE(readFile(aside) == truncated) << "size " << readFile(aside).size();
+  expectRescued(300, 300, 100);
+  auto aside = keptAside();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(readFile(aside[0]) == truncated) << "size " << readFile(aside[0]).size();
 }
 
 TEST_F(DamageFixture, AFolderInTheWayIsKeptAsideAndReplaced) {
@@ -151,17 +185,75 @@ TEST_F(DamageFixture, AnEmptyFileIsAnEmptyStore) {
   EXPECT_TRUE(keptAside().empty());
 }
 
-TEST_F(DamageFixture, ATornPageIsKeptAsideAndReplaced) {
+// One torn page costs the keys on it, never the keys after it: not the
+// first page (the file's header and its schema), not the table's root.
+TEST_F(DamageFixture, ATornPageCostsOnlyTheKeysOnIt) {
+  struct Case {
+    const char* what;
+    size_t page;     // 0-based
+    size_t offset;   // into the page
+    size_t atLeast;  // keys still there, of 300
+  } cases[] = {
+      {"the file header", 0, 0, 300},
+      {"the schema", 0, 100, 300},
+      {"the table's root", 1, 0, 290},  // its few dividing rows are on it
+      {"a leaf", 3, 0, 285},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    engine.log().clear();
+    fill(300, 300);
+    std::string bytes = readFile(file);
+    ASSERT_GT(bytes.size(), 6 * 4096u);
+    for (size_t i = 0; i < 64; ++i) bytes[c.page * 4096 + c.offset + i] = static_cast<char>(0xA5);
+    writeFile(file, bytes);
+    expectRescued(300, 300, c.atLeast);
+    auto aside = keptAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(readFile(aside[0]) == bytes);
+  }
+}
+
+// Long values run on over overflow pages; deleted keys whose pages went to
+// the free list stay deleted.
+TEST_F(DamageFixture, LongValuesComeBackWholeAndDeletedKeysStayDeleted) {
+  fill(60, 9000);
   {
     auto s = openSqlitePrefs(file);
-    const std::string value(300, 'v');
-    for (int i = 0; i < 300; ++i) s->setString("key" + std::to_string(i), value);
+    for (int i = 0; i < 30; ++i) s->deleteKey(key(i));
   }
   std::string bytes = readFile(file);
-  ASSERT_GT(bytes.size(), 6 * 4096u);
-  for (size_t i = 0; i < 64; ++i) bytes[3 * 4096 + i] = static_cast<char>(0xA5);
+  for (size_t i = 0; i < 64; ++i) bytes[100 + i] = static_cast<char>(0xA5);  // the schema: raw pages only
   writeFile(file, bytes);
-  expectFreshAndWorking();
-  fs::path aside = expectOneLineAndAside();
-  EXPECT_TRUE(readFile(aside) == bytes);
+  auto s = openSqlitePrefs(file);
+  auto rows = s->all();
+  EXPECT_EQ(rows.size(), 30u);
+  for (int i = 0; i < 60; ++i) {
+    auto it = rows.find(key(i));
+    if (i < 30) {
+      EXPECT_TRUE(it == rows.end()) << key(i) << " came back";
+    } else if (it == rows.end()) {
+      ADD_FAILURE() << key(i) << " was lost";
+    } else {
+      EXPECT_EQ(std::get<std::string>(it->second), value(i, 9000)) << key(i);
+    }
+  }
+}
+
+// Integers keep their type and sign through the raw pages.
+TEST_F(DamageFixture, IntegersOfEveryWidthAreRescued) {
+  const int32_t values[] = {0, 1, -1, 127, -128, 32767, -40000, 8388607, -8388608, 2147483647, -2147483647 - 1};
+  {
+    auto s = openSqlitePrefs(file);
+    for (size_t i = 0; i < std::size(values); ++i) s->setInt("int" + std::to_string(i), values[i]);
+    s->setString("text", "a text");
+  }
+  std::string bytes = readFile(file);
+  for (size_t i = 0; i < 64; ++i) bytes[100 + i] = static_cast<char>(0xA5);  // the schema is gone
+  writeFile(file, bytes);
+  auto s = openSqlitePrefs(file);
+  for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(s->getInt("int" + std::to_string(i), 99), values[i]) << i;
+  EXPECT_EQ(s->getString("text"), "a text");
 }

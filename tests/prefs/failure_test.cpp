@@ -125,6 +125,50 @@ TEST(StoreFailure, AReadOnlyFileReadsAndRefusesWrites) {
   EXPECT_EQ(s->all().size(), 1u);
 }
 
+// A data folder that cannot be written (a read-only mount, a changed owner):
+// the saved toys still show, writes are refused, the player is told, and
+// once the folder can be written again everything is there as it was.
+TEST(StoreFailure, AReadOnlyFolderShowsWhatIsStoredAndKeepsIt) {
+  TempDir dir(fs::temp_directory_path());
+  fs::create_directory(dir / "data");
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod((dir / "data").c_str(), 0777);
+  fs::path file = prefsFile(dir / "data");
+  {
+    Engine engine;
+    auto s = openSqlitePrefs(file);
+    s->setInt("kept", 7);
+    s->setString("toy", "a saved toy");
+  }
+  ASSERT_FALSE(fs::exists(file.string() + "-wal"));
+  ::chmod(file.c_str(), 0666);
+  ::chmod((dir / "data").c_str(), 0555);
+  const std::string before = prefs_test::readFile(file);
+  expectChildPassed(inChild([&] {
+    if (!becomeOrdinaryUser()) return kSkip;
+    Engine engine;
+    auto s = openSqlitePrefs(file);
+    CHILD_CHECK(s->getInt("kept") == 7);
+    CHILD_CHECK(s->getString("toy") == "a saved toy");
+    CHILD_CHECK(s->all().size() == 2);
+    CHILD_CHECK(s->notice().find("read-only") != std::string::npos);
+    CHILD_CHECK(prefsLogLines(engine) == 1);
+    CHILD_CHECK(lastLine(engine).find(file.string()) != std::string::npos);
+    CHILD_CHECK(!s->setInt("kept", 8));
+    CHILD_CHECK(s->getInt("kept") == 7);
+    CHILD_CHECK(prefsLogLines(engine) == 2);  // the refused write, once
+    return 0;
+  }));
+  ::chmod((dir / "data").c_str(), 0777);
+  EXPECT_TRUE(prefs_test::readFile(file) == before);
+  Engine engine;
+  auto s = openSqlitePrefs(file);
+  EXPECT_TRUE(s->notice().empty()) << s->notice();
+  EXPECT_EQ(s->getInt("kept"), 7);
+  EXPECT_EQ(s->getString("toy"), "a saved toy");
+  EXPECT_TRUE(s->setInt("kept", 8));
+}
+
 TEST(StoreFailure, AFullDiskLosesNoWriteSilently) {
   TempDir dir;
   fs::path file = prefsFile(dir.path());

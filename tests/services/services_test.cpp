@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/media/ImageDecode.h"
 #include "support/ServicesProcess.h"
 #include "support/TempDir.h"
 
@@ -98,6 +97,17 @@ TEST_F(ServicesTest, WrongCodesAndBadInputChangeNothing) {
       {"/lb/readcode/pipe/-1/10", 400},
       {"/lb/readcode/pipe/a/b", 400},
       {"/nothing/here", 404},
+      // Names that would be served back as something else than text.
+      {"/lb/write-code_0123/add/A%0dB/1", 400},            // CR
+      {"/lb/write-code_0123/add/A%00B/1", 400},            // NUL
+      {"/lb/write-code_0123/add/%1b%5b2J%1b%5bH/1", 400},  // a terminal's escape
+      {"/lb/write-code_0123/add/A%7fB/1", 400},            // DEL
+      {"/lb/write-code_0123/add/A%c2%85B/1", 400},         // C1 (next line)
+      {"/lb/write-code_0123/add/A%ffB/1", 400},            // not UTF-8
+      {"/lb/write-code_0123/add/A%c3/1", 400},             // cut short
+      {"/lb/write-code_0123/add/%c0%af/1", 400},           // overlong "/"
+      {"/lb/write-code_0123/add/%ed%a0%80/1", 400},        // a surrogate
+      {"/lb/write-code_0123/add/%f4%90%80%80/1", 400},     // past U+10FFFF
   };
   for (auto& c : cases) {
     auto r = get(c.path);
@@ -105,7 +115,9 @@ TEST_F(ServicesTest, WrongCodesAndBadInputChangeNothing) {
     EXPECT_EQ(r->status, c.status) << c.path << " " << r->body;
   }
   EXPECT_EQ(list(), before);
-  add(std::string(128, 'n'), "2");  // the longest name still fits
+  add(std::string(128, 'n'), "2");            // the longest name still fits
+  add("%e2%9c%93+%f0%9f%8e%88+%c3%a9", "3");  // text from beyond ASCII is welcome
+  EXPECT_NE(list().find("\xe2\x9c\x93 \xf0\x9f\x8e\x88 \xc3\xa9|3\n"), std::string::npos);
 }
 
 TEST_F(ServicesTest, RowsSurviveARestart) {
@@ -127,25 +139,37 @@ TEST_F(ServicesTest, IpEchoAndGeolocation) {
   auto outside = get("/geo/8.8.8.8/json/");
   EXPECT_EQ(outside->status, 404);
   EXPECT_FALSE(nlohmann::json::parse(outside->body).contains("country_name"));
-  EXPECT_EQ(get("/geo/not-an-ip/json/")->status, 400);
+  // The whole segment is the address, not what comes before a NUL or a space.
+  for (const char* bad : {"not-an-ip", "127.0.0.1%00", "127.0.0.1%00x", "127.0.0.1%20", "%3a%3a1%00"})
+    EXPECT_EQ(get(std::string("/geo/") + bad + "/json/")->status, 400) << bad;
 }
 
-TEST_F(ServicesTest, FlagsAreStablePngBadgesPerName) {
-  auto a = get("/flags/png/United%20States");
-  auto b = get("/flags/png/United%20States");
-  auto c = get("/flags/png/Germany");
-  ASSERT_TRUE(a && b && c);
-  EXPECT_EQ(a->get_header_value("Content-Type"), "image/png");
-  EXPECT_EQ(a->body, b->body);
-  EXPECT_NE(a->body, c->body);
-  auto loaded = engine::decodeImageToTexture(a->body);
-  ASSERT_TRUE(loaded) << loaded.error();
-  auto tex = *loaded;
-  EXPECT_EQ(tex->width, 120);
-  EXPECT_EQ(tex->height, 80);
-  EXPECT_EQ(tex->rgba[3], 0);                          // rounded corner
-  EXPECT_EQ(tex->rgba[(40 * 120 + 60) * 4 + 3], 255);  // solid middle
-  EXPECT_EQ(get("/flags/png/" + std::string(200, 'x'))->status, 400);
+TEST_F(ServicesTest, AnswersPagesOfAnyOrigin) {
+  httplib::Headers origin = {{"Origin", "https://game.example"}};
+  auto r = client->Get("/lb/readcode/pipe", origin);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "*");
+  EXPECT_EQ(client->Get("/nothing", origin)->get_header_value("Access-Control-Allow-Origin"), "*");
+  EXPECT_EQ(client->Get("/flags/png/Chile")->get_header_value("Cross-Origin-Resource-Policy"), "cross-origin");
+
+  auto pre = client->Options("/lb/write-code_0123/add/X/1", {{"Origin", "https://game.example"},
+                                                             {"Access-Control-Request-Method", "GET"},
+                                                             {"Access-Control-Request-Headers", "x-requested-with"}});
+  ASSERT_TRUE(pre);
+  EXPECT_EQ(pre->status, 204);
+  EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), "*");
+  EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("GET"), std::string::npos);
+  EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Headers"), "x-requested-with");
+  EXPECT_EQ(list(), "");  // a preflight adds nothing
+
+  auto post = client->Post("/lb/write-code_0123/add/X/1", "", "text/plain");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 405);
+  EXPECT_EQ(list(), "");
+  auto head = client->Head("/lb/readcode/pipe");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_TRUE(head->body.empty());
 }
 
 TEST(ServicesStart, BadSettingsStopTheStartWithOneLine) {
@@ -185,7 +209,7 @@ TEST(ServicesStart, BadFlagsExitWithTwoAndSayWhich) {
       {{"--data-dir", data, "--listen", "nohost"}, 2, "popit-services: --listen wants HOST:PORT, not \"nohost\""},
       {{"-h", "--bogus"},
        0,
-       "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID]"},
+       "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID] [--web DIR]"},
   };
   for (auto& c : cases) {
     ServicesProcess p(c.args);

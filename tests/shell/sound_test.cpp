@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <map>
 
 #include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
@@ -211,5 +212,132 @@ TEST(SoundSwitch, TheSwitchSurvivesARestartOfTheStore) {
     GameRun third(openSqlitePrefs(file));
     EXPECT_TRUE(SoundHandler::isSoundOn());
     EXPECT_EQ(third.mutes(), kNoneMuted);
+  }
+}
+
+namespace {
+
+// `n` pops of one bubble width and side, with what the pop source heard.
+std::vector<PlayedSound> popsOf(GameRun& run, int n, float width, bool pushedBack) {
+  size_t before = run.playedOn(run.sh.pop).size();
+  for (int i = 0; i < n; ++i) run.sh.sound->PlayPopSound(width, pushedBack);
+  auto all = run.playedOn(run.sh.pop);
+  return {all.begin() + long(before), all.end()};
+}
+
+float meanPitch(const std::vector<PlayedSound>& pops) {
+  float sum = 0;
+  for (auto& p : pops) sum += p.voice.pitch;
+  return sum / float(pops.size());
+}
+
+}  // namespace
+
+TEST(PopVoices, EachPopIsALittleOffTheLastWithinBounds) {
+  GameRun run;
+  auto pops = popsOf(run, 200, SoundHandler::kReferenceBubble, false);
+  ASSERT_EQ(pops.size(), 200u);
+  float lowest = 2, highest = 0, quietest = 2;
+  for (size_t i = 0; i < pops.size(); ++i) {
+    const Voice& v = pops[i].voice;
+    EXPECT_GE(v.pitch, 1 - SoundHandler::kPitchJitter);
+    EXPECT_LE(v.pitch, 1 + SoundHandler::kPitchJitter);
+    EXPECT_GE(v.volume, SoundHandler::kVolumeLow);
+    EXPECT_LE(v.volume, 1.0f);
+    if (i > 0) {
+      EXPECT_NE(v.pitch, pops[i - 1].voice.pitch) << "no two presses in a row alike";
+    }
+    lowest = std::min(lowest, v.pitch);
+    highest = std::max(highest, v.pitch);
+    quietest = std::min(quietest, v.volume);
+  }
+  // The whole range is used, not one fixed offset.
+  EXPECT_LT(lowest, 1 - SoundHandler::kPitchJitter / 2);
+  EXPECT_GT(highest, 1 + SoundHandler::kPitchJitter / 2);
+  EXPECT_LT(quietest, (1 + SoundHandler::kVolumeLow) / 2);
+  // The clip is the pop clip: this one has no takes.
+  for (auto& p : pops) EXPECT_EQ(p.clip, "PopDefault");
+}
+
+TEST(PopVoices, BiggerBubblesSoundDeeperAndPushesBackSofter) {
+  struct Case {
+    float width;
+    float pitch;  // the mean pitch, before each pop's own variation
+  } cases[] = {
+      {SoundHandler::kReferenceBubble, 1.0f},
+      {SoundHandler::kReferenceBubble * 1.44f, 1 / 1.2f},  // a fifth or so lower
+      {SoundHandler::kReferenceBubble / 1.21f, 1.1f},
+      {SoundHandler::kReferenceBubble * 10, SoundHandler::kSizePitchLow},  // bounded both ways
+      {SoundHandler::kReferenceBubble / 10, SoundHandler::kSizePitchHigh},
+      {0.0f, 1.0f},  // not known: the clip's own pitch
+  };
+  GameRun run;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    auto front = popsOf(run, 300, c.width, false);
+    EXPECT_NEAR(meanPitch(front), c.pitch, 0.01f);
+    auto back = popsOf(run, 300, c.width, true);
+    EXPECT_NEAR(meanPitch(back), c.pitch * SoundHandler::kPushBackPitch, 0.01f);
+    for (auto& p : back) EXPECT_LE(p.voice.volume, SoundHandler::kPushBackVolume);
+    for (auto& p : front) EXPECT_GE(p.voice.volume, SoundHandler::kVolumeLow);
+  }
+}
+
+TEST(PopVoices, APopWithTakesSoundsThemAllAndNeverOneTwiceRunning) {
+  GameRun run;
+  auto& s = *run.sh.sound;
+  std::vector<std::shared_ptr<AudioClip>> takes{s.PopClip};
+  for (int i = 2; i <= 6; ++i) takes.push_back(shelltest::clip("PopDefault " + std::to_string(i), 0.2));
+  s.pop_takes.push_back({s.PopClip, takes});
+  auto pops = popsOf(run, 120, 0, false);
+  std::map<std::string, int> heard;
+  for (size_t i = 0; i < pops.size(); ++i) {
+    ++heard[pops[i].clip];
+    if (i > 0) {
+      EXPECT_NE(pops[i].clip, pops[i - 1].clip) << i;
+    }
+  }
+  EXPECT_EQ(heard.size(), 6u);
+  for (auto& [name, n] : heard) EXPECT_GE(n, 10) << name << ": each take has its turn";
+
+  // Another pop sound, one the player chose from a file, has no takes: it
+  // plays itself, varied only in pitch and loudness.
+  auto mine = shelltest::clip("my pop.wav", 0.2);
+  s.SetCustomPopSound(mine);
+  for (auto& p : popsOf(run, 5, 0, false)) EXPECT_EQ(p.clip, "my pop.wav");
+  s.SetDefaultPopSound();
+  EXPECT_EQ(popsOf(run, 1, 0, false).at(0).clip.rfind("PopDefault", 0), 0u);
+}
+
+namespace {
+// A store that counts the integers written to it.
+struct CountingPrefs : MemoryPrefs {
+  int writes = 0;
+  bool setInt(const std::string& key, int32_t value) override {
+    ++writes;
+    return MemoryPrefs::setInt(key, value);
+  }
+};
+}  // namespace
+
+// A start with the switch already stored as written touches the store for
+// nothing (no write, so no wait for the disk); one that merely reads the
+// same ("MUSIC_" = 2: off) is written back as written.
+TEST(SoundSwitch, AStartWritesTheSwitchOnlyWhenTheStoreLacksItAsWritten) {
+  struct Case {
+    int32_t stored;
+    int writes;
+    int32_t after;
+    bool on;
+  } cases[] = {{0, 0, 0, true}, {1, 0, 1, false}, {2, 1, 1, false}};
+  for (const Case& c : cases) {
+    auto store = std::make_unique<CountingPrefs>();
+    store->MemoryPrefs::setInt("MUSIC_", c.stored);
+    CountingPrefs* counted = store.get();
+    GameRun run(std::move(store));
+    EXPECT_EQ(counted->writes, c.writes) << c.stored;
+    EXPECT_EQ(run.engine.prefs().getInt("MUSIC_"), c.after) << c.stored;
+    EXPECT_EQ(run.mutes(), c.on ? kNoneMuted : kAllMuted) << c.stored;
+    EXPECT_EQ(run.sh.ui->GamePlaySoundBtn->sprite, c.on ? run.sh.ui->SoundOn : run.sh.ui->SoundOff) << c.stored;
   }
 }

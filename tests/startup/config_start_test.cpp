@@ -50,7 +50,7 @@ int start(const std::string& config, std::string& err) {
   o.frames = 2;
   o.config = config;
   std::ostringstream out, errs;
-  int code = app::runGame(o, out, errs);
+  int code = app::runGame(o, out, errs, app::linkedWindowBackEnd());
   err = errs.str();
   return code;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/device/IntentBridge.h"
 #include "engine/device/Services.h"
 
@@ -91,6 +92,20 @@ class RecordingPush : public engine::PushClient {
   void setInFocusDisplaying(Display d) override { calls.push_back("setInFocusDisplaying " + std::to_string(int(d))); }
 };
 
+// A motor that keeps every pulse it is given.
+class RecordingHaptics : public engine::Haptics {
+ public:
+  struct Pulse {
+    float strength;
+    float seconds;
+    long long frame;  // the engine's frame count when it came
+  };
+  bool motor = true;
+  std::vector<Pulse> pulses;
+  bool available() override { return motor; }
+  void pulse(float strength, float seconds) override;
+};
+
 // Each puts a fresh double in place and hands it back; the services own it.
 inline RecordingUrlOpener& installRecordingUrls(engine::Services& services) {
   auto p = std::make_unique<RecordingUrlOpener>();
@@ -104,6 +119,19 @@ inline ScriptedPicker& installScriptedPicker(engine::Services& services) {
   auto& r = *p;
   services.setPicker(std::move(p));
   return r;
+}
+
+inline RecordingHaptics& installRecordingHaptics(engine::Services& services) {
+  auto p = std::make_unique<RecordingHaptics>();
+  auto& r = *p;
+  services.setHaptics(std::move(p));
+  return r;
+}
+
+inline void RecordingHaptics::pulse(float strength, float seconds) {
+  if (!motor) return;
+  long long frame = engine::Engine::hasCurrent() ? engine::Engine::current().time().frameCount : -1;
+  pulses.push_back({strength, seconds, frame});
 }
 
 inline RecordingPush& installRecordingPush(engine::Services& services) {

@@ -1,6 +1,8 @@
 #pragma once
 // The built popit-services program, started on a free loopback port for one
 // test and stopped with it.
+#include <signal.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -33,6 +35,12 @@ class ServicesProcess {
   // Stops the program (SIGTERM) and returns its exit code; a stop waits for
   // the server's kept-alive connections.
   int stop() { return process_.stop(std::chrono::seconds(10)); }
+  // Ends it at once, as a crash or a power switch would: no clean-up.
+  void kill() {
+    process_.sendSignal(SIGKILL);
+    process_.wait(std::chrono::seconds(10));
+  }
+  int pid() const { return process_.pid(); }
   // Waits for the program to end on its own and returns its exit code.
   int wait() {
     if (auto code = process_.wait(std::chrono::seconds(30))) return *code;

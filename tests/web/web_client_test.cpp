@@ -91,6 +91,28 @@ class WebClientTest : public ::testing::Test {
         return true;
       });
     });
+    // Two million rows of a list, sent as they are made.
+    s.Get("/rows", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        for (int i = 0; i < 2000000; i += 1000) {
+          std::string block;
+          for (int j = i; j < i + 1000; ++j) block += "Country " + std::to_string(j) + "|" + std::to_string(j) + "\n";
+          if (!sink.write(block.data(), block.size())) return false;
+        }
+        sink.done();
+        return true;
+      });
+    });
+    s.Get("/rows-whole", [](const httplib::Request&, httplib::Response& res) {
+      static const std::string rows = [] {
+        std::string text;
+        for (int i = 0; i < 20000; ++i) text += "Country " + std::to_string(i) + "|" + std::to_string(i) + "\n";
+        return text;
+      }();
+      res.set_content(rows, "text/plain");  // its length announced: over 300 KB, past the limit
+    });
+    s.Get("/three",
+          [](const httplib::Request&, httplib::Response& res) { res.set_content("a|1\nb|2\nc|3", "text/plain"); });
     s.Get(R"(/echo/.*)", [this](const httplib::Request& req, httplib::Response& res) {
       lastTarget = req.target;
       res.set_content(req.path, "text/plain");
@@ -168,6 +190,40 @@ TEST_F(WebClientTest, OversizedRepliesAreCutOff) {
     EXPECT_FALSE(r->succeeded()) << path;
     EXPECT_EQ(r->error, "Reply larger than 65536 bytes") << path;
     EXPECT_LE(r->body.size(), 64u * 1024u) << path;
+  }
+}
+
+TEST_F(WebClientTest, ARequestsOwnBoundCutsItsReplyShorterThanTheClients) {
+  auto r = web->get(peer.url("/huge"), engine::ReplyLimit{1000, 0});
+  ASSERT_TRUE(pollUntilDone(*web, r));
+  EXPECT_FALSE(r->succeeded());
+  EXPECT_EQ(r->error, "Reply larger than 1000 bytes");
+  EXPECT_LE(r->body.size(), 1000u);
+  // Never more than the client's own limit, whatever a request asks.
+  r = web->get(peer.url("/huge"), engine::ReplyLimit{1u << 30, 0});
+  ASSERT_TRUE(pollUntilDone(*web, r));
+  EXPECT_EQ(r->error, "Reply larger than 65536 bytes");
+}
+
+TEST_F(WebClientTest, AReplyOfLinesEndsOnceTheLinesAskedForHaveCome) {
+  struct Case {
+    const char* path;
+    size_t lines;
+    std::string body;
+  } cases[] = {
+      {"/rows", 10, ""},                // filled in below: the first ten rows of 2 million (past the 64 KB limit)
+      {"/rows-whole", 10, ""},          // the same, its length announced
+      {"/three", 10, "a|1\nb|2\nc|3"},  // fewer lines than asked: the whole reply
+      {"/three", 2, "a|1\nb|2\n"},
+  };
+  for (int i = 0; i < 10; ++i) cases[0].body += "Country " + std::to_string(i) + "|" + std::to_string(i) + "\n";
+  cases[1].body = cases[0].body;
+  for (auto& c : cases) {
+    auto r = web->get(peer.url(c.path), engine::ReplyLimit{0, c.lines});
+    ASSERT_TRUE(pollUntilDone(*web, r));
+    EXPECT_TRUE(r->succeeded()) << c.path << ": " << r->error;
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, c.body) << c.path;
   }
 }
 

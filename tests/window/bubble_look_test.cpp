@@ -222,7 +222,7 @@ class RealToyWindow : public ::testing::TestWithParam<int> {
 
 TEST_P(RealToyWindow, APressedBubbleReadsAsAHollowFrontAndBack) {
   const auto& shape = content::toyShapes()[size_t(GetParam())];
-  tap("Canvas/Menu/Toys/Toy" + std::to_string(GetParam()));
+  tap("Canvas/Menu/Toys/Grid/Toy" + std::to_string(GetParam()));
   frames(20);
   Object* area = engine.find("Canvas/Gameplay/ModelsArea");
   ASSERT_TRUE(area);

@@ -14,11 +14,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "backends/desktop/Process.h"
 #include "backends/sdl/MixerAudio.h"
+#include "backends/sdl/Window.h"
 #include "backends/sdl/WindowDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Audio.h"
 #include "engine/scene/UI.h"
+#include "support/TempDir.h"
 #include "support/WindowScenes.h"
 
 using namespace engine;
@@ -218,33 +221,45 @@ TEST_F(WindowFixture, TheLeftButtonIsThePointer) {
   EXPECT_FALSE(engine.pointer().held);
 }
 
-TEST_F(WindowFixture, TheFirstTouchIsThePointerAndOthersAreIgnored) {
+TEST_F(WindowFixture, EveryFingerPressesTheBubbleUnderItAndTheFirstIsThePointer) {
   Vec2 d = driver->drawableSize();
   Vec2 at = colliderRect(*scene.domes[1]).center();
+  Vec2 second = colliderRect(*scene.domes[3]).center();
+  auto& first = *scene.domes[1]->get<windowtest::PressRecorder>();
+  auto& other = *scene.domes[3]->get<windowtest::PressRecorder>();
   SDL_Event e{};
   e.type = SDL_FINGERDOWN;
   e.tfinger.fingerId = 7;
   e.tfinger.x = at.x / d.x;
   e.tfinger.y = at.y / d.y;
   push(e);
-  SDL_Event other = e;
-  other.tfinger.fingerId = 8;
-  other.tfinger.x = 0.05f;
-  push(other);
+  SDL_Event two = e;
+  two.tfinger.fingerId = 8;
+  two.tfinger.x = second.x / d.x;
+  two.tfinger.y = second.y / d.y;
+  push(two);
   frames(1);
   EXPECT_TRUE(engine.pointer().held);
   EXPECT_NEAR(engine.pointer().position.x, at.x, 1.0f);
-  EXPECT_EQ(scene.domes[1]->get<windowtest::PressRecorder>()->downs, 1);
-  other.type = SDL_FINGERUP;
-  push(other);
+  EXPECT_EQ(first.downs, 1);
+  EXPECT_EQ(other.downs, 1) << "two fingers press two bubbles in the same frame";
+  // The second finger moves on its own and does not carry the pointer.
+  two.type = SDL_FINGERMOTION;
+  two.tfinger.x = 0.02f;
+  push(two);
+  frames(1);
+  EXPECT_NEAR(engine.pointer().position.x, at.x, 1.0f);
+  two.type = SDL_FINGERUP;
+  push(two);
   frames(1);
   EXPECT_TRUE(engine.pointer().held) << "a second finger lifting is not the pointer's release";
+  EXPECT_EQ(engine.touches().size(), 1u);
   e.type = SDL_FINGERUP;
   push(e);
   frames(1);
   EXPECT_FALSE(engine.pointer().held);
-  frames(1);
   EXPECT_FALSE(engine.pointer().present) << "no finger, no pointer over the screen";
+  EXPECT_TRUE(engine.touches().empty());
 }
 
 // Records whether the frame saw the back key.
@@ -310,6 +325,16 @@ TEST_F(WindowFixture, TypedTextGoesToTheFocusedField) {
   for (int y = int(r.y); y < int(r.y + r.h); ++y)
     for (int x = int(r.x); x < int(r.x + r.w); ++x) dark += glm::length(px.at(x, y)) < 0.5f;
   EXPECT_GT(dark, 100) << "the typed text is drawn";
+}
+
+// Under Xvfb there is no motor: the game's pulses go nowhere, quietly, and
+// asking again (as each pop does) looks for a controller only now and then.
+TEST(WindowHaptics, WithNoMotorAPulseGoesNowhere) {
+  auto motor = sdl::openHaptics();
+  ASSERT_NE(motor, nullptr);
+  if (motor->available()) GTEST_SKIP() << "this machine has a vibration motor or a rumbling controller";
+  for (int i = 0; i < 100; ++i) motor->pulse(0.5f, 0.03f);
+  EXPECT_FALSE(motor->available());
 }
 
 TEST(WindowErrors, NoDisplaySaysSo) {
@@ -405,6 +430,48 @@ TEST_F(AudioFixture, ManyMorePopsThanChannelsStillPlayTheNewest) {
   EXPECT_LE(mixer->channelCount(), 256);
 }
 
+TEST_F(AudioFixture, APlaysVoiceSetsItsChannelsLoudnessAndPitch) {
+  pops->volume = 0.8f;
+  pops->playOneShot(clip, {0.5f, 1.0f});
+  auto quiet = mixer->playingChannelsOf(*pops);
+  ASSERT_EQ(quiet.size(), 1u);
+  EXPECT_EQ(mixer->channelVolume(quiet[0]), 51) << "the source's 0.8 times the voice's 0.5 of 128";
+  // Unmuting gives the channel back its own loudness, not the source's.
+  pops->setMute(true);
+  pops->setMute(false);
+  EXPECT_EQ(mixer->channelVolume(quiet[0]), 51);
+
+  // A pitch plays the clip faster: an octave up is half as long. (SDL's
+  // resampler keeps back the clip's last few hundred samples, whatever the rate.)
+  const double atPitch1 = double(mixer->convertedFrames(*clip, 1.0f));
+  EXPECT_NEAR(atPitch1, 48000.0, 1500.0);
+  pops->playOneShot(clip, {1.0f, 2.0f});
+  EXPECT_NEAR(double(mixer->convertedFrames(*clip, 2.0f)) / atPitch1, 0.5, 0.005);
+  pops->playOneShot(clip, {1.0f, 0.8f});
+  EXPECT_NEAR(double(mixer->convertedFrames(*clip, 0.8f)) / atPitch1, 1.25, 0.005);
+  // Pitches closer than a step share one conversion.
+  size_t kept = mixer->convertedCount();
+  pops->playOneShot(clip, {1.0f, 0.8001f});
+  EXPECT_EQ(mixer->convertedCount(), kept);
+}
+
+TEST_F(AudioFixture, AClipMadeOnFirstPlayIsRenderedThenAndHeard) {
+  auto lazy = std::make_shared<AudioClip>();
+  lazy->name = "later";
+  lazy->frames = 4800;
+  int rendered = 0;
+  lazy->render = [&](AudioClip& c) {
+    ++rendered;
+    for (size_t i = 0; i < c.frames; ++i) c.samples.push_back(0.3f * std::sin(float(i) * 0.07f));
+  };
+  EXPECT_NEAR(lazy->length(), 0.1, 1e-9);
+  pops->playOneShot(lazy);
+  pops->playOneShot(lazy);
+  EXPECT_EQ(rendered, 1);
+  EXPECT_EQ(mixer->playingChannelsOf(*pops).size(), 2u);
+  EXPECT_NEAR(double(mixer->convertedFrames(*lazy, 1.0f)), 4800.0, 48.0);
+}
+
 TEST_F(AudioFixture, TheMixerTakesBuffers) {
   long long before = mixer->buffersMixed();
   pops->playOneShot(clip);
@@ -412,6 +479,19 @@ TEST_F(AudioFixture, TheMixerTakesBuffers) {
   for (int i = 0; i < 400 && (mixer->buffersMixed() < before + 3 || mixer->lastOnsetNs() == 0); ++i) SDL_Delay(5);
   EXPECT_GE(mixer->buffersMixed(), before + 3);
   EXPECT_GT(mixer->lastOnsetNs(), 0) << "the tone reached the mix";
+}
+
+// `popit` itself in a window: the window back end is its module, opened
+// beside the program, and the run reaches the first frame of "Game".
+TEST(WindowModule, ThePopitProgramOpensItsWindowThroughTheModule) {
+  testing_support::TempDir dir;
+  auto config = dir.write("popit.toml", "");
+  backends::desktop::Process run;
+  ASSERT_TRUE(run.start({std::string(POPIT_BINARY_DIR) + "/popit", "--until-scene", "Game", "--frames", "100000",
+                         "--data-dir", (dir.path() / "data").string(), "--config", config.string()},
+                        {.captureOutput = true, .joinErrors = true}));
+  EXPECT_EQ(run.wait(std::chrono::seconds(60)), 0) << run.output();
+  EXPECT_NE(run.output().find("drawn Game\n"), std::string::npos) << run.output();
 }
 
 }  // namespace

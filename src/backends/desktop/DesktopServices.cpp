@@ -1,31 +1,35 @@
 #include "backends/desktop/DesktopServices.h"
 
+#include <cctype>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/media/AudioDecode.h"
+#include "engine/media/ImageDecode.h"
 
 namespace backends::desktop {
 
 using engine::debugLog;
 
-void SystemUrlOpener::open(const std::string& url) {
-  // Only web addresses go to the system's handler: anything else could name a local file or program.
-  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
-    debugLog("Not opening \"" + url + "\": only http and https addresses are opened");
-    return;
+namespace {
+// Only what the decoders read is offered, by either case of its extension.
+std::string filterOf(const std::string& label, const std::vector<std::string>& extensions) {
+  std::string filter = "--file-filter=" + label + " |";
+  for (const auto& e : extensions) {
+    std::string upper = e;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    filter += " *." + e + " *." + upper;
   }
-  if (!programExists("xdg-open")) {
-    debugLog("Cannot open " + url + ": xdg-open is not installed (apt-get install xdg-utils)");
-    return;
-  }
-  if (!startDetached({"xdg-open", url})) debugLog("Cannot open " + url + ": xdg-open did not start");
+  return filter;
 }
+}  // namespace
 
 std::vector<std::string> DialogPicker::commandFor(const std::string& title, bool audio) const {
   std::vector<std::string> cmd{program_, "--file-selection", "--title=" + title};
   if (audio) {
-    cmd.push_back("--file-filter=Audio files | *.mp3 *.wav *.ogg *.MP3 *.WAV *.OGG *.m4a *.aac *.flac");
+    cmd.push_back(filterOf("Audio files", engine::audioFileExtensions()));
   } else {
-    cmd.push_back("--file-filter=Pictures | *.png *.jpg *.jpeg *.bmp *.gif *.tga *.PNG *.JPG *.JPEG");
+    cmd.push_back(filterOf("Pictures", engine::imageFileExtensions()));
   }
   cmd.push_back("--file-filter=All files | *");
   return cmd;
@@ -73,32 +77,6 @@ void DialogPicker::poll() {
   if (cb) cb(std::nullopt);  // closed or cancelled: no path
 }
 
-ClipboardBridge::ClipboardBridge(engine::Engine& engine) {
-  onStartActivity = [&engine](const engine::Intent& intent) {
-    const engine::Intent* offered = intent.target ? intent.target.get() : &intent;
-    if (offered->action != kActionSend || offered->type != "text/plain") {
-      debugLog("Sharing: this desktop can only share plain text");
-      return;
-    }
-    auto get = [&](const char* key) {
-      auto it = offered->extras.find(key);
-      return it == offered->extras.end() ? std::string() : it->second;
-    };
-    std::string subject = get(kExtraSubject), text = get(kExtraText);
-    std::string clip = subject.empty() ? text : subject + "\n" + text;
-    bool copied = false;
-    if (programExists("xclip"))
-      copied = startDetached({"xclip", "-selection", "clipboard"}, {.input = clip});
-    else if (programExists("wl-copy"))
-      copied = startDetached({"wl-copy"}, {.input = clip});
-    if (copied) {
-      engine::showToast(engine, "Copied to the clipboard: " + (subject.empty() ? std::string("share text") : subject));
-    } else {
-      engine::showToast(engine, "Sharing needs xclip (apt-get install xclip)");
-    }
-  };
-}
-
 namespace {
 const char* levelName(engine::PushClient::LogLevel l) {
   static const char* names[] = {"none", "fatal", "error", "warn", "info", "debug", "verbose"};
@@ -138,9 +116,7 @@ void LogPushClient::setInFocusDisplaying(Display display) {
 
 void installDesktopServices(engine::Engine& engine) {
   auto& s = engine.services();
-  s.setUrls(std::make_unique<SystemUrlOpener>());
   s.setPicker(std::make_unique<DialogPicker>());
-  s.setBridge(std::make_unique<ClipboardBridge>(engine));
   s.setPush(std::make_unique<LogPushClient>());
 }
 

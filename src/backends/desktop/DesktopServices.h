@@ -1,12 +1,11 @@
 #pragma once
 // The desktop's device services: the system's file dialog for picking
-// media, the system's handler for addresses, the clipboard for sharing,
-// and a push client that only writes to the log (a desktop game has no
-// push service).
+// media and a push client that only writes to the log (a desktop game has
+// no push service). Addresses and the clipboard come from the SDL back end
+// (backends/sdl/SdlServices.h).
 #include <memory>
 
 #include "backends/desktop/Process.h"
-#include "engine/device/IntentBridge.h"
 #include "engine/device/Services.h"
 
 namespace engine {
@@ -14,11 +13,6 @@ class Engine;
 }
 
 namespace backends::desktop {
-
-class SystemUrlOpener : public engine::UrlOpener {
- public:
-  void open(const std::string& url) override;
-};
 
 // Pictures and audio files through zenity's file dialog, answered on the
 // main thread. On the desktop the read permission is always granted.
@@ -40,13 +34,6 @@ class DialogPicker : public engine::MediaPicker {
   std::string program_;
   std::unique_ptr<Process> child_;
   Callback waiting_;
-};
-
-// Shares a text/plain intent by putting subject and text on the clipboard
-// and saying so on the screen.
-class ClipboardBridge : public engine::IntentBridge {
- public:
-  explicit ClipboardBridge(engine::Engine& engine);
 };
 
 class LogPushClient : public engine::PushClient {

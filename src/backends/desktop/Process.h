@@ -1,8 +1,8 @@
 #pragma once
-// Starting other programs: the desktop's helpers (the file dialog, the
-// address opener, the clipboard), the local services, and the programs tests
-// drive. Programs are started directly with an argument vector, never
-// through a shell, so that no path or address can become a command.
+// Starting other programs: the desktop's file dialog, the local services,
+// and the programs tests drive. Programs are started directly with an
+// argument vector, never through a shell, so that no path or address can
+// become a command.
 #include <chrono>
 #include <optional>
 #include <string>

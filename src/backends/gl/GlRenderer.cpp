@@ -194,17 +194,16 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const Mesh& mesh) {
 }
 
 GLuint GlRenderer::textureFor(const Texture* texture) {
-  if (!texture || texture->width <= 0 || texture->height <= 0 ||
-      texture->rgba.size() < size_t(texture->width) * texture->height * 4)
-    return white_;
+  if (!texture || texture->width <= 0 || texture->height <= 0) return white_;
+  const std::vector<uint8_t>& rgba = texture->pixels();
+  if (rgba.size() < size_t(texture->width) * texture->height * 4) return white_;
   auto& g = textures_[texture];
   if (g.id != 0 && !g.owner.expired() && g.version == texture->version) return g.id;
   if (g.id == 0) glGenTextures(1, &g.id);
   glBindTexture(GL_TEXTURE_2D, g.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Rows go up top row first, so v = 0 is the top of the picture.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               texture->rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -214,7 +213,7 @@ GLuint GlRenderer::textureFor(const Texture* texture) {
   g.owner = texture->weak_from_this();
   g.version = texture->version;
   g.opaque = true;
-  for (size_t i = 3; i < texture->rgba.size() && g.opaque; i += 4) g.opaque = texture->rgba[i] == 255;
+  for (size_t i = 3; i < rgba.size() && g.opaque; i += 4) g.opaque = rgba[i] == 255;
   opaqueTextures_[g.id] = g.opaque;
   return g.id;
 }

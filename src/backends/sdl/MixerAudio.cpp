@@ -23,10 +23,14 @@ constexpr int kFirstChannels = 32;  // ten quick pops and the music leave plenty
 constexpr int kMaxChannels = 256;
 constexpr size_t kMaxCachedClips = 128;
 
-int volumeOf(const AudioSource& s) {
+int volumeOf(const AudioSource& s, float gain) {
   if (s.mute()) return 0;
-  return std::clamp(int(std::lround(s.volume * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+  return std::clamp(int(std::lround(s.volume * gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
 }
+
+// Pitch steps of a hundredth: finer than an ear hears between two pops, and
+// few enough conversions of one clip to keep.
+constexpr float kPitchSteps = 100.0f;
 
 #if defined(__linux__) && !defined(__ANDROID__)
 void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -64,6 +68,7 @@ Result<std::unique_ptr<MixerAudio>> MixerAudio::open() {
   int n = Mix_AllocateChannels(kFirstChannels);
   a->owners_.assign(size_t(n), nullptr);
   a->startedAt_.assign(size_t(n), 0);
+  a->gains_.assign(size_t(n), 1.0f);
   Mix_SetPostMix(&MixerAudio::postMix, a.get());
   return a;
 }
@@ -93,9 +98,22 @@ void MixerAudio::postMix(void* self, uint8_t* stream, int len) {
   a->mixes_.fetch_add(1);
 }
 
-Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip) {
-  auto it = chunks_.find(&clip);
-  if (it != chunks_.end() && it->second.data == clip.samples.data() && it->second.samples == clip.samples.size()) {
+int MixerAudio::rateFor(const AudioClip& clip, float pitch) {
+  float steps = std::round(std::clamp(pitch, 0.25f, 4.0f) * kPitchSteps);
+  return std::max(1, int(std::lround(double(clip.frequency) * double(steps) / double(kPitchSteps))));
+}
+
+size_t MixerAudio::convertedFrames(const AudioClip& clip, float pitch) const {
+  auto it = chunks_.find({&clip, rateFor(clip, pitch)});
+  return it == chunks_.end() ? 0 : it->second.pcm.size() / (2 * sizeof(float));
+}
+
+Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip, float pitch) {
+  const std::vector<float>& samples = clip.pcm();
+  if (samples.empty() || clip.channels <= 0 || clip.frequency <= 0) return nullptr;
+  const int rate = rateFor(clip, pitch);
+  auto it = chunks_.find({&clip, rate});
+  if (it != chunks_.end() && it->second.data == samples.data() && it->second.samples == samples.size()) {
     it->second.lastUsed = plays_;
     return it->second.chunk;
   }
@@ -103,7 +121,6 @@ Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip) {
     Mix_FreeChunk(it->second.chunk);  // the clip changed (or a new clip took its place)
     chunks_.erase(it);
   }
-  if (clip.samples.empty() || clip.channels <= 0 || clip.frequency <= 0) return nullptr;
   if (chunks_.size() >= kMaxCachedClips) {
     auto oldest = std::min_element(chunks_.begin(), chunks_.end(),
                                    [](auto& a, auto& b) { return a.second.lastUsed < b.second.lastUsed; });
@@ -111,10 +128,10 @@ Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip) {
     chunks_.erase(oldest);
   }
   SDL_AudioStream* stream =
-      SDL_NewAudioStream(AUDIO_F32SYS, Uint8(std::min(clip.channels, 8)), clip.frequency, AUDIO_F32SYS, 2, kFrequency);
+      SDL_NewAudioStream(AUDIO_F32SYS, Uint8(std::min(clip.channels, 8)), rate, AUDIO_F32SYS, 2, kFrequency);
   if (!stream) return nullptr;
   Converted c;
-  SDL_AudioStreamPut(stream, clip.samples.data(), int(clip.samples.size() * sizeof(float)));
+  SDL_AudioStreamPut(stream, samples.data(), int(samples.size() * sizeof(float)));
   SDL_AudioStreamFlush(stream);
   c.pcm.resize(size_t(SDL_AudioStreamAvailable(stream)));
   int got = SDL_AudioStreamGet(stream, c.pcm.data(), int(c.pcm.size()));
@@ -123,11 +140,12 @@ Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip) {
   if (c.pcm.empty()) return nullptr;
   c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), Uint32(c.pcm.size()));
   if (!c.chunk) return nullptr;
-  c.data = clip.samples.data();
-  c.samples = clip.samples.size();
+  c.data = samples.data();
+  c.samples = samples.size();
   c.lastUsed = plays_;
   Mix_Chunk* chunk = c.chunk;
-  chunks_.emplace(&clip, std::move(c));  // the vector's buffer moves with it, the chunk's pointer stays good
+  chunks_.emplace(std::make_pair(&clip, rate),
+                  std::move(c));  // the buffer moves with it; the chunk's pointer stays good
   return chunk;
 }
 
@@ -139,24 +157,27 @@ int MixerAudio::freeChannel() {
     int n = Mix_AllocateChannels(std::min(kMaxChannels, first * 2));
     owners_.resize(size_t(n), nullptr);
     startedAt_.resize(size_t(n), 0);
+    gains_.resize(size_t(n), 1.0f);
     if (n > first) return first;
   }
   // Every channel busy: the sound that started longest ago gives way.
   return int(std::min_element(startedAt_.begin(), startedAt_.end()) - startedAt_.begin());
 }
 
-void MixerAudio::start(int channel, AudioSource& source, Mix_Chunk* chunk, int loops) {
+void MixerAudio::start(int channel, AudioSource& source, Mix_Chunk* chunk, int loops, float gain) {
   owners_[size_t(channel)] = &source;
   startedAt_[size_t(channel)] = ++plays_;
-  Mix_Volume(channel, volumeOf(source));
+  gains_[size_t(channel)] = gain;
+  Mix_Volume(channel, volumeOf(source, gain));
   Mix_PlayChannel(channel, chunk, loops);
 }
 
-void MixerAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot) {
-  Mix_Chunk* chunk = chunkFor(clip);
+void MixerAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) {
+  Mix_Chunk* chunk = chunkFor(clip, voice.pitch);
   if (!chunk) return;
+  const float gain = std::clamp(voice.volume, 0.0f, 1.0f);
   if (oneShot) {
-    start(freeChannel(), source, chunk, 0);
+    start(freeChannel(), source, chunk, 0, gain);
     return;
   }
   // The source's own sound restarts on its own channel.
@@ -167,7 +188,7 @@ void MixerAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot) 
   else
     ch = freeChannel();
   main_[&source] = ch;
-  start(ch, source, chunk, source.loop ? -1 : 0);
+  start(ch, source, chunk, source.loop ? -1 : 0, gain);
 }
 
 void MixerAudio::stop(AudioSource& source) {
@@ -176,9 +197,8 @@ void MixerAudio::stop(AudioSource& source) {
 }
 
 void MixerAudio::setMute(AudioSource& source, bool) {
-  int v = volumeOf(source);
   for (size_t ch = 0; ch < owners_.size(); ++ch)
-    if (owners_[ch] == &source) Mix_Volume(int(ch), v);
+    if (owners_[ch] == &source) Mix_Volume(int(ch), volumeOf(source, gains_[ch]));
 }
 
 void MixerAudio::sourceGone(AudioSource& source) {

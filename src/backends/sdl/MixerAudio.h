@@ -6,9 +6,11 @@
 // brings it back where it has got to.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Result.h"
@@ -28,7 +30,7 @@ class MixerAudio : public AudioBackend {
   static Result<std::unique_ptr<MixerAudio>> open();
   ~MixerAudio() override;
 
-  void play(AudioSource& source, const AudioClip& clip, bool oneShot) override;
+  void play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) override;
   void stop(AudioSource& source) override;
   void setMute(AudioSource& source, bool mute) override;
   void sourceGone(AudioSource& source) override;
@@ -39,6 +41,9 @@ class MixerAudio : public AudioBackend {
   std::vector<int> playingChannelsOf(const AudioSource& source) const;
   int channelVolume(int channel) const;
   int channelCount() const { return int(owners_.size()); }
+  // Sound conversions kept (one per clip and pitch), and the sample frames in one.
+  size_t convertedCount() const { return chunks_.size(); }
+  size_t convertedFrames(const AudioClip& clip, float pitch) const;
   // Steady-clock ns when a mixed buffer last turned from silence to sound
   // (the mixer's side of a press-to-pop measurement), and buffers mixed.
   int64_t lastOnsetNs() const { return onsetNs_.load(); }
@@ -55,15 +60,19 @@ class MixerAudio : public AudioBackend {
     Mix_Chunk* chunk = nullptr;
     long long lastUsed = 0;
   };
-  Mix_Chunk* chunkFor(const AudioClip& clip);
+  // A pitch plays the clip as if it had been recorded at another rate: each
+  // pitch step gets its own conversion.
+  static int rateFor(const AudioClip& clip, float pitch);
+  Mix_Chunk* chunkFor(const AudioClip& clip, float pitch);
   int freeChannel();
-  void start(int channel, AudioSource& source, Mix_Chunk* chunk, int loops);
+  void start(int channel, AudioSource& source, Mix_Chunk* chunk, int loops, float gain);
   static void postMix(void* self, uint8_t* stream, int len);
 
-  std::unordered_map<const AudioClip*, Converted> chunks_;
-  std::vector<AudioSource*> owners_;            // per channel: the source that last played on it
-  std::vector<long long> startedAt_;            // per channel: when, in plays
-  std::unordered_map<AudioSource*, int> main_;  // each source's own sound
+  std::map<std::pair<const AudioClip*, int>, Converted> chunks_;  // by clip and rate
+  std::vector<AudioSource*> owners_;                              // per channel: the source that last played on it
+  std::vector<long long> startedAt_;                              // per channel: when, in plays
+  std::vector<float> gains_;                                      // per channel: the play's own loudness
+  std::unordered_map<AudioSource*, int> main_;                    // each source's own sound
   long long plays_ = 0;
   int bufferFrames_ = kBufferFrames;
   bool wasSilent_ = true;  // audio thread only

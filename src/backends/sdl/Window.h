@@ -6,6 +6,7 @@
 
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Result.h"
+#include "engine/device/Services.h"
 #include "engine/scene/Audio.h"
 
 namespace engine {
@@ -41,5 +42,9 @@ Result<std::unique_ptr<FrameDriver>> openWindow(Engine& engine, const WindowOpti
 // Opens the sound card through SDL_mixer (48 kHz, 512-frame buffer). On
 // failure the game runs silent on the recording back end.
 Result<std::unique_ptr<AudioBackend>> openAudio();
+
+// The vibration motor through SDL's haptic devices or a game controller's
+// rumble; with neither, its pulses go nowhere.
+std::unique_ptr<engine::Haptics> openHaptics();
 
 }  // namespace backends::sdl

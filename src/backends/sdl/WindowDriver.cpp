@@ -35,6 +35,16 @@ bool phone() {
 #endif
 }
 
+// Mesa told to rasterize on the CPU. Its first context costs it a tenth of
+// a second or more, so such a start skips the multisampled try (which a CPU
+// rasterizer would then make again without).
+bool softwareGlForced() {
+  const char* all = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (all && *all && std::strcmp(all, "0") != 0 && std::strcmp(all, "false") != 0) return true;
+  const char* driver = std::getenv("GALLIUM_DRIVER");
+  return driver && (std::strcmp(driver, "llvmpipe") == 0 || std::strcmp(driver, "softpipe") == 0);
+}
+
 void setGlAttributes(int samples) {
   if (phone()) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -112,7 +122,8 @@ Result<std::unique_ptr<WindowDriver>> WindowDriver::open(Engine& engine, const W
   int wanted = options.samples;
   if (const char* env = std::getenv("POPIT_MSAA"); env && wanted < 0) wanted = std::atoi(env);
   // Multisampled first; a display that offers no such visual gets a plain one.
-  if (!create(wanted < 0 ? 4 : wanted) && !create(0)) {
+  const int first = wanted >= 0 ? wanted : softwareGlForced() ? 0 : 4;
+  if (!create(first) && !create(0)) {
     return fail(std::string(phone() ? "no OpenGL ES 3.0" : "no OpenGL 3.3") + ": the display offers no such context (" +
                 SDL_GetError() + "); install mesa (libgl1-mesa-dri) or update the graphics driver");
   }
@@ -121,7 +132,7 @@ Result<std::unique_ptr<WindowDriver>> WindowDriver::open(Engine& engine, const W
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   d->software_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
                               std::strstr(renderer, "swrast") || std::strstr(renderer, "SwiftShader"));
-  if (wanted < 0 && d->software_ && !create(0)) {
+  if (wanted < 0 && first > 0 && d->software_ && !create(0)) {
     return fail(std::string("no OpenGL 3.3: the display offers no such context (") + SDL_GetError() + ")");
   }
   int version = epoxy_gl_version();
@@ -175,39 +186,32 @@ void WindowDriver::handle(Engine& engine, const SDL_Event& e) {
       quit_ = true;
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_LEAVE && !p.held && finger_ < 0) p.present = false;
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE && !p.held && !engine.touchIsPointer()) p.present = false;
       break;
     case SDL_MOUSEMOTION:
       // Touches arrive as their own events; the mouse copies SDL makes of them are skipped.
-      if (e.motion.which == SDL_TOUCH_MOUSEID || finger_ >= 0) break;
+      if (e.motion.which == SDL_TOUCH_MOUSEID || engine.touchIsPointer()) break;
       p.moveTo(fromWindowPoints(e.motion.x, e.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_ >= 0) break;
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || engine.touchIsPointer()) break;
       p.moveTo(fromWindowPoints(e.button.x, e.button.y));
       if (e.type == SDL_MOUSEBUTTONDOWN)
         p.press();
       else
         p.release();
       break;
+    // Every finger; the engine makes the first of them the pointer.
     case SDL_FINGERDOWN:
-      if (finger_ >= 0) break;  // only the first touch is the pointer
-      finger_ = int64_t(e.tfinger.fingerId);
-      liftPending_ = false;
-      p.moveTo({e.tfinger.x * size.x, e.tfinger.y * size.y});
-      p.press();
+      engine.touchDown(int64_t(e.tfinger.fingerId), {e.tfinger.x * size.x, e.tfinger.y * size.y});
       break;
     case SDL_FINGERMOTION:
-      if (int64_t(e.tfinger.fingerId) != finger_) break;
-      p.moveTo({e.tfinger.x * size.x, e.tfinger.y * size.y});
+      engine.touchMove(int64_t(e.tfinger.fingerId), {e.tfinger.x * size.x, e.tfinger.y * size.y});
       break;
     case SDL_FINGERUP:
-      if (int64_t(e.tfinger.fingerId) != finger_) break;
-      p.moveTo({e.tfinger.x * size.x, e.tfinger.y * size.y});
-      p.release();
-      finger_ = -1;
-      liftPending_ = true;
+      engine.touchMove(int64_t(e.tfinger.fingerId), {e.tfinger.x * size.x, e.tfinger.y * size.y});
+      engine.touchUp(int64_t(e.tfinger.fingerId));
       break;
     case SDL_TEXTINPUT:
       if (textInput_) engine.typeText(e.text.text);
@@ -226,11 +230,6 @@ void WindowDriver::handle(Engine& engine, const SDL_Event& e) {
 
 void WindowDriver::pollEvents(Engine& engine) {
   lastPollNs_ = nowNs();
-  // A lifted finger leaves no pointer over the screen once its release has had its frame.
-  if (liftPending_ && finger_ < 0) {
-    engine.pointer().present = false;
-    liftPending_ = false;
-  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT)

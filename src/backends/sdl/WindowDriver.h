@@ -1,6 +1,6 @@
 #pragma once
 // The frame driver of the window: SDL events into the engine (pointer,
-// typed text, the back key), the engine's frame with the GL renderer in its
+// fingers, typed text, the back key), the engine's frame with the GL renderer in its
 // drawing phase, and the swap. Screenshots read the drawn pixels back.
 #include <cstdint>
 #include <memory>
@@ -59,8 +59,6 @@ class WindowDriver : public FrameDriver {
   bool quit_ = false;
   bool ignoreInput_ = false;
   bool textInput_ = false;
-  int64_t finger_ = -1;       // the touch that is the primary pointer
-  bool liftPending_ = false;  // a finger went up: the pointer leaves after that frame
   int64_t lastPollNs_ = 0;
 };
 

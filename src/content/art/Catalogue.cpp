@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -44,13 +45,18 @@ Rgb hsv(float h, float s, float v) {
   }
 }
 
-std::shared_ptr<engine::Texture> makeTexture(const std::string& name, int w, int h) {
+// A texture painted by `draw` (over opaque white) when it is first shown.
+std::shared_ptr<engine::Texture> makeTexture(const std::string& name, int w, int h,
+                                             std::function<void(engine::Texture&)> draw) {
   auto t = std::make_shared<engine::Texture>();
   t->name = name;
   t->width = w;
   t->height = h;
-  t->rgba.assign(size_t(w) * size_t(h) * 4, 255);
   t->version = 1;
+  t->paint = [draw = std::move(draw)](engine::Texture& tex) {
+    tex.rgba.assign(size_t(tex.width) * size_t(tex.height) * 4, 255);
+    draw(tex);
+  };
   return t;
 }
 
@@ -58,8 +64,8 @@ void put(engine::Texture& t, int x, int y, Rgb c, float alpha = 1.0f) {
   if (x < 0 || y < 0 || x >= t.width || y >= t.height) return;
   uint8_t* p = &t.rgba[(size_t(y) * size_t(t.width) + size_t(x)) * 4];
   auto blend = [&](uint8_t& dst, float v) {
-    float now = dst / 255.0f;
-    dst = uint8_t(std::clamp(std::lround((now + (v - now) * alpha) * 255.0f), 0L, 255L));
+    float now = float(dst) / 255.0f;
+    dst = uint8_t(std::clamp(int((now + (v - now) * alpha) * 255.0f + 0.5f), 0, 255));
   };
   blend(p[0], c.r);
   blend(p[1], c.g);
@@ -70,8 +76,8 @@ void put(engine::Texture& t, int x, int y, Rgb c, float alpha = 1.0f) {
 void softDisc(engine::Texture& t, float cx, float cy, float radius, Rgb c, float alpha) {
   for (int y = int(cy - radius); y <= int(cy + radius); ++y)
     for (int x = int(cx - radius); x <= int(cx + radius); ++x) {
-      float d = std::hypot(x - cx, y - cy) / radius;
-      if (d < 1.0f) put(t, x, y, c, alpha * (1.0f - d * d));
+      float dx = float(x) - cx, dy = float(y) - cy, d2 = (dx * dx + dy * dy) / (radius * radius);
+      if (d2 < 1.0f) put(t, x, y, c, alpha * (1.0f - d2));
     }
 }
 
@@ -100,44 +106,44 @@ const Paint kPaints[] = {
 constexpr int kPaintCount = int(sizeof kPaints / sizeof kPaints[0]);
 
 std::shared_ptr<engine::Texture> rainbowTexture() {
-  auto t = makeTexture("Rainbow", 128, 128);
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) put(*t, x, y, hsv((x + y * 0.35f) / 128.0f, 0.62f, 1.0f));
-  return t;
+  return makeTexture("Rainbow", 128, 128, [](engine::Texture& t) {
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) put(t, x, y, hsv((x + y * 0.35f) / 128.0f, 0.62f, 1.0f));
+  });
 }
 
 std::shared_ptr<engine::Texture> galaxyTexture() {
-  auto t = makeTexture("Galaxy", 128, 128);
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) {
-      // Whole periods across the tile, so that it repeats without a seam.
-      float swirl = 0.5f + 0.5f * std::sin(x * kTurn * 2.0f + std::sin(y * kTurn) * 2.0f);
-      put(*t, x, y, mix({0.08f, 0.05f, 0.22f}, {0.46f, 0.16f, 0.58f}, swirl * 0.8f));
-    }
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<float> at(0.0f, 128.0f);
-  for (int i = 0; i < 60; ++i) softDisc(*t, at(rng), at(rng), 1.8f, {1, 1, 1}, 0.9f);
-  return t;
+  return makeTexture("Galaxy", 128, 128, [](engine::Texture& t) {
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        // Whole periods across the tile, so that it repeats without a seam.
+        float swirl = 0.5f + 0.5f * std::sin(x * kTurn * 2.0f + std::sin(y * kTurn) * 2.0f);
+        put(t, x, y, mix({0.08f, 0.05f, 0.22f}, {0.46f, 0.16f, 0.58f}, swirl * 0.8f));
+      }
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> at(0.0f, 128.0f);
+    for (int i = 0; i < 60; ++i) softDisc(t, at(rng), at(rng), 1.8f, {1, 1, 1}, 0.9f);
+  });
 }
 
 std::shared_ptr<engine::Texture> marbleTexture() {
-  auto t = makeTexture("Marble", 128, 128);
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) {
-      float vein =
-          std::fabs(std::sin(x * kTurn + 1.6f * std::sin(y * kTurn * 2.0f) + 0.8f * std::sin(x * kTurn * 3.0f)));
-      put(*t, x, y, mix({0.62f, 0.64f, 0.70f}, {0.97f, 0.97f, 0.98f}, std::pow(vein, 0.35f)));
-    }
-  return t;
+  return makeTexture("Marble", 128, 128, [](engine::Texture& t) {
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        float vein =
+            std::fabs(std::sin(x * kTurn + 1.6f * std::sin(y * kTurn * 2.0f) + 0.8f * std::sin(x * kTurn * 3.0f)));
+        put(t, x, y, mix({0.62f, 0.64f, 0.70f}, {0.97f, 0.97f, 0.98f}, std::pow(vein, 0.35f)));
+      }
+  });
 }
 
 std::shared_ptr<engine::Texture> glitterTexture() {
-  auto t = makeTexture("Glitter", 128, 128);
-  std::mt19937 rng(5);
-  std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) put(*t, x, y, mix({0.86f, 0.62f, 0.92f}, {1.0f, 0.95f, 1.0f}, u(rng) * u(rng)));
-  return t;
+  return makeTexture("Glitter", 128, 128, [](engine::Texture& t) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) put(t, x, y, mix({0.86f, 0.62f, 0.92f}, {1.0f, 0.95f, 1.0f}, u(rng) * u(rng)));
+  });
 }
 
 void addMaterial(engine::Resources& r, int index, const std::string& name, Rgb color, float gloss,
@@ -171,22 +177,24 @@ const Backdrop kBackdrops[kBackgroundCount] = {
 
 std::shared_ptr<engine::Texture> backdropTexture(const Backdrop& b, unsigned seed) {
   // Portrait, a third of the reference resolution: smooth enough to scale up.
-  const int w = 360, h = 640;
-  auto t = makeTexture(b.name, w, h);
-  for (int y = 0; y < h; ++y) {
-    float k = float(y) / float(h - 1);
-    k = k * k * (3 - 2 * k);
-    Rgb row = mix(b.top, b.bottom, k);
-    for (int x = 0; x < w; ++x) put(*t, x, y, row);
-  }
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> ux(0.0f, float(w)), uy(0.0f, float(h)), ur(18.0f, 70.0f), ua(0.08f, 0.22f);
-  for (int i = 0; i < 14; ++i) softDisc(*t, ux(rng), uy(rng), ur(rng), b.sparkle, ua(rng));
-  if (b.stars) {
-    std::uniform_real_distribution<float> us(0.8f, 2.2f);
-    for (int i = 0; i < 90; ++i) softDisc(*t, ux(rng), uy(rng) * 0.8f, us(rng), {1, 1, 1}, 0.9f);
-  }
-  return t;
+  constexpr int w = 360, h = 640;
+  return makeTexture(b.name, w, h, [b, seed](engine::Texture& t) {
+    for (int y = 0; y < h; ++y) {
+      float k = float(y) / float(h - 1);
+      k = k * k * (3 - 2 * k);
+      // One row of the gradient, then copies of its first pixel.
+      put(t, 0, y, mix(b.top, b.bottom, k));
+      uint8_t* row = &t.rgba[size_t(y) * size_t(w) * 4];
+      for (int x = 1; x < w; ++x) std::copy(row, row + 4, row + size_t(x) * 4);
+    }
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> ux(0.0f, float(w)), uy(0.0f, float(h)), ur(18.0f, 70.0f), ua(0.08f, 0.22f);
+    for (int i = 0; i < 14; ++i) softDisc(t, ux(rng), uy(rng), ur(rng), b.sparkle, ua(rng));
+    if (b.stars) {
+      std::uniform_real_distribution<float> us(0.8f, 2.2f);
+      for (int i = 0; i < 90; ++i) softDisc(t, ux(rng), uy(rng) * 0.8f, us(rng), {1, 1, 1}, 0.9f);
+    }
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace content {
 
@@ -10,11 +11,15 @@ using namespace engine;
 
 namespace {
 
-std::shared_ptr<Texture> canvasTexture(const char* name, int size) {
+// A clear square texture that `draw` paints when it is first shown.
+std::shared_ptr<Texture> canvasTexture(const char* name, int size, std::function<void(Texture&)> draw) {
   auto t = std::make_shared<Texture>();
   t->name = name;
   t->width = t->height = size;
-  t->rgba.assign(size_t(size) * size * 4, 0);
+  t->paint = [draw = std::move(draw)](Texture& tex) {
+    tex.rgba.assign(size_t(tex.width) * size_t(tex.height) * 4, 0);
+    draw(tex);
+  };
   return t;
 }
 
@@ -48,22 +53,46 @@ float speaker(float u, float v) {
 }  // namespace
 
 std::shared_ptr<Sprite> soundSprite(bool on) {
-  auto t = canvasTexture(on ? "SoundOn" : "SoundOff", 128);
-  paint(*t, speaker);
-  if (on) {
-    for (float r : {0.32f, 0.56f})
-      paint(*t, [r](float u, float v) {
-        float ring = std::fabs(std::hypot(u - 0.02f, v) - r) - 0.045f;
-        float wedge = std::fabs(v) - (u - 0.02f) * 1.1f;  // only the part opening right
-        return std::max(ring, wedge);
+  auto t = canvasTexture(on ? "SoundOn" : "SoundOff", 128, [on](Texture& tex) {
+    paint(tex, speaker);
+    if (on) {
+      for (float r : {0.32f, 0.56f})
+        paint(tex, [r](float u, float v) {
+          float ring = std::fabs(std::hypot(u - 0.02f, v) - r) - 0.045f;
+          float wedge = std::fabs(v) - (u - 0.02f) * 1.1f;  // only the part opening right
+          return std::max(ring, wedge);
+        });
+    } else {
+      paint(tex, [](float u, float v) {
+        float a = std::fabs((u - 0.45f) - v) * 0.7071f, b = std::fabs((u - 0.45f) + v) * 0.7071f;
+        float inBox = std::max(std::fabs(u - 0.45f), std::fabs(v)) - 0.25f;
+        return std::max(std::min(a, b) - 0.05f, inBox);
       });
-  } else {
-    paint(*t, [](float u, float v) {
-      float a = std::fabs((u - 0.45f) - v) * 0.7071f, b = std::fabs((u - 0.45f) + v) * 0.7071f;
-      float inBox = std::max(std::fabs(u - 0.45f), std::fabs(v)) - 0.25f;
-      return std::max(std::min(a, b) - 0.05f, inBox);
-    });
-  }
+    }
+  });
+  return spriteFromTexture(t);
+}
+
+std::shared_ptr<Sprite> buzzSprite(bool on) {
+  auto t = canvasTexture(on ? "BuzzOn" : "BuzzOff", 128, [on](Texture& tex) {
+    // The phone: a rounded outline with a screen's worth of room inside.
+    paint(tex, [](float u, float v) { return std::fabs(boxDist(u, v, 0, 0, 0.2f, 0.42f) - 0.1f) - 0.06f; });
+    if (on) {
+      // Two short arcs on each side.
+      for (float side : {-1.0f, 1.0f})
+        for (float r : {0.5f, 0.72f})
+          paint(tex, [side, r](float u, float v) {
+            float ring = std::fabs(std::hypot(u, v) - r) - 0.045f;
+            float wedge = std::fabs(v) - side * u * 0.7f;  // only the part towards this side
+            return std::max(ring, wedge);
+          });
+    } else {
+      paint(tex, [](float u, float v) {
+        float slash = std::fabs(u + v) * 0.7071f - 0.06f;
+        return std::max(slash, std::hypot(u, v) - 0.8f);
+      });
+    }
+  });
   return spriteFromTexture(t);
 }
 

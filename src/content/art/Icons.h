@@ -1,6 +1,6 @@
 #pragma once
 // Icons drawn at start from signed distances: the play screen's sound
-// button, on and off.
+// and buzz buttons, on and off.
 #include <memory>
 
 #include "engine/scene/Render.h"
@@ -8,5 +8,7 @@
 namespace content {
 
 std::shared_ptr<engine::Sprite> soundSprite(bool on);
+// A phone shaking (on) or struck through (off).
+std::shared_ptr<engine::Sprite> buzzSprite(bool on);
 
 }  // namespace content

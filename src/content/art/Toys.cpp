@@ -46,8 +46,7 @@ Vec4 hsv(float h, float s, float v) {
 
 namespace {
 
-constexpr float kThickness = 56.0f;
-constexpr float kPi = 3.14159265f;
+constexpr float kThickness = kTrayThickness;
 
 std::shared_ptr<Material> silicone(Vec4 color, float gloss, const std::string& name) {
   auto m = std::make_shared<Material>();
@@ -57,101 +56,12 @@ std::shared_ptr<Material> silicone(Vec4 color, float gloss, const std::string& n
   return m;
 }
 
-ToyShape square() {
-  ToyShape s;
-  s.name = "Square";
-  const float pitch = 200, r = 82;
-  s.bubbleRadius = r;
-  for (int row = 0; row < 4; ++row)
-    for (int c = 0; c < 4; ++c) {
-      s.bubbles.push_back({(c - 1.5f) * pitch, (1.5f - row) * pitch});
-      s.rowOf.push_back(row);
-    }
-  s.width = s.height = 4 * pitch + 80;
-  s.cornerRadius = 120;
-  s.hueStart = 340;
-  s.hueSpan = 240;
-  s.trayColor = {0.98f, 0.86f, 0.92f, 1};
-  return s;
-}
-
-ToyShape hexagon() {
-  ToyShape s;
-  s.name = "Hexagon";
-  const float pitch = 210, r = 88;
-  s.bubbleRadius = r;
-  const int counts[3] = {3, 4, 3};
-  for (int row = 0; row < 3; ++row)
-    for (int c = 0; c < counts[row]; ++c) {
-      s.bubbles.push_back({(c - 0.5f * (counts[row] - 1)) * pitch, (1 - row) * pitch * 0.88f});
-      s.rowOf.push_back(row);
-    }
-  s.width = 4 * pitch + 70;
-  s.height = 3 * pitch * 0.88f + 110;
-  s.cornerRadius = s.height * 0.45f;
-  s.hueStart = 170;
-  s.hueSpan = 110;
-  s.trayColor = {0.85f, 0.93f, 1.0f, 1};
-  return s;
-}
-
-ToyShape round() {
-  ToyShape s;
-  s.name = "Round";
-  const float r = 68;
-  s.bubbleRadius = r;
-  s.bubbles.push_back({0, 0});
-  s.rowOf.push_back(0);
-  for (int i = 0; i < 6; ++i) {
-    float a = kPi * 2 * float(i) / 6 + kPi / 2;
-    s.bubbles.push_back({165 * std::cos(a), 165 * std::sin(a)});
-    s.rowOf.push_back(1);
-  }
-  for (int i = 0; i < 12; ++i) {
-    float a = kPi * 2 * float(i) / 12 + kPi / 2;
-    s.bubbles.push_back({325 * std::cos(a), 325 * std::sin(a)});
-    s.rowOf.push_back(2 + i % 2);
-  }
-  s.width = s.height = 2 * 325 + 2 * r + 90;
-  s.cornerRadius = s.width * 0.5f;
-  s.hueStart = 40;
-  s.hueSpan = 260;
-  s.trayColor = {0.9f, 1.0f, 0.9f, 1};
-  return s;
-}
-
-struct Meshes {
-  std::shared_ptr<Mesh> body, front, frontPressed, back, backPressed, ring, ringBack;
-};
-
 // Cached per shape: every copy of a toy shares its meshes.
-const Meshes& meshesFor(const ToyShape& shape) {
-  static std::map<std::string, Meshes> cache;
+const ToyMeshes& meshesFor(const ToyShape& shape) {
+  static std::map<std::string, ToyMeshes> cache;
   auto it = cache.find(shape.name);
   if (it != cache.end()) return it->second;
-  const float r = shape.bubbleRadius;
-  Meshes m;
-  // A hole through the tray under every bubble for a pressed one to sink
-  // into. The ring (r - 4 to r + 16) covers its edge, so an octagon does:
-  // its corners lie well under the ring, its sides outside the hollow's
-  // mouth, and it costs the tray few triangles.
-  TrayShape tray{shape.width, shape.height, kThickness, shape.cornerRadius, 16, 10};
-  tray.holes = shape.bubbles;
-  tray.holeRadius = r + 8;
-  tray.holeSegments = 8;
-  m.body = makeTray(tray);
-  m.front = makeDome(r, r * 0.72f, 32, 8);
-  m.back = makeDome(r, r * 0.72f, 32, 8, Facing::Back);
-  // The hollow opens where the ring's inner slope comes down and sinks well
-  // into the tray, as the silicone turned inside out does; a narrow collar
-  // under the ring closes the seam between their edges (beyond it, the
-  // ring itself covers the hole).
-  const float mouth = r - 4, collar = r - 2, depth = std::min(0.5f * mouth, kThickness - 8);
-  m.frontPressed = makePressedDome(collar, depth, mouth / collar, 32, 12);
-  m.backPressed = makePressedDome(collar, depth, mouth / collar, 32, 12, Facing::Back);
-  m.ring = makeRing(r - 4, r + 16, 8, 40, 6);
-  m.ringBack = makeRing(r - 4, r + 16, 8, 40, 6, Facing::Back);
-  return cache.emplace(shape.name, std::move(m)).first->second;
+  return cache.emplace(shape.name, makeToyMeshes(shape)).first->second;
 }
 
 // States "Front" (rest at yaw 180), "Back" (rest at yaw 0) and the two
@@ -189,25 +99,26 @@ struct Built {
   Ref<MeshRenderer> body;
 };
 
-Built fillVisual(Object& root, const ToyShape& shape) {
-  const Meshes& m = meshesFor(shape);
+// `frontOnly`: the raised front faces and rings alone, for a likeness that
+// never turns round.
+Built fillVisual(Object& root, const ToyShape& shape, bool frontOnly = false) {
+  const ToyMeshes& m = meshesFor(shape);
   Built out;
   auto& body = root.addChild("Body");
   auto& br = body.add<MeshRenderer>();
   br.mesh = m.body;
   br.material = silicone(shape.trayColor, 0.45f, shape.name + " Tray");
   out.body = refOf(&br);
-  int rows = 1;
-  for (int r : shape.rowOf) rows = std::max(rows, r + 1);
   std::vector<std::shared_ptr<Material>> mats;
-  for (int r = 0; r < rows; ++r)
-    mats.push_back(silicone(hsv(shape.hueStart + shape.hueSpan * float(r) / float(std::max(1, rows - 1)), 0.55f, 0.97f),
-                            0.62f, shape.name + " Row " + std::to_string(r)));
+  for (size_t r = 0; r < shape.rowColors.size(); ++r)
+    mats.push_back(silicone(shape.rowColors[r], 0.62f, shape.name + " Row " + std::to_string(r)));
   const float half = kThickness * 0.5f;
   for (size_t i = 0; i < shape.bubbles.size(); ++i) {
     auto& slot = root.addChild("Bubble" + std::to_string(i));
     slot.transform.localPosition = {shape.bubbles[i].x, shape.bubbles[i].y, 0};
-    auto mat = mats[size_t(shape.rowOf[i])];
+    // A row past the colours takes the last one.
+    auto mat = mats.empty() ? silicone({1, 1, 1, 1}, 0.62f, shape.name + " Row")
+                            : mats[std::min(mats.size() - 1, size_t(std::max(0, shape.rowOf[i])))];
     auto part = [&](const char* name, const std::shared_ptr<Mesh>& mesh, float z, bool shown) {
       auto& o = slot.addChild(name);
       o.transform.localPosition = {0, 0, z};
@@ -218,6 +129,12 @@ Built fillVisual(Object& root, const ToyShape& shape) {
       return refOf(&mr);
     };
     // Created as the not-pressed row: raised front, pressed-in back.
+    if (frontOnly) {
+      out.fronts.push_back(part("FrontPop", m.front, half, true));
+      out.rings.push_back(part("RingFront", m.ring, half, true));
+      out.slots.push_back(&slot);
+      continue;
+    }
     out.fronts.push_back(part("FrontPop", m.front, half, true));
     out.frontsPressed.push_back(part("FrontPopPressed", m.frontPressed, half, false));
     out.backs.push_back(part("BackPop", m.back, -half, false));
@@ -231,9 +148,33 @@ Built fillVisual(Object& root, const ToyShape& shape) {
 
 }  // namespace
 
-const std::vector<ToyShape>& toyShapes() {
-  static const std::vector<ToyShape> shapes{square(), hexagon(), round()};
-  return shapes;
+ToyMeshes makeToyMeshes(const ToyShape& shape) {
+  const float r = shape.bubbleRadius;
+  ToyMeshes m;
+  // A hole through the tray under every bubble for a pressed one to sink
+  // into. The ring (r - 4 to r + 16) covers its edge, so an octagon does:
+  // its corners lie well under the ring, its sides outside the hollow's
+  // mouth, and it costs the tray few triangles.
+  TrayShape tray;
+  tray.thickness = kThickness;
+  tray.edgeSegments = 10;
+  tray.outline = shape.outline;
+  tray.holes = shape.bubbles;
+  tray.holeRadius = r + 8;
+  tray.holeSegments = 8;
+  m.body = makeTray(tray);
+  m.front = makeDome(r, r * 0.72f, 32, 8);
+  m.back = makeDome(r, r * 0.72f, 32, 8, Facing::Back);
+  // The hollow opens where the ring's inner slope comes down and sinks well
+  // into the tray, as the silicone turned inside out does; a narrow collar
+  // under the ring closes the seam between their edges (beyond it, the
+  // ring itself covers the hole).
+  const float mouth = r - 4, collar = r - 2, depth = std::min(0.5f * mouth, kThickness - 8);
+  m.frontPressed = makePressedDome(collar, depth, mouth / collar, 32, 12);
+  m.backPressed = makePressedDome(collar, depth, mouth / collar, 32, 12, Facing::Back);
+  m.ring = makeRing(r - 4, r + kRingReach, 8, 40, 6);
+  m.ringBack = makeRing(r - 4, r + kRingReach, 8, 40, 6, Facing::Back);
+  return m;
 }
 
 void fillPlayableToy(Object& root, const ToyShape& shape) {
@@ -272,11 +213,11 @@ void fillPlayableToy(Object& root, const ToyShape& shape) {
 }
 
 std::shared_ptr<Template> playableTemplate(const ToyShape& shape) {
-  return std::make_shared<Template>(shape.name, [shape](Object& root) { fillPlayableToy(root, shape); });
+  return std::make_shared<Template>(cardName(shape), [shape](Object& root) { fillPlayableToy(root, shape); });
 }
 
 std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
-  return std::make_shared<Template>("Creating" + shape.name, [shape, model](Object& root) {
+  return std::make_shared<Template>("Creating" + cardName(shape), [shape, model](Object& root) {
     root.transform.localPosition = {0, 150, 0};
     root.transform.localScale = Vec3(0.85f);
     root.transform.setLocalEulerAngles({0, 180, 0});
@@ -286,7 +227,7 @@ std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
     anim.setController(flipController());
     all.anim = refOf(&anim);
     root.add<AudioSource>();
-    const Meshes& m = meshesFor(shape);
+    const ToyMeshes& m = meshesFor(shape);
     // Unpainted parts show pearl white until the player paints them.
     auto pearl = silicone({0.97f, 0.95f, 0.93f, 1}, 0.5f, "Unpainted");
     auto& body = root.addChild("Body");
@@ -317,7 +258,7 @@ std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
 }
 
 std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
-  return std::make_shared<Template>("Gallery" + shape.name, [shape](Object& root) {
+  return std::make_shared<Template>("Gallery" + cardName(shape), [shape](Object& root) {
     auto& rt = root.add<RectTransform>();
     rt.sizeDelta = {300, 380};
     auto& bg = root.add<Image>();
@@ -374,7 +315,7 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
 
 void fillToyPreview(Object& root, const ToyShape& shape) {
   root.transform.setLocalEulerAngles({0, 180, 0});
-  fillVisual(root, shape);
+  fillVisual(root, shape, true);
 }
 
 }  // namespace content

@@ -5,6 +5,7 @@
 
 #include "content/art/Catalogue.h"
 #include "content/art/Sounds.h"
+#include "content/components/GridPreviews.h"
 #include "content/components/HideWithScreen.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
@@ -51,17 +52,32 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
     return p;
   };
 
-  // 0: the shape: a card per shape with the toy itself and its name.
+  // 0: the shape: a card per shape with the toy itself and its name, four
+  // to a row in a list that scrolls; the next row peeks in.
   auto& shapesPanel = stepPanel("Shapes", 600);
+  auto& list = shapesPanel.addChild("List");
+  place(list, {0, 1}, {1, 1}, {0, -275}, {-40, 330});
+  auto& sv = list.add<ScrollView>();
+  auto& grid = list.addChild("Grid");
+  auto& grt = place(grid, {0, 1}, {1, 1}, {0, 0}, {0, 300}, {0.5f, 1});
+  auto& layout = grid.add<GridLayout>();
+  layout.cellSize = {230, 250};
+  layout.spacing = {17, 22};
+  layout.columns = 4;
+  layout.padding = 10;
+  sv.content = refOf(&grt);
+  // The likenesses come as their cards come into view.
+  auto& previews = list.add<GridPreviews>();
+  previews.view = refOf(list.get<RectTransform>());
   for (size_t i = 0; i < shapes.size(); ++i) {
-    const float x = (float(i) - 0.5f * float(shapes.size() - 1)) * 320.0f;
-    auto& b = swatch(shapesPanel, shapes[i].name, {0.5f, 1}, {x, -265}, {290, 300}, 48,
-                     hsv(shapes[i].hueStart + 20, 0.12f, 1.0f), ui.AllModelsUIPressed);
+    auto& b = swatch(grid, cardName(shapes[i]), {0.5f, 1}, {0, 0}, {230, 250}, 48, shapes[i].cardColor,
+                     ui.AllModelsUIPressed);
     onPress(b, "PopCreationHandler.ActivatingCurrentPopModel", designer, int(i));
-    toyPreview(b, shapes[i], 180.0f, 30.0f);
+    previews.cards.push_back({b.ref(), toyPreviewHolder(b, shapes[i], 150.0f, 26.0f).ref(),
+                              [shape = shapes[i]](Object& holder) { fillToyPreviewHolder(holder, shape); }});
     auto& l = b.addChild("Label");
-    place(l, {0, 0}, {1, 0}, {0, 42}, {-20, 60});
-    label(l, shapes[i].name, 42, kInk, true);
+    place(l, {0, 0}, {1, 0}, {0, 34}, {-16, 50});
+    label(l, shapes[i].name, 36, kInk, true);
   }
   stepBar(shapesPanel, "Pick a shape", designer, "", "PopCreationHandler.GoToModelSettings");
 

@@ -23,8 +23,8 @@ void buildLoadingScene(Scene& s) {
   auto& canvas = s.addRoot("Canvas");
   canvas.add<RectTransform>();
   canvas.add<Canvas>();
-  textAt(canvas, "Title", "Pop It!", {0.5f, 0.5f}, {0, 120}, {900, 220}, 150, kInk, true);
-  textAt(canvas, "Subtitle", "press \xC2\xB7 flip \xC2\xB7 relax", {0.5f, 0.5f}, {0, -40}, {900, 100}, 56, kInkSoft);
+  textAt(canvas, "Title", "Pop It!", {0.5f, 0.5f}, {0, 240}, {900, 220}, 150, kInk, true);
+  textAt(canvas, "Subtitle", "press \xC2\xB7 flip \xC2\xB7 relax", {0.5f, 0.5f}, {0, 80}, {900, 100}, 56, kInkSoft);
   s.addRoot("MainLoading").add<MainLoading>();
 }
 

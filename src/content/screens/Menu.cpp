@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "content/components/GridPreviews.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
 #include "content/widgets/Palette.h"
@@ -16,41 +17,63 @@ namespace content {
 using namespace engine;
 using namespace game;
 
+namespace {
+// Two rows of cards and a glimpse of the third.
+constexpr float kToyGridHeight = 740;
+}  // namespace
+
 Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   auto& menu = fillNode(canvas, "Menu");
-  textAt(menu, "Title", "Pop It!", {0.5f, 1}, {0, -190}, {1000, 200}, 150, kInk, true);
-  textAt(menu, "Subtitle", "press \xC2\xB7 flip \xC2\xB7 relax", {0.5f, 1}, {0, -320}, {1000, 80}, 52, kInkSoft);
+  textAt(menu, "Title", "Pop It!", {0.5f, 1}, {0, -140}, {1000, 160}, 130, kInk, true);
+  textAt(menu, "Subtitle", "press \xC2\xB7 flip \xC2\xB7 relax", {0.5f, 1}, {0, -250}, {1000, 70}, 46, kInkSoft);
 
-  // Relax: one card per built-in toy, with the toy itself on it.
-  textAt(menu, "RelaxTitle", "Relax", {0.5f, 1}, {0, -450}, {1000, 90}, 64, kInk, true);
+  // Relax: every built-in toy on a card of its own, in a grid that scrolls;
+  // the third row peeks in below the first two, so the player sees there
+  // is more.
+  textAt(menu, "RelaxTitle", "Relax", {0.5f, 1}, {0, -330}, {1000, 70}, 56, kInk, true);
   auto& toys = menu.addChild("Toys");
-  placeAt(toys, {0.5f, 1}, {0, -700}, {1000, 360});
+  placeAt(toys, {0.5f, 1}, {0, -380 - 0.5f * kToyGridHeight}, {1040, kToyGridHeight});
+  auto& sv = toys.add<ScrollView>();
+  auto& grid = toys.addChild("Grid");
+  auto& grt = place(grid, {0, 1}, {1, 1}, {0, 0}, {0, 400}, {0.5f, 1});
+  auto& layout = grid.add<GridLayout>();
+  layout.cellSize = {320, 320};
+  layout.spacing = {20, 20};
+  layout.columns = 3;
+  layout.padding = 10;
+  sv.content = refOf(&grt);
+  // The likenesses come as their cards come into view.
+  auto& previews = toys.add<GridPreviews>();
+  previews.view = refOf(toys.get<RectTransform>());
   const Vec4 tints[3] = {{1.0f, 0.93f, 0.96f, 1}, {0.92f, 0.95f, 1.0f, 1}, {0.93f, 1.0f, 0.95f, 1}};
   for (size_t i = 0; i < shapes.size(); ++i) {
-    auto& card = toys.addChild("Toy" + std::to_string(i));
-    placeAt(card, {0.5f, 0.5f}, {(float(i) - 0.5f * float(shapes.size() - 1)) * 335.0f, 0}, {305, 350});
+    auto& card = grid.addChild("Toy" + std::to_string(i));
+    card.add<RectTransform>();
     image(card, tints[i % 3], 56);
     bindOperation(card.add<Button>().onClick, "SoundHandler.PlayBtnSound");
     onPress(card, "SoundHandler.PlayBgMusic");
     // The toy to play comes from DefaultButtonPressed's own listener.
     card.add<DefaultButtonPressed>().model_index = int32_t(i);
-    toyPreview(card, shapes[i], 250.0f, 30.0f);
+    previews.cards.push_back({card.ref(), toyPreviewHolder(card, shapes[i], 230.0f, 28.0f).ref(),
+                              [shape = shapes[i]](Object& holder) { fillToyPreviewHolder(holder, shape); }});
     auto& name = card.addChild("Label");
-    place(name, {0, 0}, {1, 0}, {0, 45}, {0, 70});
-    label(name, shapes[i].name, 46, kInk, true);
+    place(name, {0, 0}, {1, 0}, {0, 42}, {-20, 64});
+    label(name, shapes[i].name, 44, kInk, true);
   }
 
   // Adventure: timed levels.
-  auto& adventure = button(menu, "Adventure", "Adventure", {0.5f, 1}, {0, -1010}, {760, 170}, kPink, 72);
+  auto& adventure = button(menu, "Adventure", "Adventure", {0.5f, 1}, {0, -1200}, {760, 140}, kPink, 66);
   onPress(adventure, "AdventureGameHandler.StartAdventureMode");
   onPress(adventure, "SoundHandler.PlayBgMusic");
-  textAt(menu, "AdventureHint", "Pop every bubble before the clock runs out", {0.5f, 1}, {0, -1130}, {1000, 70}, 40,
+  auto& lastBubble = button(menu, "LastBubble", "Last Bubble", {0.5f, 1}, {195, -1575}, {370, 130}, kPeach, 44);
+  onPress(lastBubble, "LastBubbleGameHandler.OpenSetup");
+  textAt(menu, "AdventureHint", "Pop every bubble before the clock runs out", {0.5f, 1}, {0, -1305}, {1000, 56}, 38,
          kInkSoft);
 
   // Opening the designer picks its first shape, which sounds the click.
-  button(menu, "Create", "Design", {0.5f, 1}, {-195, -1275}, {370, 150}, kMint, 60, ButtonSound::FromOperation);
-  button(menu, "MyToys", "My Toys", {0.5f, 1}, {195, -1275}, {370, 150}, kSky, 60);
-  button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {0, -1450}, {760, 150}, kLavender, 60);
+  button(menu, "Create", "Design", {0.5f, 1}, {-195, -1425}, {370, 130}, kMint, 56, ButtonSound::FromOperation);
+  button(menu, "MyToys", "My Toys", {0.5f, 1}, {195, -1425}, {370, 130}, kSky, 56);
+  button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {-195, -1575}, {370, 130}, kLavender, 44);
 
   // The store row along the bottom.
   auto& rate = button(menu, "Rate", "Rate", {0.5f, 0}, {-330, 170}, {310, 130}, kMint, 46);

@@ -1,5 +1,6 @@
 #pragma once
-// The menu ("Canvas/Menu"): a card per built-in toy for relax play,
+// The menu ("Canvas/Menu"): a scrolling grid of cards ("Toys/Grid/ToyN"), one
+// per built-in toy, for relax play,
 // adventure, the designer, the gallery, the leaderboard and the store row.
 // The designer, gallery and leaderboard buttons are bound by the scene,
 // which builds what they open.

@@ -8,6 +8,7 @@
 #include "content/widgets/Palette.h"
 #include "game/play/AdventureGameHandler.h"
 #include "game/play/PopsGameHandler.h"
+#include "game/shell/HapticHandler.h"
 #include "game/shell/TimeScaleSettings.h"
 #include "game/shell/UIHandler.h"
 
@@ -125,6 +126,21 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
   onPress(overHome, "UIHandler.DeactivateThisPanel", kInstance, overRef);
   onPress(overHome, "AdventureGameHandler.GoToHome");
   return g;
+}
+
+Object& buildHapticSwitch(Object& topBar, HapticHandler& haptics) {
+  auto& btn = topBar.addChild("HapticButton");
+  placeAt(btn, {1, 0.5f}, {-245, 0}, {130, 130});
+  image(btn, kPeach, 65);
+  btn.add<Button>();
+  onPress(btn, "SoundHandler.PlayBtnSound");
+  onPress(btn, "HapticHandler.HapticOnOff");
+  auto& icon = btn.addChild("Icon");
+  placeAt(icon, {0.5f, 0.5f}, {0, 0}, {92, 92});
+  haptics.HapticBtnIcon = refOf(&icon.add<Image>());
+  haptics.HapticOn = buzzSprite(true);
+  haptics.HapticOff = buzzSprite(false);
+  return btn;
 }
 
 }  // namespace content

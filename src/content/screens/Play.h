@@ -8,6 +8,7 @@
 
 namespace game {
 class AdventureGameHandler;
+class HapticHandler;
 class PopsGameHandler;
 class UIHandler;
 }  // namespace game
@@ -25,5 +26,7 @@ struct PlayScreen {
 
 PlayScreen buildGameplay(engine::Object& canvas, game::UIHandler& ui, game::PopsGameHandler& pops,
                          game::AdventureGameHandler& adv);
+// The buzz switch beside the sound button of a top bar.
+engine::Object& buildHapticSwitch(engine::Object& topBar, game::HapticHandler& haptics);
 
 }  // namespace content

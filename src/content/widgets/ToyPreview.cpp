@@ -6,13 +6,22 @@ namespace content {
 
 using namespace engine;
 
-Object& toyPreview(Object& card, const ToyShape& shape, float size, float lift) {
+Object& toyPreviewHolder(Object& card, const ToyShape& shape, float size, float lift) {
   auto& holder = card.addChild("Preview");
   holder.transform.localPosition = {0, lift, 0};
   holder.transform.localScale = Vec3(size / std::max(shape.width, shape.height));
+  return holder;
+}
+
+void fillToyPreviewHolder(Object& holder, const ToyShape& shape) {
   auto& toy = holder.addChild("Toy");
   fillToyPreview(toy, shape);
   toy.transform.setLocalEulerAngles({-18, 180 + 14, 0});
+}
+
+Object& toyPreview(Object& card, const ToyShape& shape, float size, float lift) {
+  auto& holder = toyPreviewHolder(card, shape, size, lift);
+  fillToyPreviewHolder(holder, shape);
   return holder;
 }
 

@@ -10,4 +10,9 @@ namespace content {
 // canvas pixels across, its centre `lift` pixels above the card's.
 engine::Object& toyPreview(engine::Object& card, const ToyShape& shape, float size, float lift);
 
+// The same in two steps: the empty "Preview" in its place now, and its
+// "Toy" when it is first shown.
+engine::Object& toyPreviewHolder(engine::Object& card, const ToyShape& shape, float size, float lift);
+void fillToyPreviewHolder(engine::Object& holder, const ToyShape& shape);
+
 }  // namespace content

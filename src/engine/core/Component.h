@@ -67,22 +67,28 @@ class Component : public std::enable_shared_from_this<Component> {
 
   // The engine's own kinds it looks for every frame, so that finding them
   // needs no cast of every component. Set by those classes' constructors.
-  enum Role : unsigned char {
+  enum Role : uint16_t {
     kCameraRole = 1,
     kColliderRole = 2,
     kCanvasRole = 4,
     kAnimatorRole = 8,
-    kMeshRole = 16,    // MeshRenderer
-    kImageRole = 32,   // UI Image
-    kTextRole = 64,    // UI Text
-    kScrollRole = 128  // ScrollView: clips what lies under it
+    kMeshRole = 16,          // MeshRenderer
+    kImageRole = 32,         // UI Image
+    kTextRole = 64,          // UI Text
+    kScrollRole = 128,       // ScrollView: clips what lies under it
+    kRectRole = 256,         // RectTransform
+    kGraphicRole = 512,      // UI Graphic (images, texts): may catch the pointer
+    kSelectableRole = 1024,  // buttons and fields: catch the pointer
+    kGridRole = 2048         // GridLayout
   };
   static constexpr unsigned kDrawRoles = kMeshRole | kImageRole | kTextRole | kScrollRole;
+  static constexpr unsigned kUiRoles =
+      kCanvasRole | kScrollRole | kRectRole | kGraphicRole | kSelectableRole | kGridRole;
   bool hasRole(Role r) const { return (roles_ & r) != 0; }
   unsigned roles() const { return roles_; }
 
  protected:
-  unsigned char roles_ = 0;
+  uint16_t roles_ = 0;
 
  private:
   friend class Object;

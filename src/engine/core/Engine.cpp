@@ -7,6 +7,7 @@
 #include "engine/core/Statics.h"
 #include "engine/device/Services.h"
 #include "engine/media/AudioFile.h"
+#include "engine/media/PictureLoader.h"
 #include "engine/net/Web.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Audio.h"
@@ -70,6 +71,7 @@ Engine::Engine()
       prefs_(std::make_unique<MemoryPrefs>()),
       web_(std::make_unique<OfflineWeb>()),
       audioFiles_(std::make_unique<ThreadedAudioLoader>()),
+      pictures_(std::make_unique<ThreadedPictureLoader>()),
       services_(std::make_unique<Services>()),
       settings_(std::make_unique<Settings>()) {
   previous_ = g_current;
@@ -107,6 +109,7 @@ void Engine::setPrefs(std::unique_ptr<PreferenceStore> p) { prefs_ = std::move(p
 WebClient& Engine::web() { return *web_; }
 void Engine::setWeb(std::unique_ptr<WebClient> w) { web_ = std::move(w); }
 void Engine::setAudioFiles(std::unique_ptr<AudioClipLoader> loader) { audioFiles_ = std::move(loader); }
+void Engine::setPictures(std::unique_ptr<PictureLoader> loader) { pictures_ = std::move(loader); }
 
 void Engine::registerScene(const std::string& name, SceneBuilder build) { builders_[name] = std::move(build); }
 
@@ -288,11 +291,7 @@ void Engine::runStarts() {
 }
 
 void Engine::runInput() {
-  {
-    auto fc = frameCache();
-    for (auto* c : fc->canvases)
-      if (fc->live(*c)) c->layout(screen_);
-  }
+  layoutUi(*this);
   if (pointer_.pressedThisFrame) pressOnUi_ = false;
   bool uiTook = processUiPointer(*this);
   if (pointer_.pressedThisFrame && uiTook) pressOnUi_ = true;
@@ -321,6 +320,42 @@ void Engine::runInput() {
   if (pointer_.releasedThisFrame) {
     if (auto t = pressTarget_.lock()) send(t.get(), &Component::onPointerUp);
     pressTarget_.reset();
+  }
+
+  // The other fingers press what lies under each of them, as the pointer
+  // does, but never the UI: a finger over a UI element that catches it
+  // (or held since it went down on one) reaches no collider.
+  for (size_t i = 0; i < touches_.size(); ++i) {
+    if (touches_[i].primary) continue;
+    if (touches_[i].pointer.pressedThisFrame)
+      touches_[i].downOnUi = uiHitTest(*this, touches_[i].pointer.position) != nullptr;
+    // A copy: game code may put fingers down while this one's events go out.
+    const Touch t = touches_[i];
+    const Pointer& p = t.pointer;
+    Object* under = nullptr;
+    if (p.present) {
+      bool onUi = uiHitTest(*this, p.position) != nullptr;
+      Camera* cam = Camera::main();
+      if (!onUi && !(p.held && t.downOnUi) && cam) {
+        Ray ray = cam->screenPointToRay(p.position, screen_);
+        if (BoxCollider* col = raycastColliders(*this, ray)) under = &col->object();
+      }
+    }
+    std::weak_ptr<Object> target = t.pressTarget;
+    eventPointer_ = &p;
+    if (under) send(under, &Component::onPointerOver);
+    if (p.pressedThisFrame && under) {
+      target = under->weak_from_this();
+      send(under, &Component::onPointerDown);
+    }
+    if (p.releasedThisFrame) {
+      if (auto o = target.lock()) send(o.get(), &Component::onPointerUp);
+      target.reset();
+    }
+    eventPointer_ = nullptr;
+    // Game code may have put fingers down meanwhile; find this one again.
+    for (auto& same : touches_)
+      if (same.id == t.id) same.pressTarget = target;
   }
 }
 
@@ -385,6 +420,7 @@ void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
 void Engine::runDelayedAndRoutines() {
   web_->poll();
   audioFiles_->poll();
+  pictures_->poll();
   services_->poll();
   long long phaseTick = tick_;
   // Due delayed calls in the order they fall due; ones scheduled now wait a frame.
@@ -412,6 +448,49 @@ void Engine::runDestroys() {
   destroyQueue_.clear();
   for (auto& w : queue)
     if (auto o = w.lock()) destroyNow(*o);
+}
+
+void Engine::touchDown(int64_t id, Vec2 position) {
+  auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
+  if (it == touches_.end()) {
+    Touch t;
+    t.id = id;
+    t.primary = !touchIsPointer();
+    touches_.push_back(t);
+    it = touches_.end() - 1;
+  }
+  it->pointer.moveTo(position);
+  it->pointer.press();
+  if (it->primary) {
+    primaryLifted_ = false;
+    pointer_.moveTo(position);
+    pointer_.press();
+  }
+}
+
+void Engine::touchMove(int64_t id, Vec2 position) {
+  for (auto& t : touches_) {
+    if (t.id != id || !t.pointer.held) continue;
+    t.pointer.moveTo(position);
+    if (t.primary) pointer_.moveTo(position);
+  }
+}
+
+bool Engine::touchUp(int64_t id) {
+  for (auto& t : touches_) {
+    if (t.id != id || !t.pointer.held) continue;
+    t.pointer.release();
+    if (t.primary) {
+      pointer_.release();
+      primaryLifted_ = true;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool Engine::touchIsPointer() const {
+  return std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) { return t.primary && t.pointer.held; });
 }
 
 void Engine::frame(float elapsed) {
@@ -454,6 +533,11 @@ void Engine::frame(float elapsed) {
   released_.clear();
   pointer_.pressedThisFrame = false;
   pointer_.releasedThisFrame = false;
+  // Lifted fingers have had the frame of their release.
+  std::erase_if(touches_, [](const Touch& t) { return !t.pointer.held; });
+  for (auto& t : touches_) t.pointer.pressedThisFrame = t.pointer.releasedThisFrame = false;
+  if (primaryLifted_ && !touchIsPointer()) pointer_.present = false;
+  primaryLifted_ = false;
   typed_.clear();
   backPressed_ = false;
   g_current = prev ? prev : this;

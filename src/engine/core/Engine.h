@@ -20,6 +20,7 @@ class RenderBackend;
 class PreferenceStore;
 class WebClient;
 class AudioClipLoader;
+class PictureLoader;
 class Services;
 struct Settings;
 class BoxCollider;
@@ -27,6 +28,7 @@ class Animator;
 class Canvas;
 class Camera;
 struct DrawPlan;
+struct UiPlan;
 
 // The active components of every scene in scene order, and those of them the
 // frame loop visits by kind. Built once and kept until the hierarchy changes
@@ -45,6 +47,9 @@ struct FrameCache {
   // what the draw list derives from them, made the first time one is built.
   std::vector<Component*> drawables;
   std::shared_ptr<DrawPlan> drawPlan;
+  // The rectangles the layout places and the elements that catch the
+  // pointer, made the first time the UI pass runs (UI.cpp).
+  std::shared_ptr<UiPlan> uiPlan;
   // Whether a component of these lists takes part right now: enabled, and
   // still on an active object if the hierarchy changed since the build.
   bool live(const Component& c) const { return version == hierarchyVersion() ? c.enabled() : c.isActiveAndEnabled(); }
@@ -127,6 +132,20 @@ class Engine {
   long long tick() const { return tick_; }
 
   Pointer& pointer() { return pointer_; }
+  // Fingers by id; back ends and scripts call these between frames. The
+  // first finger down while no finger is the pointer becomes the primary
+  // pointer too (the UI follows it alone); every finger presses the
+  // collider under it. touchDown of a finger already down moves it. A
+  // lifted finger leaves after the frame that handles its release, and a
+  // lifted primary takes the pointer off the screen with it.
+  void touchDown(int64_t id, Vec2 position);
+  void touchMove(int64_t id, Vec2 position);
+  bool touchUp(int64_t id);  // false for a finger that is not down
+  const std::vector<Touch>& touches() const { return touches_; }
+  bool touchIsPointer() const;
+  // The pointer whose collider events are going out: a finger's while its
+  // events are sent, the primary pointer otherwise.
+  const Pointer& eventPointer() const { return eventPointer_ ? *eventPointer_ : pointer_; }
   Vec2 screenSize() const { return screen_; }
   void setScreenSize(Vec2 px) { screen_ = px; }
 
@@ -148,6 +167,9 @@ class Engine {
   // Loads of device audio files by path, polled with the web requests.
   AudioClipLoader& audioFiles() { return *audioFiles_; }
   void setAudioFiles(std::unique_ptr<AudioClipLoader> loader);
+  // Pictures (device files, downloaded bytes) decoded off the main thread, polled likewise.
+  PictureLoader& pictures() { return *pictures_; }
+  void setPictures(std::unique_ptr<PictureLoader> loader);
   Services& services() { return *services_; }
   // The configuration file's settings (addresses and codes of the services).
   Settings& settings() { return *settings_; }
@@ -214,6 +236,9 @@ class Engine {
   Time time_;
   long long tick_ = 0;
   Pointer pointer_;
+  std::vector<Touch> touches_;
+  const Pointer* eventPointer_ = nullptr;
+  bool primaryLifted_ = false;
   std::weak_ptr<Object> pressTarget_;
   bool pressOnUi_ = false;
   Vec2 screen_{1080.0f, 1920.0f};
@@ -225,6 +250,7 @@ class Engine {
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<WebClient> web_;
   std::unique_ptr<AudioClipLoader> audioFiles_;
+  std::unique_ptr<PictureLoader> pictures_;
   std::unique_ptr<Services> services_;
   std::unique_ptr<Settings> settings_;
   RenderBackend* renderer_ = nullptr;

@@ -1,10 +1,18 @@
 #include "engine/device/HeadlessServices.h"
 
+#include <string>
+
 #include "engine/core/Log.h"
 
 namespace engine {
 
 void HeadlessUrlOpener::open(const std::string& url) { debugLog("Not opening " + url + ": no device to open it on"); }
+
+void HeadlessHaptics::pulse(float strength, float seconds) {
+  if (pulses++ == 0)
+    debugLog("Haptic pulse of " + std::to_string(int(seconds * 1000 + 0.5f)) + " ms at " +
+             std::to_string(int(strength * 100 + 0.5f)) + "%: no vibration motor in this run");
+}
 
 void HeadlessPicker::pickImage(Callback callback, const std::string& title, const std::string&) {
   cancelLater(std::move(callback), title);

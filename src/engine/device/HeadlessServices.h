@@ -47,4 +47,13 @@ class HeadlessPush : public PushClient {
   void setInFocusDisplaying(Display) override {}
 };
 
+// No motor: the first pulse is logged (a pop buzzes on every pop, so one
+// line says it for the run) and every one is counted.
+class HeadlessHaptics : public Haptics {
+ public:
+  bool available() override { return false; }
+  void pulse(float strength, float seconds) override;
+  int pulses = 0;
+};
+
 }  // namespace engine

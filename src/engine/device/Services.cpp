@@ -14,7 +14,8 @@ Services::Services()
     : urls_(std::make_unique<HeadlessUrlOpener>()),
       picker_(std::make_unique<HeadlessPicker>()),
       bridge_(std::make_unique<IntentBridge>()),
-      push_(std::make_unique<HeadlessPush>()) {}
+      push_(std::make_unique<HeadlessPush>()),
+      haptics_(std::make_unique<HeadlessHaptics>()) {}
 
 Services::~Services() = default;
 
@@ -57,6 +58,7 @@ void showToast(Engine& engine, const std::string& text, float seconds) {
   auto& t = labelObj.add<Text>();
   t.text = text;
   t.fontSize = 44;
+  t.minFontSize = 28;  // a long line is drawn smaller, never cut
   t.color = {1, 1, 1, 1};
   o.add<Toast>().remaining = seconds;
 }

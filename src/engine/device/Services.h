@@ -1,7 +1,7 @@
 #pragma once
 // Device services the game reaches through the platform: opening an
-// address, the media picker, the bridge to the Android runtime and the
-// push-notification client. Each is an interface with an implementation
+// address, the media picker, the bridge to the Android runtime, the
+// push-notification client and the vibration motor. Each is an interface with an implementation
 // for a run with no device (HeadlessServices.h, IntentBridge.h), the
 // default, and one for the desktop (src/backends/desktop).
 #include <functional>
@@ -84,6 +84,16 @@ class PushClient {
   virtual void setInFocusDisplaying(Display display) = 0;
 };
 
+// The device's vibration motor (a phone's, or a game controller's rumble).
+class Haptics {
+ public:
+  virtual ~Haptics() = default;
+  // Whether a pulse reaches anything.
+  virtual bool available() = 0;
+  // One short buzz: strength 0 to 1, length in seconds. Nothing where there is no motor.
+  virtual void pulse(float strength, float seconds) = 0;
+};
+
 class Services {
  public:
   Services();
@@ -96,10 +106,12 @@ class Services {
   MediaPicker& picker() { return *picker_; }
   AndroidBridge& bridge() { return *bridge_; }
   PushClient& push() { return *push_; }
+  Haptics& haptics() { return *haptics_; }
   void setUrls(std::unique_ptr<UrlOpener> s) { urls_ = std::move(s); }
   void setPicker(std::unique_ptr<MediaPicker> s) { picker_ = std::move(s); }
   void setBridge(std::unique_ptr<AndroidBridge> s) { bridge_ = std::move(s); }
   void setPush(std::unique_ptr<PushClient> s) { push_ = std::move(s); }
+  void setHaptics(std::unique_ptr<Haptics> s) { haptics_ = std::move(s); }
 
   // Moves the services on, once a frame on the main thread.
   void poll();
@@ -109,6 +121,7 @@ class Services {
   std::unique_ptr<MediaPicker> picker_;
   std::unique_ptr<AndroidBridge> bridge_;
   std::unique_ptr<PushClient> push_;
+  std::unique_ptr<Haptics> haptics_;
 };
 
 // A short message on the screen for a few seconds, over everything else

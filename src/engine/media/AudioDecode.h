@@ -1,18 +1,21 @@
 #pragma once
-// Audio file bytes (WAV, Ogg Vorbis, MP3) decoded into clips of float PCM.
+// Audio file bytes decoded into clips of float PCM with libsndfile: WAV of
+// every common encoding (also WAVEX, RF64, W64), AIFF, AU, CAF, FLAC, Ogg
+// Vorbis, Ogg Opus and MPEG audio (MP3).
 #include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Result.h"
 #include "engine/scene/Audio.h"
 
 namespace engine {
 
-// The format a caller asks for. The decoder looks at the bytes too: a RIFF
-// WAVE or an Ogg stream is decoded as what it is whatever was asked;
-// other bytes are decoded as the asked type.
+// The format a caller asks for, by the file's name. The bytes decide: a
+// file is decoded as what it is whatever was asked, so a misnamed file still
+// plays, and bytes of no format we read are refused whatever their name.
 enum class AudioType { MPEG, WAV, OGGVORBIS };
 const char* audioTypeName(AudioType t);
 
@@ -23,11 +26,16 @@ constexpr double kMaxAudioSeconds = 600.0;
 // What a decode stopped by its `cancel` flag fails with.
 inline constexpr const char* kStopped = "loading was stopped";
 
-// Decodes `bytes` into a clip named `name`. Fails, saying why, for bytes
-// that are cut short, damaged, silent (no samples), longer than
-// kMaxAudioSeconds or not of a format we read. A set `cancel` flag stops
-// the decode early (failing with kStopped).
+// Decodes `bytes` into a clip named `name`. Fails with one line saying why
+// for bytes that are cut short, damaged, silent (no samples), longer than
+// kMaxAudioSeconds, of more than 8 channels, too large for the memory there
+// is, or not of a format we read. A set `cancel` flag stops the decode early
+// (failing with kStopped).
 Result<std::shared_ptr<AudioClip>> decodeAudio(std::string_view bytes, AudioType asked, const std::string& name,
                                                const std::atomic<bool>* cancel = nullptr);
+
+// The file name extensions (lower case, no dot) of the formats decodeAudio
+// reads with this build's libsndfile, for the pickers' filters.
+const std::vector<std::string>& audioFileExtensions();
 
 }  // namespace engine

@@ -1,12 +1,16 @@
 #include "engine/media/ImageDecode.h"
 
 #include <stb_image.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/media/PngDecode.h"
@@ -151,33 +155,262 @@ void applyOrientation(Texture& t, int orientation) {
   t.height = oh;
 }
 
-}  // namespace
+bool startsWith(std::string_view bytes, std::string_view magic) {
+  return bytes.size() >= magic.size() && bytes.substr(0, magic.size()) == magic;
+}
 
-Result<std::shared_ptr<Texture>> decodeImageToTexture(std::string_view bytes, std::string name) {
-  if (bytes.empty()) return fail("no picture data");
-  if (bytes.size() > size_t(INT_MAX)) return fail("picture data too large");
-  auto t = std::make_shared<Texture>();
-  t->name = std::move(name);
-  t->version = 1;
-  if (decodePngFast(bytes, kMaxImageSide, *t)) return t;
+bool isJpeg(std::string_view b) { return startsWith(b, std::string_view("\xFF\xD8\xFF", 3)); }
+bool isPng(std::string_view b) { return startsWith(b, std::string_view("\x89PNG\r\n\x1a\n", 8)); }
 
-  auto data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  int len = int(bytes.size());
-  int w = 0, h = 0, comp = 0;
-  // Read the size first so that a huge picture is refused before its pixels are allocated.
-  if (!stbi_info_from_memory(data, len, &w, &h, &comp)) return fail(withReason("not a picture of a known format"));
-  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
-    return fail("picture is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, over the " +
-                std::to_string(kMaxImageSide) + " pixel limit per side");
+const char* formatOf(std::string_view b) {
+  if (isJpeg(b)) return "JPEG";
+  if (isPng(b)) return "PNG";
+  if (startsWith(b, "GIF8")) return "GIF";
+  if (startsWith(b, "BM")) return "BMP";
+  if (startsWith(b, "P5") || startsWith(b, "P6")) return "PNM";
+  return "picture";
+}
+
+std::string sizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+std::string noMemory(int w, int h) { return "not enough memory for a " + sizeText(w, h) + " picture"; }
+
+std::string megapixels(int64_t pixels) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", double(pixels) / (1024.0 * 1024.0));
+  return buf;
+}
+
+std::string overBudget(const ImageHeader& h, int64_t maxPixels) {
+  return "picture is " + sizeText(h.width, h.height) + " pixels" + (h.bytesPerSample > 1 ? " of 16-bit samples" : "") +
+         ", over the " + megapixels(maxPixels) + " megapixel budget";
+}
+
+int64_t cost(int64_t w, int64_t h, int bytesPerSample) { return w * h * bytesPerSample; }
+
+struct TjHandle {
+  tjhandle h = tjInitDecompress();
+  ~TjHandle() {
+    if (h) tjDestroy(h);
   }
-  stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
-  if (!pixels) return fail(withReason("damaged picture"));
+};
+
+std::string tjError(tjhandle h) {
+  std::string why = tjGetErrorStr2(h);
+  while (!why.empty() && (why.back() == '\n' || why.back() == '.')) why.pop_back();
+  for (char& c : why)
+    if (c == '\n' || c == '\r') c = ' ';
+  return why;
+}
+
+// Compressed pixel data can be at most this many times smaller than the rows
+// it inflates to (deflate's own bound is about 1032).
+constexpr int64_t kDeflateRatio = 1100;
+
+// Whether the file holds enough data for what its header promises, so that a
+// lying header is refused before its pixels are allocated.
+bool plausible(std::string_view bytes, const ImageHeader& h) {
+  auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int64_t size = int64_t(bytes.size());
+  auto le16 = [p](size_t at) { return int64_t(p[at] | p[at + 1] << 8); };
+  auto le32 = [p](size_t at) {
+    return int64_t(uint32_t(p[at] | p[at + 1] << 8 | p[at + 2] << 16 | uint32_t(p[at + 3]) << 24));
+  };
+  if (startsWith(bytes, "P5") || startsWith(bytes, "P6"))
+    return size >= cost(h.width, h.height, h.bytesPerSample) * h.channels;
+  // Uncompressed BMP and TGA rows have a size the file must hold; the
+  // decoder would fill what is missing with black.
+  if (startsWith(bytes, "BM") && size >= 34 && (le32(30) == 0 || le32(30) == 3)) {
+    int64_t stride = (int64_t(h.width) * le16(28) + 31) / 32 * 4;
+    return size >= le32(10) + stride * h.height;
+  }
+  if (std::strcmp(h.format, "picture") == 0 && size >= 18 && (p[2] == 1 || p[2] == 2 || p[2] == 3)) {
+    int64_t palette = p[1] ? le16(5) * ((p[7] + 7) / 8) : 0;
+    return size >= 18 + p[0] + palette + int64_t(h.width) * h.height * ((p[16] + 7) / 8);
+  }
+  // A GIF ends with its trailer; one cut short ends anywhere else.
+  if (startsWith(bytes, "GIF8")) {
+    size_t end = bytes.find_last_not_of('\0');
+    return end != std::string_view::npos && bytes[end] == ';';
+  }
+  if (!isPng(bytes) || bytes.size() < 33) return true;
+  size_t n = bytes.size(), at = 8;
+  int64_t compressed = 0;
+  while (at + 12 <= n) {
+    uint32_t len = uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
+    if (len > n - at - 12) {
+      compressed += int64_t(n - at - 12);
+      break;
+    }
+    if (std::memcmp(p + at + 4, "IDAT", 4) == 0) compressed += len;
+    at += 12 + len;
+  }
+  // The filtered rows as stored: samples per pixel by colour type, bits per sample.
+  int colour = p[25], depth = p[24];
+  int samples = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+  int64_t rows = int64_t(h.height) * (1 + (int64_t(h.width) * samples * depth + 7) / 8);
+  return compressed * kDeflateRatio + 4096 >= rows;
+}
+
+// The smallest of libjpeg-turbo's reduced scales at which the larger side is
+// still about `shownSide` (within a tenth: the difference does not show, and
+// it spares a second scaling) or the full size when 0, and the picture is
+// within the budget; the largest within the budget when none is both.
+bool jpegScale(int w, int h, int shownSide, int64_t maxPixels, int& outW, int& outH) {
+  int count = 0;
+  tjscalingfactor* factors = tjGetScalingFactors(&count);
+  bool found = false;
+  int bestW = 0, bestH = 0;
+  for (int i = 0; i < count; ++i) {
+    const tjscalingfactor f = factors[i];
+    if (f.num > f.denom) continue;
+    int sw = TJSCALED(w, f), sh = TJSCALED(h, f);
+    if (sw > kMaxImageSide || sh > kMaxImageSide || cost(sw, sh, 1) > maxPixels) continue;
+    bool showsWhole = shownSide > 0 && std::max(sw, sh) * 10 >= shownSide * 9;
+    if (!found) {
+      found = true;
+      bestW = sw, bestH = sh;
+      continue;
+    }
+    bool bestShows = shownSide > 0 && std::max(bestW, bestH) * 10 >= shownSide * 9;
+    int64_t size = cost(sw, sh, 1), best = cost(bestW, bestH, 1);
+    // Prefer a scale that still shows the picture sharp, and among those the
+    // cheapest; otherwise the largest there is.
+    if (showsWhole && (!bestShows || size < best)) bestW = sw, bestH = sh;
+    if (!showsWhole && !bestShows && size > best) bestW = sw, bestH = sh;
+  }
+  outW = bestW, outH = bestH;
+  return found;
+}
+
+Result<std::shared_ptr<Texture>> decodeJpeg(std::string_view bytes, std::shared_ptr<Texture> t, int shownSide,
+                                            int64_t maxPixels) {
+  TjHandle tj;
+  if (!tj.h) return fail("JPEG decoder could not start");
+  auto data = reinterpret_cast<const unsigned char*>(bytes.data());
+  int w = 0, h = 0, subsamp = 0, colourspace = 0;
+  if (tjDecompressHeader3(tj.h, data, static_cast<unsigned long>(bytes.size()), &w, &h, &subsamp, &colourspace) != 0)
+    return fail("damaged JPEG (" + tjError(tj.h) + ")");
+  if (w <= 0 || h <= 0) return fail("damaged JPEG (no size)");
+  int sw = 0, sh = 0;
+  if (!jpegScale(w, h, shownSide, maxPixels, sw, sh)) {
+    ImageHeader header{"JPEG", w, h, 3, 1};
+    return fail(overBudget(header, maxPixels) + " even at an eighth of its size");
+  }
+  t->width = sw;
+  t->height = sh;
+  t->rgba.resize(size_t(sw) * size_t(sh) * 4);
+  if (tjDecompress2(tj.h, data, static_cast<unsigned long>(bytes.size()), t->rgba.data(), sw, 0, sh, TJPF_RGBA, 0) !=
+      0) {
+    std::string why = tjError(tj.h);
+    if (why.find("emory") != std::string::npos) return fail(noMemory(w, h));
+    // A warning leaves a decoded picture; one cut short shows grey where data
+    // is missing, so it is refused like any cut-off file.
+    if (tjGetErrorCode(tj.h) == TJERR_FATAL || why.find("Premature end") != std::string::npos)
+      return fail("damaged JPEG (" + why + ")");
+  }
+  return t;
+}
+
+Result<std::shared_ptr<Texture>> decodeOther(std::string_view bytes, std::shared_ptr<Texture> t,
+                                             const ImageHeader& header) {
+  if (decodePngFast(bytes, kMaxImageSide, *t)) return t;
+  auto data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  int w = 0, h = 0, comp = 0;
+  stbi_uc* pixels = stbi_load_from_memory(data, int(bytes.size()), &w, &h, &comp, 4);
+  if (!pixels) {
+    const char* why = stbi_failure_reason();
+    if (why && std::strcmp(why, "outofmem") == 0) return fail(noMemory(header.width, header.height));
+    // stb's reason is not always its last failure: a decode that found no
+    // memory may say why an earlier format did not fit. What it needs (the
+    // rows as stored, its output and our copy) tells them apart.
+    int64_t need = cost(header.width, header.height, header.bytesPerSample) * (header.channels + 8);
+    if (void* probe = std::malloc(size_t(need))) {
+      std::free(probe);
+    } else {
+      return fail(noMemory(header.width, header.height));
+    }
+    return fail(withReason("damaged picture"));
+  }
+  struct Free {
+    stbi_uc* p;
+    ~Free() { stbi_image_free(p); }
+  } freePixels{pixels};
   t->width = w;
   t->height = h;
   t->rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
-  stbi_image_free(pixels);
-  applyOrientation(*t, jpegOrientation(bytes));
   return t;
+}
+
+Result<std::shared_ptr<Texture>> decode(std::string_view bytes, std::string name, int shownSide, int64_t maxPixels,
+                                        const std::atomic<bool>* cancel) {
+  auto stopped = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+  auto header = readImageHeader(bytes);
+  if (!header) return fail(header.error());
+  const ImageHeader& hd = *header;
+  if (!isJpeg(bytes)) {
+    if (hd.width > kMaxImageSide || hd.height > kMaxImageSide) {
+      return fail("picture is " + sizeText(hd.width, hd.height) + " pixels, over the " + std::to_string(kMaxImageSide) +
+                  " pixel limit per side");
+    }
+    if (cost(hd.width, hd.height, hd.bytesPerSample) > maxPixels) return fail(overBudget(hd, maxPixels));
+    if (!plausible(bytes, hd)) {
+      return fail("picture data is cut short (the header says " + sizeText(hd.width, hd.height) + ")");
+    }
+  }
+  if (stopped()) return fail(kPictureStopped);
+  auto t = std::make_shared<Texture>();
+  t->name = std::move(name);
+  t->version = 1;
+  auto decoded = isJpeg(bytes) ? decodeJpeg(bytes, t, shownSide, maxPixels) : decodeOther(bytes, t, hd);
+  if (!decoded) return decoded;
+  if (stopped()) return fail(kPictureStopped);
+  if (isJpeg(bytes)) applyOrientation(*t, jpegOrientation(bytes));
+  if (stopped()) return fail(kPictureStopped);
+  return scaleToFit(t, shownSide);
+}
+
+}  // namespace
+
+Result<ImageHeader> readImageHeader(std::string_view bytes) {
+  if (bytes.empty()) return fail("no picture data");
+  if (bytes.size() > size_t(INT_MAX)) return fail("picture data too large");
+  ImageHeader h;
+  h.format = formatOf(bytes);
+  if (isJpeg(bytes)) {
+    TjHandle tj;
+    int subsamp = 0, colourspace = 0;
+    if (!tj.h) return fail("JPEG decoder could not start");
+    if (tjDecompressHeader3(tj.h, reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<unsigned long>(bytes.size()), &h.width, &h.height, &subsamp, &colourspace) != 0)
+      return fail("damaged JPEG (" + tjError(tj.h) + ")");
+    h.channels = colourspace == TJCS_GRAY ? 1 : colourspace == TJCS_CMYK || colourspace == TJCS_YCCK ? 4 : 3;
+    return h;
+  }
+  auto data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  int len = int(bytes.size());
+  if (!stbi_info_from_memory(data, len, &h.width, &h.height, &h.channels))
+    return fail(withReason("not a picture of a known format"));
+  if (h.width <= 0 || h.height <= 0) return fail("damaged picture (no size)");
+  h.bytesPerSample = stbi_is_16_bit_from_memory(data, len) ? 2 : 1;
+  return h;
+}
+
+Result<std::shared_ptr<Texture>> decodeImage(std::string_view bytes, std::string name, int shownSide, int64_t maxPixels,
+                                             const std::atomic<bool>* cancel) {
+  try {
+    return decode(bytes, std::move(name), shownSide, maxPixels, cancel);
+  } catch (const std::bad_alloc&) {
+    // Whatever was made is freed on the way out; the game goes on without the picture.
+    auto header = readImageHeader(bytes);
+    return fail(header ? noMemory(header->width, header->height) : std::string("not enough memory for the picture"));
+  }
+}
+
+const std::vector<std::string>& imageFileExtensions() {
+  static const std::vector<std::string> list = {"jpg", "jpeg", "jpe", "jfif", "png", "gif",
+                                                "bmp", "tga",  "ppm", "pgm",  "pnm"};
+  return list;
 }
 
 std::shared_ptr<Texture> scaleToFit(const std::shared_ptr<Texture>& texture, int maxSide) {

@@ -1,6 +1,7 @@
 #include "engine/media/ImageFile.h"
 
 #include <filesystem>
+#include <new>
 
 #include "engine/core/Log.h"
 #include "engine/media/FileBytes.h"
@@ -8,20 +9,27 @@
 
 namespace engine {
 
-Result<std::shared_ptr<Texture>> loadImageFile(const std::string& path, int maxSide) {
-  auto bytes = readFileBytes(path, kMaxImageFileBytes);
-  if (!bytes) {
-    debugLog("Cannot load picture: " + bytes.error());
-    return fail(bytes.error());
+Result<std::shared_ptr<Texture>> readImageFile(const std::string& path, int maxSide, const std::atomic<bool>* cancel) {
+  Result<std::string> bytes = fail("");
+  try {
+    bytes = readFileBytes(path, kMaxImageFileBytes);
+  } catch (const std::bad_alloc&) {
+    return fail("\"" + path + "\": not enough memory to read the file");
   }
+  if (!bytes) return fail(bytes.error());
   auto name = std::filesystem::path(path).filename().string();
-  auto texture = decodeImageToTexture(*bytes, name);
+  auto texture = decodeImage(*bytes, name, maxSide, kMaxImagePixels, cancel);
   if (!texture) {
-    std::string why = "\"" + path + "\": " + texture.error();
-    debugLog("Cannot load picture: " + why);
-    return fail(why);
+    if (texture.error() == kPictureStopped) return texture;
+    return fail("\"" + path + "\": " + texture.error());
   }
-  return scaleToFit(*texture, maxSide);
+  return texture;
+}
+
+Result<std::shared_ptr<Texture>> loadImageFile(const std::string& path, int maxSide, const std::atomic<bool>* cancel) {
+  auto texture = readImageFile(path, maxSide, cancel);
+  if (!texture && texture.error() != kPictureStopped) debugLog("Cannot load picture: " + texture.error());
+  return texture;
 }
 
 }  // namespace engine

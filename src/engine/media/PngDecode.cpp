@@ -75,7 +75,10 @@ bool decodePngFast(std::string_view bytes, int maxSide, Texture& out) {
     return false;
   int bpp = colour == 6 ? 4 : 3;
 
-  std::string idat;
+  // One IDAT chunk (the common case) is inflated where it lies; several are joined first.
+  std::string joined;
+  std::string_view idat;
+  int idatChunks = 0;
   size_t at = 8 + 25;
   bool ended = false;
   while (at + 12 <= n) {
@@ -83,7 +86,14 @@ bool decodePngFast(std::string_view bytes, int maxSide, Texture& out) {
     const unsigned char* type = p + at + 4;
     if (len > n - at - 12) return false;  // cut short: let the general decoder say so
     if (std::memcmp(type, "IDAT", 4) == 0) {
-      idat.append(reinterpret_cast<const char*>(p + at + 8), len);
+      std::string_view body(reinterpret_cast<const char*>(p + at + 8), len);
+      if (++idatChunks == 1) {
+        idat = body;
+      } else {
+        if (idatChunks == 2) joined.assign(idat);
+        joined.append(body);
+        idat = joined;
+      }
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       ended = true;
       break;

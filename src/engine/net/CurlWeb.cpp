@@ -2,8 +2,12 @@
 // moves every transfer as far as it can go and returns.
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
-#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "engine/net/Web.h"
 
@@ -15,13 +19,24 @@ struct Transfer {
   std::shared_ptr<WebRequest> request;
   std::string body;
   size_t maxBytes = 0;
+  size_t linesWanted = 0, lines = 0;
   bool tooLarge = false;
+  bool enough = false;  // the lines asked for have come: the rest is not read
   char errorText[CURL_ERROR_SIZE] = {};
 };
 
 size_t onData(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
+  if (t->linesWanted > 0) {
+    for (size_t i = 0; i < n; ++i) {
+      if (data[i] != '\n' || ++t->lines < t->linesWanted) continue;
+      if (t->body.size() + i + 1 > t->maxBytes) break;
+      t->body.append(data, i + 1);
+      t->enough = true;
+      return 0;  // curl stops; finish() sees `enough`
+    }
+  }
   if (t->body.size() + n > t->maxBytes) {
     t->tooLarge = true;
     return 0;  // makes curl stop with a write error
@@ -30,15 +45,24 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// curl's set-up, its TLS library's included, takes milliseconds the game's
+// start need not wait for: it runs once, on a thread of its own, from when
+// the first client is made. No other curl call is made before it is done.
+std::shared_future<void> curlSetUp() {
+  static const std::shared_future<void> done =
+      std::async(std::launch::async, [] { curl_global_init(CURL_GLOBAL_DEFAULT); }).share();
+  return done;
+}
+
 class CurlWeb : public WebClient {
  public:
-  explicit CurlWeb(WebLimits limits) : limits_(limits) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
-  }
+  explicit CurlWeb(WebLimits limits) : limits_(limits), setUp_(curlSetUp()) {}
 
   ~CurlWeb() override {
+    // A run that ends at once still lets the set-up finish first, so that
+    // the program's exit never races it.
+    setUp_.wait();
+    if (!multi_) return;
     for (auto& [easy, t] : transfers_) {
       curl_multi_remove_handle(multi_, easy);
       curl_easy_cleanup(easy);
@@ -46,43 +70,25 @@ class CurlWeb : public WebClient {
     curl_multi_cleanup(multi_);
   }
 
-  std::shared_ptr<WebRequest> get(const std::string& url) override {
+  using WebClient::get;
+  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit) override {
     auto r = std::make_shared<WebRequest>();
     r->url = url;
-    CURL* easy = curl_easy_init();
-    if (!easy) {
-      failed_.push_back(r);
+    // Asked before curl is set up: sent from the first poll after.
+    if (!ready()) {
+      waiting_.emplace_back(r, limit);
       return r;
     }
-    auto t = std::make_unique<Transfer>();
-    t->request = r;
-    t->maxBytes = limits_.maxReplyBytes;
-    std::string wire = encodeUrlChars(url);
-    curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxReplyBytes));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-      curl_easy_cleanup(easy);
-      failed_.push_back(r);
-      return r;
-    }
-    transfers_.emplace(easy, std::move(t));
+    send(r, limit);
     return r;
   }
 
   void poll() override {
+    if (!waiting_.empty() && ready()) {
+      auto asked = std::move(waiting_);
+      waiting_.clear();
+      for (auto& [r, limit] : asked) send(r, limit);
+    }
     for (auto& r : failed_) {
       r->done = true;
       r->error = "Cannot start the request";
@@ -104,6 +110,53 @@ class CurlWeb : public WebClient {
   }
 
  private:
+  // Whether curl is set up; the multi handle is made then (a request sent
+  // without one fails at the next poll).
+  bool ready() {
+    if (setUpDone_) return true;
+    if (setUp_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    setUpDone_ = true;
+    multi_ = curl_multi_init();
+    return true;
+  }
+
+  void send(const std::shared_ptr<WebRequest>& r, const ReplyLimit& limit) {
+    const std::string& url = r->url;
+    CURL* easy = multi_ ? curl_easy_init() : nullptr;
+    if (!easy) {
+      failed_.push_back(r);
+      return;
+    }
+    auto t = std::make_unique<Transfer>();
+    t->request = r;
+    t->maxBytes = limit.maxBytes > 0 ? std::min(limit.maxBytes, limits_.maxReplyBytes) : limits_.maxReplyBytes;
+    t->linesWanted = limit.lines;
+    std::string wire = encodeUrlChars(url);
+    curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+    // A reply of lines may be announced as longer than the bound: the lines
+    // asked for are read and the rest never is, so only the bytes read count.
+    if (limit.lines == 0) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBytes));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      curl_easy_cleanup(easy);
+      failed_.push_back(r);
+      return;
+    }
+    transfers_.emplace(easy, std::move(t));
+  }
+
   void finish(CURL* easy, Transfer& t, CURLcode result) {
     WebRequest& r = *t.request;
     long status = 0;
@@ -113,9 +166,10 @@ class CurlWeb : public WebClient {
     r.status = status;
     r.sent = requestBytes > 0;
     r.body = std::move(t.body);
+    if (t.enough) result = CURLE_OK;
     if (result != CURLE_OK) {
       if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
-        r.error = "Reply larger than " + std::to_string(limits_.maxReplyBytes) + " bytes";
+        r.error = "Reply larger than " + std::to_string(t.maxBytes) + " bytes";
       else if (t.errorText[0])
         r.error = t.errorText;
       else
@@ -128,7 +182,10 @@ class CurlWeb : public WebClient {
   }
 
   WebLimits limits_;
-  CURLM* multi_ = nullptr;
+  std::shared_future<void> setUp_;
+  bool setUpDone_ = false;
+  CURLM* multi_ = nullptr;  // made once curl is set up
+  std::vector<std::pair<std::shared_ptr<WebRequest>, ReplyLimit>> waiting_;
   std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
   std::vector<std::shared_ptr<WebRequest>> failed_;
 };

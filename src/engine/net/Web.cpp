@@ -4,7 +4,7 @@
 
 namespace engine {
 
-std::shared_ptr<WebRequest> OfflineWeb::get(const std::string& url) {
+std::shared_ptr<WebRequest> OfflineWeb::get(const std::string& url, const ReplyLimit&) {
   auto r = std::make_shared<WebRequest>();
   r->url = url;
   pending_.push_back(r);

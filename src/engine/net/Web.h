@@ -31,10 +31,20 @@ struct WebLimits {
   size_t maxReplyBytes = 8u << 20;
 };
 
+// A request's own bound on its reply, for callers that know what they expect
+// (a list, a country, a flag): at most `maxBytes` (0: the client's limit;
+// never more than it), and with `lines` > 0 the transfer ends once that many
+// lines have come, the body holding just those, as a success.
+struct ReplyLimit {
+  size_t maxBytes = 0;
+  size_t lines = 0;
+};
+
 class WebClient {
  public:
   virtual ~WebClient() = default;
-  virtual std::shared_ptr<WebRequest> get(const std::string& url) = 0;
+  std::shared_ptr<WebRequest> get(const std::string& url) { return get(url, ReplyLimit{}); }
+  virtual std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit) = 0;
   // Moves transfers along without waiting; finished requests are marked done.
   virtual void poll() = 0;
 };
@@ -42,7 +52,8 @@ class WebClient {
 // A client for runs with no network stack: every request fails at the next poll.
 class OfflineWeb : public WebClient {
  public:
-  std::shared_ptr<WebRequest> get(const std::string& url) override;
+  using WebClient::get;
+  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit) override;
   void poll() override;
 
  private:

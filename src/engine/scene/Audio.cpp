@@ -5,10 +5,22 @@
 
 namespace engine {
 
-void RecordingAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot) {
+const std::vector<float>& AudioClip::pcm() const {
+  if (render) {
+    // Clips are made mutable (shared_ptr<AudioClip>); rendering once changes
+    // only when the samples are made, never what they are.
+    auto& self = const_cast<AudioClip&>(*this);
+    auto renderer = std::move(self.render);
+    self.render = nullptr;
+    renderer(self);
+  }
+  return samples;
+}
+
+void RecordingAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) {
   Engine& e = source.engine();
   played.push_back(
-      {e.time().unscaledTime, e.time().frameCount, source.object().path(), clip.name, oneShot, source.mute()});
+      {e.time().unscaledTime, e.time().frameCount, source.object().path(), clip.name, oneShot, source.mute(), voice});
 }
 void RecordingAudio::stop(AudioSource& source) { stopped.push_back(source.object().path()); }
 void RecordingAudio::setMute(AudioSource&, bool) {}
@@ -38,7 +50,7 @@ void AudioSource::play() {
   if (!clip) return;
   playing_ = true;
   startedAt_ = engine().time().unscaledTime;
-  engine().audio().play(*this, *clip, false);
+  engine().audio().play(*this, *clip, false, {});
 }
 
 void AudioSource::stop() {
@@ -46,9 +58,9 @@ void AudioSource::stop() {
   engine().audio().stop(*this);
 }
 
-void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& c) {
+void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& c, Voice voice) {
   if (!c) return;
-  engine().audio().play(*this, *c, true);
+  engine().audio().play(*this, *c, true, voice);
 }
 
 bool AudioSource::isPlaying() const {

@@ -1,6 +1,8 @@
 #pragma once
 // Audio clips (decoded PCM), sources, and the back end that plays them:
 // headless runs record what was played and when.
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,24 @@ struct AudioClip {
   int frequency = 48000;
   int channels = 1;
   std::vector<float> samples;  // interleaved, -1..1
-  double length() const { return frequency > 0 && channels > 0 ? double(samples.size()) / channels / frequency : 0.0; }
+  // A clip made by code may wait until it is first played: `render` fills
+  // `samples` with `frames` sample frames the first time pcm() is asked
+  // (headless runs, which only record what plays, never ask).
+  std::function<void(AudioClip&)> render{};
+  size_t frames = 0;
+  // The samples, rendered first if they are still waiting.
+  const std::vector<float>& pcm() const;
+  double length() const {
+    size_t n = render ? frames * size_t(std::max(channels, 0)) : samples.size();
+    return frequency > 0 && channels > 0 ? double(n) / channels / frequency : 0.0;
+  }
+};
+
+// What one play asks beyond the clip: a loudness (times the source's volume)
+// and a pitch (a playback speed: 2 is an octave up and half as long).
+struct Voice {
+  float volume = 1.0f;
+  float pitch = 1.0f;
 };
 
 class AudioSource;
@@ -25,7 +44,7 @@ class AudioBackend {
   virtual ~AudioBackend() = default;
   // `oneShot` plays on top of whatever the source plays; otherwise the
   // source's own sound restarts.
-  virtual void play(AudioSource& source, const AudioClip& clip, bool oneShot) = 0;
+  virtual void play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) = 0;
   virtual void stop(AudioSource& source) = 0;
   virtual void setMute(AudioSource& source, bool mute) = 0;
   virtual void sourceGone(AudioSource&) {}
@@ -38,11 +57,12 @@ struct PlayedSound {
   std::string clip;
   bool oneShot;
   bool muted;
+  Voice voice;
 };
 
 class RecordingAudio : public AudioBackend {
  public:
-  void play(AudioSource& source, const AudioClip& clip, bool oneShot) override;
+  void play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) override;
   void stop(AudioSource& source) override;
   void setMute(AudioSource& source, bool mute) override;
   std::vector<PlayedSound> played;
@@ -65,7 +85,7 @@ class AudioSource : public Component {
   void setMute(bool m);
   void play();
   void stop();
-  void playOneShot(const std::shared_ptr<AudioClip>& c);
+  void playOneShot(const std::shared_ptr<AudioClip>& c, Voice voice = {});
   // Whether the source's own clip is still sounding (loops always are).
   bool isPlaying() const;
 

@@ -380,6 +380,8 @@ void DrawList::clear() {
 void buildDrawList(Engine& engine, DrawList& out) {
   out.clear();
   out.screen = glm::max(engine.screenSize(), Vec2(1.0f));
+  // What was shown, moved or resized since the frame's input is drawn in place.
+  layoutUi(engine);
   auto fc = engine.frameCache();
   if (!fc->drawPlan) {
     fc->drawPlan = std::make_shared<DrawPlan>();

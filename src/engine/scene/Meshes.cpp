@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/Outline.h"
 #include "engine/scene/Triangulate.h"
 
 namespace engine {
@@ -157,7 +158,15 @@ std::shared_ptr<Mesh> makeRing(float innerRadius, float outerRadius, float heigh
 
 std::shared_ptr<Mesh> makeTray(const TrayShape& shape) {
   auto m = newMesh("Tray");
-  float w = std::max(1e-3f, shape.width), h = std::max(1e-3f, shape.height);
+  const bool free = shape.outline.size() >= 3;
+  Vec2 lo(0.0f), hi(0.0f);
+  if (free) {
+    lo = hi = shape.outline.front();
+    for (Vec2 q : shape.outline) lo = glm::min(lo, q), hi = glm::max(hi, q);
+  }
+  float w = free ? hi.x - lo.x : std::max(1e-3f, shape.width), h = free ? hi.y - lo.y : std::max(1e-3f, shape.height);
+  w = std::max(1e-3f, w), h = std::max(1e-3f, h);
+  const Vec2 middle = free ? 0.5f * (lo + hi) : Vec2(0.0f);
   float e = std::clamp(shape.thickness * 0.5f, 1e-4f, 0.5f * std::min(w, h));  // radius of the rounded edge
   float cr = std::clamp(shape.cornerRadius, e, 0.5f * std::min(w, h));
   int cs = std::max(1, shape.cornerSegments), es = std::max(2, shape.edgeSegments);
@@ -167,21 +176,32 @@ std::shared_ptr<Mesh> makeTray(const TrayShape& shape) {
     Vec2 p, n;
   };
   std::vector<OutlinePoint> curve;
-  const Vec2 centres[4] = {{w * 0.5f - cr, h * 0.5f - cr},
-                           {-(w * 0.5f - cr), h * 0.5f - cr},
-                           {-(w * 0.5f - cr), -(h * 0.5f - cr)},
-                           {w * 0.5f - cr, -(h * 0.5f - cr)}};
-  for (int c = 0; c < 4; ++c)
-    for (int i = 0; i <= cs; ++i) {
-      float a = 0.5f * kPi * (c + float(i) / cs);
-      Vec2 n(std::cos(a), std::sin(a));
-      curve.push_back({centres[c] + n * (cr - e), n});
+  if (free) {
+    Polygon outline = shape.outline;
+    if (polygonArea(outline) < 0) std::reverse(outline.begin(), outline.end());
+    Polygon inner = offsetInward(outline, e);
+    for (size_t i = 0; i < outline.size(); ++i) {
+      Vec2 d = outline[i] - inner[i];
+      float len = glm::length(d);
+      curve.push_back({inner[i], len > 0 ? d / len : Vec2(1, 0)});
     }
+  } else {
+    const Vec2 centres[4] = {{w * 0.5f - cr, h * 0.5f - cr},
+                             {-(w * 0.5f - cr), h * 0.5f - cr},
+                             {-(w * 0.5f - cr), -(h * 0.5f - cr)},
+                             {w * 0.5f - cr, -(h * 0.5f - cr)}};
+    for (int c = 0; c < 4; ++c)
+      for (int i = 0; i <= cs; ++i) {
+        float a = 0.5f * kPi * (c + float(i) / cs);
+        Vec2 n(std::cos(a), std::sin(a));
+        curve.push_back({centres[c] + n * (cr - e), n});
+      }
+  }
   curve.push_back(curve.front());  // closes the loop with its own uv seam
   int cols = int(curve.size()) - 1;
 
   auto uvOf = [&](Vec3 p) {
-    Vec2 uv = frontUv(p, w, h);
+    Vec2 uv = frontUv(p - Vec3(middle, 0.0f), w, h);
     if (p.z < 0) uv.x = 1.0f - uv.x;  // the back as seen from behind
     return uv;
   };
@@ -196,7 +216,7 @@ std::shared_ptr<Mesh> makeTray(const TrayShape& shape) {
   gridIndices(*m, 0, es, cols);
 
   float hr = shape.holeRadius;
-  if (shape.holes.empty() || hr <= 0.0f) {
+  if (!free && (shape.holes.empty() || hr <= 0.0f)) {
     // The flat faces, as fans from the centre (the outline is convex).
     for (float side : {1.0f, -1.0f}) {
       uint32_t centre = uint32_t(m->vertices.size());
@@ -215,7 +235,7 @@ std::shared_ptr<Mesh> makeTray(const TrayShape& shape) {
   // Long straight sides get points along them, so that no triangle reaches
   // from one end of a side to a hole far inside.
   std::vector<Vec2> outline;
-  const float step = 2.0f * hr;
+  const float step = hr > 0.0f ? 2.0f * hr : 0.25f * std::min(w, h);
   for (int j = 0; j < cols; ++j) {
     Vec2 p = curve[size_t(j)].p, q = curve[size_t(j + 1)].p;
     float len = glm::length(q - p);
@@ -225,13 +245,14 @@ std::shared_ptr<Mesh> makeTray(const TrayShape& shape) {
   }
   int hs = std::max(3, shape.holeSegments);
   std::vector<std::vector<Vec2>> holes;
-  for (Vec2 c : shape.holes) {
-    auto& hole = holes.emplace_back();
-    for (int k = 0; k < hs; ++k) {
-      float a = 2.0f * kPi * k / hs;
-      hole.push_back(c + hr * Vec2(std::cos(a), std::sin(a)));
+  if (hr > 0.0f)
+    for (Vec2 c : shape.holes) {
+      auto& hole = holes.emplace_back();
+      for (int k = 0; k < hs; ++k) {
+        float a = 2.0f * kPi * k / hs;
+        hole.push_back(c + hr * Vec2(std::cos(a), std::sin(a)));
+      }
     }
-  }
   std::vector<uint32_t> tris = triangulate(outline, holes);
   std::vector<Vec2> points = outline;
   for (auto& hole : holes) points.insert(points.end(), hole.begin(), hole.end());

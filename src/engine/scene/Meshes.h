@@ -30,8 +30,13 @@ struct TrayShape {
   std::vector<Vec2> holes{};
   float holeRadius = 0.0f;
   int holeSegments = 24;
+  // An outline of any shape in place of the rounded rectangle (width,
+  // height and corners then come from it): a simple closed polygon, either
+  // way round, whose bends outward are no tighter than the edge's radius
+  // (half the thickness), else the rounded edge folds.
+  std::vector<Vec2> outline{};
 };
-// A slab with a rounded-rectangle outline and a fully rounded edge.
+// A slab with a rounded-rectangle (or the given) outline and a fully rounded edge.
 std::shared_ptr<Mesh> makeTray(const TrayShape& shape = {});
 
 // A raised bubble: its base circle of `radius` lies in z = 0 and it rises

@@ -1,6 +1,10 @@
 #pragma once
-// The primary pointer (left mouse button or first touch), the camera that
-// casts its ray, and the box colliders the ray hits.
+// The primary pointer (left mouse button or first touch), the fingers on
+// the screen, the camera that casts their rays, and the box colliders the
+// rays hit.
+#include <cstdint>
+#include <memory>
+
 #include "engine/core/Math.h"
 #include "engine/scene/BoxCollider.h"
 #include "engine/scene/Camera.h"
@@ -28,6 +32,17 @@ struct Pointer {
     if (held) releasedThisFrame = true;
     held = false;
   }
+};
+
+// One finger on the screen (Engine::touchDown). Every finger presses the
+// collider under it; the primary one is the engine's pointer as well, and
+// only that one reaches the UI.
+struct Touch {
+  int64_t id = 0;
+  Pointer pointer;
+  bool primary = false;
+  bool downOnUi = false;  // went down on a UI element: keeps off the colliders while held
+  std::weak_ptr<Object> pressTarget;
 };
 
 }  // namespace engine

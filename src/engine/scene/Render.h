@@ -2,6 +2,7 @@
 // Rendering data: textures, sprites, meshes, materials and mesh renderers.
 // Headless runs keep it as inspectable data; the windowed back end draws it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ struct Texture : std::enable_shared_from_this<Texture> {
   int height = 0;
   std::vector<uint8_t> rgba;  // width * height * 4, top row first
   uint64_t version = 0;       // bumped when the pixels change, for GPU copies
+  // A picture drawn by code may wait until it is first shown: `paint` fills
+  // `rgba` the first time pixels() is asked (headless runs never ask).
+  std::function<void(Texture&)> paint;
+  // The pixels, painted first if they are still waiting.
+  const std::vector<uint8_t>& pixels() const;
 };
 
 struct Sprite {

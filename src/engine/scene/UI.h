@@ -28,10 +28,17 @@ class Object;
 bool processUiPointer(Engine& engine);
 // The topmost active UI object under a screen point that catches the pointer.
 Object* uiHitTest(Engine& engine, Vec2 screenPx);
-// The layout pass under a canvas (Canvas::layout): the rectangles of
-// `parent`'s children and all below them, grids and scroll views included.
+// The frame's layout pass: places the active rectangles under every enabled
+// canvas, visiting only those, and placing again only those whose anchors,
+// pivot, position, size, parent rectangle or grid place changed since they
+// were last placed (and the screen, through the canvas's own rectangle).
+void layoutUi(Engine& engine);
+// A full layout from scratch under a canvas (Canvas::layout): the rectangles
+// of `parent`'s children and all below them, hidden ones too, grids and
+// scroll views included.
 void layoutUiChildren(Object& parent, Vec2 parentMin, Vec2 parentSize, Vec2 parentPivotPos);
-// A UI object's rectangle on the screen (top-left origin).
+// A UI object's rectangle on the screen (top-left origin). A hidden one, or
+// one shown since the last layout pass, is worked out from its parents.
 Rect uiScreenRect(Engine& engine, const Object& o);
 
 }  // namespace engine

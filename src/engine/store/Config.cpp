@@ -92,6 +92,10 @@ std::string keyOnLine(const std::filesystem::path& file, size_t line) {
     text = trimmed(text);
     if (text.empty() || text[0] != '[') continue;
     size_t open = text.find_first_not_of('[');
+    if (open == std::string::npos) {  // "[[[": no table's name to give
+      table.clear();
+      continue;
+    }
     size_t close = text.find(']', open);
     table = trimmed(text.substr(open, close == std::string::npos ? std::string::npos : close - open));
   }

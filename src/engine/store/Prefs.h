@@ -35,6 +35,10 @@ class PreferenceStore {
   virtual void begin() = 0;
   virtual bool commit() = 0;
   virtual void rollback() = 0;
+
+  // One line for the player when the store is not as it should be (damaged
+  // and salvaged, read-only, kept in memory only); empty when all is well.
+  virtual std::string notice() const { return {}; }
 };
 
 // Groups the writes of its lifetime; rolls back unless committed.

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Result.h"
 #include "engine/store/Prefs.h"
+#include "engine/store/Salvage.h"
 #include "engine/store/Sqlite.h"
 
 namespace engine {
@@ -90,6 +91,47 @@ bool existsNoFollow(const fs::path& p) {
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
+// Every store message is one line: SQLite's integrity report has several.
+std::string oneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return s;
+}
+
+void say(const std::string& line) { debugLog(oneLine(line)); }
+
+bool folderWritable(const fs::path& file) {
+  fs::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// The file as a URI that SQLite reads as it is, with no log or index beside
+// it (a folder that cannot be written has room for neither).
+std::string immutableUri(const fs::path& file) {
+  std::string out = "file:";
+  for (unsigned char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+      char esc[4];
+      std::snprintf(esc, sizeof esc, "%%%02X", c);
+      out += esc;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "?immutable=1";
+}
+
+// Opens the file for reading only. In a folder that cannot be written, a
+// store in WAL mode can be read only if its log and index are already
+// there; otherwise the file is read as it stands.
+int openForReading(SqliteDb& db, const fs::path& file) {
+  int rc = db.open(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  if (rc == SQLITE_OK && (rc = db.exec("SELECT count(*) FROM sqlite_master")) == SQLITE_OK) return rc;
+  if (folderWritable(file)) return rc;
+  return db.open(immutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+}
+
 // SQLite's own words for a file it cannot create are vague; the folder says more.
 std::string whyNoNewFile(const fs::path& file, const std::string& sqliteSays) {
   fs::path dir = file.parent_path();
@@ -121,8 +163,25 @@ class SqlitePrefs : public PreferenceStore {
   // Looks at the file without changing it: is it a store that can be read?
   OpenResult inspect();
   void close();
-  // No file could be had: this run's values stay in memory.
-  void useMemory() { close(); }
+  // No file could be had: this run's values stay in memory, starting from `rows`.
+  void useMemory(const std::map<std::string, Value>& rows = {}) {
+    close();
+    for (auto& [k, v] : rows) {
+      if (auto p = std::get_if<int32_t>(&v))
+        memory_.setInt(k, *p);
+      else
+        memory_.setString(k, std::get<std::string>(v));
+    }
+  }
+  // Copies rows into the open file in one group; false when it could not.
+  bool fill(const std::map<std::string, Value>& rows) {
+    begin();
+    for (auto& [k, v] : rows) put(k, v);
+    return commit();
+  }
+  void setNotice(std::string line) { notice_ = std::move(line); }
+  std::string notice() const override { return notice_; }
+  bool readOnly() const { return readOnly_; }
 
   int32_t getInt(const std::string& key, int32_t fallback) override;
   std::string getString(const std::string& key, const std::string& fallback) override;
@@ -160,6 +219,9 @@ class SqlitePrefs : public PreferenceStore {
   // One line per run of failures, not one per write.
   bool writesFailing_ = false;
   bool readsFailing_ = false;
+  // The folder cannot be written: the file is read as it is, and writes fail.
+  bool readOnly_ = false;
+  std::string notice_;
 };
 
 OpenResult SqlitePrefs::inspect() {
@@ -187,7 +249,7 @@ OpenResult SqlitePrefs::inspect() {
 
   // A read-only look that leaves the file and its log as they are, whatever it finds.
   SqliteDb db;
-  int rc = db.open(file_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  int rc = openForReading(db, file_);
   auto verdict = [&](int code) {
     OpenKind kind = isBusy(code)                           ? OpenKind::Busy
                     : deniedAccess(code, db.systemErrno()) ? OpenKind::CannotOpen
@@ -240,6 +302,19 @@ OpenResult SqlitePrefs::open() {
   OpenResult r = inspect();
   if (r.kind != OpenKind::Ok) return r;
   bool existed = fs::exists(file_);
+  if (existed && !folderWritable(file_)) {
+    // Shown, never changed: when the folder can be written again, the next
+    // run opens the same file as it always did.
+    int rc = openForReading(db_, file_);
+    if (rc == SQLITE_OK) sqlite3_extended_result_codes(db_.get(), 1);
+    if (rc != SQLITE_OK || !prepareStatements(db_)) {
+      OpenResult r{isBusy(rc) ? OpenKind::Busy : OpenKind::CannotOpen, db_.describe(rc ? rc : SQLITE_ERROR)};
+      close();
+      return r;
+    }
+    readOnly_ = true;
+    return {};
+  }
 
   int rc = db_.open(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   // The file passed the look above, so what fails now is not damage.
@@ -282,20 +357,20 @@ void SqlitePrefs::close() {
 void SqlitePrefs::readFailed(int rc) {
   if (readsFailing_) return;
   readsFailing_ = true;
-  debugLog("Preferences: cannot read " + file_.string() + " (" + db_.describe(rc) + "); reading defaults");
+  say("Preferences: cannot read " + file_.string() + " (" + db_.describe(rc) + "); reading defaults");
 }
 
 void SqlitePrefs::writeFailed(const std::string& what, int rc) {
   if (writesFailing_) return;
   writesFailing_ = true;
-  debugLog("Preferences: could not store " + what + " in " + file_.string() + " (" + db_.describe(rc) +
-           "); it is not saved, and later failures go unlogged until a write works again");
+  say("Preferences: could not store " + what + " in " + file_.string() + " (" + db_.describe(rc) +
+      "); it is not saved, and later failures go unlogged until a write works again");
 }
 
 void SqlitePrefs::writeWorked() {
   if (!writesFailing_) return;
   writesFailing_ = false;
-  debugLog("Preferences: writing to " + file_.string() + " works again");
+  say("Preferences: writing to " + file_.string() + " works again");
 }
 
 bool SqlitePrefs::lookup(const std::string& key, Value& out) {
@@ -517,38 +592,95 @@ Result<fs::path> moveAside(const fs::path& file) {
   return aside;
 }
 
+void removeStore(const fs::path& file) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(withSuffix(file, suffix), ec);
+}
+
+// A damaged file: what can still be read of it goes into a new file first,
+// and only then is the old one moved aside, so that a crash on the way
+// leaves the damaged file where the next run salvages it again.
+std::unique_ptr<PreferenceStore> replaceDamaged(std::unique_ptr<SqlitePrefs> store, const fs::path& file,
+                                                const std::string& why) {
+  const std::string name = file.string();
+  SalvagedPrefs saved = salvagePrefs(file);
+  const size_t n = saved.rows.size();
+  const std::string rescued =
+      n ? std::to_string(n) + " keys were rescued (" + std::to_string(saved.fromPages) + " from its pages alone)"
+        : "nothing in it could be read";
+  const std::string damagedNotice = n ? "Your saved data was damaged: " + std::to_string(n) + " entries were rescued"
+                                      : "Your saved data was damaged and could not be read: the game starts afresh";
+
+  const fs::path fresh = withSuffix(file, ".salvage");
+  removeStore(fresh);
+  bool built = false;
+  if (n) {
+    SqlitePrefs copy(fresh);
+    built = copy.open().kind == OpenKind::Ok && copy.fill(saved.rows);
+    copy.close();  // the last connection folds the log into the file
+    built = built && !existsNoFollow(withSuffix(fresh, "-wal"));
+    if (!built) removeStore(fresh);
+  }
+
+  auto aside = moveAside(file);
+  if (!aside) {
+    removeStore(fresh);
+    say("Preferences: " + name + " cannot be read (" + why + ") and cannot be moved aside (" + aside.error() + "); " +
+        rescued + "; it is left as it is and preferences will last for this run only");
+    store->useMemory(saved.rows);
+    store->setNotice(n ? damagedNotice + ", but nothing new can be saved this run"
+                       : "Your saved data was damaged and cannot be replaced: nothing is saved this run");
+    return store;
+  }
+  if (built && std::rename(fresh.c_str(), file.c_str()) != 0) {
+    built = false;
+    removeStore(fresh);
+  }
+  syncFolder(file.parent_path());
+
+  OpenResult again = store->open();
+  if (again.kind == OpenKind::Ok && (built || n == 0 || store->fill(saved.rows))) {
+    say("Preferences: " + name + " cannot be read (" + why + "); " + rescued + ", kept it as " + aside->string() +
+        " and started a fresh store");
+    store->setNotice(damagedNotice);
+    return store;
+  }
+  say("Preferences: " + name + " cannot be read (" + why + "); " + rescued + ", kept it as " + aside->string() +
+      ", but a fresh store cannot be created (" + (again.kind == OpenKind::Ok ? "its writes fail" : again.why) +
+      "); preferences will last for this run only");
+  store->useMemory(saved.rows);
+  store->setNotice(n ? damagedNotice + ", but nothing new can be saved this run"
+                     : "Your saved data was damaged and cannot be replaced: nothing is saved this run");
+  return store;
+}
+
 }  // namespace
 
 std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file) {
   auto store = std::make_unique<SqlitePrefs>(file);
   OpenResult r = store->open();
-  if (r.kind == OpenKind::Ok) return store;
-
   const std::string name = file.string();
+  if (r.kind == OpenKind::Ok) {
+    if (store->readOnly()) {
+      say("Preferences: " + name +
+          " is in a folder that cannot be written; it is read as it is and nothing new is saved");
+      store->setNotice("The data folder is read-only: your toys are here, but nothing new is saved");
+    }
+    return store;
+  }
+  if (r.kind == OpenKind::Damaged) return replaceDamaged(std::move(store), file, r.why);
+
   const std::string& why = r.why;
   const std::string memoryOnly = "preferences will last for this run only";
   if (r.kind == OpenKind::CannotCreate) {
-    debugLog("Preferences: cannot create " + name + " (" + why + "); " + memoryOnly);
+    say("Preferences: cannot create " + name + " (" + why + "); " + memoryOnly);
+    store->setNotice("The data folder cannot be written: nothing is saved this run");
   } else if (r.kind == OpenKind::CannotOpen) {
-    debugLog("Preferences: cannot open " + name + " (" + why + "); it is left as it is and " + memoryOnly);
-  } else if (r.kind == OpenKind::Busy) {
-    debugLog("Preferences: " + name + " is held by another program (" + why + "); it is left as it is and " +
-             memoryOnly);
+    say("Preferences: cannot open " + name + " (" + why + "); it is left as it is and " + memoryOnly);
+    store->setNotice("Your saved data cannot be opened: it is left as it is, and nothing is saved this run");
   } else {
-    auto aside = moveAside(file);
-    if (!aside) {
-      debugLog("Preferences: " + name + " cannot be read (" + why + ") and cannot be moved aside (" + aside.error() +
-               "); it is left as it is and " + memoryOnly);
-    } else {
-      OpenResult fresh = store->open();
-      if (fresh.kind == OpenKind::Ok) {
-        debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside->string() +
-                 " and started a fresh store");
-        return store;
-      }
-      debugLog("Preferences: " + name + " cannot be read (" + why + "); kept it as " + aside->string() +
-               ", but a fresh store cannot be created (" + fresh.why + "); " + memoryOnly);
-    }
+    say("Preferences: " + name + " is held by another program (" + why + "); it is left as it is and " + memoryOnly);
+    store->setNotice("Your saved data is in use by another program: nothing is saved this run");
   }
   store->useMemory();
   return store;

@@ -70,6 +70,14 @@ std::string DataBase::GetPopAudioFilePath(int32_t pop_number) {
 
 void DataBase::SaveSoundStatus(bool val) { store().setInt(Music, val ? 0 : 1); }
 bool DataBase::IsSoundOn() { return store().getInt(Music) == 0; }
+void DataBase::SaveVibrationStatus(bool val) { store().setInt(Vibration, val ? 0 : 1); }
+bool DataBase::IsVibrationOn() { return store().getInt(Vibration) == 0; }
+void DataBase::SaveLastBubbleRulesSeen(bool val) { store().setInt(LastBubbleRules, val ? 1 : 0); }
+bool DataBase::IsLastBubbleRulesSeen() { return store().getInt(LastBubbleRules) == 1; }
+bool DataBase::IsSoundStatusStored() {
+  // A value the store lacks reads as the fallback, which is neither 0 nor 1.
+  return store().getInt(Music, -1) == (IsSoundOn() ? 0 : 1);
+}
 void DataBase::GuidComplete(bool val) { store().setInt(Guide, val ? 1 : 0); }
 bool DataBase::IsGuideCompleted() { return store().getInt(Guide) == 1; }
 void DataBase::SaveCurrentCountry(const std::string& country) { store().setString(CurrentCountry, country); }

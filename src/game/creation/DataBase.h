@@ -46,6 +46,14 @@ class DataBase {
 
   static void SaveSoundStatus(bool val);
   static bool IsSoundOn();
+  // The buzz on each pop, on unless switched off ("VIBRATION_", 0 is on, as "MUSIC_").
+  static void SaveVibrationStatus(bool val);
+  static bool IsVibrationOn();
+  // The rules panel of "last bubble loses" shows until it has been seen once.
+  static void SaveLastBubbleRulesSeen(bool val);
+  static bool IsLastBubbleRulesSeen();
+  // Whether the store holds the sound switch exactly as SaveSoundStatus writes it.
+  static bool IsSoundStatusStored();
   static void GuidComplete(bool val);
   static bool IsGuideCompleted();
   static void SaveCurrentCountry(const std::string& country);
@@ -77,6 +85,8 @@ class DataBase {
   static constexpr const char* Descriminator = "?";
   static constexpr const char* Music = "MUSIC_";
   static constexpr const char* Guide = "GUIDE_";
+  static constexpr const char* Vibration = "VIBRATION_";
+  static constexpr const char* LastBubbleRules = "LAST_BUBBLE_RULES_";
 
   static void saveInt(const char* literal, int32_t value);
   static void saveText(const char* literal, const std::string& value);

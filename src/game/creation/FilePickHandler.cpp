@@ -10,7 +10,7 @@
 #include "engine/core/Statics.h"
 #include "engine/device/Services.h"
 #include "engine/media/AudioFile.h"
-#include "engine/media/ImageFile.h"
+#include "engine/media/PictureLoader.h"
 #include "engine/scene/Audio.h"
 #include "game/creation/AllCreatingPops.h"
 #include "game/creation/DataBase.h"
@@ -51,12 +51,21 @@ bool blank(const std::string& text) {
 }
 
 // The request goes however the routine ends: finished, failed, or ended with its object.
+template <typename Request>
 struct ReleaseOnExit {
-  std::shared_ptr<engine::AudioClipRequest> request;
+  std::shared_ptr<Request> request;
   ~ReleaseOnExit() {
     if (request) request->release();
   }
 };
+
+// A sprite no one shows any more (the gallery closed, another toy played)
+// stops its decode. Made outside the routine: GCC 12 destroys a lambda with
+// captures written inside a co_await expression twice.
+engine::Until DoneOrUnseen(std::shared_ptr<engine::PictureRequest> request, std::weak_ptr<engine::Sprite> sprite) {
+  return engine::Until(
+      [request = std::move(request), sprite = std::move(sprite)] { return request->done || sprite.expired(); });
+}
 
 }  // namespace
 
@@ -66,15 +75,28 @@ void FilePickHandler::awake() {
   if (!Instance) Instance = refAs<FilePickHandler>();
 }
 
-std::shared_ptr<engine::Sprite> FilePickHandler::LoadingImage(int32_t model_number) {
+std::shared_ptr<engine::Sprite> FilePickHandler::LoadingImage(int32_t model_number, int shown_side) {
   std::string path = DataBase::GetPopBgFilePath(model_number);
   engine::debugLog("Loading Image of " + path);
-  auto texture = engine::loadImageFile(path);
-  if (!texture) {
-    engine::debugLog("Image Not Found");
-    return nullptr;
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->name = path;
+  startRoutine(ImageLoading(path, shown_side, sprite));
+  return sprite;
+}
+
+engine::Routine FilePickHandler::ImageLoading(std::string path, int shown_side, std::weak_ptr<engine::Sprite> sprite) {
+  ReleaseOnExit<engine::PictureRequest> guard{engine().pictures().loadFile(path, shown_side)};
+  auto request = guard.request;
+  co_await DoneOrUnseen(request, sprite);
+  if (!request->done) co_return;
+  if (!request->texture) {
+    engine::debugLog("Image Not Found: " + request->error);
+    co_return;
   }
-  return engine::spriteFromTexture(std::move(*texture));
+  if (auto shown = sprite.lock()) {
+    shown->texture = request->texture;
+    shown->rect = {0, 0, float(request->texture->width), float(request->texture->height)};
+  }
 }
 
 void FilePickHandler::LoadingAudio(const std::string& path) { startRoutine(AudioLoading(path, false)); }
@@ -82,7 +104,7 @@ void FilePickHandler::LoadingAudio(const std::string& path) { startRoutine(Audio
 engine::Routine FilePickHandler::AudioLoading(std::string path, bool isCallBack) {
   std::string extension = extensionOf(path);
   engine::debugLog("Extension is " + extension);
-  ReleaseOnExit guard{engine().audioFiles().load(path, audioTypeFor(extension))};
+  ReleaseOnExit<engine::AudioClipRequest> guard{engine().audioFiles().load(path, audioTypeFor(extension))};
   auto request = guard.request;
   co_await engine::WaitForAudio(request);
 
@@ -106,9 +128,6 @@ engine::Routine FilePickHandler::AudioLoading(std::string path, bool isCallBack)
 // ---- picking ----
 
 namespace {
-// The designer's preview never needs more than this on its larger side.
-constexpr int kPreviewSide = 512;
-
 using Permission = engine::MediaPicker::Permission;
 
 // The player grants the permission in the system prompt and taps again, so
@@ -158,10 +177,27 @@ void FilePickHandler::MediaPickCallback(std::optional<std::string> path) {
     toy->PopPageIndex = -1;
     toy->PopBgFilePath = *path;
   }
-  // A file that is no picture leaves the preview as it was (the loader logs why).
-  auto texture = engine::loadImageFile(*path, kPreviewSide);
-  if (!texture) return;
-  if (auto* preview = designer->CreationPageSprite.get()) preview->sprite = engine::spriteFromTexture(*texture);
+  if (previewLoad_) previewLoad_->release();
+  previewLoad_ = engine().pictures().loadFile(*path, kPreviewSide);
+  auto* preview = designer->CreationPageSprite.get();
+  startRoutine(PreviewLoading(previewLoad_, preview ? preview->sprite : nullptr));
+}
+
+engine::Routine FilePickHandler::PreviewLoading(std::shared_ptr<engine::PictureRequest> request,
+                                                std::shared_ptr<engine::Sprite> shownBefore) {
+  ReleaseOnExit<engine::PictureRequest> guard{request};
+  co_await engine::WaitForPicture(request);
+  if (!request->done) co_return;  // a later pick took its place
+  if (previewLoad_ == request) previewLoad_.reset();
+  // A file that is no picture leaves the preview as it was.
+  if (!request->texture) {
+    engine::debugLog("Cannot load picture: " + request->error);
+    co_return;
+  }
+  auto* designer = pop_handler.get();
+  auto* preview = designer ? designer->CreationPageSprite.get() : nullptr;
+  // A catalogue background chosen while the photo decoded stays.
+  if (preview && preview->sprite == shownBefore) preview->sprite = engine::spriteFromTexture(request->texture);
 }
 
 void FilePickHandler::AudioPickCallBack(std::optional<std::string> path) {

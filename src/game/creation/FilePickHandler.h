@@ -10,6 +10,10 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Render.h"
 
+namespace engine {
+struct PictureRequest;
+}
+
 namespace game {
 
 class PopCreationHandler;
@@ -29,13 +33,21 @@ class FilePickHandler : public engine::Component {
   void onClickGallery();
   void onClickAudio();
 
-  // The gallery picture of saved toy `model_number`, at its full size, or
-  // nothing when it cannot be read.
-  std::shared_ptr<engine::Sprite> LoadingImage(int32_t model_number);
+  // The gallery picture of saved toy `model_number`, shown at most
+  // `shown_side` pixels on its larger side. The sprite comes back at once,
+  // empty (an image with it shows nothing), and gets its picture when the
+  // decode, off the main thread, is done; a file that cannot be read leaves
+  // it empty, with one log line.
+  std::shared_ptr<engine::Sprite> LoadingImage(int32_t model_number, int shown_side = kScreenSide);
   // Starts loading the file at `path` as the pop sound (an empty path is tried too).
   void LoadingAudio(const std::string& path);
 
   engine::Ref<PopCreationHandler> pop_handler;
+
+  // The larger side of a picture shown behind the whole play screen, and in
+  // the designer's preview.
+  static constexpr int kScreenSide = 2048;
+  static constexpr int kPreviewSide = 512;
 
  private:
   friend struct FilePickHandlerLoading;
@@ -45,6 +57,12 @@ class FilePickHandler : public engine::Component {
   // Loads the audio file at `path`; then the designer's toy previews it
   // (isCallBack) or it becomes the pop sound.
   engine::Routine AudioLoading(std::string path, bool isCallBack);
+  engine::Routine ImageLoading(std::string path, int shown_side, std::weak_ptr<engine::Sprite> sprite);
+  engine::Routine PreviewLoading(std::shared_ptr<engine::PictureRequest> request,
+                                 std::shared_ptr<engine::Sprite> shownBefore);
+
+  // The designer's preview shows the last pick: a later one replaces a load still running.
+  std::shared_ptr<engine::PictureRequest> previewLoad_;
 };
 
 }  // namespace game

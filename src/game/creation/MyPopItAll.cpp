@@ -62,7 +62,7 @@ void MyPopItAll::SettingProperties(MyPopItButton& my_pop_properties, int32_t ind
   if (auto* image = my_pop_properties.BgImage.get()) {
     if (bg == -1) {
       auto* files = FilePickHandler::Instance.get();
-      image->sprite = files ? files->LoadingImage(index) : nullptr;
+      image->sprite = files ? files->LoadingImage(index, FilePickHandler::kPreviewSide) : nullptr;
     } else {
       auto* catalogue = MaterialHandler::Instance.get();
       image->sprite = catalogue ? catalogue->GetCurrentPageSprite(bg) : nullptr;

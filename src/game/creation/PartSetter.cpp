@@ -23,7 +23,7 @@ void PartSetter::onEnable() {
 }
 
 void PartSetter::onPointerOver() {
-  if (!engine().pointer().held) return;
+  if (!engine().eventPointer().held) return;
   auto* catalogue = MaterialHandler::Instance.get();
   if (auto* r = mesh_renderer.get()) r->material = catalogue ? catalogue->GetCurrentMaterial() : nullptr;
   PassingMaterialReference(MaterialHandler::material_index);

@@ -16,14 +16,20 @@ void DemoScoreUpdate::DemoUpdate() {
   if (auto* scores = HighScores::instance.get()) scores->HighScoreLoading(true);
 }
 
+namespace {
+// An address is a line; a geolocation answer a few hundred bytes.
+constexpr engine::ReplyLimit kIpReply{256, 0};
+constexpr engine::ReplyLimit kGeoReply{16 * 1024, 0};
+}  // namespace
+
 engine::Routine DemoScoreUpdate::SetCountry() {
-  auto ipRequest = engine().web().get(engine().settings().country.ip_echo_url);
+  auto ipRequest = engine().web().get(engine().settings().country.ip_echo_url, kIpReply);
   co_await engine::WebWait(ipRequest);
   if (!ipRequest->succeeded()) co_return;  // the country stored earlier stays
   // The echo's reply goes into the next URL as one path segment only.
   const std::string& ip = ipRequest->body;
-  auto geoRequest =
-      engine().web().get(engine().settings().country.geo_lookup_url + engine::escapePathSegment(ip) + "/json/");
+  auto geoRequest = engine().web().get(
+      engine().settings().country.geo_lookup_url + engine::escapePathSegment(ip) + "/json/", kGeoReply);
   co_await engine::WebWait(geoRequest);
   auto data = IpApiData::CreateFromJSON(geoRequest->body);
   if (!data) co_return;

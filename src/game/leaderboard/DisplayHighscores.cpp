@@ -1,14 +1,32 @@
 #include "game/leaderboard/DisplayHighscores.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
-#include "engine/media/ImageDecode.h"
+#include "engine/media/PictureLoader.h"
 #include "engine/net/Web.h"
 #include "engine/store/Config.h"
 #include "game/leaderboard/HighScores.h"
 
 namespace game {
+
+namespace {
+// The part of a flag picture that is not see-through: flag pictures often
+// sit in a clear margin, which would leave the flag small in its slot.
+engine::Rect opaquePart(const engine::Texture& t) {
+  int x0 = t.width, y0 = t.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x)
+      if (t.rgba[(size_t(y) * t.width + x) * 4 + 3] >= 128) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return {0, 0, float(t.width), float(t.height)};  // all clear: shown whole
+  return {float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1)};
+}
+}  // namespace
 
 void DisplayHighscores::inspect(engine::Inspector& out) const {
   out.field("rNames", rNames);
@@ -64,19 +82,43 @@ void DisplayHighscores::SetScoresToMenu(const std::vector<PlayerScore>& highscor
   }
 }
 
+namespace {
+// A flag is a small picture: a few kilobytes of PNG, shown a few hundred
+// pixels wide; anything much larger is refused before it is decoded.
+constexpr engine::ReplyLimit kFlagReply{1024 * 1024, 0};
+constexpr int kFlagShownSide = 320;  // Debian's flags, as they are shipped
+constexpr int64_t kFlagPixels = 2048 * 2048;
+
+// The decode goes with the routine however it ends.
+struct ReleasePicture {
+  std::shared_ptr<engine::PictureRequest> request;
+  ~ReleasePicture() {
+    if (request) request->release();
+  }
+};
+}  // namespace
+
 engine::Routine DisplayHighscores::SetFlag(engine::Ref<engine::Image> flag, std::string country_name) {
   // The name is one path segment: a row name cannot reach another path.
-  auto request =
-      engine().web().get(engine().settings().country.flag_base_url + engine::escapePathSegment(country_name));
+  auto request = engine().web().get(engine().settings().country.flag_base_url + engine::escapePathSegment(country_name),
+                                    kFlagReply);
   co_await engine::WebWait(request);
-  auto texture = engine::decodeImageToTexture(request->body, "Flag " + country_name);
-  if (!texture) {
+  if (!request->succeeded()) {
     // The row keeps the picture it had.
-    engine::debugLog("Flag not shown for " + country_name + ": " +
-                     (request->error.empty() ? texture.error() : request->error));
+    engine::debugLog("Flag not shown for " + country_name + ": " + request->error);
     co_return;
   }
-  if (auto* image = flag.get()) image->sprite = engine::spriteFromTexture(*texture);
+  ReleasePicture picture{
+      engine().pictures().decodeBytes(std::move(request->body), "Flag " + country_name, kFlagShownSide, kFlagPixels)};
+  request.reset();
+  co_await engine::WaitForPicture(picture.request);
+  if (!picture.request->texture) {
+    engine::debugLog("Flag not shown for " + country_name + ": " + picture.request->error);
+    co_return;
+  }
+  auto sprite = engine::spriteFromTexture(picture.request->texture);
+  sprite->rect = opaquePart(*picture.request->texture);
+  if (auto* image = flag.get()) image->sprite = sprite;
 }
 
 }  // namespace game

@@ -78,19 +78,6 @@ void HighScores::awake() {
   HighScoreLoading(false);
 }
 
-std::vector<std::string_view> HighScores::SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t nl = text.find('\n', start);
-    size_t end = nl == std::string_view::npos ? text.size() : nl;
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
-  return lines;
-}
-
 bool HighScores::ParseScore(std::string_view field, int32_t& out) {
   constexpr std::string_view kBlank = " \t\r\n\v\f";
   size_t b = field.find_first_not_of(kBlank);
@@ -180,18 +167,26 @@ void HighScores::DownloadScores() {
 }
 
 std::optional<int32_t> HighScores::GetCurrentCountryScore(const std::string& rawData) {
-  auto lines = SplitLines(rawData);
   // Read once per search: nothing else runs while this loop does, so a read
   // per line would give the same name at a store read per row.
   const std::string country = DataBase::GetCurrentCountry();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    Fields f = splitRow(lines[i]);
+  // Line by line, keeping none: the whole list may be millions of rows.
+  std::string_view text = rawData;
+  size_t start = 0, row = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    size_t end = nl == std::string_view::npos ? text.size() : nl;
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;  // rows are counted without the blank lines
+    const size_t i = row++;
+    Fields f = splitRow(line);
     engine::debugLog("Website Entry is " + std::string(f.first));
     engine::debugLog("Database Entry is " + country);
     if (f.first != country) continue;
     int32_t score = 0;
     if (!f.hasSecond || !ParseScore(f.second, score)) {
-      logMalformed(i, lines[i]);
+      logMalformed(i, line);
       return std::nullopt;
     }
     return score;
@@ -200,14 +195,21 @@ std::optional<int32_t> HighScores::GetCurrentCountryScore(const std::string& raw
 }
 
 bool HighScores::OrganizeInfo(const std::string& rawData) {
-  auto lines = SplitLines(rawData);
   std::vector<PlayerScore> rows;
-  rows.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    Fields f = splitRow(lines[i]);
+  std::string_view text = rawData;
+  size_t start = 0;
+  // Line by line and only as far as the rows shown: a list of millions of
+  // rows costs no more than ten.
+  while (rows.size() < kTopRows && start < text.size()) {
+    size_t nl = text.find('\n', start);
+    size_t end = nl == std::string_view::npos ? text.size() : nl;
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    Fields f = splitRow(line);
     int32_t score = 0;
     if (!f.hasSecond || !ParseScore(f.second, score)) {
-      logMalformed(i, lines[i]);
+      logMalformed(rows.size(), line);
       return false;
     }
     rows.emplace_back(std::string(f.first), score);
@@ -260,7 +262,10 @@ void HighScores::GiveBack(int32_t pops) {
 
 engine::Routine HighScores::DatabaseDownload() {
   auto& s = settings();
-  auto request = engine().web().get(s.web_url + s.public_code + "/pipe/0/10");
+  // Ten rows of a country's name and a number: a few hundred bytes; the
+  // transfer ends once they have come, however long the list behind them.
+  auto request = engine().web().get(s.web_url + s.public_code + "/pipe/0/" + std::to_string(kTopRows),
+                                    engine::ReplyLimit{64 * 1024, kTopRows});
   co_await engine::WebWait(request);
   if (!request->succeeded()) {
     engine::debugLog("Error uploading" + request->error);

@@ -59,11 +59,12 @@ class HighScores : public engine::Component {
   // The score of the stored country's row, 0 when it has none; nothing when
   // that row is malformed (the read then ends).
   std::optional<int32_t> GetCurrentCountryScore(const std::string& rawData);
-  // Fills scoreList from a list reply; false (scoreList kept) on a malformed line.
+  // The rows the top list shows (and asks the service for).
+  static constexpr size_t kTopRows = 10;
+  // Fills scoreList from the first kTopRows rows of a list reply (the rest
+  // is not read); false (scoreList kept) on a malformed line among them.
   bool OrganizeInfo(const std::string& rawData);
 
-  // The list text: non-empty lines, each split at "|".
-  static std::vector<std::string_view> SplitLines(std::string_view text);
   // A score field: a 32-bit decimal, optional sign, optional blanks around.
   static bool ParseScore(std::string_view field, int32_t& out);
 

@@ -1,5 +1,6 @@
 #include "game/play/AdventureGameHandler.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -50,6 +51,7 @@ std::string twoDigits(float value) {
 
 void AdventureGameHandler::inspect(engine::Inspector& out) const {
   out.field("AdventurePops", AdventurePops);
+  out.field("AdventureDifficulty", AdventureDifficulty);
   out.field("TotalPops", TotalPops);
   out.field("currentSelectedModel", currentSelectedModel);
   out.field("current_pop_parent", current_pop_parent);
@@ -132,12 +134,26 @@ int AdventureGameHandler::draw(int count) {
   return std::uniform_int_distribution<int>(0, count - 1)(random);
 }
 
+std::vector<int> AdventureGameHandler::LevelChoice(int level) const {
+  const int toys = static_cast<int>(AdventurePops.size());
+  std::vector<int> order(static_cast<size_t>(toys));
+  for (int i = 0; i < toys; ++i) order[size_t(i)] = i;
+  if (AdventureDifficulty.size() != AdventurePops.size() || toys <= kLevelChoice) return order;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return AdventureDifficulty[size_t(a)] < AdventureDifficulty[size_t(b)]; });
+  const int first = std::clamp(level - 1, 0, toys - kLevelChoice);
+  return {order.begin() + first, order.begin() + first + kLevelChoice};
+}
+
 void AdventureGameHandler::RegenerateRandomModel() {
   const int toys = static_cast<int>(AdventurePops.size());
   if (toys == 0) return;
-  int m = draw(toys);
+  // A running clock means a level was just won: the toy is for the next one.
+  const std::vector<int> choice = LevelChoice(isTimerStart ? LevelNumber + 1 : 1);
+  const int count = static_cast<int>(choice.size());
+  int m = choice[size_t(draw(count))];
   // With a single toy there is no other one to choose.
-  while (toys > 1 && m == last_model_index) m = draw(toys);
+  while (count > 1 && m == last_model_index) m = choice[size_t(draw(count))];
   auto* catalogue = MaterialHandler::Instance.get();
   int b = draw(catalogue ? static_cast<int>(catalogue->page_sprites_list.size()) : 0);
   PlayRandomModel(m, b);

@@ -1,6 +1,8 @@
 #pragma once
 // The adventure mode: timed levels on random built-in toys and backgrounds,
 // each level one second shorter than the last, ending in a game-over summary.
+// Given a difficulty per toy, early levels draw from the easiest toys and
+// each level moves the choice one toy harder.
 // It borrows the relax controller's toys, models area, background image and
 // home button when it first starts.
 #include <cstdint>
@@ -44,6 +46,11 @@ class AdventureGameHandler : public engine::Component {
   static std::string AverageText(int32_t total_pops, float time_consumed);
 
   std::vector<std::shared_ptr<engine::Template>> AdventurePops;
+  // One a toy, in the order of AdventurePops (higher is harder); empty
+  // draws from every toy at every level.
+  std::vector<int32_t> AdventureDifficulty;
+  // How many toys a level draws from when difficulties are given.
+  static constexpr int kLevelChoice = 5;
   int32_t TotalPops = 0;
   engine::Ref<engine::Object> currentSelectedModel;
   engine::Ref<AllPopChecker> current_pop_parent;
@@ -78,6 +85,9 @@ class AdventureGameHandler : public engine::Component {
   void GameOverCalculations();
   void UpdateRankings();
   int draw(int count);
+  // The toys a level may play, by index: all of them, or a window of
+  // kLevelChoice toys in order of difficulty that moves up with the level.
+  std::vector<int> LevelChoice(int level) const;
 
   // Lives for the whole run: the first toy of a game differs from the last
   // toy of the game before, and the first game never starts with toy 0.

@@ -1,5 +1,7 @@
 #include "game/shell/SoundHandler.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Inspect.h"
@@ -57,9 +59,17 @@ void SoundHandler::inspect(engine::Inspector& out) const {
 
 void SoundHandler::awake() {
   if (!Instance) Instance = refAs<SoundHandler>();
-  // Written back unchanged, so the button and the mutes match the store
-  // before anything plays.
-  isSoundOn(isSoundOn());
+  // The button and the mutes match the store before anything plays. The
+  // value is written back only when the store does not hold it as written
+  // (a first start, or a value that merely reads the same): an ordinary
+  // start writes nothing and does not wait for the disk.
+  bool on = isSoundOn();
+  if (!DataBase::IsSoundStatusStored()) {
+    isSoundOn(on);
+    return;
+  }
+  if (auto* ui = UIHandler::Instance.get()) ui->SoundOnOffCheck(on);
+  if (auto* sound = Instance.get()) sound->SetSoundOn(on);
 }
 
 std::shared_ptr<engine::AudioClip> SoundHandler::soundAt(int32_t index, const char* operation) {
@@ -99,7 +109,46 @@ void SoundHandler::SetCustomPopSound(std::shared_ptr<engine::AudioClip> custom_c
 }
 
 void SoundHandler::SetDefaultPopSound() { PopClip = PopDefaultClip; }
-void SoundHandler::PlayPopSound() { playOnTop(PopSource, PopClip); }
+void SoundHandler::PlayPopSound() { PlayPopSound(0.0f, false); }
+
+void SoundHandler::PlayPopSound(float size, bool pushedBack) {
+  auto* s = PopSource.get();
+  if (!s) return;
+  auto clip = nextPopClip();
+  if (clip) s->playOneShot(clip, PopVoice(size, pushedBack));
+}
+
+engine::Voice SoundHandler::PopVoice(float size, bool pushedBack) {
+  float pitch = size > 0 ? std::clamp(std::sqrt(kReferenceBubble / size), kSizePitchLow, kSizePitchHigh) : 1.0f;
+  pitch *= 1.0f + kPitchJitter * (2.0f * random() - 1.0f);
+  float volume = kVolumeLow + (1.0f - kVolumeLow) * random();
+  if (pushedBack) {
+    pitch *= kPushBackPitch;
+    volume *= kPushBackVolume;
+  }
+  return {volume, pitch};
+}
+
+std::shared_ptr<engine::AudioClip> SoundHandler::nextPopClip() {
+  auto found = std::find_if(pop_takes.begin(), pop_takes.end(), [&](const PopTakes& t) { return t.clip == PopClip; });
+  if (!PopClip || found == pop_takes.end() || found->takes.empty()) return PopClip;
+  const auto& takes = found->takes;
+  if (takes.size() == 1) return takes[0];
+  // Any take but the one heard last.
+  auto last = std::find_if(takes.begin(), takes.end(), [&](const auto& t) { return t.get() == lastTake_; });
+  size_t others = takes.size() - (last == takes.end() ? 0 : 1);
+  size_t pick = std::min(others - 1, size_t(random() * float(others)));
+  if (last != takes.end() && pick >= size_t(last - takes.begin())) ++pick;
+  lastTake_ = takes[pick].get();
+  return takes[pick];
+}
+
+float SoundHandler::random() {
+  noise_ ^= noise_ << 13;
+  noise_ ^= noise_ >> 17;
+  noise_ ^= noise_ << 5;
+  return float(noise_ >> 8) / float(1u << 24);
+}
 void SoundHandler::PlayBtnSound() { playOnTop(BtnSource, BtnClip); }
 void SoundHandler::PlayCompleteSound() { playFromStart(CreatedSuccessSource, CompleteClip); }
 void SoundHandler::PlayGameOverSound() { playFromStart(CreatedSuccessSource, GameOverClip); }

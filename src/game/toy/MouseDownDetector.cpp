@@ -8,7 +8,7 @@ namespace game {
 void MouseDownDetector::inspect(engine::Inspector& out) const { out.field("PressedCall", PressedCall.names()); }
 
 void MouseDownDetector::onPointerOver() {
-  if (engine().pointer().held) PressedCall.invoke();
+  if (engine().eventPointer().held) PressedCall.invoke();
 }
 
 }  // namespace game

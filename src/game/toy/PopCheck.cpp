@@ -1,7 +1,10 @@
 #include "game/toy/PopCheck.h"
 
+#include <algorithm>
+
 #include "engine/core/Inspect.h"
 #include "engine/core/Operations.h"
+#include "game/shell/HapticHandler.h"
 #include "game/shell/SoundHandler.h"
 #include "game/toy/AllPopChecker.h"
 
@@ -14,6 +17,14 @@ POPIT_OPERATION(PopCheck, PopCheckingBack);
 namespace {
 void show(const engine::Ref<engine::MeshRenderer>& r, bool on) {
   if (auto* m = r.get()) m->setEnabled(on);
+}
+
+// The bubble's width in toy units, from its raised dome (0 without one).
+float widthOf(const engine::Ref<engine::MeshRenderer>& r) {
+  auto* m = r.get();
+  if (!m || !m->mesh) return 0.0f;
+  engine::Vec3 size = m->mesh->boundsMax - m->mesh->boundsMin;
+  return std::max(size.x, size.y);
 }
 }  // namespace
 
@@ -48,7 +59,9 @@ void PopCheck::isFrontPopPressed(bool val) {
   show(FrontPopPressed, val);
   show(BackPop, val);
   show(BackPopPressed, !val);
-  if (auto* sound = SoundHandler::Instance.get()) sound->PlayPopSound();
+  // Pressed in from the front, or pushed back out from behind.
+  if (auto* sound = SoundHandler::Instance.get()) sound->PlayPopSound(widthOf(FrontPop), !val);
+  if (auto* buzz = HapticHandler::Instance.get()) buzz->PopPulse();
 }
 
 }  // namespace game

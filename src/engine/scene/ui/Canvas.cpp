@@ -27,18 +27,21 @@ void Canvas::layout(Vec2 screen) {
     rt->rectMin = {0, 0};
     rt->rectSize = size;
   }
-  if (Camera* cam = Camera::main()) {
-    // The canvas lies in a plane in front of the camera, so that 3D objects
-    // under UI elements land where their rectangles are on the screen.
-    float worldH = 2.0f * planeDistance * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
-    float s = worldH / size.y;
-    Quat rot = cam->transform().rotation();
-    root.transform.setPosition(cam->transform().position() + rot * Vec3(0, 0, planeDistance));
-    root.transform.setRotation(rot);
-    // Canvas x runs right and y up, as seen through the camera.
-    root.transform.localScale = Vec3(s, s, s);
-  }
+  placeBeforeCamera(size);
   layoutUiChildren(root, {0, 0}, size, size * 0.5f);
+}
+
+void Canvas::placeBeforeCamera(Vec2 size) {
+  Camera* cam = Camera::main();
+  if (!cam) return;
+  float worldH = 2.0f * planeDistance * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+  float s = worldH / size.y;
+  Quat rot = cam->transform().rotation();
+  Object& root = object();
+  root.transform.setPosition(cam->transform().position() + rot * Vec3(0, 0, planeDistance));
+  root.transform.setRotation(rot);
+  // Canvas x runs right and y up, as seen through the camera.
+  root.transform.localScale = Vec3(s, s, s);
 }
 
 Rect Canvas::toScreen(Vec2 min, Vec2 size, Vec2 screen) const {

@@ -22,8 +22,13 @@ class Canvas : public Component {
   // Canvas pixels per screen pixel and the canvas size for a screen.
   float scaleFor(Vec2 screen) const;
   Vec2 sizeFor(Vec2 screen) const;
-  // Lays out every rectangle and places the canvas in front of the camera.
+  // Lays out every rectangle under it from scratch, hidden ones too, and
+  // places the canvas in front of the camera. The frame does not call this:
+  // its layout pass (layoutUi) places only what changed.
   void layout(Vec2 screen);
+  // Places the canvas's plane in front of the main camera, so that 3D objects
+  // under UI elements land where their rectangles are on the screen.
+  void placeBeforeCamera(Vec2 canvasSize);
   // A rectangle of canvas pixels as a screen rectangle (top-left origin).
   Rect toScreen(Vec2 min, Vec2 size, Vec2 screen) const;
 

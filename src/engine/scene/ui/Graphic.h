@@ -8,6 +8,7 @@ namespace engine {
 // Shared by everything drawn on the canvas.
 class Graphic : public Component {
  public:
+  Graphic() { roles_ |= kGraphicRole; }
   void inspect(Inspector& out) const override;
   Vec4 color{1.0f};
   // Catches the pointer: what lies beneath gets nothing.

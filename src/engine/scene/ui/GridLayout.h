@@ -9,6 +9,7 @@ namespace engine {
 class GridLayout : public Component {
  public:
   POPIT_COMPONENT(GridLayout)
+  GridLayout() { roles_ |= kGridRole; }
   void inspect(Inspector& out) const override;
   Vec2 cellSize{300.0f, 300.0f};
   Vec2 spacing{20.0f, 20.0f};

@@ -6,6 +6,7 @@ namespace engine {
 
 class Selectable : public Component {
  public:
+  Selectable() { roles_ |= kSelectableRole; }
   void inspect(Inspector& out) const override;
   bool interactable = true;
 };

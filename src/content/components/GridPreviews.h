@@ -1,0 +1,34 @@
+#pragma once
+// The toy likenesses on the cards of a scrolled grid, made when a card
+// first comes into the view and hidden while it is out of it: a grid of
+// every toy then costs the start only the cards in sight, and its frames
+// only the toys on the screen.
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/scene/ui/RectTransform.h"
+
+namespace content {
+
+class GridPreviews : public engine::Component {
+ public:
+  POPIT_COMPONENT(GridPreviews)
+  void update() override;
+
+  struct Card {
+    engine::Ref<engine::Object> card;
+    // The card's child that holds the likeness, in its place among the
+    // card's children (drawn above the card, below its name).
+    engine::Ref<engine::Object> holder;
+    // Fills the holder, once.
+    std::function<void(engine::Object& holder)> make;
+    bool made = false;
+  };
+  // The view the cards scroll in.
+  engine::Ref<engine::RectTransform> view;
+  std::vector<Card> cards;
+};
+
+}  // namespace content

@@ -1,0 +1,204 @@
+// The build installed as a package would install it: `cmake --install` into
+// a fresh DESTDIR puts every file in its place, and the installed programs
+// run from there, popit starting the popit-services beside it. `cpack`
+// makes a .deb that depends on the libraries the programs link.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backends/desktop/Process.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using backends::desktop::Process;
+using backends::desktop::programExists;
+
+namespace {
+
+struct Ran {
+  int code = -1;
+  std::string output;  // standard output and error
+};
+
+Ran run(const std::vector<std::string>& argv, std::chrono::seconds timeout = std::chrono::seconds(120)) {
+  Process p;
+  Ran r;
+  if (!p.start(argv, {.captureOutput = true, .joinErrors = true})) return r;
+  auto code = p.wait(timeout);
+  r.code = code ? *code : p.stop();
+  r.output = p.output();
+  return r;
+}
+
+class Installed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Ran r = run({POPIT_CMAKE, "-E", "env", "DESTDIR=" + dest.path().string(), POPIT_CMAKE, "--install",
+                 POPIT_BINARY_DIR, "--prefix", "/usr"});
+    ASSERT_EQ(r.code, 0) << r.output;
+    root = dest.path() / "usr";
+  }
+  testing_support::TempDir dest;
+  fs::path root;
+};
+
+TEST_F(Installed, EveryFileIsInItsStandardPlace) {
+  const std::string id = POPIT_APP_ID;
+  std::vector<std::string> files = {"bin/popit", "bin/popit-services", "share/applications/" + id + ".desktop",
+                                    "share/metainfo/" + id + ".metainfo.xml",
+                                    "share/icons/hicolor/scalable/apps/" + id + ".svg"};
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+    files.push_back("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + id +
+                    ".png");
+  for (auto& f : files) EXPECT_TRUE(fs::is_regular_file(root / f)) << f;
+  for (const char* program : {"bin/popit", "bin/popit-services"})
+    EXPECT_NE(fs::status(root / program).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
+
+  // Each PNG is as large as its folder says (its header's width and height).
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    std::string s = std::to_string(size);
+    std::ifstream png(root / ("share/icons/hicolor/" + s + "x" + s + "/apps/" + id + ".png"), std::ios::binary);
+    unsigned char head[24] = {};
+    png.read(reinterpret_cast<char*>(head), sizeof head);
+    auto word = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    EXPECT_EQ(word(16), size) << s;
+    EXPECT_EQ(word(20), size) << s;
+  }
+  if (programExists("desktop-file-validate")) {
+    Ran r = run({"desktop-file-validate", (root / ("share/applications/" + id + ".desktop")).string()});
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+  }
+  if (programExists("appstreamcli")) {
+    Ran r = run({"appstreamcli", "validate", "--no-net", (root / ("share/metainfo/" + id + ".metainfo.xml")).string()});
+    EXPECT_EQ(r.code, 0) << r.output;
+  }
+}
+
+TEST_F(Installed, TheProgramsSayTheirVersion) {
+  EXPECT_EQ(run({(root / "bin/popit").string(), "--version"}).output, "popit " POPIT_VERSION "\n");
+  EXPECT_EQ(run({(root / "bin/popit-services").string(), "--version"}).output, "popit-services " POPIT_VERSION "\n");
+}
+
+// A scripted play of the installed game to the top ten: the pops reach the
+// installed popit-services, and the row's flag comes from its flag service.
+TEST_F(Installed, TheInstalledGamePlaysToTheTopTenWithItsOwnServices) {
+  testing_support::TempDir home;
+  auto config = home.write("popit.toml", "[local]\ncountry = \"Norway\"\n");
+  Process game;
+  ASSERT_TRUE(game.start({(root / "bin/popit").string(), "--headless", "--script", "-", "--data-dir",
+                          (home.path() / "data").string(), "--config", config.string()},
+                         {.keepInputOpen = true, .captureOutput = true}));
+  auto ask = [&](const std::string& command) {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(game.write(command + "\n")) << command;
+    while (auto l = game.readLine(std::chrono::seconds(30))) {
+      if (l->empty()) break;
+      lines.push_back(*l);
+    }
+    return lines;
+  };
+  auto dump = [&](const std::string& target) {
+    auto lines = ask("dump " + target);
+    return lines.size() == 1 ? nlohmann::json::parse(lines[0]) : nlohmann::json();
+  };
+  // The services answer in real time, however fast the frames go: each wait
+  // below asks for up to half a minute.
+  auto within30s = [](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  // The steps of scripts/scenes/top_countries.txt, with a wait for the
+  // country first: pops played before it is known wait for a later play.
+  for (const char* step :
+       {"frame 90", "click Canvas/LoadingArea/LoadingFinishButton", "frame 5", "click Canvas/WelcomePanel/Card/Close"})
+    ask(step);
+  bool detected = false;
+  within30s([&] {
+    ask("frame 6");
+    for (auto& line : ask("log")) detected = detected || line == "Norway";
+    return detected;
+  });
+  ASSERT_TRUE(detected) << "the installed services named no country";
+  for (const char* step :
+       {"frame 30", "click Canvas/Menu/Toys/Grid/Toy0", "frame 20", "drag 200 720 880 720 30",
+        "drag 880 920 200 920 30", "drag 200 1120 880 1120 30", "drag 880 1320 200 1320 30", "frame 90",
+        "click Canvas/Gameplay/TopBar/HomeButton", "frame 10", "click Canvas/Gameplay/StopRelaxing/Card/GoHome",
+        "frame 60", "click Canvas/Menu/Leaderboard"})
+    ask(step);
+  const std::string row = "Canvas/LeaderboardPanel/Leaderboard/Row0/";
+  nlohmann::json name, flag;
+  within30s([&] {
+    ask("frame 6");
+    name = dump(row + "Name");
+    flag = dump(row + "Flag");
+    return name.value("text", "") == "Norway" && flag.dump().find("\"sprite\":\"Flag Norway\"") != std::string::npos;
+  });
+  EXPECT_EQ(name.value("text", ""), "Norway") << name.dump();
+  EXPECT_NE(flag.dump().find("\"sprite\":\"Flag Norway\""), std::string::npos) << flag.dump();
+  EXPECT_TRUE(fs::exists(home.path() / "data/services/leaderboard.sqlite"));
+  game.closeInput();
+  EXPECT_EQ(game.wait(std::chrono::seconds(30)), 0) << game.output();
+}
+
+TEST(Package, TheDebDependsOnTheLibrariesItLinks) {
+  for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "readelf", "ldd"})
+    if (!programExists(tool)) GTEST_SKIP() << tool << " is missing";
+  testing_support::TempDir out;
+  Ran made =
+      run({POPIT_CPACK, "--config", std::string(POPIT_BINARY_DIR) + "/CPackConfig.cmake", "-B", out.path().string()},
+          std::chrono::seconds(300));
+  ASSERT_EQ(made.code, 0) << made.output;
+  fs::path deb;
+  for (auto& e : fs::directory_iterator(out.path()))
+    if (e.path().extension() == ".deb") deb = e.path();
+  ASSERT_FALSE(deb.empty()) << made.output;
+  EXPECT_EQ(deb.filename().string().rfind("popit_" POPIT_VERSION, 0), 0u) << deb;
+
+  // Each library a program names (readelf's NEEDED), found where the loader
+  // finds it (ldd), belongs to a package the .deb depends on.
+  std::string depends = ", " + run({"dpkg-deb", "--field", deb.string(), "Depends"}).output;
+  auto dependsOn = [&](const std::string& package) {
+    return depends.find(", " + package + " ") != std::string::npos ||
+           depends.find(", " + package + ",") != std::string::npos ||
+           depends.find(", " + package + "\n") != std::string::npos;
+  };
+  for (const char* program : {"popit", "popit-services"}) {
+    std::string binary = std::string(POPIT_BINARY_DIR) + "/" + program;
+    std::string dynamic = run({"readelf", "-d", binary}).output, loaded = run({"ldd", binary}).output;
+    int checked = 0;
+    for (size_t at = dynamic.find("Shared library: ["); at != std::string::npos;
+         at = dynamic.find("Shared library: [", at + 1)) {
+      size_t from = at + 17;
+      std::string library = dynamic.substr(from, dynamic.find(']', from) - from);
+      size_t line = loaded.find("\t" + library + " => ");
+      ASSERT_NE(line, std::string::npos) << program << " loads no " << library;
+      size_t pathAt = line + library.size() + 5;
+      std::string path = loaded.substr(pathAt, loaded.find(' ', pathAt) - pathAt);
+      // dpkg knows a file by the path its package installed it at.
+      std::string owner = run({"dpkg", "-S", path}).output;
+      if (owner.find(": ") == std::string::npos || owner.rfind("dpkg-query", 0) == 0)
+        owner = run({"dpkg", "-S", "/usr" + path}).output;
+      std::string package = owner.substr(0, owner.find_first_of(":,"));
+      EXPECT_TRUE(dependsOn(package)) << program << ": " << library << " (" << package << ") in" << depends;
+      ++checked;
+    }
+    EXPECT_GT(checked, 5) << dynamic;
+  }
+  // The files the programs read at run time come from packages too.
+  for (const char* package : {"fonts-dejavu-core", "iso-codes", "iso-flags-png-320x240"})
+    EXPECT_TRUE(dependsOn(package)) << package << " in" << depends;
+  std::string contents = run({"dpkg-deb", "--contents", deb.string()}).output;
+  for (std::string f :
+       {"./usr/bin/popit", "./usr/bin/popit-services", "./usr/share/applications/" POPIT_APP_ID ".desktop"})
+    EXPECT_NE(contents.find(f + "\n"), std::string::npos) << f;
+}
+
+}  // namespace
