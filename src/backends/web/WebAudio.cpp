@@ -42,15 +42,16 @@ WebAudio::~WebAudio() {
 
 unsigned WebAudio::bufferFor(const AudioClip& clip) {
   Buffer& b = buffers_[&clip];
-  if (b.id && b.data == clip.samples.data() && b.samples == clip.samples.size()) return b.id;
+  // A clip made by code is rendered the first time it plays.
+  const std::vector<float>& samples = clip.pcm();
+  if (b.id && b.data == samples.data() && b.samples == samples.size()) return b.id;
   if (!b.id) alGenBuffers(1, &b.id);
-  std::vector<int16_t> pcm(clip.samples.size());
-  for (size_t i = 0; i < pcm.size(); ++i)
-    pcm[i] = int16_t(std::lround(std::clamp(clip.samples[i], -1.0f, 1.0f) * 32767));
+  std::vector<int16_t> pcm(samples.size());
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767));
   const ALenum format = clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
   alBufferData(b.id, format, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)), std::max(1, clip.frequency));
-  b.data = clip.samples.data();
-  b.samples = clip.samples.size();
+  b.data = samples.data();
+  b.samples = samples.size();
   return b.id;
 }
 
@@ -72,8 +73,8 @@ unsigned WebAudio::freeVoice() {
 
 float WebAudio::gainOf(const AudioSource& source) const { return source.mute() ? 0.0f : source.volume; }
 
-void WebAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot) {
-  if (clip.samples.empty()) return;
+void WebAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) {
+  if (clip.pcm().empty()) return;
   const unsigned buffer = bufferFor(clip);
   unsigned id = 0;
   if (oneShot) {
@@ -94,7 +95,8 @@ void WebAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot) {
     alSourcei(id, AL_LOOPING, source.loop ? AL_TRUE : AL_FALSE);
   }
   alSourcei(id, AL_BUFFER, ALint(buffer));
-  alSourcef(id, AL_GAIN, gainOf(source));
+  alSourcef(id, AL_GAIN, gainOf(source) * std::clamp(voice.volume, 0.0f, 1.0f));
+  alSourcef(id, AL_PITCH, std::clamp(voice.pitch, 0.25f, 4.0f));
   alSourcePlay(id);
 }
 

@@ -20,7 +20,7 @@ class WebAudio : public AudioBackend {
   static Result<std::unique_ptr<WebAudio>> open();
   ~WebAudio() override;
 
-  void play(AudioSource& source, const AudioClip& clip, bool oneShot) override;
+  void play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) override;
   void stop(AudioSource& source) override;
   void setMute(AudioSource& source, bool mute) override;
   void sourceGone(AudioSource& source) override;

@@ -2,6 +2,7 @@
 // curl client, with its time-out and its bound on a reply's size.
 #include <emscripten/fetch.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/net/Web.h"
@@ -14,6 +15,7 @@ struct Transfer {
   std::shared_ptr<WebRequest> request;
   emscripten_fetch_t* fetch = nullptr;
   size_t maxBytes = 0;
+  size_t linesWanted = 0;
   bool finished = false;
   bool tooLarge = false;
   long status = 0;
@@ -64,12 +66,14 @@ class FetchWeb : public WebClient {
       }
   }
 
-  std::shared_ptr<WebRequest> get(const std::string& url) override {
+  using WebClient::get;
+  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit) override {
     auto r = std::make_shared<WebRequest>();
     r->url = url;
     auto t = std::make_unique<Transfer>();
     t->request = r;
-    t->maxBytes = limits_.maxReplyBytes;
+    t->maxBytes = limit.maxBytes > 0 ? std::min(limit.maxBytes, limits_.maxReplyBytes) : limits_.maxReplyBytes;
+    t->linesWanted = limit.lines;
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
       t->finished = true;  // only web addresses, as on the desktop
     } else {
@@ -100,8 +104,8 @@ class FetchWeb : public WebClient {
       r.done = true;
       r.status = t.status;
       r.sent = t.status != 0 || t.tooLarge;
-      if (t.tooLarge) {
-        r.error = "Reply larger than " + std::to_string(limits_.maxReplyBytes) + " bytes";
+      if (t.tooLarge && t.linesWanted == 0) {
+        r.error = "Reply larger than " + std::to_string(t.maxBytes) + " bytes";
       } else if (t.status == 0) {
         // The browser says no more than this, whether offline, timed out or refused by the origin rules.
         r.error = "Cannot connect to destination host (offline, timed out, or the service does not allow this page)";
@@ -110,6 +114,12 @@ class FetchWeb : public WebClient {
         if (const char* phrase = httpReasonPhrase(t.status); *phrase) r.error += std::string(" ") + phrase;
       } else {
         r.body = std::move(t.body);
+        // The browser has the whole reply by now; the caller wants its first lines only.
+        if (t.linesWanted > 0) {
+          size_t at = 0, lines = 0;
+          while (lines < t.linesWanted && (at = r.body.find('\n', at)) != std::string::npos) ++at, ++lines;
+          if (lines == t.linesWanted) r.body.resize(at);
+        }
       }
       transfers_.erase(transfers_.begin() + long(i));
     }
