@@ -124,7 +124,7 @@ try {
   let rotationBefore = null, front = null;
   await play('play_toy.txt', async (file) => {
     if (file === 'menu.png') {
-      const [x, y] = await centre('Canvas/Menu/Toys/Toy0');
+      const [x, y] = await centre('Canvas/Menu/Toys/Grid/Toy0');
       check(differs(pixel(x, y), pixel(4, H - 4)), 'the menu shows its first toy');
     }
     if (file === 'toy_front.png') {
@@ -147,11 +147,14 @@ try {
   });
 
   // An adventure level, to its end.
+  // Points along both of the finger's rows: some of them lie on a popped bubble.
+  const path = [];
+  for (let x = 150; x <= 930; x += 60) path.push([x, 820], [x, 1020]);
   let frontPixels = null;
   await play('adventure.txt', async (file) => {
-    if (file === 'adventure_start.png') frontPixels = [pixel(...css(150, 820)), pixel(...css(540, 820))];
+    if (file === 'adventure_start.png') frontPixels = path.map(([x, y]) => pixel(...css(x, y)));
     if (file === 'adventure_playing.png')
-      check(frontPixels && (differs(pixel(...css(150, 820)), frontPixels[0], 12) || differs(pixel(...css(540, 820)), frontPixels[1], 12)),
+      check(frontPixels && path.some(([x, y], i) => differs(pixel(...css(x, y)), frontPixels[i], 12)),
         'the adventure\'s bubbles show as popped where the finger went');
     if (file === 'adventure_game_over.png') {
       // Its clock runs on game time, which lags when the page draws slowly.
@@ -216,7 +219,7 @@ try {
       await tapAt(...await centre('Canvas/WelcomePanel/Card/Close'));
 
     // A finger dragging over the play screen: the frames' CPU time in the page.
-    await tapAt(...await centre('Canvas/Menu/Toys/Toy0'));
+    await tapAt(...await centre('Canvas/Menu/Toys/Grid/Toy0'));
     await frames(30);
     await b.eval('Module.popitFrames.times.length = 0');
     for (const y of [720, 920, 1120, 1320]) await b.drag(...css(200, y), ...css(880, y), 40, stepMs);

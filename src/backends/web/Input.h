@@ -1,9 +1,9 @@
 #pragma once
-// From the browser's events to the engine's pointer, in one place for touch
-// and mouse: the first finger down is the pointer until it lifts, the
-// mouse moves it only while no finger is down, and a lifted finger leaves
-// no pointer on the screen once its release has had its frame (events come
-// between frames). Positions are device pixels from the canvas's top left.
+// From the browser's events to the engine, in one place for touch and
+// mouse: every finger goes to the engine's touches (which make the first
+// one the pointer and take it off the screen when it lifts), and the mouse
+// moves the pointer only while no finger is down. Positions are device
+// pixels from the canvas's top left.
 #include <cstdint>
 
 #include "engine/core/Math.h"
@@ -22,12 +22,11 @@ class Input {
   void mouseMove(engine::Engine& engine, engine::Vec2 at);
   void mouseButton(engine::Engine& engine, engine::Vec2 at, bool down);
   void mouseLeave(engine::Engine& engine);
-  // After each frame: a finger lifted before it has had its release handled.
+  // After each frame (the engine itself lets lifted fingers go).
   void afterFrame(engine::Engine& engine);
 
  private:
-  int64_t finger_ = -1;
-  bool liftPending_ = false;
+  int fingers_ = 0;  // down now
 };
 
 }  // namespace backends::web
