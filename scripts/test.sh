@@ -22,11 +22,10 @@ if [ "${POPIT_SKIP_SANITIZERS:-0}" != "1" ]; then
 fi
 
 # The browser build: the headless suites under node, the page in headless
-# Chromium. Off until the browser back end follows the engine's threaded
-# picture loader, the window module and the decoders (POPIT_SKIP_WEB=0 runs it).
-if [ "${POPIT_SKIP_WEB:-1}" != "1" ]; then
+# Chromium (POPIT_SKIP_WEB=1 skips it).
+if [ "${POPIT_SKIP_WEB:-0}" != "1" ]; then
   POPIT_JOBS=$jobs bash scripts/web.sh
   (cd build-web && ctest --output-on-failure -j"$jobs")
 else
-  echo "web: the browser build is skipped (POPIT_SKIP_WEB=0 builds and tests it)"
+  echo "web: the browser build is skipped (POPIT_SKIP_WEB=1)"
 fi
