@@ -1,12 +1,27 @@
 #include "backends/web/WebServices.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "backends/web/Page.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/media/AudioDecode.h"
+#include "engine/media/ImageDecode.h"
 
 namespace backends::web {
+
+namespace {
+
+// The chooser offers the files this build decodes, by their names' endings.
+std::string acceptOf(const std::vector<std::string>& extensions) {
+  std::string out;
+  for (const auto& e : extensions) out += (out.empty() ? "." : ",.") + e;
+  return out;
+}
+
+}  // namespace
 
 using engine::debugLog;
 
@@ -25,9 +40,13 @@ void ChooserPicker::choose(Callback cb, const char* accept) {
   chooseFile(accept, [this](std::optional<std::string> path) { answer_ = std::move(path); });
 }
 
-void ChooserPicker::pickImage(Callback cb, const std::string&, const std::string&) { choose(std::move(cb), "image/*"); }
+void ChooserPicker::pickImage(Callback cb, const std::string&, const std::string&) {
+  choose(std::move(cb), acceptOf(engine::imageFileExtensions()).c_str());
+}
 
-void ChooserPicker::pickAudio(Callback cb, const std::string&, const std::string&) { choose(std::move(cb), "audio/*"); }
+void ChooserPicker::pickAudio(Callback cb, const std::string&, const std::string&) {
+  choose(std::move(cb), acceptOf(engine::audioFileExtensions()).c_str());
+}
 
 void ChooserPicker::poll() {
   // Answered on the game's frame, as the other platforms answer.
