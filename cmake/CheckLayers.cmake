@@ -9,6 +9,7 @@ set(allow_engine "engine/")
 set(allow_backends_gl "engine/;backends/gl/")
 set(allow_backends_sdl "engine/;backends/gl/;backends/sdl/")
 set(allow_backends_desktop "engine/;backends/desktop/")
+set(allow_backends_web "engine/;backends/gl/;backends/web/")
 set(allow_game "engine/;game/")
 set(allow_content "engine/;game/;content/")
 set(allow_app "engine/;backends/;game/;content/;app/")
@@ -24,13 +25,17 @@ set(third_party
   "libdeflate.h=engine/media/,server"
   "stb_image.h=engine/media/"
   "stb_truetype.h=engine/media/"
-  "stb_image_write.h=engine/media/,backends/sdl/,server"
+  "stb_image_write.h=engine/media/,backends/sdl/,backends/web/,server"
   "sndfile=engine/media/"
   "turbojpeg.h=engine/media/"
+  "vorbis/=engine/media/AudioDecodeWeb.cpp"
+  "mpg123.h=engine/media/AudioDecodeWeb.cpp"
   "SDL=backends/sdl/,backends/gl/"
   "epoxy/=backends/gl/"
   "GL/=backends/gl/"
   "GLES=backends/gl/"
+  "emscripten=backends/web/,engine/net/FetchWeb.cpp"
+  "AL/=backends/web/"
   "microhttpd.h=server"
   "httplib.h=tests/"
   "nlohmann/=game/,app/,server")

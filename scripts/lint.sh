@@ -22,7 +22,10 @@ if ! clang-format --dry-run --Werror "${all[@]}" 2>"$report"; then
 fi
 
 [ -f "$build/compile_commands.json" ] || { echo "lint: $build/compile_commands.json is missing"; exit 1; }
-git ls-files 'src/*.cpp' 'server/*.cpp' |
+# Only what this build compiles: the browser's files belong to the web build.
+git ls-files 'src/*.cpp' 'server/*.cpp' | while read -r f; do
+  grep -q "\"file\": \"$PWD/$f\"" "$build/compile_commands.json" && echo "$f"
+done |
   xargs -P "$jobs" -n 4 clang-tidy -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option 2>&1 |
   grep -v ' warnings\? generated\.$' > "$build/clang-tidy.log" || true
 if grep -q 'error:\|warning:' "$build/clang-tidy.log"; then

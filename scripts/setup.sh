@@ -15,6 +15,7 @@ packages=(
   libsndfile1-dev libturbojpeg0-dev libdeflate-dev
   wrk iso-codes iso-flags-png-320x240
   librsvg2-bin desktop-file-utils appstream
+  emscripten dpkg-dev tcl fonttools chromium
 )
 
 missing=()

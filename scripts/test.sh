@@ -20,3 +20,12 @@ if [ "${POPIT_SKIP_SANITIZERS:-0}" != "1" ]; then
   cmake --build build-asan -j"$jobs"
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs")
 fi
+
+# The browser build: the headless suites under node, the page in headless
+# Chromium (POPIT_SKIP_WEB=1 skips it).
+if [ "${POPIT_SKIP_WEB:-0}" != "1" ]; then
+  POPIT_JOBS=$jobs bash scripts/web.sh
+  (cd build-web && ctest --output-on-failure -j"$jobs")
+else
+  echo "web: the browser build is skipped (POPIT_SKIP_WEB=1)"
+fi

@@ -4,7 +4,11 @@
 
 namespace backends::gl {
 
+#if defined(__EMSCRIPTEN__)
+bool contextIsEs() { return true; }
+#else
 bool contextIsEs() { return !epoxy_is_desktop_gl(); }
+#endif
 
 const char* shaderPreamble() {
   if (contextIsEs()) return "#version 300 es\nprecision highp float;\nprecision highp int;\n";

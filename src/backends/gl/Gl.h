@@ -1,8 +1,15 @@
 #pragma once
-// OpenGL through libepoxy, and the few helpers the renderer builds on.
-// Shaders are written once in the common subset of GLSL 3.30 and GLSL ES
-// 3.00; only the preamble differs between the desktop and phones.
+// OpenGL through libepoxy on the desktop, WebGL 2 through emscripten's
+// OpenGL ES 3.0 headers in the browser, and the few helpers the renderer
+// builds on. Shaders are written once in the common subset of GLSL 3.30 and
+// GLSL ES 3.00; only the preamble differs between the desktop and phones.
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+// Desktop GL's switch, which ES leaves always on.
+#define GL_MULTISAMPLE 0x809D
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 

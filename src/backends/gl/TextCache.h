@@ -1,22 +1,35 @@
 #pragma once
-// Text through SDL_ttf: the DejaVu fonts found on the system, one texture
-// per distinct label (its text, sizes, wrap width and alignment), kept while
-// it is drawn and dropped a while after it stops being drawn. The lines are
-// the engine's layout (engine/scene/TextLayout.h) over SDL_ttf's sizes.
-#include <map>
+// Text in the DejaVu fonts, one texture per distinct label (its text, sizes,
+// wrap width and alignment), kept while it is drawn and dropped a while after
+// it stops being drawn. The lines are the engine's layout
+// (engine/scene/TextLayout.h) over the fonts' sizes. The fonts are SDL_ttf's
+// on the desktop (TextFontsTtf.cpp) and stb_truetype's, through the engine,
+// in the browser (TextFontsStb.cpp).
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "backends/gl/Gl.h"
 #include "engine/scene/DrawList.h"
 #include "engine/scene/TextLayout.h"
 
-typedef struct _TTF_Font TTF_Font;
-
 namespace backends::gl {
 
 using namespace engine;
+
+// The two weights at any pixel size: their sizes, and a piece of a line drawn
+// in white onto an RGBA canvas (copied, not blended), its box's top left at (x, y).
+class TextFonts : public FontMeasure {
+ public:
+  // false with `error` naming the package to install.
+  static std::unique_ptr<TextFonts> open(std::string& error);
+  // Whether the font of that size opens.
+  virtual bool has(int px, bool bold) = 0;
+  virtual void draw(std::string_view utf8, int px, bool bold, uint8_t* rgba, int width, int height, int x, int y) = 0;
+};
 
 class TextCache : public FontMeasure {
  public:
@@ -25,7 +38,7 @@ class TextCache : public FontMeasure {
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
-  // Finds the fonts and starts SDL_ttf; false with `error` naming the package to install.
+  // Finds and opens the fonts; false with `error` naming the package to install.
   bool init(std::string& error);
 
   struct Label {
@@ -40,21 +53,18 @@ class TextCache : public FontMeasure {
   void evict(long long frame, long long keepFrames = 240);
   size_t size() const { return labels_.size(); }
 
-  // SDL_ttf's sizes, after init; 0 for a font that does not open.
+  // The fonts' sizes, after init; 0 for a font that does not open.
   int width(std::string_view utf8, int px, bool bold) override;
   int ascent(int px, bool bold) override;
   int lineSkip(int px, bool bold) override;
 
  private:
-  TTF_Font* font(int px, bool bold);
   bool render(const DrawList& list, const TextDraw& text, int wrapWidth, Label& out);
 
-  std::string regularPath_, boldPath_;
-  bool started_ = false;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::unique_ptr<TextFonts> fonts_;
   std::unordered_map<std::string, Label> labels_;
-  std::string key_;    // kept, so that finding a label allocates nothing
-  std::string piece_;  // SDL_ttf measures NUL-terminated text
+  std::string key_;  // kept, so that finding a label allocates nothing
+  std::vector<uint8_t> canvas_;
 };
 
 }  // namespace backends::gl

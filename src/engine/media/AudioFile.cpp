@@ -30,6 +30,12 @@ std::shared_ptr<AudioClipRequest> ThreadedAudioLoader::load(const std::string& p
   // The worker shares only the cancel flag with the main thread.
   auto cancel = request->cancel;
   std::future<Result<std::shared_ptr<AudioClip>>> result;
+#if defined(__EMSCRIPTEN__)
+  // The page runs no threads: decoded now, handed over at the next poll.
+  std::promise<Result<std::shared_ptr<AudioClip>>> now;
+  now.set_value(loadAudioFile(path, type, cancel.get()));
+  result = now.get_future();
+#else
   try {
     result = std::async(std::launch::async, [path, type, cancel] { return loadAudioFile(path, type, cancel.get()); });
   } catch (const std::system_error& e) {
@@ -38,6 +44,7 @@ std::shared_ptr<AudioClipRequest> ThreadedAudioLoader::load(const std::string& p
     failed.set_value(fail(std::string("could not start loading: ") + e.what()));
     result = failed.get_future();
   }
+#endif
   pending_.push_back({request, std::move(result)});
   return request;
 }

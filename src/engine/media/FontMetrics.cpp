@@ -132,4 +132,51 @@ int FontMetrics::lineSkip(int px, bool bold) {
   return int((mulFix(f.height, f.scale(std::clamp(px, 1, 1024))) + 63) >> 6);
 }
 
+void FontMetrics::draw(std::string_view utf8, int px, bool bold, uint8_t* rgba, int canvasWidth, int canvasHeight,
+                       int x, int y) {
+  const Face& f = face(bold);
+  px = std::clamp(px, 1, 1024);
+  const int64_t scale = f.scale(px);
+  const float inkScale = float(px) / float(f.unitsPerEm);
+  const int baseline = y + ascent(px, bold);
+  struct Placed {
+    int glyph, at;
+  };
+  std::vector<Placed> placed;
+  int64_t pen = 0;
+  int minX = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    int glyph = stbtt_FindGlyphIndex(&f.info, int(nextCodePoint(utf8, i)));
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&f.info, glyph, &advance, &bearing);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&f.info, glyph, inkScale, inkScale, &x0, &y0, &x1, &y1);
+    placed.push_back({glyph, int(pen >> 6)});
+    if (x1 > x0) minX = std::min(minX, int(pen >> 6) + x0);
+    pen += ((advance * scale + 32) / 64 + 512) >> 10;
+  }
+  std::vector<unsigned char> ink;
+  for (const Placed& g : placed) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&f.info, g.glyph, inkScale, inkScale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) continue;
+    ink.assign(size_t(w) * h, 0);
+    stbtt_MakeGlyphBitmap(&f.info, ink.data(), w, h, w, inkScale, inkScale, g.glyph);
+    const int left = x + g.at + x0 - minX, top = baseline + y0;
+    for (int row = 0; row < h; ++row) {
+      const int cy = top + row;
+      if (cy < 0 || cy >= canvasHeight) continue;
+      for (int col = 0; col < w; ++col) {
+        const int cx = left + col;
+        if (cx < 0 || cx >= canvasWidth) continue;
+        uint8_t* p = rgba + (size_t(cy) * canvasWidth + cx) * 4;
+        // Neighbouring glyphs may share a pixel: the stronger coverage wins.
+        p[0] = p[1] = p[2] = 255;
+        p[3] = std::max(p[3], uint8_t(ink[size_t(row) * w + col]));
+      }
+    }
+  }
+}
+
 }  // namespace engine

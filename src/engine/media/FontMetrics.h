@@ -4,6 +4,7 @@
 // SDL_ttf does (advances summed in 1/64 pixels, no kerning; ascent and line
 // skip rounded up), within two pixels on a line; the window tests compare
 // the two. Serves layout checks headless and a renderer with no SDL_ttf.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ class FontMetrics final : public FontMeasure {
   int width(std::string_view utf8, int px, bool bold) override;
   int ascent(int px, bool bold) override;
   int lineSkip(int px, bool bold) override;
+
+  // Draws a piece of a line in white onto an RGBA canvas (top row first):
+  // its box's top left at (x, y), laid out as width() measures it, the
+  // glyphs' coverage as alpha. What falls outside the canvas is cut off.
+  void draw(std::string_view utf8, int px, bool bold, uint8_t* rgba, int canvasWidth, int canvasHeight, int x, int y);
 
  private:
   struct Face;

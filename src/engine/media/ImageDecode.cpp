@@ -1,7 +1,9 @@
 #include "engine/media/ImageDecode.h"
 
 #include <stb_image.h>
+#if !defined(__EMSCRIPTEN__)
 #include <turbojpeg.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -188,6 +190,7 @@ std::string overBudget(const ImageHeader& h, int64_t maxPixels) {
 
 int64_t cost(int64_t w, int64_t h, int bytesPerSample) { return w * h * bytesPerSample; }
 
+#if !defined(__EMSCRIPTEN__)
 struct TjHandle {
   tjhandle h = tjInitDecompress();
   ~TjHandle() {
@@ -202,6 +205,7 @@ std::string tjError(tjhandle h) {
     if (c == '\n' || c == '\r') c = ' ';
   return why;
 }
+#endif
 
 // Compressed pixel data can be at most this many times smaller than the rows
 // it inflates to (deflate's own bound is about 1032).
@@ -251,6 +255,13 @@ bool plausible(std::string_view bytes, const ImageHeader& h) {
   int64_t rows = int64_t(h.height) * (1 + (int64_t(h.width) * samples * depth + 7) / 8);
   return compressed * kDeflateRatio + 4096 >= rows;
 }
+
+// The browser build has no libjpeg-turbo: its JPEGs go through stb_image at
+// their full size, checked against the budget as the other formats are.
+#if defined(__EMSCRIPTEN__)
+bool scaledJpeg(std::string_view) { return false; }
+#else
+bool scaledJpeg(std::string_view bytes) { return isJpeg(bytes); }
 
 // The smallest of libjpeg-turbo's reduced scales at which the larger side is
 // still about `shownSide` (within a tenth: the difference does not show, and
@@ -311,6 +322,7 @@ Result<std::shared_ptr<Texture>> decodeJpeg(std::string_view bytes, std::shared_
   }
   return t;
 }
+#endif
 
 Result<std::shared_ptr<Texture>> decodeOther(std::string_view bytes, std::shared_ptr<Texture> t,
                                              const ImageHeader& header) {
@@ -348,7 +360,7 @@ Result<std::shared_ptr<Texture>> decode(std::string_view bytes, std::string name
   auto header = readImageHeader(bytes);
   if (!header) return fail(header.error());
   const ImageHeader& hd = *header;
-  if (!isJpeg(bytes)) {
+  if (!scaledJpeg(bytes)) {
     if (hd.width > kMaxImageSide || hd.height > kMaxImageSide) {
       return fail("picture is " + sizeText(hd.width, hd.height) + " pixels, over the " + std::to_string(kMaxImageSide) +
                   " pixel limit per side");
@@ -362,7 +374,11 @@ Result<std::shared_ptr<Texture>> decode(std::string_view bytes, std::string name
   auto t = std::make_shared<Texture>();
   t->name = std::move(name);
   t->version = 1;
-  auto decoded = isJpeg(bytes) ? decodeJpeg(bytes, t, shownSide, maxPixels) : decodeOther(bytes, t, hd);
+#if defined(__EMSCRIPTEN__)
+  auto decoded = decodeOther(bytes, t, hd);
+#else
+  auto decoded = scaledJpeg(bytes) ? decodeJpeg(bytes, t, shownSide, maxPixels) : decodeOther(bytes, t, hd);
+#endif
   if (!decoded) return decoded;
   if (stopped()) return fail(kPictureStopped);
   if (isJpeg(bytes)) applyOrientation(*t, jpegOrientation(bytes));
@@ -377,6 +393,7 @@ Result<ImageHeader> readImageHeader(std::string_view bytes) {
   if (bytes.size() > size_t(INT_MAX)) return fail("picture data too large");
   ImageHeader h;
   h.format = formatOf(bytes);
+#if !defined(__EMSCRIPTEN__)
   if (isJpeg(bytes)) {
     TjHandle tj;
     int subsamp = 0, colourspace = 0;
@@ -387,6 +404,7 @@ Result<ImageHeader> readImageHeader(std::string_view bytes) {
     h.channels = colourspace == TJCS_GRAY ? 1 : colourspace == TJCS_CMYK || colourspace == TJCS_YCCK ? 4 : 3;
     return h;
   }
+#endif
   auto data = reinterpret_cast<const stbi_uc*>(bytes.data());
   int len = int(bytes.size());
   if (!stbi_info_from_memory(data, len, &h.width, &h.height, &h.channels))

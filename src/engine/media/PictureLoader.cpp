@@ -46,6 +46,26 @@ std::shared_ptr<PictureRequest> ThreadedPictureLoader::decodeBytes(std::string b
 
 std::shared_ptr<PictureRequest> ThreadedPictureLoader::queue(std::shared_ptr<PictureRequest> request, Work work) {
   std::lock_guard<std::mutex> lock(mutex_);
+#if defined(__EMSCRIPTEN__)
+  // The browser build has no threads: the picture is decoded at once and
+  // handed over at the next poll, as a worker's would be.
+  Finished done{request, nullptr, kPictureStopped};
+  if (!request->cancel->load()) {
+    try {
+      auto result = work();
+      if (result) {
+        done.texture = std::move(*result);
+        done.error.clear();
+      } else {
+        done.error = result.error();
+      }
+    } catch (const std::bad_alloc&) {
+      done.error = "not enough memory for the picture";
+    }
+  }
+  finished_.push_back(std::move(done));
+  return request;
+#endif
   if (!worker_.joinable()) {
     try {
       worker_ = std::thread([this] { run(); });

@@ -64,6 +64,10 @@ class OfflineWeb : public WebClient {
 // https only, a few redirects at most).
 std::unique_ptr<WebClient> makeCurlWeb(WebLimits limits = {});
 
+// The browser's client over its fetch, with the same bounds (the browser
+// builds only; the page's origin rules apply: a service must allow it).
+std::unique_ptr<WebClient> makeFetchWeb(WebLimits limits = {});
+
 // Waits in a routine until the request has completed:
 //   co_await engine::WebWait(request);
 inline Until WebWait(std::shared_ptr<WebRequest> r) {

@@ -1,0 +1,131 @@
+# The browser build's libraries, built by scripts/web.sh from Debian's sources
+# into POPIT_WEB_DEPS, offered under the names the desktop build finds them by.
+if(NOT POPIT_WEB_DEPS)
+  message(FATAL_ERROR "the browser build needs its libraries: build it with scripts/web.sh")
+endif()
+set(WEB_INC ${POPIT_WEB_DEPS}/include)
+set(WEB_LIB ${POPIT_WEB_DEPS}/lib)
+include_directories(SYSTEM ${WEB_INC})
+# Debian's emcc finds its JavaScript tools (the linker's optimizer) only through NODE_PATH.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+function(popit_web_lib target)
+  add_library(${target} INTERFACE IMPORTED)
+  set(libs)
+  foreach(l ${ARGN})
+    list(APPEND libs ${WEB_LIB}/lib${l}.a)
+  endforeach()
+  set_target_properties(${target} PROPERTIES INTERFACE_LINK_LIBRARIES "${libs}")
+endfunction()
+popit_web_lib(SQLite::SQLite3 sqlite3)
+popit_web_lib(PkgConfig::TOMLPP)
+popit_web_lib(PkgConfig::STB stb deflate)
+# The sound decoders in place of libsndfile; JPEGs go through stb_image.
+popit_web_lib(PkgConfig::MEDIADEC vorbis ogg mpg123)
+popit_web_lib(nlohmann_json::nlohmann_json)
+popit_web_lib(GTest::gtest_main gtest_main gtest)
+popit_web_lib(GTest::gmock gmock gtest)
+
+# toml++ reports a bad file by throwing, and the program catches a scene's failure.
+# clang 14 warns that its coroutine header goes in a later version; it is the only one libc++ 13 has.
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
+
+# The page: the program (popit.js, popit.wasm), the fonts cut to the characters
+# the game shows, the page of our own, its manifest, icons and service worker.
+function(popit_web_page target)
+  set(site ${CMAKE_BINARY_DIR}/site)
+  set(fonts ${CMAKE_BINARY_DIR}/fonts)
+  find_program(PYFTSUBSET pyftsubset REQUIRED)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/content/*.cpp ${CMAKE_SOURCE_DIR}/src/game/*.cpp)
+  add_custom_command(OUTPUT ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${CMAKE_SOURCE_DIR} ${fonts}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${text_sources}
+    COMMENT "Cutting the fonts down to the game's characters")
+  add_custom_target(popit_web_fonts DEPENDS ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf)
+
+  file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/backends/web/page/*)
+  # The service worker is written after linking, named after the build.
+  list(FILTER page_files EXCLUDE REGEX ".*/sw\\.js$")
+  set(page_out)
+  foreach(f ${page_files})
+    get_filename_component(n ${f} NAME)
+    add_custom_command(OUTPUT ${site}/${n} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${site}/${n} DEPENDS ${f})
+    list(APPEND page_out ${site}/${n})
+  endforeach()
+  add_custom_command(OUTPUT ${site}/icon-192.png ${site}/icon-512.png
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_icons.py ${site}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_icons.py)
+  add_custom_target(popit_web_site ALL DEPENDS ${page_out} ${site}/icon-192.png ${site}/icon-512.png)
+
+  add_dependencies(${target} popit_web_fonts popit_web_site)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js
+            -P ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site}
+    LINK_DEPENDS
+    "${fonts}/DejaVuSans.ttf;${CMAKE_SOURCE_DIR}/src/backends/web/library.js;${CMAKE_SOURCE_DIR}/src/backends/web/pre.js;${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js")
+  target_link_options(${target} PRIVATE
+    -sENVIRONMENT=web -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1
+    -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
+    -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS -lopenal -lidbfs.js
+    --js-library ${CMAKE_SOURCE_DIR}/src/backends/web/library.js --pre-js ${CMAKE_SOURCE_DIR}/src/backends/web/pre.js
+    --preload-file ${fonts}@/fonts)
+endfunction()
+
+# The headless suites, run under node (CMake's cross-compiling emulator) with
+# the machine's files reachable. Left out: files that start programs, fork,
+# serve HTTP or open the desktop back ends, and the media suite, whose tests
+# write their files with the desktop's encoders.
+function(popit_web_tests)
+  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
+  foreach(dir ${dirs})
+    get_filename_component(suite ${dir} NAME)
+    if(NOT IS_DIRECTORY ${dir} OR suite MATCHES "^(support|media|window|desktop|localservices|app)$")
+      continue()
+    endif()
+    file(GLOB all_src CONFIGURE_DEPENDS ${dir}/*.cpp)
+    set(suite_src)
+    foreach(f ${all_src})
+      file(READ ${f} text)
+      # And the test's own headers beside it or in tests/support.
+      string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${text}")
+      foreach(inc ${includes})
+        string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" name "${inc}")
+        foreach(at ${dir}/${name} ${CMAKE_SOURCE_DIR}/tests/${name})
+          if(EXISTS ${at})
+            file(READ ${at} more)
+            string(APPEND text "${more}")
+          endif()
+        endforeach()
+      endforeach()
+      if(NOT text MATCHES "httplib|LocalServices|ServicesProcess|fork\\(|backends/|HttpPeer|Process\\.h|app/Game\\.h")
+        list(APPEND suite_src ${f})
+      endif()
+    endforeach()
+    if(suite_src)
+      add_executable(test_${suite} ${suite_src})
+      target_include_directories(test_${suite} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+      target_link_libraries(test_${suite} PRIVATE popit_app GTest::gtest_main GTest::gmock SQLite::SQLite3 PkgConfig::STB)
+      target_compile_definitions(test_${suite} PRIVATE POPIT_BINARY_DIR="${CMAKE_BINARY_DIR}"
+                                                        POPIT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+      target_link_options(test_${suite} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+        -sINITIAL_MEMORY=134217728)
+      add_test(NAME web_${suite} COMMAND test_${suite})
+      set_tests_properties(web_${suite} PROPERTIES TIMEOUT 600)
+    endif()
+  endforeach()
+
+  # The page in headless Chromium, through touch events.
+  find_program(CHROMIUM chromium)
+  find_program(NODE node)
+  if(CHROMIUM AND NODE)
+    add_test(NAME web_page COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/browser/page_test.mjs ${CMAKE_BINARY_DIR}/site
+      ${CMAKE_SOURCE_DIR})
+    set_tests_properties(web_page PROPERTIES TIMEOUT 900 PROCESSORS 2)
+  else()
+    add_test(NAME web_page COMMAND sh -c "echo 'web_page: skipped, chromium is missing (scripts/setup.sh installs it)'; exit 77")
+    set_tests_properties(web_page PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+endfunction()

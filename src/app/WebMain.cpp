@@ -1,0 +1,100 @@
+// The game in the browser: the page's canvas and services, the store on the
+// browser's storage, the services at the page's own address, the frames on
+// the browser's animation frames, and the page's hook for scripts.
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "app/ScriptRunner.h"
+#include "backends/web/Page.h"
+#include "backends/web/SyncedPrefs.h"
+#include "backends/web/WebAudio.h"
+#include "backends/web/WebDriver.h"
+#include "backends/web/WebServices.h"
+#include "content/DemoScene.h"
+#include "content/GameScene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/net/Web.h"
+#include "engine/store/Config.h"
+#include "engine/store/Prefs.h"
+
+namespace web = backends::web;
+
+namespace {
+
+// Kept for the page's lifetime: main returns while the frames go on.
+std::unique_ptr<engine::Engine> g_engine;
+std::unique_ptr<web::WebDriver> g_driver;
+bool g_menuMarked = false;
+
+// Empty addresses point at the page's own server (popit-services --web).
+void fillServiceAddresses(engine::Settings& s) {
+  const std::string base = web::pageOrigin() + "/";
+  if (s.leaderboard.web_url.empty()) s.leaderboard.web_url = base + "lb/";
+  if (s.country.ip_echo_url.empty()) s.country.ip_echo_url = base + "ip";
+  if (s.country.geo_lookup_url.empty()) s.country.geo_lookup_url = base + "geo/";
+  if (s.country.flag_base_url.empty()) s.country.flag_base_url = base + "flags/png/";
+}
+
+std::string runScript(const std::string& lines) {
+  std::istringstream in(lines);
+  std::ostringstream out;
+  app::ScriptRunner runner(*g_engine, *g_driver, out);
+  // A script's frames run back to back inside this call: only the last one is shown.
+  g_driver->setDrawing(*g_engine, false);
+  if (!runner.run(in, "page")) out << "error: " << runner.error() << "\n";
+  g_driver->setDrawing(*g_engine, true);
+  return out.str();
+}
+
+}  // namespace
+
+int main() {
+  web::markTime("main");
+  // The page's fonts are packed with the program (popit.data).
+  setenv("POPIT_FONT_DIR", "/fonts", 1);
+  g_engine = std::make_unique<engine::Engine>();
+  engine::Engine& engine = *g_engine;
+  engine.log().setEcho(true);
+
+  // The page puts its settings file here when its folder has one.
+  if (auto config = engine::loadSettings("/popit.toml", engine.settings()); !config)
+    engine::debugLog("popit: " + config.error());
+  fillServiceAddresses(engine.settings());
+
+  const std::string storageProblem = web::storageError();
+  engine.setPrefs(std::make_unique<web::SyncedPrefs>(engine::openSqlitePrefs("/data/prefs.sqlite3"), web::syncStorage));
+  web::onPageHidden(web::syncStorage);
+  engine.setWeb(engine::makeFetchWeb());
+  web::installWebServices(engine);
+  if (auto audio = web::WebAudio::open())
+    engine.setAudio(std::move(*audio));
+  else
+    engine::debugLog("popit: " + audio.error());
+
+  auto driver = web::WebDriver::open(engine);
+  if (!driver) {
+    web::loadingStatus(driver.error(), -1);
+    return 1;
+  }
+  g_driver = std::move(*driver);
+  content::registerDemoScene(engine);
+  content::registerGameScenes(engine);
+  engine.openScene(content::kFirstScene);
+  if (!storageProblem.empty())
+    engine::showToast(engine, "This browser keeps nothing for the game (" + storageProblem + "); play goes on", 5.0f);
+  web::onStorageFailed([](const std::string& why) {
+    engine::showToast(*g_engine, "Could not store in this browser (" + why + ")", 4.0f);
+  });
+  web::onScript(runScript);
+  web::loadingStatus("", 1.0);
+  web::markTime("scene");
+  g_driver->runOnAnimationFrames([](double) {
+    if (!g_menuMarked && g_engine->scene().name() == "Game") {
+      g_menuMarked = true;
+      web::markTime("menu");
+    }
+  });
+  return 0;
+}

@@ -1,0 +1,108 @@
+#include "backends/web/Page.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "engine/core/Engine.h"
+
+extern "C" {
+// library.js
+void popit_page_touched();
+void popit_page_keyboard(int show, double x, double y, double w, double h);
+void popit_page_open(const char* url);
+void popit_page_choose(const char* accept);
+void popit_page_share(const char* title, const char* text);
+void popit_page_sync();
+void popit_page_mark(const char* name);
+void popit_page_status(const char* text, double progress);
+char* popit_page_storage_error();
+void popit_page_frame(double ms);
+int popit_page_software_gl();
+}
+
+namespace backends::web {
+
+namespace {
+
+std::function<void(std::optional<std::string>)> g_chosen;
+std::function<void(const std::string&)> g_shared;
+std::function<void()> g_hidden;
+std::function<std::string(const std::string&)> g_script;
+std::function<void(const std::string&)> g_storageFailed;
+std::string g_answer;
+
+}  // namespace
+
+void pageTouched() { popit_page_touched(); }
+void showKeyboard(double x, double y, double w, double h) { popit_page_keyboard(1, x, y, w, h); }
+void hideKeyboard() { popit_page_keyboard(0, 0, 0, 0, 0); }
+void openInNewTab(const std::string& url) { popit_page_open(url.c_str()); }
+
+void chooseFile(const std::string& accept, std::function<void(std::optional<std::string>)> done) {
+  // A chooser still open is answered as cancelled: only one at a time.
+  if (g_chosen) std::exchange(g_chosen, nullptr)(std::nullopt);
+  g_chosen = std::move(done);
+  popit_page_choose(accept.c_str());
+}
+
+void shareText(const std::string& title, const std::string& text, std::function<void(const std::string&)> done) {
+  g_shared = std::move(done);
+  popit_page_share(title.c_str(), text.c_str());
+}
+
+void syncStorage() { popit_page_sync(); }
+void markTime(const std::string& name) { popit_page_mark(name.c_str()); }
+bool softwareGl() { return popit_page_software_gl() != 0; }
+void frameTime(double ms) { popit_page_frame(ms); }
+void loadingStatus(const std::string& text, double progress) { popit_page_status(text.c_str(), progress); }
+void onPageHidden(std::function<void()> f) { g_hidden = std::move(f); }
+std::string storageError() {
+  char* e = popit_page_storage_error();
+  std::string out = e ? e : "";
+  std::free(e);
+  return out;
+}
+void onStorageFailed(std::function<void(const std::string&)> f) { g_storageFailed = std::move(f); }
+std::string pageOrigin() { return emscripten_run_script_string("location.origin"); }
+void onScript(std::function<std::string(const std::string&)> f) { g_script = std::move(f); }
+
+}  // namespace backends::web
+
+using namespace backends::web;
+
+// Called by the page.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void popit_web_typed(const char* text) {
+  if (engine::Engine::hasCurrent()) engine::Engine::current().typeText(text);
+}
+
+EMSCRIPTEN_KEEPALIVE void popit_web_back() {
+  if (engine::Engine::hasCurrent()) engine::Engine::current().pressBack();
+}
+
+EMSCRIPTEN_KEEPALIVE void popit_web_chosen(const char* path) {
+  if (!g_chosen) return;
+  auto done = std::exchange(g_chosen, nullptr);
+  done(path ? std::optional<std::string>(path) : std::nullopt);
+}
+
+EMSCRIPTEN_KEEPALIVE void popit_web_shared(const char* how) {
+  if (g_shared) std::exchange(g_shared, nullptr)(how);
+}
+
+EMSCRIPTEN_KEEPALIVE void popit_web_hidden() {
+  if (g_hidden) g_hidden();
+}
+
+EMSCRIPTEN_KEEPALIVE void popit_web_storage_failed(const char* why) {
+  if (g_storageFailed) g_storageFailed(why);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* popit_web_script(const char* lines) {
+  g_answer = g_script ? g_script(lines) : std::string("no script runner in this page\n");
+  return g_answer.c_str();
+}
+}

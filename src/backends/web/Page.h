@@ -1,0 +1,46 @@
+#pragma once
+// What the game asks of its page (library.js), and what the page tells the
+// game back through the functions it calls in the program.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace backends::web {
+
+// A finger or button went down: the first one starts the page's audio,
+// which browsers keep silent until the player touches the page.
+void pageTouched();
+// The soft keyboard over a field at that rectangle (CSS pixels), and away.
+void showKeyboard(double x, double y, double w, double h);
+void hideKeyboard();
+// Opens an address in a new tab.
+void openInNewTab(const std::string& url);
+// The file chooser for "image/*" or "audio/*": the chosen file is copied into
+// the program's files and its path given to `done` (nothing when cancelled).
+void chooseFile(const std::string& accept, std::function<void(std::optional<std::string>)> done);
+// The system's share sheet, else the clipboard; `done` says which took it
+// ("shared", "copied") or why neither did.
+void shareText(const std::string& title, const std::string& text, std::function<void(const std::string&)> done);
+// Writes the stored files through to the browser's storage now (at most one
+// write at a time; asking during one writes again after it).
+void syncStorage();
+// Marks a moment on the page's performance timeline ("popit-" + name).
+void markTime(const std::string& name);
+// Whether the browser draws WebGL on the CPU (SwiftShader, llvmpipe).
+bool softwareGl();
+// The CPU time of one animation frame, kept by the page for measurements.
+void frameTime(double ms);
+// Sets a line on the loading screen, or hides the loading screen ("").
+void loadingStatus(const std::string& text, double progress);
+// Called when the page is hidden (the tab closed or put away).
+void onPageHidden(std::function<void()> f);
+// Why the browser's storage could not be opened before the game started ("" when it was).
+std::string storageError();
+// Called when writing the stored files through to the browser fails.
+void onStorageFailed(std::function<void(const std::string& why)> f);
+// The page's origin ("https://host:port"), where its services are.
+std::string pageOrigin();
+// Runs a script from the page's hook: the lines in, the answer out.
+void onScript(std::function<std::string(const std::string&)> f);
+
+}  // namespace backends::web

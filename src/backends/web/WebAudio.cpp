@@ -1,0 +1,124 @@
+#include "backends/web/WebAudio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace backends::web {
+
+namespace {
+constexpr int kVoices = 24;
+}
+
+Result<std::unique_ptr<WebAudio>> WebAudio::open() {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (!device) return fail("no sound: this browser has no Web Audio");
+  ALCcontext* context = alcCreateContext(device, nullptr);
+  if (!context) {
+    alcCloseDevice(device);
+    return fail("no sound: Web Audio does not start");
+  }
+  alcMakeContextCurrent(context);
+  std::unique_ptr<WebAudio> a(new WebAudio());
+  a->device_ = device;
+  a->context_ = context;
+  a->voices_.resize(kVoices);
+  a->voiceOwner_.assign(kVoices, nullptr);
+  alGenSources(kVoices, a->voices_.data());
+  return a;
+}
+
+WebAudio::~WebAudio() {
+  for (auto& [source, id] : main_) alDeleteSources(1, &id);
+  if (!voices_.empty()) alDeleteSources(ALsizei(voices_.size()), voices_.data());
+  for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.id);
+  alcMakeContextCurrent(nullptr);
+  if (context_) alcDestroyContext(static_cast<ALCcontext*>(context_));
+  if (device_) alcCloseDevice(static_cast<ALCdevice*>(device_));
+}
+
+unsigned WebAudio::bufferFor(const AudioClip& clip) {
+  Buffer& b = buffers_[&clip];
+  // A clip made by code is rendered the first time it plays.
+  const std::vector<float>& samples = clip.pcm();
+  if (b.id && b.data == samples.data() && b.samples == samples.size()) return b.id;
+  if (!b.id) alGenBuffers(1, &b.id);
+  std::vector<int16_t> pcm(samples.size());
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767));
+  const ALenum format = clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  alBufferData(b.id, format, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)), std::max(1, clip.frequency));
+  b.data = samples.data();
+  b.samples = samples.size();
+  return b.id;
+}
+
+unsigned WebAudio::freeVoice() {
+  for (size_t k = 0; k < voices_.size(); ++k) {
+    size_t i = (nextVoice_ + k) % voices_.size();
+    ALint state = 0;
+    alGetSourcei(voices_[i], AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) {
+      nextVoice_ = i + 1;
+      return unsigned(i);
+    }
+  }
+  // All busy: the oldest one-shot gives way.
+  size_t i = nextVoice_ % voices_.size();
+  nextVoice_ = i + 1;
+  return unsigned(i);
+}
+
+float WebAudio::gainOf(const AudioSource& source) const { return source.mute() ? 0.0f : source.volume; }
+
+void WebAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) {
+  if (clip.pcm().empty()) return;
+  const unsigned buffer = bufferFor(clip);
+  unsigned id = 0;
+  if (oneShot) {
+    const unsigned v = freeVoice();
+    id = voices_[v];
+    voiceOwner_[v] = &source;
+    alSourceStop(id);
+    alSourcei(id, AL_LOOPING, AL_FALSE);
+  } else {
+    auto it = main_.find(&source);
+    if (it == main_.end()) {
+      alGenSources(1, &id);
+      main_[&source] = id;
+    } else {
+      id = it->second;
+    }
+    alSourceStop(id);
+    alSourcei(id, AL_LOOPING, source.loop ? AL_TRUE : AL_FALSE);
+  }
+  alSourcei(id, AL_BUFFER, ALint(buffer));
+  alSourcef(id, AL_GAIN, gainOf(source) * std::clamp(voice.volume, 0.0f, 1.0f));
+  alSourcef(id, AL_PITCH, std::clamp(voice.pitch, 0.25f, 4.0f));
+  alSourcePlay(id);
+}
+
+void WebAudio::stop(AudioSource& source) {
+  if (auto it = main_.find(&source); it != main_.end()) alSourceStop(it->second);
+}
+
+void WebAudio::setMute(AudioSource& source, bool mute) {
+  const float gain = mute ? 0.0f : source.volume;
+  if (auto it = main_.find(&source); it != main_.end()) alSourcef(it->second, AL_GAIN, gain);
+  for (size_t i = 0; i < voices_.size(); ++i)
+    if (voiceOwner_[i] == &source) alSourcef(voices_[i], AL_GAIN, gain);
+}
+
+void WebAudio::sourceGone(AudioSource& source) {
+  if (auto it = main_.find(&source); it != main_.end()) {
+    alSourceStop(it->second);
+    alDeleteSources(1, &it->second);
+    main_.erase(it);
+  }
+  for (auto& owner : voiceOwner_)
+    if (owner == &source) owner = nullptr;
+}
+
+}  // namespace backends::web

@@ -1,0 +1,48 @@
+#pragma once
+// Audio through emscripten's OpenAL, which plays on Web Audio. Each source
+// has its own AL source for its sound and takes one from a pool for each
+// one-shot, so muting a source silences exactly what it plays without
+// stopping it. The browser keeps the audio suspended until the first touch
+// (Page.h's pageTouched starts it).
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/scene/Audio.h"
+
+namespace backends::web {
+
+using namespace engine;
+
+class WebAudio : public AudioBackend {
+ public:
+  static Result<std::unique_ptr<WebAudio>> open();
+  ~WebAudio() override;
+
+  void play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) override;
+  void stop(AudioSource& source) override;
+  void setMute(AudioSource& source, bool mute) override;
+  void sourceGone(AudioSource& source) override;
+
+ private:
+  WebAudio() = default;
+  struct Buffer {
+    const float* data = nullptr;  // the clip's samples when converted, to notice a changed clip
+    size_t samples = 0;
+    unsigned id = 0;
+  };
+  unsigned bufferFor(const AudioClip& clip);
+  unsigned freeVoice();
+  float gainOf(const AudioSource& source) const;
+
+  void* device_ = nullptr;
+  void* context_ = nullptr;
+  std::unordered_map<const AudioClip*, Buffer> buffers_;
+  std::unordered_map<AudioSource*, unsigned> main_;  // each source's own sound
+  std::vector<unsigned> voices_;                     // the one-shots' pool
+  std::vector<AudioSource*> voiceOwner_;
+  size_t nextVoice_ = 0;
+};
+
+}  // namespace backends::web

@@ -1,0 +1,58 @@
+#pragma once
+// The browser back end's frame driver: a WebGL 2 context on the page's
+// canvas at the device's pixel ratio, touch (the first finger is the
+// pointer, as in the window), mouse and keys, the page's history as the
+// phone's back key, the soft keyboard for a focused field (a hidden input
+// on the page), and the engine's frame with the GL renderer on each of the
+// browser's animation frames.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "backends/web/Input.h"
+#include "engine/core/FrameDriver.h"
+#include "engine/core/Math.h"
+
+namespace backends::gl {
+class GlRenderer;
+}
+
+namespace backends::web {
+
+using namespace engine;
+
+class WebDriver : public FrameDriver {
+ public:
+  // Needs the page's canvas ("#canvas").
+  static Result<std::unique_ptr<WebDriver>> open(Engine& engine);
+  ~WebDriver() override;
+
+  bool step(Engine& engine, float seconds) override;
+  Result<void> screenshot(Engine& engine, const std::string& path) override;
+
+  // The canvas's size in device pixels, as set by the last step.
+  Vec2 drawableSize() const { return size_; }
+  Input& input() { return input_; }
+
+  // Whether frames draw (a script's frames run faster without; its screenshots still draw).
+  void setDrawing(Engine& engine, bool on);
+  // Runs the frames on the browser's animation frames from now on; `afterFrame` after each.
+  void runOnAnimationFrames(std::function<void(double frameMs)> afterFrame);
+
+ private:
+  WebDriver() = default;
+  void resize(Engine& engine);
+  void updateTextInput(Engine& engine);
+  static void tick(void* self);
+
+  Engine* engine_ = nullptr;
+  int context_ = 0;
+  std::unique_ptr<gl::GlRenderer> renderer_;
+  Input input_;
+  Vec2 size_{1.0f};
+  bool textInput_ = false;
+  double last_ = 0.0;
+  std::function<void(double)> afterFrame_;
+};
+
+}  // namespace backends::web

@@ -1,0 +1,120 @@
+#include "backends/web/WebServices.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backends/web/Page.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/media/AudioDecode.h"
+#include "engine/media/ImageDecode.h"
+
+namespace backends::web {
+
+namespace {
+
+// The chooser offers the files this build decodes, by their names' endings.
+std::string acceptOf(const std::vector<std::string>& extensions) {
+  std::string out;
+  for (const auto& e : extensions) out += (out.empty() ? "." : ",.") + e;
+  return out;
+}
+
+}  // namespace
+
+using engine::debugLog;
+
+void TabUrlOpener::open(const std::string& url) {
+  // Only web addresses: a page must not be sent to a script or a local file.
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+    debugLog("Not opening \"" + url + "\": only http and https addresses are opened");
+    return;
+  }
+  openInNewTab(url);
+}
+
+void ChooserPicker::choose(Callback cb, const char* accept) {
+  waiting_ = std::move(cb);
+  answer_.reset();
+  chooseFile(accept, [this](std::optional<std::string> path) { answer_ = std::move(path); });
+}
+
+void ChooserPicker::pickImage(Callback cb, const std::string&, const std::string&) {
+  choose(std::move(cb), acceptOf(engine::imageFileExtensions()).c_str());
+}
+
+void ChooserPicker::pickAudio(Callback cb, const std::string&, const std::string&) {
+  choose(std::move(cb), acceptOf(engine::audioFileExtensions()).c_str());
+}
+
+void ChooserPicker::poll() {
+  // Answered on the game's frame, as the other platforms answer.
+  if (!answer_ || !waiting_) return;
+  auto cb = std::exchange(waiting_, nullptr);
+  auto path = std::move(*answer_);
+  answer_.reset();
+  cb(std::move(path));
+}
+
+PageShareBridge::PageShareBridge(engine::Engine& engine) {
+  onStartActivity = [&engine](const engine::Intent& intent) {
+    const engine::Intent* offered = intent.target ? intent.target.get() : &intent;
+    if (offered->action != kActionSend || offered->type != "text/plain") {
+      debugLog("Sharing: this page can only share plain text");
+      return;
+    }
+    auto get = [&](const char* key) {
+      auto it = offered->extras.find(key);
+      return it == offered->extras.end() ? std::string() : it->second;
+    };
+    std::string subject = get(kExtraSubject);
+    shareText(subject, get(kExtraText), [&engine, subject](const std::string& how) {
+      if (how == "copied")
+        engine::showToast(engine,
+                          "Copied to the clipboard: " + (subject.empty() ? std::string("share text") : subject));
+      else if (how == "refused")
+        engine::showToast(engine, "This browser lets the game neither share nor copy");
+    });
+  };
+}
+
+namespace {
+const char* levelName(engine::PushClient::LogLevel l) {
+  static const char* names[] = {"none", "fatal", "error", "warn", "info", "debug", "verbose"};
+  return names[int(l)];
+}
+}  // namespace
+
+void LogPushClient::setLogLevel(LogLevel log, LogLevel visual) {
+  debugLog(std::string("Push client: log level ") + levelName(log) + ", on-screen alerts " + levelName(visual));
+}
+
+void LogPushClient::startInit(const std::string& appId) { debugLog("Push client: init with app id " + appId); }
+
+void LogPushClient::handleNotificationOpened(OpenedHandler handler) { opened_ = std::move(handler); }
+
+void LogPushClient::settings(const std::map<std::string, bool>& values) {
+  std::string s = "Push client: settings";
+  for (auto& [k, v] : values) s += " " + k + "=" + (v ? "true" : "false");
+  debugLog(s);
+}
+
+void LogPushClient::endInit() {
+  debugLog("Push client: init done; the page registers with no push service, so nothing is registered");
+}
+
+void LogPushClient::setInFocusDisplaying(Display display) {
+  static const char* names[] = {"not shown", "in-app alert", "system notification"};
+  debugLog(std::string("Push client: notifications in the foreground: ") + names[int(display)]);
+}
+
+void installWebServices(engine::Engine& engine) {
+  auto& s = engine.services();
+  s.setUrls(std::make_unique<TabUrlOpener>());
+  s.setPicker(std::make_unique<ChooserPicker>());
+  s.setBridge(std::make_unique<PageShareBridge>(engine));
+  s.setPush(std::make_unique<LogPushClient>());
+}
+
+}  // namespace backends::web

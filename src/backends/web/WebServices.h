@@ -1,0 +1,63 @@
+#pragma once
+// The browser's device services: addresses in a new tab, the file chooser
+// as the media picker (the camera roll and audio files on a phone), sharing
+// through the system's share sheet with the clipboard as fallback, and a
+// push client that only logs (a page registers with no push service here).
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/device/IntentBridge.h"
+#include "engine/device/Services.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace backends::web {
+
+class TabUrlOpener : public engine::UrlOpener {
+ public:
+  void open(const std::string& url) override;
+};
+
+// The page's file chooser; the permission is the browser's, always granted.
+class ChooserPicker : public engine::MediaPicker {
+ public:
+  Permission checkReadPermission() override { return Permission::Granted; }
+  void requestReadPermission() override {}
+  bool canOpenSettings() override { return false; }
+  void openSettings() override {}
+  void pickImage(Callback cb, const std::string& title, const std::string& type) override;
+  void pickAudio(Callback cb, const std::string& title, const std::string& type) override;
+  void poll() override;
+
+ private:
+  void choose(Callback cb, const char* accept);
+  Callback waiting_;
+  std::optional<std::optional<std::string>> answer_;  // kept for the next poll
+};
+
+// Shares a text/plain intent through the page and says on the screen where it went.
+class PageShareBridge : public engine::IntentBridge {
+ public:
+  explicit PageShareBridge(engine::Engine& engine);
+};
+
+class LogPushClient : public engine::PushClient {
+ public:
+  void setLogLevel(LogLevel log, LogLevel visual) override;
+  void startInit(const std::string& appId) override;
+  void handleNotificationOpened(OpenedHandler handler) override;
+  void settings(const std::map<std::string, bool>& values) override;
+  void endInit() override;
+  void setInFocusDisplaying(Display display) override;
+
+ private:
+  OpenedHandler opened_;
+};
+
+// Puts the page's services in place of the headless ones.
+void installWebServices(engine::Engine& engine);
+
+}  // namespace backends::web

@@ -1,0 +1,242 @@
+// The game's page in headless Chromium, played through touch events only:
+// the loading screen to the menu, a toy popped through its flip, an
+// adventure level, a toy designed and saved, the page reloaded and the toy
+// found in the gallery. It follows the scene scripts (scripts/scenes), turning
+// each click and drag into touches at the places the game's own layout names,
+// and reads the screenshots' pixels where a player would look.
+// Usage: node page_test.mjs SITE_DIR SOURCE_DIR [--measure]
+import {readFileSync, writeFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {launch, sleep} from './cdp.mjs';
+import {serve} from './serve.mjs';
+
+const [siteDir, sourceDir] = process.argv.slice(2);
+const measure = process.argv.includes('--measure');
+// One device pixel per CSS pixel: a CPU rasterizer draws a phone's two or three too slowly.
+const W = 540, H = 960, DPR = 1;
+let passed = 0, failed = 0;
+const measured = {};
+
+function check(ok, what) {
+  if (ok) { passed++; console.log(`ok - ${what}`); }
+  else { failed++; console.log(`not ok - ${what}`); }
+}
+
+const site = await serve(siteDir);
+const b = await launch({width: W, height: H, scale: DPR});
+
+// The game's answers to its script commands (the page's hook), one JSON object a line.
+async function dump(path) {
+  const out = await b.eval(`popitScript(${JSON.stringify('dump ' + path)})`);
+  return out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
+}
+// Canvas pixels of the 1080 x 1920 reference to CSS pixels of the page.
+const s = Math.min(W * DPR / 1080, H * DPR / 1920) / DPR;
+const css = (x, y) => [x * s, y * s];
+async function centre(path, ms = 8000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const [o] = await dump(path);
+    if (o && o.active && o.rect) return css(o.rect[0] + o.rect[2] / 2, o.rect[1] + o.rect[3] / 2);
+    if (Date.now() > end) throw new Error(`${path} is not on the screen`);
+    await sleep(100);
+  }
+}
+// The script's frames: at least their time at 60 Hz, and a few of the page's
+// own frames (a CPU rasterizer draws fewer than 60 a second).
+async function frames(n) {
+  const start = await b.eval('Module.popitFrames.count');
+  await sleep(n * 1000 / 60);
+  await b.until(`Module.popitFrames.count >= ${start + Math.min(n, 3)}`, 20000, 'frames');
+}
+// How long a drag's step must last for every step to get a frame of its own.
+let stepMs = 1000 / 60;
+async function measureFrameRate() {
+  const c0 = await b.eval('Module.popitFrames.count');
+  await sleep(1000);
+  const fps = Math.max(1, (await b.eval('Module.popitFrames.count')) - c0);
+  stepMs = Math.max(1000 / 60, 1300 / fps);
+  return fps;
+}
+async function tapAt(x, y) { await b.tap(x, y, 90); await frames(4); }
+
+let shot = null;
+function pixel(x, y) {  // CSS pixels -> RGB
+  const i = (Math.round(y * DPR) * shot.width + Math.round(x * DPR)) * 4;
+  return [shot.rgba[i], shot.rgba[i + 1], shot.rgba[i + 2]];
+}
+const differs = (a, c, by = 40) => Math.abs(a[0] - c[0]) + Math.abs(a[1] - c[1]) + Math.abs(a[2] - c[2]) > by;
+// How many distinct colours a rectangle of the screenshot shows (a drawn thing, not a flat panel).
+function detail(rect) {
+  const seen = new Set();
+  for (let y = rect[1]; y < rect[1] + rect[3]; y += 2)
+    for (let x = rect[0]; x < rect[0] + rect[2]; x += 2) seen.add(pixel(x, y).map((v) => v >> 4).join());
+  return seen.size;
+}
+
+// Runs a scene script as a finger would: each click and drag a touch.
+async function play(name, onShot = async () => {}) {
+  const lines = readFileSync(join(sourceDir, 'scripts/scenes', name), 'utf8').split('\n');
+  for (const raw of lines) {
+    const line = raw.trim();
+    if (!line || line.startsWith('#')) continue;
+    const [cmd, ...a] = line.split(/\s+/);
+    if (cmd === 'frame') await frames(+(a[0] || 1));
+    else if (cmd === 'click') {
+      // The start's cover and welcome show once a visit: a later script finds the menu already open.
+      if (/^Canvas\/(LoadingArea|WelcomePanel)\//.test(a[0]) && !(await dump(a[0]))[0]?.active &&
+          (await dump('Canvas/Menu'))[0]?.active) continue;
+      await tapAt(...await centre(a[0]));
+    }
+    else if (cmd === 'tap') await tapAt(...css(+a[0], +a[1]));
+    else if (cmd === 'drag') {
+      const [x1, y1] = css(+a[0], +a[1]), [x2, y2] = css(+a[2], +a[3]);
+      await b.drag(x1, y1, x2, y2, +a[4], stepMs);
+      await frames(2);
+    } else if (cmd === 'type') {
+      await tapAt(...await centre(a[0]));
+      await b.until('document.activeElement === Module.popitInput', 5000, 'the keyboard opens for the field');
+      await b.send('Input.insertText', {text: a.slice(1).join(' ')});
+      await frames(4);
+    } else if (cmd === 'screenshot') {
+      await frames(2);
+      shot = await b.screenshot();
+      await onShot(a[0]);
+    } else {
+      throw new Error(`${name}: the touch player knows no "${cmd}"`);
+    }
+  }
+}
+
+const menuMark = "performance.getEntriesByName('popit-menu').length > 0";
+try {
+  await b.goto(site.url);
+  check(await b.eval("!document.getElementById('loading').classList.contains('gone') || performance.getEntriesByName('popit-menu').length > 0"),
+    'the loading screen shows while the files arrive');
+  await b.until(menuMark, 20000, 'the menu');
+  measured.menuLoopbackMs = await b.eval("performance.getEntriesByName('popit-menu')[0].startTime");
+  // The scenes are built in the frames up to the menu's: the longest of them.
+  measured.longestFrameToMenuMs = await b.eval('Module.popitFrames.longest');
+  check(await b.eval("document.getElementById('loading').classList.contains('gone')"), 'the loading screen goes');
+  measured.framesPerSecond = await measureFrameRate();
+
+  // A toy popped row by row until it flips.
+  let rotationBefore = null, front = null;
+  await play('play_toy.txt', async (file) => {
+    if (file === 'menu.png') {
+      const [x, y] = await centre('Canvas/Menu/Toys/Grid/Toy0');
+      check(differs(pixel(x, y), pixel(4, H - 4)), 'the menu shows its first toy');
+    }
+    if (file === 'toy_front.png') {
+      const [o] = await dump('@AllPopChecker');
+      rotationBefore = o.rotation;
+      front = [pixel(...css(434, 720)), pixel(...css(434, 920))];
+    }
+    if (process.env.POPIT_SHOTS) writeFileSync(join(process.env.POPIT_SHOTS, file), shot.png);
+    if (file === 'toy_half.png')
+      check(front && differs(pixel(...css(434, 720)), front[0], 12) && differs(pixel(...css(434, 920)), front[1], 12),
+        'the bubbles the finger went over show as pressed');
+    if (file === 'toy_back.png') {
+      const [o] = await dump('@AllPopChecker');
+      check(rotationBefore && Math.abs(o.rotation[1] - rotationBefore[1]) > 90, `the toy turned over (y ${rotationBefore?.[1]} -> ${o.rotation[1]})`);
+    }
+    if (file === 'home.png') {
+      const [o] = await dump('Canvas/Menu');
+      check(o && o.active, 'back on the menu');
+    }
+  });
+
+  // An adventure level, to its end.
+  // Points along both of the finger's rows: some of them lie on a popped bubble.
+  const path = [];
+  for (let x = 150; x <= 930; x += 60) path.push([x, 820], [x, 1020]);
+  let frontPixels = null;
+  await play('adventure.txt', async (file) => {
+    if (file === 'adventure_start.png') frontPixels = path.map(([x, y]) => pixel(...css(x, y)));
+    if (file === 'adventure_playing.png')
+      check(frontPixels && path.some(([x, y], i) => differs(pixel(...css(x, y)), frontPixels[i], 12)),
+        'the adventure\'s bubbles show as popped where the finger went');
+    if (file === 'adventure_game_over.png') {
+      // Its clock runs on game time, which lags when the page draws slowly.
+      await b.until(`popitScript('dump Canvas/Gameplay/GameOverPanel').includes('"active":true')`, 90000, 'the game-over summary');
+      check(true, 'the adventure ends with its summary');
+    }
+  });
+  await tapAt(...await centre('Canvas/Gameplay/GameOverPanel/Card/GoHome'));
+  await frames(10);
+
+  // A toy designed, named and saved.
+  await play('design_toy.txt', async (file) => {
+    if (file === 'design_saved.png') {
+      const [o] = await dump('Canvas/CreatePopUI/Completed');
+      check(o && o.active, 'the designed toy is saved');
+    }
+  });
+
+  // The page again: the toy is still there, in the gallery.
+  await b.reload();
+  await b.until(menuMark, 20000, 'the menu after the reload');
+  // The scene scripts drive the page too, through its hook, from the start.
+  const t0 = Date.now();
+  const answer = await b.eval(`popitScript(${JSON.stringify(readFileSync(join(sourceDir, 'scripts/scenes/play_toy.txt'), 'utf8'))})`);
+  measured.playScriptInPageMs = Date.now() - t0;
+  check(!answer.includes('error:'), `the play script runs in the page ${answer.includes('error:') ? answer.trim() : ''}`);
+  const back = await b.eval("(() => { try { return FS.readFile('toy_back.png').length; } catch (e) { return 0; } })()");
+  check(back > 1000, `the script's screenshots are written in the page (${back} bytes)`);
+  await tapAt(...await centre('Canvas/Menu/MyToys'));
+  await frames(20);
+  const [item] = await dump('Canvas/Menu/Gallery/Scroll/Content/GalleryHexagon');
+  check(item && item.active, 'after the reload the gallery lists the saved toy');
+  shot = await b.screenshot();
+  if (item) {
+    const r = item.rect.map((v) => v * s);
+    check(detail(r) > 12, `the gallery draws the saved toy (${detail(r)} colours in its tile)`);
+  }
+
+  // Offline after the first visit: the service worker serves the page's files.
+  await b.until("navigator.serviceWorker.controller !== null", 20000, 'the service worker controls the page');
+  await b.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+  await b.reload();
+  await b.until(menuMark, 20000, 'the menu while offline');
+  check(true, 'the game starts offline after the first visit');
+  await b.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+
+  if (measure) {
+    // A phone's link: 9 Mbit/s down, 60 ms each way, nothing cached.
+    await b.send('Network.setCacheDisabled', {cacheDisabled: true});
+    await b.send('Network.setBypassServiceWorker', {bypass: true});
+    await b.send('Network.emulateNetworkConditions', {offline: false, latency: 60,
+      downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8});
+    await b.reload();
+    await b.until(menuMark, 30000, 'the menu over the slow link');
+    measured.menuThrottledMs = await b.eval("performance.getEntriesByName('popit-menu')[0].startTime");
+    await b.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+    await b.send('Network.setBypassServiceWorker', {bypass: false});
+    await b.send('Network.setCacheDisabled', {cacheDisabled: false});
+    await frames(90);
+    await tapAt(...await centre('Canvas/LoadingArea/LoadingFinishButton'));
+    if ((await dump('Canvas/WelcomePanel/Card/Close'))[0]?.active)
+      await tapAt(...await centre('Canvas/WelcomePanel/Card/Close'));
+
+    // A finger dragging over the play screen: the frames' CPU time in the page.
+    await tapAt(...await centre('Canvas/Menu/Toys/Grid/Toy0'));
+    await frames(30);
+    await b.eval('Module.popitFrames.times.length = 0');
+    for (const y of [720, 920, 1120, 1320]) await b.drag(...css(200, y), ...css(880, y), 40, stepMs);
+    const times = await b.eval('Module.popitFrames.times.slice()');
+    times.sort((x, y) => x - y);
+    measured.dragFrameMedianMs = times[times.length >> 1];
+    measured.dragFrameP95Ms = times[Math.floor(times.length * 0.95)];
+    measured.dragFrames = times.length;
+  }
+} catch (e) {
+  failed++;
+  console.log(`not ok - ${e.message}`);
+  console.log(b.console.slice(-15).join('\n'));
+} finally {
+  await b.close();
+  await site.close();
+}
+if (measure) console.log('measured ' + JSON.stringify(measured));
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
