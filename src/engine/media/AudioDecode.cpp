@@ -1,4 +1,5 @@
 #include "engine/media/AudioDecode.h"
+#include "engine/media/OggPages.h"
 
 #include <sndfile.h>
 
@@ -57,27 +58,6 @@ Result<void> wavWhole(std::string_view bytes) {
     at += 8 + size + (size & 1);
   }
   return fail("WAV file has no sound data");
-}
-
-Result<void> oggPagesWhole(std::string_view bytes) {
-  auto p = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size(), at = 0;
-  bool lastEnds = false;
-  while (at < n) {
-    if (at + 27 > n || std::memcmp(p + at, "OggS", 4) != 0) {
-      return fail(at + 27 > n ? "Ogg file is cut short" : "Ogg file is damaged");
-    }
-    size_t segments = p[at + 26];
-    if (at + 27 + segments > n) return fail("Ogg file is cut short");
-    size_t body = 0;
-    for (size_t i = 0; i < segments; ++i) body += p[at + 27 + i];
-    size_t end = at + 27 + segments + body;
-    if (end > n) return fail("Ogg file is cut short");
-    lastEnds = (p[at + 5] & 0x04) != 0;
-    at = end;
-  }
-  if (!lastEnds) return fail("Ogg file is cut short");
-  return {};
 }
 
 // libsndfile reads from the bytes in memory through these.
