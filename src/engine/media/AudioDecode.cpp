@@ -10,18 +10,6 @@
 
 namespace engine {
 
-const char* audioTypeName(AudioType t) {
-  switch (t) {
-    case AudioType::MPEG:
-      return "MPEG";
-    case AudioType::WAV:
-      return "WAV";
-    case AudioType::OGGVORBIS:
-      return "OGGVORBIS";
-  }
-  return "?";
-}
-
 namespace {
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }

@@ -17,7 +17,18 @@ namespace engine {
 // file is decoded as what it is whatever was asked, so a misnamed file still
 // plays, and bytes of no format we read are refused whatever their name.
 enum class AudioType { MPEG, WAV, OGGVORBIS };
-const char* audioTypeName(AudioType t);
+// Shared by the desktop's and the browser's decoders.
+inline const char* audioTypeName(AudioType t) {
+  switch (t) {
+    case AudioType::MPEG:
+      return "MPEG";
+    case AudioType::WAV:
+      return "WAV";
+    case AudioType::OGGVORBIS:
+      return "OGGVORBIS";
+  }
+  return "?";
+}
 
 // Longer sounds are refused: ten minutes of stereo float PCM is already
 // about 200 MB.
