@@ -188,7 +188,8 @@ TEST_F(PickingFixture, AFileThatIsNoPictureKeepsThePreviewAndTheToyHoldsItsPath)
   EXPECT_EQ(toy().PopPageIndex, -1);
   EXPECT_EQ(toy().PopBgFilePath, file.string());
   auto lines = engine.log().takeNew();
-  EXPECT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("Cannot use that picture: ", 0), 0u) << lines[0] << " (the line the player sees)";
 }
 
 TEST_F(PickingFixture, AFileThatIsNoSoundGivesNoPreviewAndTheToyStillHoldsItsPath) {
@@ -200,12 +201,18 @@ TEST_F(PickingFixture, AFileThatIsNoSoundGivesNoPreviewAndTheToyStillHoldsItsPat
   answer(file.string());
   EXPECT_EQ(toy().PopSoundIndex, -1);
   EXPECT_EQ(toy().PopAudioFilePath, file.string());
-  // The load fails with one readable line and no preview.
-  for (int i = 0; i < 500 && !engine.log().contains("Error: "); ++i) {
+  // The load fails with one readable line on the screen and no preview.
+  const std::string line = "Cannot use that sound: ";
+  auto said = [&] {
+    for (auto& l : engine.log().lines())
+      if (l.rfind(line, 0) == 0) return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !said(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     engine.frame(kDt);
   }
-  EXPECT_TRUE(engine.log().contains("Error: "));
+  EXPECT_TRUE(said());
   EXPECT_TRUE(rec.played.empty());
   goTo(8);
   d.nameField->setText("Loud");

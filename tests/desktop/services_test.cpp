@@ -161,6 +161,16 @@ TEST(Toast, ShowsOverTheCanvasAndGoesAway) {
   engine.time().timeScale = 0;  // a paused game still clears it
   for (int i = 0; i < 70; ++i) engine.frame(1.0f / 60);
   EXPECT_EQ(engine.find("Canvas/Toast"), nullptr);
+
+  // A newer line takes the place of one still shown: never two on top of each other.
+  showToast(engine, "first", 5.0f);
+  engine.frame(1.0f / 60);
+  showToast(engine, "second", 5.0f);
+  engine.frame(1.0f / 60);
+  int shown = 0;
+  for (auto& child : engine.find("Canvas")->children()) shown += child->name == "Toast";
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(engine.find("Canvas/Toast/Text")->get<Text>()->text, "second");
 }
 
 TEST(Process, AHelperThatQuitsBeforeReadingDoesNotKillTheGame) {

@@ -448,6 +448,43 @@ TEST_F(PeerGame, TopTenRefreshesWhileShownAndNotWhileHidden) {
   EXPECT_NE(game.view().flags[1]->sprite, nullptr);
 }
 
+// The top ten says in one line under its title why its rows are not current,
+// and the line goes with the first rows that come.
+TEST(TopTenStatus, SaysWhyItsRowsAreNotCurrent) {
+  FaultyBoard board;
+  BoardGame game{1500};
+  board.point(game.engine.settings());
+  struct Case {
+    const char* name;
+    FaultyBoard::Fault fault;
+    bool refused;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"nothing listens", FaultyBoard::Fault::None, true, "Cannot reach the leaderboard; trying again"},
+      {"no answer in time", FaultyBoard::Fault::Silent, false, "The leaderboard is not answering; trying again"},
+  };
+  board.setScore("Norway", 5);
+  game.toMenuWithCountry("Norway");
+  const std::string boardUrl = game.engine.settings().leaderboard.web_url;
+  Text& status = *game.view().status;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    board.setFault(c.fault);
+    if (c.refused)
+      game.engine.settings().leaderboard.web_url =
+          "http://127.0.0.1:" + std::to_string(testing_support::refusingPort()) + "/lb/";
+    game.openTopCountries();
+    ASSERT_TRUE(game.frameUntil([&] { return status.object().activeInHierarchy(); }, 20));
+    EXPECT_EQ(status.text, c.line);
+    board.heal();
+    game.engine.settings().leaderboard.web_url = boardUrl;
+    // Requests held by the silent service are let go with empty answers first.
+    ASSERT_TRUE(game.frameUntil([&] { return game.row(0) == "Norway|5" && !status.object().activeSelf(); }, 20));
+    game.closeTopCountries();
+  }
+}
+
 // The service misbehaves while the player goes home twice. The game plays on
 // meanwhile, the client never stays "updating", and once the service answers
 // again the next way home brings every pop the service has not counted.

@@ -20,7 +20,7 @@ DisplayHighscores& buildLeaderboardClient(Object& parent, const std::string& nam
 Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std::string& name) {
   const Vec4 ink{0.24f, 0.18f, 0.34f, 1.0f};
   const Vec4 soft{0.45f, 0.38f, 0.56f, 1.0f};
-  constexpr float kRowHeight = 96.0f, kTop = 150.0f;
+  constexpr float kRowHeight = 96.0f, kTop = 190.0f;
 
   auto& panel = parent.addChild(name);
   place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {940, kTop + kRowHeight * kLeaderboardRows + 40});
@@ -32,6 +32,14 @@ Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std
   auto& title = panel.addChild("Title");
   place(title, {0, 1}, {1, 1}, {0, -30}, {-60, 90}, {0.5f, 1.0f});
   label(title, "Top Countries", 64, ink, true);
+
+  // Why the rows are not current, while they are not: one line under the title.
+  auto& status = panel.addChild("Status");
+  place(status, {0, 1}, {1, 1}, {0, -122}, {-60, 56}, {0.5f, 1.0f});
+  auto& statusText = label(status, "", 34, soft, false);
+  statusText.minFontSize = 24;
+  status.setActive(false);
+  view.status = refOf(&statusText);
 
   for (int i = 0; i < kLeaderboardRows; ++i) {
     auto& row = panel.addChild("Row" + std::to_string(i));

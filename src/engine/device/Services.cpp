@@ -45,6 +45,9 @@ void showToast(Engine& engine, const std::string& text, float seconds) {
     if (!found.empty()) canvas = found.back();
   }
   if (!canvas) return;
+  // One line at a time: a newer one takes the place of one still shown.
+  for (auto& child : canvas->object().children())
+    if (child->get<Toast>()) engine.destroy(child.get());
   auto& o = canvas->object().addChild("Toast");
   auto& rt = o.add<RectTransform>();
   rt.anchorMin = rt.anchorMax = {0.5f, 0.0f};
@@ -53,6 +56,8 @@ void showToast(Engine& engine, const std::string& text, float seconds) {
   auto& bg = o.add<Image>();
   bg.color = {0.15f, 0.12f, 0.2f, 0.88f};
   bg.cornerRadius = 60;
+  // A line to read, never in the way: taps go through to what lies under it.
+  bg.raycastTarget = false;
   auto& labelObj = o.addChild("Text");
   labelObj.add<RectTransform>().fill();
   auto& t = labelObj.add<Text>();
@@ -60,6 +65,7 @@ void showToast(Engine& engine, const std::string& text, float seconds) {
   t.fontSize = 44;
   t.minFontSize = 28;  // a long line is drawn smaller, never cut
   t.color = {1, 1, 1, 1};
+  t.raycastTarget = false;
   o.add<Toast>().remaining = seconds;
 }
 

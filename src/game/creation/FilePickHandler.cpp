@@ -46,6 +46,17 @@ engine::AudioType audioTypeFor(const std::string& extension) {
   return engine::AudioType::MPEG;  // ".mp3" and everything else, upper-case names included
 }
 
+// The player knows a picked file by its name: the line on the screen names
+// it so, where the log names its whole path.
+std::string forTheScreen(std::string error, const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (path.empty() || name.empty() || name == path) return error;
+  for (size_t at = error.find(path); at != std::string::npos; at = error.find(path, at + name.size()))
+    error.replace(at, path.size(), name);
+  return error;
+}
+
 bool blank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
 }
@@ -109,7 +120,12 @@ engine::Routine FilePickHandler::AudioLoading(std::string path, bool isCallBack)
   co_await engine::WaitForAudio(request);
 
   if (!blank(request->error)) {
-    engine::debugLog("Error: " + request->error);
+    // A file the player just picked gets a line on the screen; a saved toy's
+    // sound that is gone is only logged, the toy plays with no custom pop.
+    if (isCallBack)
+      engine::showToast(engine(), "Cannot use that sound: " + forTheScreen(request->error, path), 4.0f);
+    else
+      engine::debugLog("Error: " + request->error);
     co_return;
   }
   if (!request->clip) co_return;
@@ -189,9 +205,9 @@ engine::Routine FilePickHandler::PreviewLoading(std::shared_ptr<engine::PictureR
   co_await engine::WaitForPicture(request);
   if (!request->done) co_return;  // a later pick took its place
   if (previewLoad_ == request) previewLoad_.reset();
-  // A file that is no picture leaves the preview as it was.
+  // A file that is no picture leaves the preview as it was, and says why on the screen.
   if (!request->texture) {
-    engine::debugLog("Cannot load picture: " + request->error);
+    engine::showToast(engine(), "Cannot use that picture: " + forTheScreen(request->error, request->name), 4.0f);
     co_return;
   }
   auto* designer = pop_handler.get();

@@ -33,6 +33,14 @@ void DisplayHighscores::inspect(engine::Inspector& out) const {
   out.field("rScores", rScores);
   out.field("flags", flags);
   out.field("myScores", myScores);
+  out.field("status", status);
+}
+
+void DisplayHighscores::ShowProblem(const std::string& line) {
+  engine::Text* text = status.get();
+  if (!text) return;
+  text->text = line;
+  text->object().setActive(!line.empty());
 }
 
 void DisplayHighscores::onEnable() {
@@ -69,6 +77,7 @@ engine::Routine DisplayHighscores::RefreshHighscores() {
 }
 
 void DisplayHighscores::SetScoresToMenu(const std::vector<PlayerScore>& highscoreList) {
+  ShowProblem("");
   for (size_t i = 0; i < rNames.size(); ++i) {
     // A scene with fewer score labels or flags than names is shown as far as it goes.
     engine::Text* name = rNames[i].get();

@@ -25,11 +25,15 @@ class DisplayHighscores : public engine::Component {
   std::vector<engine::Ref<engine::Text>> rScores;
   std::vector<engine::Ref<engine::Image>> flags;
   engine::Ref<HighScores> myScores;
+  // A line under the title saying why the rows are not current; hidden while they are.
+  engine::Ref<engine::Text> status;
 
   static constexpr double kRefreshSeconds = 6.0;
 
   // Shows the rows; rows past the list's end show "-" and keep their flag.
   void SetScoresToMenu(const std::vector<PlayerScore>& highscoreList);
+  // The status line: why the last download gave no rows, or empty once one did.
+  void ShowProblem(const std::string& line);
   // Whether the rows are on the screen: a row's name label is active (the
   // labels may sit on a panel that is hidden while this object stays active).
   bool isShown() const;

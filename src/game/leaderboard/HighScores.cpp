@@ -267,11 +267,18 @@ engine::Routine HighScores::DatabaseDownload() {
   auto request = engine().web().get(s.web_url + s.public_code + "/pipe/0/" + std::to_string(kTopRows),
                                     engine::ReplyLimit{64 * 1024, kTopRows});
   co_await engine::WebWait(request);
+  // The rows keep what they showed; the line under the title says why they are not current.
   if (!request->succeeded()) {
     engine::debugLog("Error uploading" + request->error);
+    if (auto* display = myDisplay.get())
+      display->ShowProblem(request->sent ? "The leaderboard is not answering; trying again"
+                                         : "Cannot reach the leaderboard; trying again");
     co_return;
   }
-  if (!OrganizeInfo(request->body)) co_return;
+  if (!OrganizeInfo(request->body)) {
+    if (auto* display = myDisplay.get()) display->ShowProblem("The leaderboard sent rows the game cannot read");
+    co_return;
+  }
   if (auto* display = myDisplay.get()) display->SetScoresToMenu(scoreList);
 }
 
