@@ -60,12 +60,16 @@ function(popit_web_page target)
   add_custom_target(popit_web_site ALL DEPENDS ${page_out} ${site}/icon-192.png ${site}/icon-512.png)
 
   add_dependencies(${target} popit_web_fonts popit_web_site)
-  add_custom_command(TARGET ${target} POST_BUILD
+  # Written again whenever any file it caches changes.
+  add_custom_command(OUTPUT ${site}/sw.js
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js
-            -P ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
+            -P ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake
+    DEPENDS ${target} ${page_out} ${site}/icon-192.png ${site}/icon-512.png
+            ${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
+  add_custom_target(popit_web_worker ALL DEPENDS ${site}/sw.js)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site}
     LINK_DEPENDS
-    "${fonts}/DejaVuSans.ttf;${CMAKE_SOURCE_DIR}/src/backends/web/library.js;${CMAKE_SOURCE_DIR}/src/backends/web/pre.js;${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js")
+    "${fonts}/DejaVuSans.ttf;${CMAKE_SOURCE_DIR}/src/backends/web/library.js;${CMAKE_SOURCE_DIR}/src/backends/web/pre.js")
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1
     -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
@@ -124,8 +128,14 @@ function(popit_web_tests)
     add_test(NAME web_page COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/browser/page_test.mjs ${CMAKE_BINARY_DIR}/site
       ${CMAKE_SOURCE_DIR})
     set_tests_properties(web_page PROPERTIES TIMEOUT 900 PROCESSORS 2)
+    # Storage refused and full, files that are not what they say, services away, a save hidden.
+    add_test(NAME web_bad_input COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/browser/bad_input_test.mjs
+      ${CMAKE_BINARY_DIR}/site ${CMAKE_SOURCE_DIR})
+    set_tests_properties(web_bad_input PROPERTIES TIMEOUT 900 PROCESSORS 2)
   else()
-    add_test(NAME web_page COMMAND sh -c "echo 'web_page: skipped, chromium is missing (scripts/setup.sh installs it)'; exit 77")
-    set_tests_properties(web_page PROPERTIES SKIP_RETURN_CODE 77)
+    foreach(name web_page web_bad_input)
+      add_test(NAME ${name} COMMAND sh -c "echo '${name}: skipped, chromium is missing (scripts/setup.sh installs it)'; exit 77")
+      set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+    endforeach()
   endif()
 endfunction()

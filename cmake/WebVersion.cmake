@@ -1,10 +1,13 @@
-# Names the service worker's cache after the built files, so that a new build
-# is cached whole, beside the old one, and never mixed with it.
+# Names the service worker's cache after every file it keeps, so that a new
+# build (or a new page, icon or manifest) is cached whole, beside the old one,
+# and never mixed with it.
 # Run as `cmake -DSITE=... -DTEMPLATE=... -P WebVersion.cmake` after linking.
-file(MD5 ${SITE}/popit.wasm wasm)
-file(MD5 ${SITE}/popit.js js)
-file(MD5 ${SITE}/popit.data data)
-string(MD5 version "${wasm}${js}${data}")
+set(all "")
+foreach(name popit.wasm popit.js popit.data index.html manifest.webmanifest icon-192.png icon-512.png)
+  file(MD5 ${SITE}/${name} sum)
+  string(APPEND all "${sum}")
+endforeach()
+string(MD5 version "${all}")
 string(SUBSTRING ${version} 0 12 version)
 file(READ ${TEMPLATE} text)
 string(REPLACE "popit-v1" "popit-${version}" text "${text}")

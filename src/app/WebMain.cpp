@@ -2,8 +2,12 @@
 // browser's storage, the services at the page's own address, the frames on
 // the browser's animation frames, and the page's hook for scripts.
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <variant>
+#include <vector>
 
 #include "app/ScriptRunner.h"
 #include "backends/web/Page.h"
@@ -37,6 +41,30 @@ void fillServiceAddresses(engine::Settings& s) {
   if (s.country.flag_base_url.empty()) s.country.flag_base_url = base + "flags/png/";
 }
 
+// Files the player picked that no stored value names any more (picked and
+// never saved, or their toy deleted) go, so the browser's storage does not
+// fill with them. Only a store read whole may say so.
+void sweepPickedFiles(engine::PreferenceStore& prefs) {
+  namespace fs = std::filesystem;
+  std::set<std::string> named;
+  for (auto& [key, value] : prefs.all())
+    if (auto* text = std::get_if<std::string>(&value)) named.insert(*text);
+  std::error_code ec;
+  std::vector<fs::path> unnamed;
+  for (auto& folder : fs::directory_iterator("/data/picked", ec)) {
+    bool keep = false;
+    std::error_code inner;
+    for (auto& file : fs::directory_iterator(folder.path(), inner))
+      keep = keep || named.count(file.path().string()) > 0;
+    if (!keep) unnamed.push_back(folder.path());
+  }
+  for (auto& folder : unnamed) fs::remove_all(folder, ec);
+  if (!unnamed.empty()) {
+    engine::debugLog("popit: " + std::to_string(unnamed.size()) + " picked files no toy names are gone");
+    web::syncStorage();
+  }
+}
+
 std::string runScript(const std::string& lines) {
   std::istringstream in(lines);
   std::ostringstream out;
@@ -64,14 +92,20 @@ int main() {
   fillServiceAddresses(engine.settings());
 
   const std::string storageProblem = web::storageError();
-  engine.setPrefs(std::make_unique<web::SyncedPrefs>(engine::openSqlitePrefs("/data/prefs.sqlite3"), web::syncStorage));
+  auto prefs = std::make_unique<web::SyncedPrefs>(engine::openSqlitePrefs("/data/prefs.sqlite3"), web::syncStorage);
+  // Told once the loading cover is gone, like a damaged store.
+  if (!storageProblem.empty())
+    prefs->setNotice("This browser keeps nothing for the game (" + storageProblem + "); play goes on");
+  engine.setPrefs(std::move(prefs));
+  if (storageProblem.empty() && engine.prefs().notice().empty()) sweepPickedFiles(engine.prefs());
   web::onPageHidden(web::syncStorage);
   engine.setWeb(engine::makeFetchWeb());
   web::installWebServices(engine);
-  if (auto audio = web::WebAudio::open())
-    engine.setAudio(std::move(*audio));
-  else
-    engine::debugLog("popit: " + audio.error());
+  web::markTime("store");
+  // Web Audio starts with the first touch: nothing plays before it anyway.
+  auto audio = web::WebAudio::open();
+  web::onTouched([sound = audio.get()] { sound->unlock(); });
+  engine.setAudio(std::move(audio));
 
   auto driver = web::WebDriver::open(engine);
   if (!driver) {
@@ -79,14 +113,15 @@ int main() {
     return 1;
   }
   g_driver = std::move(*driver);
+  web::markTime("gl");
   content::registerDemoScene(engine);
   content::registerGameScenes(engine);
   engine.openScene(content::kFirstScene);
-  if (!storageProblem.empty())
-    engine::showToast(engine, "This browser keeps nothing for the game (" + storageProblem + "); play goes on", 5.0f);
   web::onStorageFailed([](const std::string& why) {
-    engine::showToast(*g_engine, "Could not store in this browser (" + why + ")", 4.0f);
+    engine::showToast(*g_engine, "This browser did not store the game (" + why + "); it tries again at the next change",
+                      5.0f);
   });
+  web::onStorageBack([] { engine::showToast(*g_engine, "The game is stored in this browser again", 3.0f); });
   web::onScript(runScript);
   web::loadingStatus("", 1.0);
   web::markTime("scene");

@@ -80,8 +80,19 @@ class Browser {
 
   async ready() {
     const {targetInfos} = await this.send('Target.getTargets', {}, null);
-    const page = targetInfos.find((t) => t.type === 'page');
-    const {sessionId} = await this.send('Target.attachToTarget', {targetId: page.targetId, flatten: true}, null);
+    await this.attach(targetInfos.find((t) => t.type === 'page').targetId);
+  }
+
+  // The tab closed at once, as a phone closes a page it has put away, and a new one in the same browser.
+  async reopen() {
+    await this.send('Target.closeTarget', {targetId: this.targetId}, null);
+    const {targetId} = await this.send('Target.createTarget', {url: 'about:blank'}, null);
+    await this.attach(targetId);
+  }
+
+  async attach(targetId) {
+    const {sessionId} = await this.send('Target.attachToTarget', {targetId, flatten: true}, null);
+    this.targetId = targetId;
     this.session = sessionId;
     await this.send('Page.enable');
     await this.send('Runtime.enable');
@@ -149,7 +160,8 @@ class Browser {
     const gone = new Promise((r) => this.proc.once('exit', r));
     this.proc.kill('SIGKILL');
     await gone;
-    rmSync(this.profile, {recursive: true, force: true, maxRetries: 5});
+    // Chromium's helpers may still be writing as it goes: a leftover temporary folder is no failure.
+    try { rmSync(this.profile, {recursive: true, force: true, maxRetries: 5}); } catch {}
   }
 }
 

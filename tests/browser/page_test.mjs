@@ -8,6 +8,7 @@
 import {readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {launch, sleep} from './cdp.mjs';
+import {player} from './player.mjs';
 import {serve} from './serve.mjs';
 
 const [siteDir, sourceDir] = process.argv.slice(2);
@@ -25,91 +26,15 @@ function check(ok, what) {
 const site = await serve(siteDir);
 const b = await launch({width: W, height: H, scale: DPR});
 
-// The game's answers to its script commands (the page's hook), one JSON object a line.
-async function dump(path) {
-  const out = await b.eval(`popitScript(${JSON.stringify('dump ' + path)})`);
-  return out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
-}
-// Canvas pixels of the 1080 x 1920 reference to CSS pixels of the page.
-const s = Math.min(W * DPR / 1080, H * DPR / 1920) / DPR;
-const css = (x, y) => [x * s, y * s];
-async function centre(path, ms = 8000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const [o] = await dump(path);
-    if (o && o.active && o.rect) return css(o.rect[0] + o.rect[2] / 2, o.rect[1] + o.rect[3] / 2);
-    if (Date.now() > end) throw new Error(`${path} is not on the screen`);
-    await sleep(100);
-  }
-}
-// The script's frames: at least their time at 60 Hz, and a few of the page's
-// own frames (a CPU rasterizer draws fewer than 60 a second).
-async function frames(n) {
-  const start = await b.eval('Module.popitFrames.count');
-  await sleep(n * 1000 / 60);
-  await b.until(`Module.popitFrames.count >= ${start + Math.min(n, 3)}`, 20000, 'frames');
-}
-// How long a drag's step must last for every step to get a frame of its own.
-let stepMs = 1000 / 60;
-async function measureFrameRate() {
-  const c0 = await b.eval('Module.popitFrames.count');
-  await sleep(1000);
-  const fps = Math.max(1, (await b.eval('Module.popitFrames.count')) - c0);
-  stepMs = Math.max(1000 / 60, 1300 / fps);
-  return fps;
-}
-async function tapAt(x, y) { await b.tap(x, y, 90); await frames(4); }
-
-let shot = null;
-function pixel(x, y) {  // CSS pixels -> RGB
-  const i = (Math.round(y * DPR) * shot.width + Math.round(x * DPR)) * 4;
-  return [shot.rgba[i], shot.rgba[i + 1], shot.rgba[i + 2]];
-}
+const p = player(b, sourceDir, {W, H, DPR});
+const {dump, centre, css, frames, tapAt, pixel, detail, play} = p;
 const differs = (a, c, by = 40) => Math.abs(a[0] - c[0]) + Math.abs(a[1] - c[1]) + Math.abs(a[2] - c[2]) > by;
-// How many distinct colours a rectangle of the screenshot shows (a drawn thing, not a flat panel).
-function detail(rect) {
-  const seen = new Set();
-  for (let y = rect[1]; y < rect[1] + rect[3]; y += 2)
-    for (let x = rect[0]; x < rect[0] + rect[2]; x += 2) seen.add(pixel(x, y).map((v) => v >> 4).join());
-  return seen.size;
-}
-
-// Runs a scene script as a finger would: each click and drag a touch.
-async function play(name, onShot = async () => {}) {
-  const lines = readFileSync(join(sourceDir, 'scripts/scenes', name), 'utf8').split('\n');
-  for (const raw of lines) {
-    const line = raw.trim();
-    if (!line || line.startsWith('#')) continue;
-    const [cmd, ...a] = line.split(/\s+/);
-    if (cmd === 'frame') await frames(+(a[0] || 1));
-    else if (cmd === 'click') {
-      // The start's cover and welcome show once a visit: a later script finds the menu already open.
-      if (/^Canvas\/(LoadingArea|WelcomePanel)\//.test(a[0]) && !(await dump(a[0]))[0]?.active &&
-          (await dump('Canvas/Menu'))[0]?.active) continue;
-      await tapAt(...await centre(a[0]));
-    }
-    else if (cmd === 'tap') await tapAt(...css(+a[0], +a[1]));
-    else if (cmd === 'drag') {
-      const [x1, y1] = css(+a[0], +a[1]), [x2, y2] = css(+a[2], +a[3]);
-      await b.drag(x1, y1, x2, y2, +a[4], stepMs);
-      await frames(2);
-    } else if (cmd === 'type') {
-      await tapAt(...await centre(a[0]));
-      await b.until('document.activeElement === Module.popitInput', 5000, 'the keyboard opens for the field');
-      await b.send('Input.insertText', {text: a.slice(1).join(' ')});
-      await frames(4);
-    } else if (cmd === 'screenshot') {
-      await frames(2);
-      shot = await b.screenshot();
-      await onShot(a[0]);
-    } else {
-      throw new Error(`${name}: the touch player knows no "${cmd}"`);
-    }
-  }
-}
+const s = p.scale;
 
 const menuMark = "performance.getEntriesByName('popit-menu').length > 0";
 try {
+  // A player's browser runs before the page opens: its drawing process starts with it, not with the page.
+  if (measure) await sleep(3000);
   await b.goto(site.url);
   check(await b.eval("!document.getElementById('loading').classList.contains('gone') || performance.getEntriesByName('popit-menu').length > 0"),
     'the loading screen shows while the files arrive');
@@ -118,7 +43,7 @@ try {
   // The scenes are built in the frames up to the menu's: the longest of them.
   measured.longestFrameToMenuMs = await b.eval('Module.popitFrames.longest');
   check(await b.eval("document.getElementById('loading').classList.contains('gone')"), 'the loading screen goes');
-  measured.framesPerSecond = await measureFrameRate();
+  measured.framesPerSecond = await p.measureFrameRate();
 
   // A toy popped row by row until it flips.
   let rotationBefore = null, front = null;
@@ -132,7 +57,7 @@ try {
       rotationBefore = o.rotation;
       front = [pixel(...css(434, 720)), pixel(...css(434, 920))];
     }
-    if (process.env.POPIT_SHOTS) writeFileSync(join(process.env.POPIT_SHOTS, file), shot.png);
+    if (process.env.POPIT_SHOTS) writeFileSync(join(process.env.POPIT_SHOTS, file), p.shot.png);
     if (file === 'toy_half.png')
       check(front && differs(pixel(...css(434, 720)), front[0], 12) && differs(pixel(...css(434, 920)), front[1], 12),
         'the bubbles the finger went over show as pressed');
@@ -187,7 +112,7 @@ try {
   await frames(20);
   const [item] = await dump('Canvas/Menu/Gallery/Scroll/Content/GalleryHexagon');
   check(item && item.active, 'after the reload the gallery lists the saved toy');
-  shot = await b.screenshot();
+  p.shot = await b.screenshot();
   if (item) {
     const r = item.rect.map((v) => v * s);
     check(detail(r) > 12, `the gallery draws the saved toy (${detail(r)} colours in its tile)`);
@@ -222,7 +147,7 @@ try {
     await tapAt(...await centre('Canvas/Menu/Toys/Grid/Toy0'));
     await frames(30);
     await b.eval('Module.popitFrames.times.length = 0');
-    for (const y of [720, 920, 1120, 1320]) await b.drag(...css(200, y), ...css(880, y), 40, stepMs);
+    for (const y of [720, 920, 1120, 1320]) await b.drag(...css(200, y), ...css(880, y), 40, p.stepMs);
     const times = await b.eval('Module.popitFrames.times.slice()');
     times.sort((x, y) => x - y);
     measured.dragFrameMedianMs = times[times.length >> 1];

@@ -9,10 +9,27 @@ const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.
   '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
   '.toml': 'text/plain; charset=utf-8'};
 
-export function serve(root) {
+// Files are compressed when the server starts, as a deployment would have
+// them ready, so that the first visit's times are the page's own.
+async function compressAll(root, zipped) {
+  const {readdir} = await import('node:fs/promises');
+  for (const name of await readdir(root)) {
+    const file = normalize(join(root, name));
+    if (extname(file) === '.png') continue;
+    try { zipped.set(file, gzipSync(await readFile(file), {level: 9})); } catch {}
+  }
+}
+
+// `files` answers some paths with texts of its own (a settings file).
+export async function serve(root, {files = {}} = {}) {
   const zipped = new Map();
+  await compressAll(root, zipped);
   const server = createServer(async (req, res) => {
     let path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (path in files) {
+      res.writeHead(200, {'Content-Type': types[extname(path)] || 'text/plain', 'Cache-Control': 'no-cache'}).end(files[path]);
+      return;
+    }
     if (path.endsWith('/')) path += 'index.html';
     const file = normalize(join(root, path));
     if (!file.startsWith(normalize(root))) { res.writeHead(403).end(); return; }

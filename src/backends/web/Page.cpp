@@ -3,9 +3,11 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "engine/core/Engine.h"
+#include "engine/device/Services.h"
 
 extern "C" {
 // library.js
@@ -29,13 +31,19 @@ namespace {
 std::function<void(std::optional<std::string>)> g_chosen;
 std::function<void(const std::string&)> g_shared;
 std::function<void()> g_hidden;
+std::function<void()> g_touched;
 std::function<std::string(const std::string&)> g_script;
 std::function<void(const std::string&)> g_storageFailed;
+std::function<void()> g_storageBack;
 std::string g_answer;
 
 }  // namespace
 
-void pageTouched() { popit_page_touched(); }
+void pageTouched() {
+  if (g_touched) g_touched();
+  popit_page_touched();
+}
+void onTouched(std::function<void()> f) { g_touched = std::move(f); }
 void showKeyboard(double x, double y, double w, double h) { popit_page_keyboard(1, x, y, w, h); }
 void hideKeyboard() { popit_page_keyboard(0, 0, 0, 0, 0); }
 void openInNewTab(const std::string& url) { popit_page_open(url.c_str()); }
@@ -65,6 +73,7 @@ std::string storageError() {
   return out;
 }
 void onStorageFailed(std::function<void(const std::string&)> f) { g_storageFailed = std::move(f); }
+void onStorageBack(std::function<void()> f) { g_storageBack = std::move(f); }
 std::string pageOrigin() { return emscripten_run_script_string("location.origin"); }
 void onScript(std::function<std::string(const std::string&)> f) { g_script = std::move(f); }
 
@@ -89,6 +98,13 @@ EMSCRIPTEN_KEEPALIVE void popit_web_chosen(const char* path) {
   done(path ? std::optional<std::string>(path) : std::nullopt);
 }
 
+// The browser could not read the picked file: said on the screen, and the pick ends as cancelled.
+EMSCRIPTEN_KEEPALIVE void popit_web_pick_failed(const char* why) {
+  if (engine::Engine::hasCurrent())
+    engine::showToast(engine::Engine::current(), std::string("Could not read that file (") + why + ")", 4.0f);
+  popit_web_chosen(nullptr);
+}
+
 EMSCRIPTEN_KEEPALIVE void popit_web_shared(const char* how) {
   if (g_shared) std::exchange(g_shared, nullptr)(how);
 }
@@ -99,6 +115,10 @@ EMSCRIPTEN_KEEPALIVE void popit_web_hidden() {
 
 EMSCRIPTEN_KEEPALIVE void popit_web_storage_failed(const char* why) {
   if (g_storageFailed) g_storageFailed(why);
+}
+
+EMSCRIPTEN_KEEPALIVE void popit_web_storage_back() {
+  if (g_storageBack) g_storageBack();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* popit_web_script(const char* lines) {

@@ -10,6 +10,8 @@ namespace backends::web {
 // A finger or button went down: the first one starts the page's audio,
 // which browsers keep silent until the player touches the page.
 void pageTouched();
+// Called from within every touch and click handler, before the game hears of it.
+void onTouched(std::function<void()> f);
 // The soft keyboard over a field at that rectangle (CSS pixels), and away.
 void showKeyboard(double x, double y, double w, double h);
 void hideKeyboard();
@@ -37,7 +39,9 @@ void onPageHidden(std::function<void()> f);
 // Why the browser's storage could not be opened before the game started ("" when it was).
 std::string storageError();
 // Called when writing the stored files through to the browser fails.
+// Said once until a write goes through again, which onStorageBack tells.
 void onStorageFailed(std::function<void(const std::string& why)> f);
+void onStorageBack(std::function<void()> f);
 // The page's origin ("https://host:port"), where its services are.
 std::string pageOrigin();
 // Runs a script from the page's hook: the lines in, the answer out.

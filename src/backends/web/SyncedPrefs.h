@@ -6,6 +6,8 @@
 // hidden), so that a closed tab loses nothing that was stored.
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/store/Prefs.h"
 
@@ -36,6 +38,12 @@ class SyncedPrefs : public engine::PreferenceStore {
     if (depth_ > 0) --depth_;
     return stored(store_->commit());
   }
+  // The store's own notice, or why the browser keeps nothing (setNotice).
+  std::string notice() const override {
+    std::string own = store_->notice();
+    return own.empty() ? notice_ : own;
+  }
+  void setNotice(std::string line) { notice_ = std::move(line); }
   void rollback() override {
     if (depth_ > 0) --depth_;
     store_->rollback();
@@ -49,6 +57,7 @@ class SyncedPrefs : public engine::PreferenceStore {
   std::unique_ptr<engine::PreferenceStore> store_;
   std::function<void()> sync_;
   int depth_ = 0;
+  std::string notice_;
 };
 
 }  // namespace backends::web

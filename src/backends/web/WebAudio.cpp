@@ -6,29 +6,38 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+
+#include "engine/core/Log.h"
 
 namespace backends::web {
+
+using engine::debugLog;
 
 namespace {
 constexpr int kVoices = 24;
 }
 
-Result<std::unique_ptr<WebAudio>> WebAudio::open() {
+std::unique_ptr<WebAudio> WebAudio::open() { return std::unique_ptr<WebAudio>(new WebAudio()); }
+
+void WebAudio::unlock() {
+  if (context_ || failed_) return;
   ALCdevice* device = alcOpenDevice(nullptr);
-  if (!device) return fail("no sound: this browser has no Web Audio");
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
   if (!context) {
-    alcCloseDevice(device);
-    return fail("no sound: Web Audio does not start");
+    if (device) alcCloseDevice(device);
+    failed_ = true;
+    debugLog(device ? "no sound: Web Audio does not start" : "no sound: this browser has no Web Audio");
+    return;
   }
   alcMakeContextCurrent(context);
-  std::unique_ptr<WebAudio> a(new WebAudio());
-  a->device_ = device;
-  a->context_ = context;
-  a->voices_.resize(kVoices);
-  a->voiceOwner_.assign(kVoices, nullptr);
-  alGenSources(kVoices, a->voices_.data());
-  return a;
+  device_ = device;
+  context_ = context;
+  voices_.resize(kVoices);
+  voiceOwner_.assign(kVoices, nullptr);
+  alGenSources(kVoices, voices_.data());
+  for (auto& [source, voice] : std::exchange(waiting_, {}))
+    if (source->clip) play(*source, *source->clip, false, voice);
 }
 
 WebAudio::~WebAudio() {
@@ -74,6 +83,11 @@ unsigned WebAudio::freeVoice() {
 float WebAudio::gainOf(const AudioSource& source) const { return source.mute() ? 0.0f : source.volume; }
 
 void WebAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) {
+  if (!context_) {
+    // Before the first touch: a loop waits for it, a sound of a moment is gone by then.
+    if (!oneShot && source.loop && !failed_) waiting_[&source] = voice;
+    return;
+  }
   if (clip.pcm().empty()) return;
   const unsigned buffer = bufferFor(clip);
   unsigned id = 0;
@@ -101,6 +115,7 @@ void WebAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot, Vo
 }
 
 void WebAudio::stop(AudioSource& source) {
+  waiting_.erase(&source);
   if (auto it = main_.find(&source); it != main_.end()) alSourceStop(it->second);
 }
 
@@ -112,6 +127,7 @@ void WebAudio::setMute(AudioSource& source, bool mute) {
 }
 
 void WebAudio::sourceGone(AudioSource& source) {
+  waiting_.erase(&source);
   if (auto it = main_.find(&source); it != main_.end()) {
     alSourceStop(it->second);
     alDeleteSources(1, &it->second);

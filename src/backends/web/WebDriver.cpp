@@ -90,7 +90,8 @@ Result<std::unique_ptr<WebDriver>> WebDriver::open(Engine& engine) {
   attrs.alpha = EM_FALSE;
   attrs.depth = EM_TRUE;
   attrs.premultipliedAlpha = EM_FALSE;
-  attrs.enableExtensionsByDefault = EM_TRUE;
+  // The renderer uses WebGL 2's core only: enabling every extension costs start-up time for nothing.
+  attrs.enableExtensionsByDefault = EM_FALSE;
   // A CPU rasterizer pays for every sample: without multisampling there, as in the window.
   attrs.antialias = softwareGl() ? EM_FALSE : EM_TRUE;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);

@@ -71,22 +71,33 @@ mergeInto(LibraryManager.library, {
     input.accept = UTF8ToString(accept);
     input.style.display = 'none';
     var answered = false;
-    function answer(path) {
+    function answer(path, why) {
       if (answered) return;
       answered = true;
       input.remove();
       if (path) popitPage.call(_popit_web_chosen, path);
+      else if (why) popitPage.call(_popit_web_pick_failed, String(why.message || why));
       else _popit_web_chosen(0);
     }
     input.addEventListener('change', function() {
       var f = input.files && input.files[0];
       if (!f) return answer(null);
       f.arrayBuffer().then(function(buffer) {
-        try { FS.mkdir('/picked'); } catch (e) {}
-        var path = '/picked/' + Date.now() + '-' + f.name.replace(/[^A-Za-z0-9._-]/g, '_');
-        FS.writeFile(path, new Uint8Array(buffer));
-        answer(path);
-      }, function() { answer(null); });
+        // Kept with the game's stored files: a saved toy names its picture
+        // or sound by this path, as on a phone by the gallery's, and finds
+        // it after the page is closed. A folder of its own keeps the
+        // player's name for the file (the game shows it).
+        var folder = '/data/picked/' + Date.now().toString(36) + Math.floor(Math.random() * 1e6).toString(36);
+        var name = f.name.replace(/[\/\\\u0000-\u001f\u007f]/g, '_').replace(/^\.+/, '_') || 'file';
+        try {
+          try { FS.mkdir('/data/picked'); } catch (e) {}
+          FS.mkdir(folder);
+          FS.writeFile(folder + '/' + name, new Uint8Array(buffer));
+        } catch (e) {
+          return answer(null, 'no room for ' + f.name);
+        }
+        answer(folder + '/' + name);
+      }, function(e) { answer(null, e); });
     });
     input.addEventListener('cancel', function() { answer(null); });
     document.body.appendChild(input);
@@ -116,20 +127,50 @@ mergeInto(LibraryManager.library, {
 
   popit_page_sync__deps: ['$FS', '$popitPage', 'malloc', 'free'],
   popit_page_sync: function() {
+    // Storage refused at the start: the player was told, and there is nowhere to write.
+    if (Module.popitStorageError) return;
     if (Module.popitSyncing) {
       Module.popitSyncAgain = true;
       return;
     }
     Module.popitSyncing = true;
-    FS.syncfs(false, function(err) {
+    var finished = false;
+    function finish(err) {
+      if (finished) return;
+      finished = true;
+      clearTimeout(watchdog);
+      Module.popitSyncAborted = null;
       Module.popitSyncing = false;
       Module.popitSyncs = (Module.popitSyncs || 0) + 1;
-      if (err) popitPage.call(_popit_web_storage_failed, String(err && (err.message || err.name || err.errno) || err));
+      if (err) {
+        Module.popitSyncFailures = (Module.popitSyncFailures || 0) + 1;
+        // Said once until a write goes through again, not at every store.
+        if (!Module.popitStoreFailing) {
+          Module.popitStoreFailing = true;
+          var why = err && err.name === 'QuotaExceededError' ? 'its storage for this page is full'
+              : err && err.message ? (err.name && err.name !== 'Error' && err.name !== err.message ? err.name + ': ' : '') + err.message
+              : String(err && (err.name || err.errno) || err);
+          popitPage.call(_popit_web_storage_failed, why);
+        }
+      } else if (Module.popitStoreFailing) {
+        Module.popitStoreFailing = false;
+        _popit_web_storage_back();
+      }
       if (Module.popitSyncAgain) {
         Module.popitSyncAgain = false;
         _popit_page_sync();
       }
-    });
+    }
+    // A write the browser aborts (storage full) is never answered by the
+    // file system: the transaction's abort answers it (pre.js), and a write
+    // that hangs is given up after a while.
+    var watchdog = setTimeout(function() { finish(new Error('the browser did not answer')); }, 15000);
+    Module.popitSyncAborted = finish;
+    try {
+      FS.syncfs(false, finish);
+    } catch (e) {
+      finish(e);
+    }
   },
 
   popit_page_mark: function(name) {
@@ -146,6 +187,8 @@ mergeInto(LibraryManager.library, {
   },
 
   popit_page_software_gl: function() {
+    // The page made the context and knows; a page of another making is asked here.
+    if (Module.popitSoftwareGl !== undefined) return Module.popitSoftwareGl ? 1 : 0;
     try {
       var gl = document.createElement('canvas').getContext('webgl2');
       var info = gl && gl.getExtension('WEBGL_debug_renderer_info');

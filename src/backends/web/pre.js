@@ -10,6 +10,27 @@ Module['preRun'].push(function() {
     Module.popitStorageError = String(e);
     return;
   }
+  // The browser's IndexedDB errors reach the file system's callbacks as
+  // nothing at all: a database that will not open is told here, and a
+  // write it aborts (storage full) answers the write waiting on it.
+  var getDB = IDBFS.getDB;
+  IDBFS.getDB = function(name, callback) {
+    getDB(name, function(err, db) {
+      if (!err && !db) err = new Error('the browser would not open its storage');
+      if (db && !db.popitWatched) {
+        db.popitWatched = true;
+        var transaction = db.transaction;
+        db.transaction = function() {
+          var t = transaction.apply(db, arguments);
+          t.addEventListener('abort', function() {
+            if (Module.popitSyncAborted) Module.popitSyncAborted(t.error || new Error('the browser refused to store'));
+          });
+          return t;
+        };
+      }
+      callback(err, db);
+    });
+  };
   addRunDependency('popit-data');
   FS.syncfs(true, function(err) {
     if (err) Module.popitStorageError = String(err && (err.message || err.name) || err);

@@ -1,8 +1,11 @@
 // Keeps the game playable offline after the first visit: the page's own files
-// are cached on install and served from the cache, refreshed in the
-// background; the services (leaderboard, country, flags) always go to the
+// are cached on install and served from the cache. They never change under
+// one cache name (the build names the cache after them), so a hit is served
+// with no second download; a new build comes with a new worker, which caches
+// the new files beside the old ones before it takes over. The settings file
+// may change without a build: it is served from the cache and refreshed in the
+// background. The services (leaderboard, country, flags) always go to the
 // network, so the game sees them as unreachable when offline.
-// The build names the cache after its files (cmake/WebVersion.cmake).
 const CACHE = 'popit-v1';
 const FILES = ['./', 'index.html', 'popit.js', 'popit.wasm', 'popit.data', 'manifest.webmanifest',
                'icon-192.png', 'icon-512.png'];
@@ -26,7 +29,9 @@ function isPageFile(url) {
 self.addEventListener('fetch', (e) => {
   const url = new URL(e.request.url);
   if (e.request.method !== 'GET' || !isPageFile(url)) return;
+  const settings = url.pathname.endsWith('/popit.toml');
   e.respondWith(caches.open(CACHE).then((cache) => cache.match(e.request, {ignoreSearch: true}).then((hit) => {
+    if (hit && !settings) return hit;
     const fresh = fetch(e.request).then((r) => {
       if (r.ok) cache.put(e.request, r.clone());
       return r;

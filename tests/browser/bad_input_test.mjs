@@ -1,0 +1,254 @@
+// Bad days for the game's page in headless Chromium, each met with one line
+// on the screen while the game goes on and nothing stored is lost:
+// - a leaderboard on another address, reachable, then offline, then one that
+//   sends no CORS headers;
+// - files picked in the designer that are no picture or no sound, then a real
+//   picture, kept with the saved toy across a closed tab;
+// - the page hidden while a save is being written, then the tab closed;
+// - the browser's storage full, then room again;
+// - a browser that refuses the game any storage.
+// Usage: node bad_input_test.mjs SITE_DIR SOURCE_DIR
+import {createServer} from 'node:http';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join, resolve} from 'node:path';
+import {launch, sleep} from './cdp.mjs';
+import {player} from './player.mjs';
+import {serve} from './serve.mjs';
+
+const [siteDir, sourceDir] = process.argv.slice(2).map((d) => resolve(d));
+const W = 540, H = 960, DPR = 1;
+let passed = 0, failed = 0;
+function check(ok, what) {
+  if (ok) { passed++; console.log(`ok - ${what}`); }
+  else { failed++; console.log(`not ok - ${what}`); }
+}
+
+// A leaderboard on an address of its own: under /cors/ it lets other
+// addresses read its answers, under /nocors/ it does not.
+const asked = [];
+const board = createServer((req, res) => {
+  asked.push(req.url);
+  const cors = req.url.startsWith('/cors/');
+  const headers = {'Content-Type': 'text/plain', ...(cors ? {'Access-Control-Allow-Origin': '*'} : {})};
+  if (/\/lb\/pub\/pipe\/0\/10$/.test(req.url)) return res.writeHead(200, headers).end('Norway|5\nJapan|3\n');
+  if (/\/lb\/pub\/pipe$/.test(req.url)) return res.writeHead(200, headers).end('Norway|5\nJapan|3\n');
+  res.writeHead(404, headers).end('not found');
+});
+await new Promise((r) => board.listen(0, '127.0.0.1', r));
+const boardUrl = `http://127.0.0.1:${board.address().port}`;
+const settings = (prefix) => `[leaderboard]\nweb_url = "${boardUrl}/${prefix}/lb/"\npublic_code = "pub"\n`;
+
+const files = mkdtempSync(join(tmpdir(), 'popit-picked-'));
+const words = join(files, 'words.png');
+writeFileSync(words, 'these are words, not pixels');
+const noise = join(files, 'noise.mp3');
+writeFileSync(noise, Buffer.from(Array.from({length: 6000}, (_, i) => (i * 2654435761) >>> 24)));
+const photo = join(siteDir, 'icon-512.png');
+
+const menuMark = "performance.getEntriesByName('popit-menu').length > 0";
+async function intoTheMenu(b, p) {
+  await b.until(menuMark, 30000, 'the menu');
+  // The cover's button shows once its progress bar has filled.
+  await p.frames(90);
+  if ((await p.dump('Canvas/LoadingArea/LoadingFinishButton'))[0]?.active) await p.tap('Canvas/LoadingArea/LoadingFinishButton');
+  if ((await p.dump('Canvas/WelcomePanel/Card/Close'))[0]?.active) await p.tap('Canvas/WelcomePanel/Card/Close');
+}
+async function statusLine(p) {
+  const [o] = await p.dump('Canvas/LeaderboardPanel/Leaderboard/Status');
+  return o && o.active ? o.text : '';
+}
+async function untilStatus(b, p, want, ms = 20000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const line = await statusLine(p);
+    if (want.test(line)) return line;
+    if (Date.now() > end) throw new Error(`the top ten's line is "${line}", not ${want}`);
+    await sleep(150);
+  }
+}
+const offline = (b, on) => b.send('Network.emulateNetworkConditions',
+    {offline: on, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+const prefs = async (b) => JSON.parse((await b.eval("popitScript('prefs')")).split('\n').find((l) => l.startsWith('{')));
+// The write-through settles: nothing in flight, nothing waiting.
+const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain', 20000, 'the stored files are written');
+
+// ---- A leaderboard elsewhere, files that are not what they say, a save hidden, storage full ----
+{
+  const site = await serve(siteDir, {files: {'/popit.toml': settings('cors')}});
+  const b = await launch({width: W, height: H, scale: DPR});
+  const p = player(b, sourceDir, {W, H, DPR});
+  try {
+    await b.send('Page.setInterceptFileChooserDialog', {enabled: true});
+    const pick = async (button, file) => {
+      const chooser = b.waitFor((m) => m.method === 'Page.fileChooserOpened', 15000);
+      await p.tap(button);
+      const {params} = await chooser;
+      await b.send('DOM.setFileInputFiles', {files: [file], backendNodeId: params.backendNodeId});
+    };
+
+    await b.goto(site.url);
+    await intoTheMenu(b, p);
+
+    // The top ten from another address, then offline, then back.
+    await p.tap('Canvas/Menu/Leaderboard');
+    await b.until(`popitScript('dump Canvas/LeaderboardPanel/Leaderboard/Row0/Name').includes('"text":"Norway"')`, 20000,
+        'the top ten from the leaderboard');
+    check(await statusLine(p) === '', 'the top ten shows no line while its rows are current');
+    await offline(b, true);
+    const line = await untilStatus(b, p, /\S/);
+    check(line === 'Cannot reach the leaderboard; trying again', `offline, the top ten says so: "${line}"`);
+    check((await p.dump('Canvas/LeaderboardPanel/Leaderboard/Row0/Name'))[0]?.text === 'Norway', 'and keeps its rows');
+    await offline(b, false);
+    await untilStatus(b, p, /^$/);
+    check(true, 'online again, the line goes with the next rows');
+    await p.tap('Canvas/LeaderboardPanel/Close');
+
+    // The designer, to its background.
+    const D = 'Canvas/CreatePopUI/', O = 'Canvas/CreatePopUIOverlay/';
+    const step = async (path) => { await p.tap(path); await p.frames(50); };
+    await p.tap('Canvas/Menu/Create');
+    await p.tap(D + 'Shapes/List/Grid/Hexagon/Button');
+    await step(D + 'Shapes/Next');
+    await step(D + 'Paint/Body/Next');
+    await p.tap(O + 'GuideUI/RingGuide/Ok');
+    await step(D + 'Paint/FrontRings/Next');
+    await step(D + 'Paint/BackRings/Next');
+    await p.tap(O + 'GuideUI/PopGuide/Ok');
+    await step(D + 'Paint/FrontPops/Next');
+    await step(D + 'Paint/BackPops/Next');
+
+    // Words for a picture, noise for a sound, then a real picture.
+    await pick(D + 'Backgrounds/Photo', words);
+    const said = await p.untilToast(/^Cannot use that picture/);
+    check(said.startsWith('Cannot use that picture: "words.png": '), `a file that is no picture is said so: "${said}"`);
+    // A file gone before the browser could read it.
+    await pick(D + 'Backgrounds/Photo', join(files, 'gone.png'));
+    const unread = await p.untilToast(/^Could not read/);
+    check(/^Could not read that file \(.+\)$/.test(unread), `a file the browser cannot read is said so: "${unread}"`);
+    await pick(D + 'Backgrounds/Photo', photo);
+    await b.until(`popitScript('dump @AllCreatingPops').includes('icon-512.png')`, 10000, 'the picture is the toy\'s background');
+    await step(D + 'Backgrounds/Next');
+    await pick(D + 'Sounds/OwnSound', noise);
+    const noSound = await p.untilToast(/^Cannot use that sound/);
+    check(noSound.startsWith('Cannot use that sound: "noise.mp3": '), `a file that is no sound is said so: "${noSound}"`);
+    await step(D + 'Sounds/Next');
+    await p.tap(D + 'Name/NameField');
+    await b.until('document.activeElement === Module.popitInput', 5000, 'the keyboard opens for the field');
+    await b.send('Input.insertText', {text: 'Photo'});
+    await p.frames(4);
+
+    // The save, and the page hidden while it is written; then the tab is closed.
+    const syncsBefore = await b.eval('Module.popitSyncs || 0');
+    await b.tap(...await p.centre(D + 'Name/Next'), 90);
+    await b.until(`(Module.popitSyncs || 0) > ${syncsBefore} || Module.popitSyncing`, 10000, 'the save is written');
+    const inFlight = await b.eval(`Module.popitSyncing === true`);
+    await b.eval(`Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+                  document.dispatchEvent(new Event('visibilitychange')); true`);
+    await settled(b);
+    check(await b.eval('!Module.popitSyncFailures'), `the save and the store on hiding are written (hidden ${inFlight ? 'while the save was in flight' : 'after the save'})`);
+    await b.reopen();
+    await b.send('Page.setInterceptFileChooserDialog', {enabled: true});
+    await b.goto(site.url);
+    await intoTheMenu(b, p);
+    const stored = await prefs(b);
+    const picture = stored.POP_BG_FILE_PATH0;
+    check(stored.POP_NAME_0 === 'Photo' && stored.POP_BG_0 === -1, `the tab closed after the save, the toy is kept (${stored.POP_NAME_0})`);
+    check(picture && await b.eval(`FS.analyzePath(${JSON.stringify(picture)}).exists`),
+        `its picked picture is kept with it (${picture})`);
+    await p.tap('Canvas/Menu/MyToys');
+    await p.frames(30);
+    const [item] = await p.dump('Canvas/Menu/Gallery/Scroll/Content/GalleryHexagon');
+    check(item && item.active, 'the gallery lists it');
+    if (item) {
+      p.shot = await b.screenshot();
+      const r = item.rect.map((v) => v * p.scale);
+      check(p.detail(r) > 12, `the gallery draws it with its picture (${p.detail(r)} colours in its tile)`);
+    }
+    await b.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    await p.frames(10);
+
+    // Storage full: the change is said not stored, the game goes on; room
+    // again, the next change stores both.
+    await p.tap('Canvas/Menu/Toys/Grid/Toy0');
+    await p.frames(20);
+    await b.send('Storage.overrideQuotaForOrigin', {origin: new URL(site.url).origin, quotaSize: 1});
+    // The browser may take a write or two to notice its new bound: a change until it says so.
+    let full = '';
+    for (let i = 0; i < 4 && !full; ++i) {
+      await p.tap('Canvas/Gameplay/TopBar/SoundButton');
+      full = await p.untilToast(/did not store/, 6000).catch(() => '');
+    }
+    check(full === 'This browser did not store the game (its storage for this page is full); it tries again at the next change',
+        `storage full is said: "${full}"`);
+    await b.drag(...p.css(200, 720), ...p.css(880, 720), 20, p.stepMs);
+    await p.frames(5);
+    check(true, 'the toy still plays with the storage full');
+    await b.send('Storage.overrideQuotaForOrigin', {origin: new URL(site.url).origin});
+    await p.tap('Canvas/Gameplay/TopBar/HapticButton');
+    const back = await p.untilToast(/again$/);
+    check(back === 'The game is stored in this browser again', `room again is said: "${back}"`);
+    await settled(b);
+    const wanted = await prefs(b);
+    await b.reload();
+    await intoTheMenu(b, p);
+    const after = await prefs(b);
+    check(after.MUSIC_ === wanted.MUSIC_ && after.VIBRATION_ === wanted.VIBRATION_ && after.VIBRATION_ !== undefined,
+        `both switches are kept (sound ${after.MUSIC_}, buzz ${after.VIBRATION_})`);
+    check(after.POP_NAME_0 === 'Photo', 'and the toy saved before the storage filled');
+  } catch (e) {
+    failed++;
+    console.log(`not ok - ${e.message}`);
+    console.log(b.console.slice(-15).join('\n'));
+  } finally {
+    await b.close();
+    await site.close();
+  }
+}
+
+// ---- A browser that keeps nothing, and a leaderboard that shares nothing ----
+{
+  const site = await serve(siteDir, {files: {'/popit.toml': settings('nocors')}});
+  const b = await launch({width: W, height: H, scale: DPR});
+  const p = player(b, sourceDir, {W, H, DPR});
+  try {
+    await b.send('Page.addScriptToEvaluateOnNewDocument', {source: `
+      Object.defineProperty(window, 'indexedDB', {configurable: true, get() { return {
+        open() { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); },
+      }; }});`});
+    await b.goto(site.url);
+    await intoTheMenu(b, p);
+    const refused = await p.untilToast(/keeps nothing/);
+    check(/^This browser keeps nothing for the game \(.+\); play goes on$/.test(refused),
+        `storage refused is said once the cover is gone: "${refused}"`);
+    await p.tap('Canvas/Menu/Toys/Grid/Toy0');
+    await p.frames(20);
+    await b.drag(...p.css(200, 720), ...p.css(880, 720), 20, p.stepMs);
+    await p.tap('Canvas/Gameplay/TopBar/SoundButton');
+    await p.frames(20);
+    check((await p.toasts()).every((l) => !/did not store/.test(l)), 'and it is not said again at every change');
+    check(await b.eval('Module.popitFrames.count > 0') && !(await b.eval("popitScript('dump Canvas/Gameplay')")).includes('error'),
+        'the toy plays');
+
+    const before = asked.length;
+    await b.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    await p.frames(10);
+    if ((await p.dump('Canvas/Gameplay/StopRelaxing/Card/GoHome'))[0]?.active) await p.tap('Canvas/Gameplay/StopRelaxing/Card/GoHome');
+    await p.tap('Canvas/Menu/Leaderboard');
+    const line = await untilStatus(b, p, /\S/);
+    check(line === 'Cannot reach the leaderboard; trying again', `a leaderboard that sends no CORS headers is said unreachable: "${line}"`);
+    check(asked.slice(before).some((u) => u.startsWith('/nocors/')), 'though the request reached it');
+  } catch (e) {
+    failed++;
+    console.log(`not ok - ${e.message}`);
+    console.log(b.console.slice(-15).join('\n'));
+  } finally {
+    await b.close();
+    await site.close();
+  }
+}
+
+board.close();
+rmSync(files, {recursive: true, force: true});
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
