@@ -98,6 +98,7 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     await offline(b, true);
     const line = await untilStatus(b, p, /\S/);
     check(line === 'Cannot reach the leaderboard; trying again', `offline, the top ten says so: "${line}"`);
+    if (process.env.POPIT_SHOTS) writeFileSync(join(process.env.POPIT_SHOTS, 'top_offline.png'), (await b.screenshot()).png);
     check((await p.dump('Canvas/LeaderboardPanel/Leaderboard/Row0/Name'))[0]?.text === 'Norway', 'and keeps its rows');
     await offline(b, false);
     await untilStatus(b, p, /^$/);
@@ -122,6 +123,7 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     await pick(D + 'Backgrounds/Photo', words);
     const said = await p.untilToast(/^Cannot use that picture/);
     check(said.startsWith('Cannot use that picture: "words.png": '), `a file that is no picture is said so: "${said}"`);
+    if (process.env.POPIT_SHOTS) writeFileSync(join(process.env.POPIT_SHOTS, 'no_picture.png'), (await b.screenshot()).png);
     // A file gone before the browser could read it.
     await pick(D + 'Backgrounds/Photo', join(files, 'gone.png'));
     const unread = await p.untilToast(/^Could not read/);

@@ -59,7 +59,10 @@ void showToast(Engine& engine, const std::string& text, float seconds) {
   // A line to read, never in the way: taps go through to what lies under it.
   bg.raycastTarget = false;
   auto& labelObj = o.addChild("Text");
-  labelObj.add<RectTransform>().fill();
+  // Inside the rounded ends, above and below too when a long line takes three rows.
+  auto& inner = labelObj.add<RectTransform>();
+  inner.fill();
+  inner.sizeDelta = {-100, -24};
   auto& t = labelObj.add<Text>();
   t.text = text;
   t.fontSize = 44;
