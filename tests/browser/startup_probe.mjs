@@ -13,9 +13,10 @@ for (let run = 0; run < (+runsArg || 1); ++run) {
   for (let i = 0; i < 4; ++i) {
     if (i == 0) await b.goto(site.url); else await b.reload();
     await b.until("performance.getEntriesByName('popit-menu').length > 0", 20000);
-    line.push(await b.eval(`performance.getEntriesByType('mark').map(m => m.name.slice(6) + '=' + Math.round(m.startTime)).join(' ')`));
+    line.push(await b.eval(`performance.getEntriesByType('mark').map(m => m.name.slice(6) + '=' + Math.round(m.startTime)).join(' ') +
+        ' frames=' + Module.popitFrames.times.slice(0, 40).map(Math.round).join(',')`));
   }
-  console.log('first: ' + line[0] + '\n  again: ' + line.slice(1).map((l) => l.split(' ').pop()).join(' '));
+  console.log('first: ' + line[0] + '\n  again: ' + line.slice(1).map((l) => l.split(' ').find((w) => w.startsWith('menu='))).join(' '));
   await b.close();
 }
 await site.close();

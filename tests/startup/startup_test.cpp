@@ -3,8 +3,12 @@
 // caption and the pausing panels.
 #include <gtest/gtest.h>
 
+#include "content/GameScene.h"
+#include "content/art/Toys.h"
+#include "content/components/ToyPrewarm.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/shell/MainLoading.h"
 #include "support/RecordingServices.h"
 #include "support/StartupScenes.h"
 
@@ -179,3 +183,30 @@ TEST_F(StartupFixture, PausingPanelsKeepNoCount) {
 }
 
 }  // namespace
+
+// The loading scene lays out the built-in toys while it waits, at least one
+// a frame, so that the frame building "Game" need not; the shapes are the
+// ones a fresh layout makes.
+TEST(ToyPrewarmAtStart, TheLoadingSceneLaysOutTheToysWhileItWaits) {
+  Engine engine;
+  content::registerGameScenes(engine);
+  engine.openScene(content::kFirstScene);
+  int frames = 0;
+  for (; frames < 100; ++frames) {
+    engine.frame(1.0f / 60);
+    if (engine.scene().name() != content::kFirstScene) break;
+    auto* prewarm = engine.find("MainLoading")->get<content::ToyPrewarm>();
+    ASSERT_NE(prewarm, nullptr);
+    EXPECT_TRUE(prewarm->done || prewarm->made >= size_t(frames + 1)) << prewarm->made << " after " << frames + 1;
+  }
+  ASSERT_EQ(engine.scene().name(), MainLoading::kGameScene);
+  EXPECT_GT(frames, 3);
+  EXPECT_FALSE(content::layOutNextToyShape());
+  const auto fresh = content::makeToyShapes();
+  const auto& made = content::toyShapes();
+  ASSERT_EQ(made.size(), fresh.size());
+  for (size_t i = 0; i < made.size(); ++i) {
+    EXPECT_EQ(made[i].name, fresh[i].name);
+    EXPECT_EQ(made[i].bubbles.size(), fresh[i].bubbles.size()) << made[i].name;
+  }
+}

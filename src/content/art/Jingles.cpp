@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace content {
 
@@ -12,12 +13,18 @@ namespace {
 constexpr int kRate = 48000;
 constexpr float kTau = 6.2831853f;
 
-std::shared_ptr<AudioClip> clip(const char* name, float seconds) {
+// A clip of `seconds` whose samples `draw` fills (zeroed first) when first
+// played: a game that is never won or lost never pays for its jingle.
+std::shared_ptr<AudioClip> clip(const char* name, float seconds, std::function<void(AudioClip&)> draw) {
   auto c = std::make_shared<AudioClip>();
   c->name = name;
   c->frequency = kRate;
   c->channels = 1;
-  c->samples.assign(size_t(seconds * kRate), 0.0f);
+  c->frames = size_t(seconds * kRate);
+  c->render = [draw = std::move(draw)](AudioClip& made) {
+    made.samples.assign(made.frames, 0.0f);
+    draw(made);
+  };
   return c;
 }
 
@@ -65,18 +72,20 @@ const Jingles& lastBubbleJingles() {
   static const Jingles set = [] {
     Jingles j;
     // C E G, then a held C major chord an octave up with a sparkle on top.
-    j.win = clip("Win", 1.6f);
-    const float up[3] = {72, 76, 79};
-    for (int i = 0; i < 3; ++i) bell(*j.win, i * 0.1f, up[i], 0.5f, 0.4f);
-    for (float n : {84.0f, 88.0f, 91.0f}) bell(*j.win, 0.32f, n, 1.2f, 0.3f);
-    bell(*j.win, 0.5f, 96, 0.8f, 0.15f);
-    normalize(*j.win, 0.6f);
+    j.win = clip("Win", 1.6f, [](AudioClip& c) {
+      const float up[3] = {72, 76, 79};
+      for (int i = 0; i < 3; ++i) bell(c, i * 0.1f, up[i], 0.5f, 0.4f);
+      for (float n : {84.0f, 88.0f, 91.0f}) bell(c, 0.32f, n, 1.2f, 0.3f);
+      bell(c, 0.5f, 96, 0.8f, 0.15f);
+      normalize(c, 0.6f);
+    });
 
     // G, F sharp, F, then E sagging a semitone.
-    j.lose = clip("Lose", 1.9f);
-    const float down[4] = {67, 66, 65, 64};
-    for (int i = 0; i < 4; ++i) sag(*j.lose, i * 0.32f, down[i], i == 3 ? 0.9f : 0.3f, i == 3 ? 1.0f : 0.15f, 0.4f);
-    normalize(*j.lose, 0.55f);
+    j.lose = clip("Lose", 1.9f, [](AudioClip& c) {
+      const float down[4] = {67, 66, 65, 64};
+      for (int i = 0; i < 4; ++i) sag(c, i * 0.32f, down[i], i == 3 ? 0.9f : 0.3f, i == 3 ? 1.0f : 0.15f, 0.4f);
+      normalize(c, 0.55f);
+    });
     return j;
   }();
   return set;

@@ -2,6 +2,7 @@
 // it, a bubble layout packed into it and a colour theme.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "content/art/Toys.h"
 
@@ -494,14 +495,44 @@ std::string cardName(const ToyShape& shape) {
   return out;
 }
 
+namespace {
+
+using ShapeMaker = ToyShape (*)();
+constexpr ShapeMaker kShapeMakers[] = {square, hexagon, round,     heart,    star,    octagon, triangle,
+                                       cat,    bear,    butterfly, dinosaur, unicorn, fish,    iceCream,
+                                       rocket, avocado, rainbow,   flower,   cloud};
+constexpr size_t kShapeCount = std::size(kShapeMakers);
+
+// The run's copy, filled a shape at a time (layOutNextToyShape) or all at
+// once (toyShapes); never grown once it is handed out.
+std::vector<ToyShape>& laidOut() {
+  static std::vector<ToyShape> shapes = [] {
+    std::vector<ToyShape> v;
+    v.reserve(kShapeCount);
+    return v;
+  }();
+  return shapes;
+}
+
+}  // namespace
+
 std::vector<ToyShape> makeToyShapes() {
-  return {square(),   hexagon(), round(), heart(),    star(),   octagon(), triangle(), cat(),    bear(), butterfly(),
-          dinosaur(), unicorn(), fish(),  iceCream(), rocket(), avocado(), rainbow(),  flower(), cloud()};
+  std::vector<ToyShape> out;
+  out.reserve(kShapeCount);
+  for (ShapeMaker make : kShapeMakers) out.push_back(make());
+  return out;
+}
+
+bool layOutNextToyShape() {
+  auto& shapes = laidOut();
+  if (shapes.size() < kShapeCount) shapes.push_back(kShapeMakers[shapes.size()]());
+  return shapes.size() < kShapeCount;
 }
 
 const std::vector<ToyShape>& toyShapes() {
-  static const std::vector<ToyShape> shapes = makeToyShapes();
-  return shapes;
+  while (layOutNextToyShape()) {
+  }
+  return laidOut();
 }
 
 }  // namespace content

@@ -57,6 +57,9 @@ inline float bubbleClearance(float bubbleRadius) {
 const std::vector<ToyShape>& toyShapes();
 // The same, laid out anew (toyShapes() keeps one copy for the run).
 std::vector<ToyShape> makeToyShapes();
+// Lays out the next shape of the run's copy ahead of its first use (the
+// loading scene does, a few a frame); false once all are there.
+bool layOutNextToyShape();
 
 // The name of a shape's card object: its name without spaces, so a script
 // can name the path ("Shapes/List/Grid/IceCream").

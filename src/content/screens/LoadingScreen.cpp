@@ -2,6 +2,7 @@
 
 #include "content/art/Backdrop.h"
 #include "content/components/LoadingCover.h"
+#include "content/components/ToyPrewarm.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
 #include "content/widgets/Palette.h"
@@ -34,7 +35,9 @@ void buildLoadingScene(Scene& s) {
   canvas.add<Canvas>();
   textAt(canvas, "Title", "Pop It!", {0.5f, 0.5f}, {0, 240}, {900, 220}, 150, kInk, true);
   textAt(canvas, "Subtitle", "press \xC2\xB7 flip \xC2\xB7 relax", {0.5f, 0.5f}, {0, 80}, {900, 100}, 56, kInkSoft);
-  s.addRoot("MainLoading").add<MainLoading>();
+  auto& loading = s.addRoot("MainLoading");
+  loading.add<MainLoading>();
+  loading.add<ToyPrewarm>();
 }
 
 Object& buildLoadingCover(Object& canvas, UIHandler& ui) {

@@ -1,0 +1,24 @@
+#include "content/components/ToyPrewarm.h"
+
+#include <chrono>
+
+#include "content/art/Toys.h"
+#include "engine/core/Inspect.h"
+
+namespace content {
+
+void ToyPrewarm::update() {
+  if (done) return;
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  // At least one a frame; more while the budget lasts.
+  do {
+    done = !layOutNextToyShape();
+    ++made;
+  } while (!done && std::chrono::duration<double, std::milli>(Clock::now() - start).count() < kBudgetMs);
+}
+
+void ToyPrewarm::inspect(engine::Inspector& out) const { out.field("done", done);
+  out.field("made", int(made)); }
+
+}  // namespace content
