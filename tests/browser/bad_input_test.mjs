@@ -140,15 +140,26 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     await b.send('Input.insertText', {text: 'Photo'});
     await p.frames(4);
 
-    // The save, and the page hidden while it is written; then the tab is closed.
-    const syncsBefore = await b.eval('Module.popitSyncs || 0');
+    // The save, and the page hidden while its files are being written to the
+    // browser's storage (the moment the write starts); then the tab is closed.
+    await b.eval(`(() => {
+      const syncfs = FS.syncfs;
+      FS.syncfs = function(populate, done) {
+        syncfs.apply(this, arguments);
+        if (populate || window.popitHidden) return;
+        window.popitHidden = {inFlight: Module.popitSyncing === true};
+        Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+        document.dispatchEvent(new Event('visibilitychange'));
+        window.popitHidden.queued = Module.popitSyncAgain === true;
+      };
+      return true;
+    })()`);
     await b.tap(...await p.centre(D + 'Name/Next'), 90);
-    await b.until(`(Module.popitSyncs || 0) > ${syncsBefore} || Module.popitSyncing`, 10000, 'the save is written');
-    const inFlight = await b.eval(`Module.popitSyncing === true`);
-    await b.eval(`Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
-                  document.dispatchEvent(new Event('visibilitychange')); true`);
+    await b.until('window.popitHidden !== undefined', 10000, 'the save is written');
     await settled(b);
-    check(await b.eval('!Module.popitSyncFailures'), `the save and the store on hiding are written (hidden ${inFlight ? 'while the save was in flight' : 'after the save'})`);
+    const hidden = await b.eval('window.popitHidden');
+    check(hidden.inFlight && hidden.queued, 'hidden while the save was being written, the store on hiding waits its turn');
+    check(await b.eval('!Module.popitSyncFailures'), 'both writes went through');
     await b.reopen();
     await b.send('Page.setInterceptFileChooserDialog', {enabled: true});
     await b.goto(site.url);
@@ -175,6 +186,9 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     await p.tap('Canvas/Menu/Toys/Grid/Toy0');
     await p.frames(20);
     await b.send('Storage.overrideQuotaForOrigin', {origin: new URL(site.url).origin, quotaSize: 1});
+    // More to write than before (as a newly picked photo is): a write that only
+    // replaces bytes may still be let through by a full browser.
+    await b.eval("FS.writeFile('/data/grown.bin', new Uint8Array(256 * 1024)); true");
     // The browser may take a write or two to notice its new bound: a change until it says so.
     let full = '';
     for (let i = 0; i < 4 && !full; ++i) {
@@ -186,6 +200,7 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     await b.drag(...p.css(200, 720), ...p.css(880, 720), 20, p.stepMs);
     await p.frames(5);
     check(true, 'the toy still plays with the storage full');
+    await b.eval("FS.unlink('/data/grown.bin'); true");
     await b.send('Storage.overrideQuotaForOrigin', {origin: new URL(site.url).origin});
     await p.tap('Canvas/Gameplay/TopBar/HapticButton');
     const back = await p.untilToast(/again$/);
