@@ -18,7 +18,9 @@ void ToyPrewarm::update() {
   } while (!done && std::chrono::duration<double, std::milli>(Clock::now() - start).count() < kBudgetMs);
 }
 
-void ToyPrewarm::inspect(engine::Inspector& out) const { out.field("done", done);
-  out.field("made", int(made)); }
+void ToyPrewarm::inspect(engine::Inspector& out) const {
+  out.field("done", done);
+  out.field("made", int(made));
+}
 
 }  // namespace content
