@@ -15,14 +15,12 @@ import {join, resolve} from 'node:path';
 import {launch, sleep} from './cdp.mjs';
 import {player} from './player.mjs';
 import {serve} from './serve.mjs';
+import {tally} from './tally.mjs';
 
 const [siteDir, sourceDir] = process.argv.slice(2).map((d) => resolve(d));
 const W = 540, H = 960, DPR = 1;
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) { passed++; console.log(`ok - ${what}`); }
-  else { failed++; console.log(`not ok - ${what}`); }
-}
+const t = tally();
+const check = t.check;
 
 // A leaderboard on an address of its own: under /cors/ it lets other
 // addresses read its answers, under /nocors/ it does not.
@@ -49,9 +47,8 @@ const photo = join(siteDir, 'icon-512.png');
 const menuMark = "performance.getEntriesByName('popit-menu').length > 0";
 async function intoTheMenu(b, p) {
   await b.until(menuMark, 30000, 'the menu');
-  // The cover's button shows once its progress bar has filled.
-  await p.frames(90);
-  if ((await p.dump('Canvas/LoadingArea/LoadingFinishButton'))[0]?.active) await p.tap('Canvas/LoadingArea/LoadingFinishButton');
+  // The cover's button shows once its progress bar has filled (every visit).
+  await p.tapAt(...await p.centre('Canvas/LoadingArea/LoadingFinishButton', 30000));
   if ((await p.dump('Canvas/WelcomePanel/Card/Close'))[0]?.active) await p.tap('Canvas/WelcomePanel/Card/Close');
 }
 async function statusLine(p) {
@@ -78,7 +75,7 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
   const site = await serve(siteDir, {files: {'/popit.toml': settings('cors')}});
   const b = await launch({width: W, height: H, scale: DPR});
   const p = player(b, sourceDir, {W, H, DPR});
-  try {
+  await t.session(b, site, async () => {
     await b.send('Page.setInterceptFileChooserDialog', {enabled: true});
     const pick = async (button, file) => {
       const chooser = b.waitFor((m) => m.method === 'Page.fileChooserOpened', 15000);
@@ -213,14 +210,7 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     check(after.MUSIC_ === wanted.MUSIC_ && after.VIBRATION_ === wanted.VIBRATION_ && after.VIBRATION_ !== undefined,
         `both switches are kept (sound ${after.MUSIC_}, buzz ${after.VIBRATION_})`);
     check(after.POP_NAME_0 === 'Photo', 'and the toy saved before the storage filled');
-  } catch (e) {
-    failed++;
-    console.log(`not ok - ${e.message}`);
-    console.log(b.console.slice(-15).join('\n'));
-  } finally {
-    await b.close();
-    await site.close();
-  }
+  });
 }
 
 // ---- A browser that keeps nothing, and a leaderboard that shares nothing ----
@@ -228,7 +218,7 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
   const site = await serve(siteDir, {files: {'/popit.toml': settings('nocors')}});
   const b = await launch({width: W, height: H, scale: DPR});
   const p = player(b, sourceDir, {W, H, DPR});
-  try {
+  await t.session(b, site, async () => {
     await b.send('Page.addScriptToEvaluateOnNewDocument', {source: `
       Object.defineProperty(window, 'indexedDB', {configurable: true, get() { return {
         open() { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); },
@@ -255,17 +245,9 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     const line = await untilStatus(b, p, /\S/);
     check(line === 'Cannot reach the leaderboard; trying again', `a leaderboard that sends no CORS headers is said unreachable: "${line}"`);
     check(asked.slice(before).some((u) => u.startsWith('/nocors/')), 'though the request reached it');
-  } catch (e) {
-    failed++;
-    console.log(`not ok - ${e.message}`);
-    console.log(b.console.slice(-15).join('\n'));
-  } finally {
-    await b.close();
-    await site.close();
-  }
+  });
 }
 
 board.close();
 rmSync(files, {recursive: true, force: true});
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+t.end();

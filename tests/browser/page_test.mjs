@@ -9,19 +9,16 @@ import {readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {launch, sleep} from './cdp.mjs';
 import {player} from './player.mjs';
+import {tally} from './tally.mjs';
 import {serve} from './serve.mjs';
 
 const [siteDir, sourceDir] = process.argv.slice(2);
 const measure = process.argv.includes('--measure');
 // One device pixel per CSS pixel: a CPU rasterizer draws a phone's two or three too slowly.
 const W = 540, H = 960, DPR = 1;
-let passed = 0, failed = 0;
+const t = tally();
+const check = t.check;
 const measured = {};
-
-function check(ok, what) {
-  if (ok) { passed++; console.log(`ok - ${what}`); }
-  else { failed++; console.log(`not ok - ${what}`); }
-}
 
 const site = await serve(siteDir);
 const b = await launch({width: W, height: H, scale: DPR});
@@ -32,7 +29,7 @@ const differs = (a, c, by = 40) => Math.abs(a[0] - c[0]) + Math.abs(a[1] - c[1])
 const s = p.scale;
 
 const menuMark = "performance.getEntriesByName('popit-menu').length > 0";
-try {
+await t.session(b, site, async () => {
   // A player's browser runs before the page opens: its drawing process starts with it, not with the page.
   if (measure) await sleep(3000);
   await b.goto(site.url);
@@ -154,14 +151,6 @@ try {
     measured.dragFrameP95Ms = times[Math.floor(times.length * 0.95)];
     measured.dragFrames = times.length;
   }
-} catch (e) {
-  failed++;
-  console.log(`not ok - ${e.message}`);
-  console.log(b.console.slice(-15).join('\n'));
-} finally {
-  await b.close();
-  await site.close();
-}
+});
 if (measure) console.log('measured ' + JSON.stringify(measured));
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+t.end();
