@@ -94,8 +94,8 @@ TEST_F(PickedFiles, AFileThatIsNoPictureOrSoundIsSaidOnTheScreenAndTheToyIsStill
   step(kDesigner + "Sounds/Next");
   ASSERT_TRUE(at(kDesigner + "Name").activeInHierarchy());
   tap(kDesigner + "Name/NameField");
+  // Typed, and Save tapped before a frame went by: the letters still go to the field.
   engine.typeText("Words");
-  frames(1);
   step(kDesigner + "Name/Next");
 
   EXPECT_TRUE(at(kDesigner + "Completed").activeInHierarchy());

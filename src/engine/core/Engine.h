@@ -152,6 +152,7 @@ class Engine {
   // Text typed this frame (from the keyboard or the script), and the back key.
   void typeText(const std::string& text) { typed_ += text; }
   const std::string& typedText() const { return typed_; }
+  void clearTypedText() { typed_.clear(); }
   void pressBack() { backPressed_ = true; }
   bool backPressed() const { return backPressed_; }
 

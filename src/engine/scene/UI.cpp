@@ -476,7 +476,12 @@ bool processUiPointer(Engine& engine) {
     ui.pressPosition = ui.lastPosition = p.position;
     auto* field = inSelfOrParents<InputField>(hit);
     if (auto old = ui.focused.lock(); old && (!field || old.get() != &field->object()))
-      if (auto f = old->get<InputField>()) f->focused = false;
+      if (auto f = old->get<InputField>()) {
+        // Letters typed before this press belong to the field it leaves.
+        if (f->interactable) f->takeTyped();
+        engine.clearTypedText();
+        f->focused = false;
+      }
     ui.focused.reset();
     if (hit) ui.pressed = hit->weak_from_this();
     if (field && field->interactable) {

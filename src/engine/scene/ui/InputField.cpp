@@ -44,6 +44,10 @@ void InputField::setText(const std::string& t) {
 
 void InputField::update() {
   if (!focused || !interactable) return;
+  takeTyped();
+}
+
+void InputField::takeTyped() {
   const std::string& typed = engine().typedText();
   if (typed.empty()) return;
   std::string v = text_;

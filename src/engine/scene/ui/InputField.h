@@ -18,6 +18,10 @@ class InputField : public Selectable {
   const std::string& text() const { return text_; }
   // Sets the text and fires onValueChanged when it changes.
   void setText(const std::string& t);
+  // Adds what was typed this frame (backspace '\b' deletes); the field's
+  // update does, and so does a press elsewhere that takes its focus away,
+  // since the typing came before the press.
+  void takeTyped();
   int characterLimit = 0;  // 0: none
   bool focused = false;
   Event<const std::string&> onValueChanged;
