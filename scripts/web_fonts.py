@@ -1,18 +1,28 @@
 #!/usr/bin/env python3
 """Cuts the DejaVu fonts down to the characters the game can show: every
-character of the game's and the content's sources (their texts), printable
+character of the game's and the content's sources (their texts, escaped ones too), printable
 ASCII (typed names) and the country names of iso-codes (the leaderboard's
 countries). Usage: web_fonts.py SOURCE_DIR OUT_DIR"""
 import json
+import re
 import pathlib
 import subprocess
 import sys
 
 src, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
 chars = {chr(c) for c in range(0x20, 0x7F)} | set("\u00a0\u2026\u2013\u2014\u2018\u2019\u201c\u201d\u00d7\ufffd")
+# Texts may spell a character as escaped UTF-8 bytes ("\xC2\xB7") or as "\u00b7".
+byte_runs = re.compile(r"(?:\\x[0-9A-Fa-f]{2})+")
+code_points = re.compile(r"\\[uU]([0-9A-Fa-f]{4,8})")
 for folder in ("src/content", "src/game", "src/engine/scene"):
     for f in (src / folder).rglob("*.cpp"):
-        chars |= set(f.read_text(encoding="utf-8", errors="replace"))
+        code = f.read_text(encoding="utf-8", errors="replace")
+        chars |= set(code)
+        for run in byte_runs.findall(code):
+            chars |= set(bytes.fromhex(run.replace("\\x", "")).decode("utf-8", errors="ignore"))
+        for hex_digits in code_points.findall(code):
+            if int(hex_digits, 16) <= 0x10FFFF:
+                chars.add(chr(int(hex_digits, 16)))
 iso = pathlib.Path("/usr/share/iso-codes/json/iso_3166-1.json")
 if iso.exists():
     for c in json.loads(iso.read_text(encoding="utf-8"))["3166-1"]:
