@@ -67,6 +67,11 @@ async function untilStatus(b, p, want, ms = 20000) {
 const offline = (b, on) => b.send('Network.emulateNetworkConditions',
     {offline: on, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
 const prefs = async (b) => JSON.parse((await b.eval("popitScript('prefs')")).split('\n').find((l) => l.startsWith('{')));
+// The game's log lines since it was last read that match, the first of them ('' for none).
+async function logged(b, re) {
+  const lines = (await b.eval("popitScript('log')")).split('\n');
+  return lines.find((l) => re.test(l)) || '';
+}
 // The write-through settles: nothing in flight, nothing waiting.
 const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain', 20000, 'the stored files are written');
 
@@ -183,24 +188,29 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     await p.tap('Canvas/Menu/Toys/Grid/Toy0');
     await p.frames(20);
     await b.send('Storage.overrideQuotaForOrigin', {origin: new URL(site.url).origin, quotaSize: 1});
-    // More to write than before (as a newly picked photo is): a write that only
-    // replaces bytes may still be let through by a full browser.
-    await b.eval("FS.writeFile('/data/grown.bin', new Uint8Array(256 * 1024)); true");
-    // The browser may take a write or two to notice its new bound: a change until it says so.
+    // The browser may take a write or two to notice its new bound: a change
+    // until it says so, each with more to write than before (as a newly picked
+    // photo has; a write that only replaces bytes may still be let through).
+    // The game's log holds each line a toast showed, so a line shown while the
+    // test looked elsewhere is not missed.
+    await b.eval("popitScript('log')");
     let full = '';
-    for (let i = 0; i < 4 && !full; ++i) {
+    for (let i = 0; i < 8 && !full; ++i) {
+      await b.eval(`FS.writeFile('/data/grown-${i}.bin', new Uint8Array(256 * 1024)); true`);
       await p.tap('Canvas/Gameplay/TopBar/SoundButton');
-      full = await p.untilToast(/did not store/, 6000).catch(() => '');
+      await settled(b);
+      full = await logged(b, /did not store/);
     }
     check(full === 'This browser did not store the game (its storage for this page is full); it tries again at the next change',
         `storage full is said: "${full}"`);
     await b.drag(...p.css(200, 720), ...p.css(880, 720), 20, p.stepMs);
     await p.frames(5);
     check(true, 'the toy still plays with the storage full');
-    await b.eval("FS.unlink('/data/grown.bin'); true");
+    await b.eval("FS.readdir('/data').filter((n) => n.startsWith('grown-')).forEach((n) => FS.unlink('/data/' + n)); true");
     await b.send('Storage.overrideQuotaForOrigin', {origin: new URL(site.url).origin});
     await p.tap('Canvas/Gameplay/TopBar/HapticButton');
-    const back = await p.untilToast(/again$/);
+    await settled(b);
+    const back = await logged(b, /stored in this browser again/);
     check(back === 'The game is stored in this browser again', `room again is said: "${back}"`);
     await settled(b);
     const wanted = await prefs(b);
