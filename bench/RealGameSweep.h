@@ -41,19 +41,18 @@ inline content::ToyShape gridShape(int columns, int rows) {
   return s;
 }
 
-// `engine` is the caller's, so that a window can be opened on it first.
-struct RealGame {
+// Frames and taps on the real game as `popit` opens it. `engine` is the
+// caller's, so that a window or device services can be set up on it first.
+struct GameDriver {
   Engine& engine;
 
-  RealGame(Engine& e, int columns, int rows) : engine(e) {
+  // Opens the game and goes past the loading cover and the welcome.
+  void toMenu() {
     content::registerGameScenes(engine);
     engine.openScene(content::kFirstScene);
     frames(100);
     tap("Canvas/LoadingArea/LoadingFinishButton");
     tap("Canvas/WelcomePanel/Card/Close");
-    if (columns > 0) PopsGameHandler::Instance->DefaultModels[0] = content::playableTemplate(gridShape(columns, rows));
-    tap("Canvas/Menu/Toys/Grid/Toy0");
-    frames(30);
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(kFrame);
@@ -66,6 +65,16 @@ struct RealGame {
     engine.frame(kFrame);
     engine.pointer().release();
     engine.frame(kFrame);
+  }
+};
+
+// The menu's first toy in play, the built-in square or a grid in its place.
+struct RealGame : GameDriver {
+  RealGame(Engine& e, int columns, int rows) : GameDriver{e} {
+    toMenu();
+    if (columns > 0) PopsGameHandler::Instance->DefaultModels[0] = content::playableTemplate(gridShape(columns, rows));
+    tap("Canvas/Menu/Toys/Grid/Toy0");
+    frames(30);
   }
   // The toy in play, where the play screen holds it.
   AllPopChecker* toy() {

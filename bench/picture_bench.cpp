@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "RealGameSweep.h"
 #include "content/GameScene.h"
 #include "engine/core/Engine.h"
 #include "engine/device/Services.h"
@@ -35,7 +36,7 @@ using namespace game;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr float kFrame = 1.0f / 60;
+using benchsupport::kFrame;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -94,31 +95,16 @@ double statusMb(const char* key) {
 }
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// The real game's designer, opened from the menu, with a picker the bench answers.
 struct RealGame {
   Engine engine;
-  testing_support::ScriptedPicker* picker = nullptr;
+  testing_support::ScriptedPicker* picker = &testing_support::installScriptedPicker(engine.services());
+  benchsupport::GameDriver driver{engine};
 
   RealGame() {
-    picker = &testing_support::installScriptedPicker(engine.services());
-    content::registerGameScenes(engine);
-    engine.openScene(content::kFirstScene);
-    frames(100);
-    tap("Canvas/LoadingArea/LoadingFinishButton");
-    tap("Canvas/WelcomePanel/Card/Close");
-    tap("Canvas/Menu/Create");
-    frames(30);
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(kFrame);
-  }
-  void tap(const std::string& path) {
-    Object* o = engine.find(path);
-    if (!o) return;
-    engine.pointer().moveTo(uiScreenRect(engine, *o).center());
-    engine.pointer().press();
-    engine.frame(kFrame);
-    engine.pointer().release();
-    engine.frame(kFrame);
+    driver.toMenu();
+    driver.tap("Canvas/Menu/Create");
+    driver.frames(30);
   }
   Image* preview() {
     auto* designer = FilePickHandler::Instance ? FilePickHandler::Instance->pop_handler.get() : nullptr;

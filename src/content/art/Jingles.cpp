@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+
+#include "content/art/Sounds.h"
 
 namespace content {
 
@@ -10,23 +11,8 @@ using engine::AudioClip;
 
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kRate = kSynthRate;
 constexpr float kTau = 6.2831853f;
-
-// A clip of `seconds` whose samples `draw` fills (zeroed first) when first
-// played: a game that is never won or lost never pays for its jingle.
-std::shared_ptr<AudioClip> clip(const char* name, float seconds, std::function<void(AudioClip&)> draw) {
-  auto c = std::make_shared<AudioClip>();
-  c->name = name;
-  c->frequency = kRate;
-  c->channels = 1;
-  c->frames = size_t(seconds * kRate);
-  c->render = [draw = std::move(draw)](AudioClip& made) {
-    made.samples.assign(made.frames, 0.0f);
-    draw(made);
-  };
-  return c;
-}
 
 float midi(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
@@ -72,7 +58,7 @@ const Jingles& lastBubbleJingles() {
   static const Jingles set = [] {
     Jingles j;
     // C E G, then a held C major chord an octave up with a sparkle on top.
-    j.win = clip("Win", 1.6f, [](AudioClip& c) {
+    j.win = lazyClip("Win", 1.6f, [](AudioClip& c) {
       const float up[3] = {72, 76, 79};
       for (int i = 0; i < 3; ++i) bell(c, i * 0.1f, up[i], 0.5f, 0.4f);
       for (float n : {84.0f, 88.0f, 91.0f}) bell(c, 0.32f, n, 1.2f, 0.3f);
@@ -81,7 +67,7 @@ const Jingles& lastBubbleJingles() {
     });
 
     // G, F sharp, F, then E sagging a semitone.
-    j.lose = clip("Lose", 1.9f, [](AudioClip& c) {
+    j.lose = lazyClip("Lose", 1.9f, [](AudioClip& c) {
       const float down[4] = {67, 66, 65, 64};
       for (int i = 0; i < 4; ++i) sag(c, i * 0.32f, down[i], i == 3 ? 0.9f : 0.3f, i == 3 ? 1.0f : 0.15f, 0.4f);
       normalize(c, 0.55f);

@@ -9,24 +9,23 @@ namespace content {
 
 using engine::AudioClip;
 
-namespace {
-
-constexpr int kRate = 48000;
-constexpr float kTau = 6.2831853f;
-
-// A clip of `seconds` whose samples `draw` fills (zeroed first) when first played.
 std::shared_ptr<AudioClip> lazyClip(const std::string& name, float seconds, std::function<void(AudioClip&)> draw) {
   auto c = std::make_shared<AudioClip>();
   c->name = name;
-  c->frequency = kRate;
+  c->frequency = kSynthRate;
   c->channels = 1;
-  c->frames = size_t(seconds * kRate);
+  c->frames = size_t(seconds * kSynthRate);
   c->render = [draw = std::move(draw)](AudioClip& clip) {
     clip.samples.assign(clip.frames, 0.0f);
     draw(clip);
   };
   return c;
 }
+
+namespace {
+
+constexpr int kRate = kSynthRate;
+constexpr float kTau = 6.2831853f;
 
 // A small fast generator, so the clips are the same on every run.
 struct Noise {

@@ -2,12 +2,21 @@
 // The game's sounds, synthesized: soft pops (bandpassed noise with a quick
 // pitch drop), a button tick, a light music loop and two jingles. Each clip
 // is rendered when it is first played, so starting the game costs nothing.
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Audio.h"
 
 namespace content {
+
+// The sample rate of every synthesized clip.
+inline constexpr int kSynthRate = 48000;
+// A mono clip of `seconds` whose samples `draw` fills (zeroed first) when it
+// is first played.
+std::shared_ptr<engine::AudioClip> lazyClip(const std::string& name, float seconds,
+                                            std::function<void(engine::AudioClip&)> draw);
 
 // A pop's recipe: `pitch` in Hz at the start, falling by `drop` (0..1) over
 // `seconds`; `ring` (0..1) how long the resonance rings; `body` how loud the
