@@ -46,8 +46,9 @@ function(popit_web_page target)
   add_custom_target(popit_web_fonts DEPENDS ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf)
 
   file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/backends/web/page/*)
-  # The service worker is written after linking, named after the build.
-  list(FILTER page_files EXCLUDE REGEX ".*/sw\\.js$")
+  # The service worker is written after linking, named after the build, and
+  # the page then too, with the program's size.
+  list(FILTER page_files EXCLUDE REGEX ".*/(sw\\.js|index\\.html)$")
   set(page_out)
   foreach(f ${page_files})
     get_filename_component(n ${f} NAME)
@@ -61,11 +62,12 @@ function(popit_web_page target)
 
   add_dependencies(${target} popit_web_fonts popit_web_site)
   # Written again whenever any file it caches changes.
-  add_custom_command(OUTPUT ${site}/sw.js
+  add_custom_command(OUTPUT ${site}/sw.js ${site}/index.html
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js
-            -P ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake
+            -DPAGE=${CMAKE_SOURCE_DIR}/src/backends/web/page/index.html -P ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake
     DEPENDS ${target} ${page_out} ${site}/icon-192.png ${site}/icon-512.png
-            ${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
+            ${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js ${CMAKE_SOURCE_DIR}/src/backends/web/page/index.html
+            ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
   add_custom_target(popit_web_worker ALL DEPENDS ${site}/sw.js)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site}
     LINK_DEPENDS

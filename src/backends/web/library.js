@@ -61,7 +61,45 @@ mergeInto(LibraryManager.library, {
   },
 
   popit_page_open: function(url) {
-    window.open(UTF8ToString(url), '_blank', 'noopener');
+    // Without 'noopener', so that a blocked window can be told (null); the
+    // new page is cut off from this one by hand instead.
+    var w = null;
+    try { w = window.open(UTF8ToString(url), '_blank'); } catch (e) {}
+    if (!w) return 0;
+    try { w.opener = null; } catch (e) {}
+    return 1;
+  },
+
+  popit_page_can_vibrate: function() {
+    // A motor to drive: the browser's vibration on a touch screen (a desktop
+    // browser may have the call with nothing behind it).
+    return typeof navigator.vibrate === 'function' && window.matchMedia &&
+        matchMedia('(pointer: coarse)').matches ? 1 : 0;
+  },
+
+  popit_page_vibrate: function(ms) {
+    try { navigator.vibrate(ms); } catch (e) {}
+  },
+
+  popit_page_keep_screen_on: function(on) {
+    var w = Module.popitWake || (Module.popitWake = {want: false, lock: null});
+    w.want = !!on;
+    function take() {
+      if (!w.want || w.lock || !navigator.wakeLock || document.visibilityState !== 'visible') return;
+      w.lock = 'asking';
+      navigator.wakeLock.request('screen').then(function(lock) {
+        w.lock = lock;
+        lock.addEventListener('release', function() { if (w.lock === lock) w.lock = null; });
+        if (!w.want) lock.release();
+      }, function() { w.lock = null; });
+    }
+    if (!w.listening) {
+      w.listening = true;
+      // The browser lets the lock go while the page is hidden: taken again on its return.
+      document.addEventListener('visibilitychange', take);
+    }
+    if (on) take();
+    else if (w.lock && w.lock !== 'asking') { var l = w.lock; w.lock = null; l.release(); }
   },
 
   popit_page_choose__deps: ['$FS', '$popitPage', 'malloc', 'free'],
@@ -105,18 +143,22 @@ mergeInto(LibraryManager.library, {
   },
 
   popit_page_share__deps: ['$popitPage', 'malloc', 'free'],
-  popit_page_share: function(title, text) {
-    var t = UTF8ToString(title), x = UTF8ToString(text);
+  popit_page_share: function(title, text, url) {
+    var t = UTF8ToString(title), x = UTF8ToString(text), u = UTF8ToString(url);
     function done(how) { popitPage.call(_popit_web_shared, how); }
     function copy() {
-      var all = t ? t + '\n' + x : x;
+      var all = [t, u, x].filter(function(line) { return line; }).join('\n');
       if (navigator.clipboard && navigator.clipboard.writeText)
         navigator.clipboard.writeText(all).then(function() { done('copied'); }, function() { done('refused'); });
       else
         done('refused');
     }
     if (navigator.share) {
-      navigator.share({title: t, text: x}).then(function() { done('shared'); }, function(e) {
+      var what = {};
+      if (t) what.title = t;
+      if (x) what.text = x;
+      if (u) what.url = u;
+      navigator.share(what).then(function() { done('shared'); }, function(e) {
         if (e && e.name === 'AbortError') done('cancelled');
         else copy();
       });

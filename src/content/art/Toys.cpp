@@ -227,7 +227,7 @@ std::shared_ptr<Template> playableTemplate(const ToyShape& shape) {
 
 std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
   return std::make_shared<Template>("Creating" + cardName(shape), [shape, model](Object& root) {
-    root.transform.localPosition = {0, 150, 0};
+    root.transform.localPosition = {0, 260, 0};
     root.transform.localScale = Vec3(0.85f);
     root.transform.setLocalEulerAngles({0, 180, 0});
     auto& all = root.add<AllCreatingPops>();
@@ -303,8 +303,7 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     nrt.sizeDelta = {-50, 92};
     auto& nt = name.add<Text>();
     nt.fontSize = 36;
-    nt.minFontSize = 28;
-    nt.bold = true;
+    nt.minFontSize = 36;
     nt.color = {0.29f, 0.21f, 0.40f, 1};
     entry.ModelText = refOf(&nt);
     // Deleting: a round pink button with a bin in the card's corner; it
@@ -312,8 +311,8 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     auto& cross = root.addChild("Cross");
     auto& crt = cross.add<RectTransform>();
     crt.anchorMin = crt.anchorMax = {1, 1};
-    crt.anchoredPosition = {-46, -46};
-    crt.sizeDelta = {112, 112};
+    crt.anchoredPosition = {-52, -52};
+    crt.sizeDelta = {134, 134};
     entry.CrossButton = refOf(&cross.add<Button>());
     auto& disc = cross.addChild("Disc");
     auto& drt = disc.add<RectTransform>();

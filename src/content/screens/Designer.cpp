@@ -38,7 +38,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
 
   auto& top = screen.addChild("TopBar");
   place(top, {0, 1}, {1, 1}, {0, -120}, {-80, 170});
-  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 130}, kLavender, 52);
+  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 140}, kLavender, 52);
   onPress(home, "PopCreationHandler.ForceGoHomeConfirmation", designer);
   textAt(top, "Title", "Design", {0.5f, 0.5f}, {60, 0}, {500, 120}, 72, kInk, true);
 
@@ -70,28 +70,29 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   auto& previews = list.add<GridPreviews>();
   previews.view = refOf(list.get<RectTransform>());
   for (size_t i = 0; i < shapes.size(); ++i) {
-    auto& b = swatch(grid, cardName(shapes[i]), {0.5f, 1}, {0, 0}, {230, 250}, 48, shapes[i].cardColor,
+    auto& b = swatch(grid, cardName(shapes[i]), {0.5f, 1}, {0, 0}, {230, 250}, 44, shapes[i].cardColor,
                      ui.AllModelsUIPressed);
     onPress(b, "PopCreationHandler.ActivatingCurrentPopModel", designer, int(i));
     previews.cards.push_back({b.ref(), toyPreviewHolder(b, shapes[i], 150.0f, 26.0f).ref(),
                               [shape = shapes[i]](Object& holder) { fillToyPreviewHolder(holder, shape); }});
     auto& l = b.addChild("Label");
     place(l, {0, 0}, {1, 0}, {0, 34}, {-16, 50});
-    label(l, shapes[i].name, 30, kInk, true);
+    label(l, shapes[i].name, 36, kInk);
   }
   stepBar(shapesPanel, "Pick a shape", designer, "", "PopCreationHandler.GoToModelSettings");
 
   // 1: painting, with the palette shared by its five pages.
-  auto& paintPanel = stepPanel("Paint", 640);
+  auto& paintPanel = stepPanel("Paint", 880);
   auto& palette = paintPanel.addChild("Palette");
-  place(palette, {0, 1}, {1, 1}, {0, -280}, {-40, 330});
+  place(palette, {0, 1}, {1, 1}, {0, -399}, {-40, 568});
   const int colours = 27;  // materials 1..27; 0 is the unpainted white
   for (int i = 1; i <= colours; ++i) {
-    int c = (i - 1) % 9, r = (i - 1) / 9;
+    // Seven to a row, each big enough for a finger.
+    int c = (i - 1) % 7, r = (i - 1) / 7;
     auto mat = e.resources().material("Materials/" + std::to_string(i));
     Vec4 col = mat ? mat->color : kWhite;
     col.a = 1;
-    auto& b = swatch(palette, "Material" + std::to_string(i), {0.5f, 1}, {(c - 4) * 108.0f, -55 - r * 110.0f}, 86, col,
+    auto& b = swatch(palette, "Material" + std::to_string(i), {0.5f, 1}, {(c - 3) * 140.0f, -71 - r * 142.0f}, 132, col,
                      ui.AllMaterialsUIPressed);
     if (mat && mat->texture) b.get<Image>()->sprite = spriteFromTexture(mat->texture);
     onPress(b, "PopCreationHandler.MaterialButtonClick", designer, i);
@@ -120,17 +121,17 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   }
 
   // 2: the background picture.
-  auto& bgPanel = stepPanel("Backgrounds", 580);
+  auto& bgPanel = stepPanel("Backgrounds", 600);
   auto sprites = backgroundSprites(e.resources());
   for (size_t i = 0; i < sprites.size(); ++i) {
     int c = int(i) % 4, r = int(i) / 4;
-    auto& b = swatch(bgPanel, "Page" + std::to_string(i), {0.5f, 1}, {(c - 1.5f) * 190.0f, -165 - r * 140.0f}, 112,
+    auto& b = swatch(bgPanel, "Page" + std::to_string(i), {0.5f, 1}, {(c - 1.5f) * 190.0f, -165 - r * 150.0f}, 132,
                      kWhite, ui.PageSpriteUIPressed);
     b.get<Image>()->sprite = sprites[i];
     onPress(b, "PopCreationHandler.SpriteButtonClick", designer, int(i));
   }
   // Or a picture of the player's own.
-  auto& photo = button(bgPanel, "Photo", "Photo", {0.5f, 0}, {0, 100}, {260, 120}, kSky, 46);
+  auto& photo = button(bgPanel, "Photo", "Photo", {0.5f, 0}, {0, 110}, {260, 140}, kSky, 46);
   onPress(photo, "FilePickHandler.onClickGallery", picker);
   stepBar(bgPanel, "Pick a background", designer, "PopCreationHandler.GoBackFromPageSettings",
           "PopCreationHandler.GoToSoundSettings");
@@ -147,7 +148,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
     l.add<RectTransform>().fill();
     label(l, std::to_string(i + 1), 56, kInk, true);
   }
-  auto& ownSound = button(soundPanel, "OwnSound", "My sound", {0.5f, 0}, {0, 100}, {270, 120}, kSky, 36);
+  auto& ownSound = button(soundPanel, "OwnSound", "My sound", {0.5f, 0}, {0, 110}, {270, 140}, kSky, 36);
   onPress(ownSound, "FilePickHandler.onClickAudio", picker);
   stepBar(soundPanel, "Pick a pop sound", designer, "PopCreationHandler.GoBackToPageSettings",
           "PopCreationHandler.GoToNameSettings");
@@ -155,7 +156,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   // 4: the name and the save.
   auto& namePanel = stepPanel("Name", 470);
   auto& fieldObj = namePanel.addChild("NameField");
-  placeAt(fieldObj, {0.5f, 1}, {0, -200}, {800, 130});
+  placeAt(fieldObj, {0.5f, 1}, {0, -200}, {800, 140});
   image(fieldObj, {0.95f, 0.92f, 0.99f, 1}, 40);
   auto& field = fieldObj.add<InputField>();
   // What fits the gallery's card in two lines.
@@ -181,9 +182,9 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   auto& title = textAt(done, "Title", "", {0.5f, 1}, {0, -180}, {900, 100}, 60, kPink, true);
   ui.CompletedModelTitleText = refOf(title.get<Text>());
   auto& playIt =
-      button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 130}, kPink, 54, ButtonSound::FromOperation);
+      button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 140}, kPink, 54, ButtonSound::FromOperation);
   onPress(playIt, "PopCreationHandler.OpenGamePlayFromCreation", designer);
-  auto& doneHome = button(done, "GoHome", "Home", {0.5f, 0}, {200, 100}, {340, 130}, kLavender, 54);
+  auto& doneHome = button(done, "GoHome", "Home", {0.5f, 0}, {200, 100}, {340, 140}, kLavender, 54);
   onPress(doneHome, "PopCreationHandler.ForcelyGoToHome", designer);
   // The turntable once saved.
   auto spin = std::make_shared<AnimController>();
@@ -208,12 +209,12 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   ui.GuideUI = guide.ref();
   auto hintCard = [&](const char* name, const char* text, const char* close) {
     auto& h = guide.addChild(name);
-    placeAt(h, {0.5f, 1}, {0, -325}, {860, 240});
+    placeAt(h, {0.5f, 1}, {0, -340}, {860, 270});
     image(h, kCard, 50, true);
     auto& t = h.addChild("Text");
     place(t, {0, 1}, {1, 1}, {0, -75}, {-60, 110});
     label(t, text, 40, kInk);
-    auto& b = button(h, "Ok", "Got it", {0.5f, 0}, {0, 60}, {260, 100}, kMint, 44);
+    auto& b = button(h, "Ok", "Got it", {0.5f, 0}, {0, 76}, {260, 132}, kMint, 44);
     onPress(b, close, kInstance, false);
     h.setActive(false);
     return h.ref();

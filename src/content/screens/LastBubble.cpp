@@ -44,7 +44,7 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
 
   auto& top = screen.addChild("TopBar");
   place(top, {0, 1}, {1, 1}, {0, -120}, {-80, 170});
-  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 130}, kLavender, 52);
+  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 140}, kLavender, 52);
   onPress(home, "LastBubbleGameHandler.ConfirmExit");
   auto& mode = top.addChild("Mode");
   placeAt(mode, {0.5f, 0.5f}, {40, 0}, {480, 110});
@@ -52,7 +52,7 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
   auto& modeText = mode.addChild("Text");
   modeText.add<RectTransform>().fill();
   game.ModeText = refOf(&label(modeText, "Two players", 40, kInkSoft, true));
-  auto& rulesBtn = button(top, "RulesButton", "?", {1, 0.5f}, {-85, 0}, {130, 130}, kPeach, 70);
+  auto& rulesBtn = button(top, "RulesButton", "?", {1, 0.5f}, {-85, 0}, {140, 140}, kPeach, 70);
   onPress(rulesBtn, "LastBubbleGameHandler.OpenRules");
 
   // Whose turn: the banner takes the player's colour.
@@ -138,7 +138,7 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
     onPress(b, "LastBubbleGameHandler.StartGame", kInstance, choices[i].mode);
     onPress(b, "SoundHandler.PlayBgMusic");
   }
-  auto& back = button(*setup.card, "Back", "Back", {0.5f, 0}, {0, 100}, {340, 130}, kPeach, 52);
+  auto& back = button(*setup.card, "Back", "Back", {0.5f, 0}, {0, 100}, {340, 140}, kPeach, 52);
   onPress(back, "LastBubbleGameHandler.CloseSetup");
   return out;
 }
