@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ScriptRunner.h"
+#include "backends/web/Mirror.h"
 #include "backends/web/Page.h"
 #include "backends/web/SyncedPrefs.h"
 #include "backends/web/WebAudio.h"
@@ -37,6 +38,8 @@ std::unique_ptr<web::WebDriver> g_driver;
 bool g_menuMarked = false;
 const engine::Scene* g_fitted = nullptr;  // the game scene the page's services were fitted to
 bool g_screenOn = false;
+// The screen reader's copy of the screen; the pop count and the clock are read out as they change.
+web::UiMirror g_mirror({"Canvas/Gameplay/PopCounter/Count", "Canvas/Gameplay/AdventureOverlay/Clock/Timer"});
 std::chrono::steady_clock::time_point g_backRefusedAt{};
 
 // A page is not a store's app: with no store identity in the settings the
@@ -185,6 +188,7 @@ int main() {
       g_fitted = &e.scene();
       fitGameToPage(e);
     }
+    g_mirror.update(e);
     if (const bool on = inGame && playing(e); on != g_screenOn) {
       g_screenOn = on;
       web::keepScreenOn(on);

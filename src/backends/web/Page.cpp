@@ -19,6 +19,7 @@ void popit_page_share(const char* title, const char* text, const char* url);
 int popit_page_can_vibrate();
 void popit_page_vibrate(int ms);
 void popit_page_keep_screen_on(int on);
+void popit_page_mirror(const char* lines);
 void popit_page_sync();
 void popit_page_mark(const char* name);
 void popit_page_status(const char* text, double progress);
@@ -68,6 +69,7 @@ bool canVibrate() { return popit_page_can_vibrate() != 0; }
 void vibrate(int ms) { popit_page_vibrate(ms); }
 std::string pageAddress() { return emscripten_run_script_string("location.origin + location.pathname"); }
 void keepScreenOn(bool on) { popit_page_keep_screen_on(on ? 1 : 0); }
+void showMirror(const std::string& lines) { popit_page_mirror(lines.c_str()); }
 void onBack(std::function<bool()> takes) { g_back = std::move(takes); }
 
 void syncStorage() { popit_page_sync(); }

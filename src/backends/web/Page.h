@@ -56,6 +56,8 @@ void keepScreenOn(bool on);
 // The phone's back gesture: `takes` answers whether the game has somewhere
 // to go back to (and goes there); when it has not, the page leaves.
 void onBack(std::function<bool()> takes);
+// The screen reader's copy of the screen (Mirror.h): one line a control or text.
+void showMirror(const std::string& lines);
 // The page's origin ("https://host:port"), where its services are.
 std::string pageOrigin();
 // Runs a script from the page's hook: the lines in, the answer out.

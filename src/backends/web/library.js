@@ -167,6 +167,64 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  popit_page_mirror__deps: ['$popitPage', 'malloc', 'free'],
+  popit_page_mirror: function(lines) {
+    // The screen reader's copy: elements kept by the control's path, so that
+    // the one with the keyboard's focus stays where it is while the rest
+    // change around it.
+    var root = document.getElementById('mirror');
+    if (!root) return;
+    var kept = Module.popitMirror || (Module.popitMirror = {});
+    var seen = {};
+    var order = [];
+    UTF8ToString(lines).split('\n').forEach(function(line) {
+      if (!line) return;
+      var f = line.split('\t'), kind = f[0], path = f[1], text = f[2] || '';
+      var key = kind + ':' + path;
+      var el = kept[key];
+      if (!el) {
+        if (kind === 'b') {
+          el = document.createElement('button');
+          el.type = 'button';
+          el.addEventListener('click', function() { popitPage.call(_popit_web_mirror_press, path); });
+        } else if (kind === 'f') {
+          el = document.createElement('input');
+          el.type = 'text';
+          el.addEventListener('input', function() {
+            var n = lengthBytesUTF8(el.value) + 1, p = _malloc(n);
+            stringToUTF8(el.value, p, n);
+            var q = _malloc(lengthBytesUTF8(path) + 1);
+            stringToUTF8(path, q, lengthBytesUTF8(path) + 1);
+            _popit_web_mirror_text(q, p);
+            _free(p);
+            _free(q);
+          });
+        } else {
+          el = document.createElement(kind === 'l' ? 'div' : 'p');
+          if (kind === 'l') el.setAttribute('aria-live', 'polite');
+        }
+        el.dataset.path = path;
+        kept[key] = el;
+      }
+      if (kind === 'f') {
+        el.setAttribute('aria-label', text);
+        if (document.activeElement !== el && el.value !== (f[3] || '')) el.value = f[3] || '';
+      } else if (el.textContent !== text) {
+        el.textContent = text;
+      }
+      seen[key] = true;
+      order.push(el);
+    });
+    for (var k in kept)
+      if (!seen[k]) { kept[k].remove(); delete kept[k]; }
+    // In the screen's order; an element already in place is not moved (a move would drop its focus).
+    var at = root.firstChild;
+    order.forEach(function(el) {
+      if (el === at) { at = at.nextSibling; return; }
+      root.insertBefore(el, at);
+    });
+  },
+
   popit_page_sync__deps: ['$FS', '$popitPage', 'malloc', 'free'],
   popit_page_sync: function() {
     // Storage refused at the start: the player was told, and there is nowhere to write.
