@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/Services.h"
 #include "engine/net/Web.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Config.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
@@ -37,7 +38,7 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
   // Outlives the engine, so the engine's connections to it are closed first
   // and it can stop at once.
   LocalServices localServices;
-  engine::Engine engine;
+  engine::Runtime engine;
   engine.log().setEcho(options.script.empty());
 
   // A named file must be there; the default one may be absent (defaults then).
