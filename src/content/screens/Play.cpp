@@ -70,9 +70,9 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
   placeAt(pill, {0.5f, 1}, {0, -230}, {360, 250});
   image(pill, {1, 1, 1, 0.85f}, 60);
   auto& level = textAt(pill, "Level", "Level 1", {0.5f, 1}, {0, -55}, {340, 80}, 52, kInkSoft, true);
-  auto& timer = textAt(pill, "Timer", "30:<size=60>00</size>", {0.5f, 0}, {0, 80}, {340, 140}, 124, kInk, true);
+  auto& timer = textAt(pill, "Timer", "30:<size=60>00</size>", {0.5f, 0}, {0, 75}, {340, 150}, 124, kInk, true);
   // A level won: "Level N" grows for a moment under the clock while it runs on.
-  auto& banner = textAt(overlay, "LevelUp", "Level 2", {0.5f, 1}, {0, -480}, {900, 200}, 150, kInk, true);
+  auto& banner = textAt(overlay, "LevelUp", "", {0.5f, 1}, {0, -480}, {900, 200}, 150, kInk, true);
   banner.setActive(false);
   auto& look = overlay.add<AdventureClockLook>();
   look.timer = refOf(timer.get<Text>());
