@@ -182,6 +182,8 @@ class SqlitePrefs : public PreferenceStore {
   void setNotice(std::string line) { notice_ = std::move(line); }
   std::string notice() const override { return notice_; }
   bool readOnly() const { return readOnly_; }
+  // Why a newer game's file takes no writes from this one; empty when it does.
+  const std::string& newer() const { return newer_; }
 
   int32_t getInt(const std::string& key, int32_t fallback) override;
   std::string getString(const std::string& key, const std::string& fallback) override;
@@ -209,6 +211,7 @@ class SqlitePrefs : public PreferenceStore {
   void writeWorked();
   void readFailed(int rc);
   void abandonGroup();
+  std::string writtenByANewerGame();
 
   fs::path file_;
   SqliteDb db_;
@@ -221,6 +224,7 @@ class SqlitePrefs : public PreferenceStore {
   bool readsFailing_ = false;
   // The folder cannot be written: the file is read as it is, and writes fail.
   bool readOnly_ = false;
+  std::string newer_;
   std::string notice_;
 };
 
@@ -344,7 +348,35 @@ OpenResult SqlitePrefs::open() {
     if (!prepareStatements(db_)) return failed(sqlite3_errcode(db_.get()));
   }
   if (!existed) syncFolder(file_.parent_path());  // the new file's name survives a power cut too
+  if (existed) newer_ = writtenByANewerGame();
   return {};
+}
+
+// The header's write version says whether this SQLite may write the file at
+// all; a table that has grown columns of its own refuses rows without them.
+// Either way a newer game made the file: it reads, but takes no writes.
+// The trial write is rolled back before it reaches the disk.
+std::string SqlitePrefs::writtenByANewerGame() {
+  unsigned char header[20] = {};
+  if (std::FILE* f = std::fopen(file_.c_str(), "rb")) {
+    size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (n == sizeof header && header[18] > 2)
+      return "its format version is " + std::to_string(header[18]) + ", newer than this game's";
+  }
+  if (sqlite3_db_readonly(db_.get(), "main") == 1) return {};  // a file we may not write: not newer
+  if (db_.exec("SAVEPOINT probe") != SQLITE_OK) return {};
+  int rc;
+  {
+    SqliteReset r{put_};
+    put_.bind(1, "\x01probe");
+    put_.bind(2, "int");
+    put_.bind(3, int32_t(0));
+    rc = put_.step();
+  }
+  std::string why = (rc & 0xff) == SQLITE_CONSTRAINT ? "its table refuses this game's rows: " + db_.describe(rc) : "";
+  db_.exec("ROLLBACK TO probe; RELEASE probe");
+  return why;
 }
 
 void SqlitePrefs::close() {
@@ -665,6 +697,11 @@ std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file) {
       say("Preferences: " + name +
           " is in a folder that cannot be written; it is read as it is and nothing new is saved");
       store->setNotice("The data folder is read-only: your toys are here, but nothing new is saved");
+    } else if (!store->newer().empty()) {
+      say("Preferences: " + name + " was written by a newer version of the game (" + store->newer() +
+          "); it is read as it is and nothing new is saved");
+      store->setNotice(
+          "Your saved data is from a newer version of the game: your toys are here, but nothing new is saved");
     }
     return store;
   }
