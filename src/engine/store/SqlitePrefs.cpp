@@ -155,7 +155,7 @@ struct OpenResult {
 
 class SqlitePrefs : public PreferenceStore {
  public:
-  explicit SqlitePrefs(fs::path file) : file_(std::move(file)) {}
+  explicit SqlitePrefs(fs::path file, bool onlyRead = false) : file_(std::move(file)), onlyRead_(onlyRead) {}
   ~SqlitePrefs() override { close(); }
 
   // Opens the file, once a look at it has found nothing wrong.
@@ -224,6 +224,8 @@ class SqlitePrefs : public PreferenceStore {
   bool readsFailing_ = false;
   // The folder cannot be written: the file is read as it is, and writes fail.
   bool readOnly_ = false;
+  // Asked to read only: the file belongs to another game's run.
+  bool onlyRead_ = false;
   std::string newer_;
   std::string notice_;
 };
@@ -306,7 +308,8 @@ OpenResult SqlitePrefs::open() {
   OpenResult r = inspect();
   if (r.kind != OpenKind::Ok) return r;
   bool existed = fs::exists(file_);
-  if (existed && !folderWritable(file_)) {
+  if (onlyRead_ && !existed) return {OpenKind::CannotOpen, "there is no file yet"};
+  if (existed && (onlyRead_ || !folderWritable(file_))) {
     // Shown, never changed: when the folder can be written again, the next
     // run opens the same file as it always did.
     int rc = openForReading(db_, file_);
@@ -688,10 +691,24 @@ std::unique_ptr<PreferenceStore> replaceDamaged(std::unique_ptr<SqlitePrefs> sto
 
 }  // namespace
 
-std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file) {
-  auto store = std::make_unique<SqlitePrefs>(file);
+std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file, bool heldElsewhere) {
+  auto store = std::make_unique<SqlitePrefs>(file, heldElsewhere);
   OpenResult r = store->open();
   const std::string name = file.string();
+  if (heldElsewhere) {
+    // The other game's file: whatever state it is in, it is that game's to mend.
+    const std::string alsoOpen = "The game is already open with these toys: nothing new is saved in this window";
+    if (r.kind == OpenKind::Ok) {
+      say("Preferences: " + name + " belongs to a game already running on this data folder; it is read as it is and " +
+          "nothing new is saved");
+    } else {
+      say("Preferences: " + name + " belongs to a game already running on this data folder and cannot be read (" +
+          r.why + "); it is left as it is and preferences will last for this run only");
+      store->useMemory();
+    }
+    store->setNotice(alsoOpen);
+    return store;
+  }
   if (r.kind == OpenKind::Ok) {
     if (store->readOnly()) {
       say("Preferences: " + name +
