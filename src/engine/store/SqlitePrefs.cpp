@@ -697,7 +697,7 @@ std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file, bool held
   const std::string name = file.string();
   if (heldElsewhere) {
     // The other game's file: whatever state it is in, it is that game's to mend.
-    const std::string alsoOpen = "The game is already open with these toys: nothing new is saved in this window";
+    const std::string alsoOpen = "The game is already open elsewhere: nothing new is saved here";
     if (r.kind == OpenKind::Ok) {
       say("Preferences: " + name + " belongs to a game already running on this data folder; it is read as it is and " +
           "nothing new is saved");
@@ -717,8 +717,7 @@ std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file, bool held
     } else if (!store->newer().empty()) {
       say("Preferences: " + name + " was written by a newer version of the game (" + store->newer() +
           "); it is read as it is and nothing new is saved");
-      store->setNotice(
-          "Your saved data is from a newer version of the game: your toys are here, but nothing new is saved");
+      store->setNotice("Your toys were saved by a newer version of the game: nothing new is saved");
     }
     return store;
   }
