@@ -38,6 +38,8 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
   // Outlives the engine, so the engine's connections to it are closed first
   // and it can stop at once.
   LocalServices localServices;
+  // Outlives the engine too: the folder is let go only once its store is closed.
+  engine::FolderHold hold;
   engine::Runtime engine;
   engine.log().setEcho(options.script.empty());
 
@@ -53,10 +55,18 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
   }
 
   // Saved toys live in the data folder. Without one the game still runs,
-  // keeping this run's values in memory, and says so.
+  // keeping this run's values in memory, and says so. A folder that cannot
+  // be written is still read: the store shows what it holds and says why
+  // nothing new is saved. One game at a time owns the folder; a second one
+  // started on it only reads, and says so.
   std::filesystem::path dataDir = engine::dataDir(options.dataDir);
-  if (auto folder = engine::ensureDir(dataDir)) {
-    engine.setPrefs(engine::openSqlitePrefs(engine::prefsFile(dataDir)));
+  auto folder = engine::ensureDir(dataDir);
+  std::error_code ec;
+  if (folder || std::filesystem::is_directory(dataDir, ec)) {
+    hold = engine::FolderHold::take(dataDir);
+    bool taken = hold.state() == engine::FolderHold::State::TakenElsewhere;
+    if (taken) err << "popit: the game is already running with the data folder " << dataDir.string() << "\n";
+    engine.setPrefs(engine::openSqlitePrefs(engine::prefsFile(dataDir), taken));
   } else {
     err << "popit: " << folder.error() << "; nothing will be saved this run\n";
   }
