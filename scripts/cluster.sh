@@ -11,6 +11,8 @@
 #   --port PORT   the front's loopback port (default: a free one)
 #   --sqlite      one instance on its own SQLite file instead of PostgreSQL
 #   --env FILE    also write the settings below to FILE (for a bench's script)
+#   POPIT_RATE=N  each client address's requests a second (default 1000000:
+#                 every client here is this machine)
 #
 # The settings file (shell syntax): POPIT_FRONT (the front's URL),
 # POPIT_PUBLIC and POPIT_PRIVATE (the codes), POPIT_DATABASE, POPIT_PGHOST
@@ -19,7 +21,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '7,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '7,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 [ $# -ge 1 ] || usage
 count=$1
 shift
@@ -93,6 +95,11 @@ fi
   echo "public_code = \"$public\""
   echo "private_code = \"$private\""
   [ -z "$database" ] || echo "database = \"$database\""
+  # The front names each client; every client here is this machine, so the
+  # per-address rate is out of the way of a load.
+  echo 'trusted_proxy = "127.0.0.1"'
+  echo "requests_per_second = ${POPIT_RATE:-1000000}"
+  echo "requests_burst = ${POPIT_RATE:-1000000}"
 } >"$work/services.toml"
 chmod 600 "$work/services.toml"
 
@@ -100,7 +107,7 @@ instances=()
 servers=""
 for i in $(seq "$count"); do
   "$services" --listen 127.0.0.1:0 --data-dir "$work/i$i" --config "$work/services.toml" \
-    --forwarded-by 127.0.0.1 --idle-timeout 65000 --max-per-address 1000 >"$work/i$i.log" 2>&1 &
+    --idle-timeout 65000 --max-per-address 1000 >"$work/i$i.log" 2>&1 &
   pids+=($!)
   url=""
   for _ in $(seq 200); do

@@ -21,8 +21,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Geo.h"
-
 namespace services {
 
 std::string HttpRequest::header(const std::string& name) const {
@@ -263,13 +261,6 @@ struct HttpServer::Impl {
           return MHD_YES;
         },
         &req.headers);
-    if (!limits.forwardedBy.empty() && req.remoteAddress == limits.forwardedBy) {
-      // The front sets the header to the one address it got the request
-      // from; anything else from it is a fault, and the front's own address
-      // stays.
-      std::string client = req.header("X-Forwarded-For");
-      if (isIpAddress(client)) req.remoteAddress = client;
-    }
 
     HttpResponse res;
     try {

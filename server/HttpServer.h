@@ -23,17 +23,14 @@ struct HttpLimits {
   size_t maxHeaderBytes = 16 * 1024;
   size_t maxBodyBytes = 64 * 1024;  // 413 past it (no route reads a body)
   int threads = 8;
-  // The address of a front (a proxy) the server stands behind: a request that
-  // comes from it is taken to come from the client its X-Forwarded-For names.
-  std::string forwardedBy;
 };
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
   std::string method;
-  std::string path;           // as sent, escapes and all, without the query
-  std::string remoteAddress;  // the client's (through a trusted front, the one it names)
+  std::string path;  // as sent, escapes and all, without the query
+  std::string remoteAddress;
   HttpHeaders headers;
   // The first header of that name (any case), or "".
   std::string header(const std::string& name) const;

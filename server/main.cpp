@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "Geo.h"
 #include "HttpServer.h"
 #include "LeaderboardStore.h"
 #include "ServiceRoutes.h"
@@ -34,7 +33,6 @@ const char* kUsage =
     "  --config FILE             settings: [leaderboard] public_code, private_code; [local] country\n"
     "  --parent PID              end when process PID (the game that started it) ends\n"
     "  --web DIR                 also serve the files of DIR (the built web game) at /\n"
-    "  --forwarded-by ADDR       a front at ADDR (a proxy) names each request's client in X-Forwarded-For\n"
     "  --version                 print the version and quit\n"
     "limits (defaults in brackets):\n"
     "  --request-timeout MS      a request's line, headers and body [10000]\n"
@@ -74,7 +72,6 @@ int main(int argc, char** argv) {
   flags.text({"--config"}, config);
   flags.number({"--parent"}, parent);
   flags.text({"--web"}, web);
-  flags.text({"--forwarded-by"}, limits.forwardedBy);
   flags.number({"--request-timeout"}, limits.requestTimeoutMs);
   flags.number({"--idle-timeout"}, limits.idleTimeoutMs);
   flags.number({"--max-connections"}, limits.maxConnections);
@@ -99,8 +96,6 @@ int main(int argc, char** argv) {
   if (limits.requestTimeoutMs < 1 || limits.idleTimeoutMs < 1 || limits.maxConnections < 1 ||
       limits.maxPerAddress < 1 || limits.maxRequestsPerConnection < 1)
     return fail("the limits must be 1 or more");
-  if (!limits.forwardedBy.empty() && !services::isIpAddress(limits.forwardedBy))
-    return fail("--forwarded-by wants an IP address, not \"" + limits.forwardedBy + "\"");
   if (parent >= 0) {
     // The game's end sends SIGTERM, which stops the server as any stop does;
     // a game that ended before this was set can no longer send it.

@@ -144,36 +144,6 @@ TEST_F(ServicesTest, IpEchoAndGeolocation) {
     EXPECT_EQ(get(std::string("/geo/") + bad + "/json/")->status, 400) << bad;
 }
 
-TEST_F(ServicesTest, ClientAddressComesFromATrustedFrontOnly) {
-  // Without --forwarded-by, a client cannot name another address.
-  EXPECT_EQ(client->Get("/ip", {{"X-Forwarded-For", "203.0.113.7"}})->body, "127.0.0.1");
-
-  TempDir other;
-  ServicesProcess behind(
-      {"--data-dir", (other.path() / "d").string(), "--config", config.string(), "--forwarded-by", "127.0.0.1"});
-  ASSERT_FALSE(behind.url().empty()) << behind.output();
-  httplib::Client front("127.0.0.1", behind.port());
-  struct Case {
-    const char* header;  // nullptr: none sent
-    const char* seen;
-  } cases[] = {
-      {"203.0.113.7", "203.0.113.7"},
-      {"2001:db8::5", "2001:db8::5"},
-      {nullptr, "127.0.0.1"},
-      // The front sets one address; a list or garbage is not taken.
-      {"203.0.113.7, 198.51.100.1", "127.0.0.1"},
-      {"not an address", "127.0.0.1"},
-      {"", "127.0.0.1"},
-  };
-  for (auto& c : cases) {
-    httplib::Headers h;
-    if (c.header) h.emplace("X-Forwarded-For", c.header);
-    auto r = front.Get("/ip", h);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->body, c.seen) << (c.header ? c.header : "(none)");
-  }
-}
-
 TEST_F(ServicesTest, AnswersPagesOfAnyOrigin) {
   httplib::Headers origin = {{"Origin", "https://game.example"}};
   auto r = client->Get("/lb/readcode/pipe", origin);
@@ -237,9 +207,6 @@ TEST(ServicesStart, BadFlagsExitWithTwoAndSayWhich) {
       {{"--data-dir", data, "--parent", "me"}, 2, "popit-services: bad argument \"--parent\""},
       {{"--listen", "127.0.0.1:0"}, 2, "popit-services: --data-dir is needed"},
       {{"--data-dir", data, "--listen", "nohost"}, 2, "popit-services: --listen wants HOST:PORT, not \"nohost\""},
-      {{"--data-dir", data, "--forwarded-by", "front"},
-       2,
-       "popit-services: --forwarded-by wants an IP address, not \"front\""},
       {{"-h", "--bogus"},
        0,
        "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID] [--web DIR]"},
