@@ -103,20 +103,30 @@ fi
 } >"$work/services.toml"
 chmod 600 "$work/services.toml"
 
+# start_instance I ADDRESS STARTS: instance I on ADDRESS (port 0: a free one)
+# that has started STARTS times before; its
+# URL in $url, its process last in pids (or at index I-1 for a restart).
+start_instance() {
+  "$services" --listen "$2" --data-dir "$work/i$1" --config "$work/services.toml" \
+    --idle-timeout 65000 --max-per-address 1000 >>"$work/i$1.log" 2>&1 &
+  local pid=$!
+  url=""
+  for _ in $(seq 200); do
+    if [ "$(grep -c 'listening on' "$work/i$1.log" || true)" -gt "$3" ]; then
+      url=$(sed -n 's/.*listening on \(http:[^ ]*\)\/$/\1/p' "$work/i$1.log" | tail -1)
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ "${#pids[@]}" -ge "$1" ]; then pids[$(($1 - 1))]=$pid; else pids+=("$pid"); fi
+  [ -n "$url" ]
+}
+
 instances=()
 servers=""
 for i in $(seq "$count"); do
-  "$services" --listen 127.0.0.1:0 --data-dir "$work/i$i" --config "$work/services.toml" \
-    --idle-timeout 65000 --max-per-address 1000 >"$work/i$i.log" 2>&1 &
-  pids+=($!)
-  url=""
-  for _ in $(seq 200); do
-    url=$(sed -n 's/.*listening on \(http:[^ ]*\)\/$/\1/p' "$work/i$i.log")
-    [ -n "$url" ] && break
-    kill -0 "${pids[-1]}" 2>/dev/null || break
-    sleep 0.05
-  done
-  [ -n "$url" ] || { echo "cluster: instance $i did not start:" >&2; cat "$work/i$i.log" >&2; exit 1; }
+  start_instance "$i" 127.0.0.1:0 0 || { echo "cluster: instance $i did not start:" >&2; cat "$work/i$i.log" >&2; exit 1; }
   instances+=("$url")
   servers+="    server s$i ${url#http://}\n"
 done
@@ -165,19 +175,24 @@ POPIT_PIDS='${pids[*]:0:$count}'"
 [ -z "$envfile" ] || echo "$settings" >"$envfile"
 echo "cluster: front http://127.0.0.1:$p/ over $count instance(s) (${instances[*]}), database ${database:-SQLite}"
 echo "cluster: logs in $work; Ctrl-C stops it all"
-# Runs until a signal comes. A part that ends (a test or a bench may end
-# one on purpose) is said once; the rest goes on.
-names=()
-for i in $(seq "$count"); do names+=("instance $i"); done
-names+=("the front")
-said=()
+# Runs until a signal comes. A part that ends (a bench may kill one on
+# purpose) is started again a second later, as the systemd units do.
 while true; do
-  for k in "${!pids[@]}"; do
-    if [ -z "${said[$k]:-}" ] && ! kill -0 "${pids[$k]}" 2>/dev/null; then
-      echo "cluster: ${names[$k]} (process ${pids[$k]}) ended" >&2
-      said[$k]=1
+  for i in $(seq "$count"); do
+    if ! kill -0 "${pids[$((i - 1))]}" 2>/dev/null; then
+      wait "${pids[$((i - 1))]}" 2>/dev/null || true
+      echo "cluster: instance $i ended; starting it again" >&2
+      sleep 1
+      start_instance "$i" "${instances[$((i - 1))]#http://}" "$(grep -c 'listening on' "$work/i$i.log" || true)" || echo "cluster: instance $i did not start again" >&2
     fi
   done
-  sleep 1 &
+  if ! kill -0 "${pids[$count]}" 2>/dev/null; then
+    wait "${pids[$count]}" 2>/dev/null || true
+    echo "cluster: the front ended; starting it again" >&2
+    sleep 1
+    haproxy -db -n 4000 -f "$work/haproxy.cfg" >>"$work/front.log" 2>&1 &
+    pids[$count]=$!
+  fi
+  sleep 0.2 &
   wait $! || true
 done
