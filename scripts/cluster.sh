@@ -167,8 +167,8 @@ settings="POPIT_FRONT=http://127.0.0.1:$p
 POPIT_PUBLIC=$public
 POPIT_PRIVATE=$private
 POPIT_DATABASE='$database'
-POPIT_PGHOST=$([ "$sqlite" = 0 ] && echo "$work/sock")
-POPIT_PGDATA=$([ "$sqlite" = 0 ] && echo "$work/pg")
+POPIT_PGHOST=$([ "$sqlite" = 1 ] || echo "$work/sock")
+POPIT_PGDATA=$([ "$sqlite" = 1 ] || echo "$work/pg")
 POPIT_PGUSER=$pguser
 POPIT_INSTANCES='${instances[*]}'
 POPIT_PIDS='${pids[*]:0:$count}'"
