@@ -103,8 +103,11 @@ fi
 } >"$work/services.toml"
 chmod 600 "$work/services.toml"
 
-# start_instance I ADDRESS STARTS: instance I on ADDRESS (port 0: a free one)
-# that has started STARTS times before; its
+# How often instance I has said it is listening.
+starts_of() { cat "$work/i$1.log" 2>/dev/null | grep -c 'listening on' || true; }
+
+# start_instance I ADDRESS STARTS: instance I on ADDRESS that has started
+# STARTS times before; its
 # URL in $url, its process last in pids (or at index I-1 for a restart).
 start_instance() {
   "$services" --listen "$2" --data-dir "$work/i$1" --config "$work/services.toml" \
@@ -112,7 +115,7 @@ start_instance() {
   local pid=$!
   url=""
   for _ in $(seq 200); do
-    if [ "$(grep -c 'listening on' "$work/i$1.log" || true)" -gt "$3" ]; then
+    if [ "$(starts_of "$1")" -gt "$3" ]; then
       url=$(sed -n 's/.*listening on \(http:[^ ]*\)\/$/\1/p' "$work/i$1.log" | tail -1)
       break
     fi
@@ -123,10 +126,25 @@ start_instance() {
   [ -n "$url" ]
 }
 
+# Ports below the range the kernel gives clients' own ports: a client that
+# keeps connecting to a port nothing listens on (its instance killed) can be
+# given that port as its own and connect to itself, and then the instance
+# could not listen there again.
+low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
+pick_port() { echo $((low - 12000 + RANDOM % 12000)); }
+
 instances=()
 servers=""
 for i in $(seq "$count"); do
-  start_instance "$i" 127.0.0.1:0 0 || { echo "cluster: instance $i did not start:" >&2; cat "$work/i$i.log" >&2; exit 1; }
+  started=0
+  for _ in $(seq 10); do
+    if start_instance "$i" "127.0.0.1:$(pick_port)" "$(starts_of "$i")"; then
+      started=1
+      break
+    fi
+    wait "${pids[$((i - 1))]}" 2>/dev/null || true
+  done
+  [ "$started" = 1 ] || { echo "cluster: instance $i did not start:" >&2; cat "$work/i$i.log" >&2; exit 1; }
   instances+=("$url")
   servers+="    server s$i ${url#http://}\n"
 done
@@ -141,7 +159,7 @@ $servers" "$here/deploy/haproxy.cfg" | sed '/^$/N;/^\n$/D' >"$work/haproxy.cfg"
 }
 started=0
 for _ in $(seq 20); do
-  p=${port:-$((20000 + RANDOM % 40000))}
+  p=${port:-$(pick_port)}
   front_config "$p"
   # The same limits as deployed, but for the connections: this shell's open-file limit may be low.
   haproxy -db -n 4000 -f "$work/haproxy.cfg" >"$work/front.log" 2>&1 &
@@ -183,7 +201,7 @@ while true; do
       wait "${pids[$((i - 1))]}" 2>/dev/null || true
       echo "cluster: instance $i ended; starting it again" >&2
       sleep 1
-      start_instance "$i" "${instances[$((i - 1))]#http://}" "$(grep -c 'listening on' "$work/i$i.log" || true)" || echo "cluster: instance $i did not start again" >&2
+      start_instance "$i" "${instances[$((i - 1))]#http://}" "$(starts_of "$i")" || echo "cluster: instance $i did not start again" >&2
     fi
   done
   if ! kill -0 "${pids[$count]}" 2>/dev/null; then

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,19 +31,29 @@ inline std::string haproxyProgram() {
   return backends::desktop::programExists("haproxy") ? "haproxy" : "";
 }
 
-// A free loopback port, as the kernel hands one out (free a moment ago).
+// A loopback port free a moment ago, below the range the kernel hands out
+// as clients' own ports: a client that connects again and again to a port
+// nothing listens on (its server killed) can be given that very port as its
+// own and connect to itself, and then the server cannot listen there again.
 inline int freeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  close(fd);
-  return port;
+  int low = 32768;
+  if (std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range"); range) range >> low;
+  static std::mt19937 pick(std::random_device{}());
+  int floor = std::max(1024, low - 12000), span = std::max(1, low - floor);
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    int port = floor + static_cast<int>(pick() % static_cast<unsigned>(span));
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    if (free) return port;
+  }
+  return 0;
 }
 
 inline bool loopbackAccepts(int port) {

@@ -328,16 +328,20 @@ class MixedLoad {
       threads_.emplace_back([this, i] {
         LeaderboardConnection c(port_, codes_);
         std::mt19937 r(static_cast<unsigned>(i));
-        while (!stop_) games_[i].handOver(c, 1 + static_cast<int64_t>(r() % 20), ledger_, tally_);
+        while (!stop_)
+          if (!games_[i].handOver(c, 1 + static_cast<int64_t>(r() % 20), ledger_, tally_))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));  // no list: try again soon
       });
     for (int i = 0; i < readerThreads; ++i)
       threads_.emplace_back([this] {
         LeaderboardConnection c(port_, codes_);
         while (!stop_) {
-          if (c.topTen())
+          if (c.topTen()) {
             ++tally_.readsOk;
-          else
+          } else {
             ++tally_.readsFailed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
         }
       });
   }
