@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include <sqlite3.h>
@@ -371,6 +374,78 @@ TEST(ServicesStart, BadFlagsExitWithTwoAndSayWhich) {
     std::string out = p.output();
     EXPECT_EQ(out.substr(0, out.find('\n')), c.expected);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// One country's players handing over at once, as the game does: read the
+// whole list, find the country's total, send it plus the pops with the
+// total read and a key of its own.
+TEST_P(ServicesTest, ConcurrentGamesOfOneCountryLoseAndDoubleNothing) {
+  proc->stop();
+  configure("batch_ms = 20\nrequests_per_second = 1000000\nrequests_burst = 1000000\n");
+  start();
+  constexpr int kGames = 50, kHandOvers = 100, kPops = 10;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> games;
+  for (int g = 0; g < kGames; ++g)
+    games.emplace_back([&, g] {
+      httplib::Client c("127.0.0.1", proc->port());
+      c.set_keep_alive(true);
+      for (int h = 0; h < kHandOvers; ++h) {
+        auto read = c.Get("/lb/readcode/pipe");
+        if (!read || read->status != 200) {
+          ++failures;
+          continue;
+        }
+        int total = 0;
+        size_t at = read->body.find("Norway|");
+        if (at != std::string::npos) total = std::stoi(read->body.substr(at + 7));
+        std::string key = "game" + std::to_string(g) + "-" + std::to_string(h);
+        auto sent = c.Get("/lb/write-code_0123/add/Norway/" + std::to_string(total + kPops),
+                          {{"Leaderboard-Base", std::to_string(total)}, {"Idempotency-Key", key}});
+        if (!sent || sent->status != 200 || sent->get_header_value("Idempotency-Key") != key) ++failures;
+      }
+    });
+  for (auto& t : games) t.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(list(), "Norway|" + std::to_string(kGames * kHandOvers * kPops) + "\n");
+}
+
+// While PostgreSQL is away adds are refused with 503 and nothing is
+// answered that was not stored; when it is back, the service reconnects.
+TEST(ServicesOutage, AddsAreRefusedWhileTheDatabaseIsAwayAndTakenAgainAfter) {
+  auto& pg = testing_support::PostgresServer::shared();
+  if (!pg.ready()) GTEST_SKIP() << pg.why();
+  TempDir dir;
+  std::string database = pg.newDatabase();
+  ASSERT_FALSE(database.empty()) << pg.why();
+  auto config = dir.write(
+      "services.toml", "[leaderboard]\npublic_code = \"r\"\nprivate_code = \"w\"\ndatabase = \"" + database + "\"\n");
+  ServicesProcess proc({"--data-dir", (dir.path() / "d").string(), "--config", config.string()});
+  ASSERT_FALSE(proc.url().empty()) << proc.output();
+  httplib::Client c("127.0.0.1", proc.port());
+  auto add = [&](int base, const std::string& key) {
+    auto r = c.Get("/lb/w/add/Norway/" + std::to_string(base + 5),
+                   {{"Leaderboard-Base", std::to_string(base)}, {"Idempotency-Key", key}});
+    return r ? r->status : 0;
+  };
+  EXPECT_EQ(add(0, "before"), 200);
+  ASSERT_TRUE(pg.stop());
+  auto refused = c.Get("/lb/w/add/Norway/10", {{"Leaderboard-Base", "5"}, {"Idempotency-Key", "during"}});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_EQ(refused->get_header_value("Retry-After"), "1");
+  EXPECT_EQ(c.Get("/lb/r/pipe")->body, "Norway|5\n");  // the list is still served
+  ASSERT_TRUE(pg.start()) << pg.why();
+  // The refused add is sent again, as the game does at its next hand-over.
+  EXPECT_EQ(add(5, "during"), 200);
+  EXPECT_EQ(add(5, "during"), 200);
+  EXPECT_EQ(c.Get("/lb/r/pipe")->body, "Norway|10\n");
+  proc.stop();
+  EXPECT_NE(proc.output().find("database answers again"), std::string::npos) << proc.output();
 }
 
 }  // namespace
