@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories(d);
     return d;
   }();
-  static services::LeaderboardStore store(dir / "leaderboard.sqlite");
+  static services::LeaderboardStore store(services::openSqliteLeaderboard(dir / "leaderboard.sqlite"),
+                                          services::StoreOptions{std::chrono::milliseconds(0)});
   static const services::HttpHandler routes = services::serviceRoutes(store, {"public-code", "private-code", "Norway"});
 
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   services::HttpResponse response;
   routes(request, response);
+  response.awaitLater();
   if (response.status < 100 || response.status > 599) __builtin_trap();
   return 0;
 }

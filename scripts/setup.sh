@@ -9,6 +9,7 @@ packages=(
   libepoxy-dev libglm-dev
   libsqlite3-dev libcurl4-openssl-dev ca-certificates
   nlohmann-json3-dev libstb-dev libcpp-httplib-dev libtomlplusplus-dev libmicrohttpd-dev
+  libpq-dev postgresql libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0
   zenity
