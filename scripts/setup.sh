@@ -17,7 +17,7 @@ packages=(
   wrk iso-codes iso-flags-png-320x240
   librsvg2-bin desktop-file-utils appstream
   emscripten dpkg-dev tcl fonttools chromium
-  haproxy postgresql util-linux
+  haproxy util-linux
 )
 
 missing=()
