@@ -11,6 +11,7 @@
 #include "support/Cluster.h"
 #include "support/LeaderboardGame.h"
 #include "support/PostgresServer.h"
+#include "support/RawClient.h"
 #include "support/TempDir.h"
 
 using namespace testing_support;
@@ -19,10 +20,10 @@ using namespace std::chrono_literals;
 namespace {
 
 class ClusterFixture {
- protected:
+ public:
   // False where the database or the front is missing (`skipped` says which)
   // or did not start (`trouble` says why).
-  bool startCluster(int instances) {
+  bool startCluster(int instances, const std::string& rates = kLoadRates) {
     auto& pg = PostgresServer::shared();
     if (!pg.ready()) {
       skipped = "cluster: skipped, " + pg.why();
@@ -39,7 +40,7 @@ class ClusterFixture {
     }
     databaseName = database.substr(std::string("postgresql:///").size());
     databaseName = databaseName.substr(0, databaseName.find('?'));
-    cluster = std::make_unique<Cluster>(dir.path() / "cluster", instances, database);
+    cluster = std::make_unique<Cluster>(dir.path() / "cluster", instances, database, ClusterCodes{}, rates);
     trouble = cluster->error();
     return cluster->ok();
   }
@@ -85,6 +86,39 @@ class ClusterFixture {
       FAIL() << trouble;                             \
     }                                                \
   } while (false)
+
+// One request from a loopback address of this machine's own (all of 127/8
+// is), on a connection of its own: the answer's status and body.
+std::pair<int, std::string> askFrom(int port, const std::string& from, const std::string& path,
+                                    const std::string& headers = "") {
+  RawClient c(port, from);
+  if (!c.connected()) return {0, ""};
+  c.send("GET " + path + " HTTP/1.1\r\nHost: popit\r\n" + headers + "Connection: close\r\n\r\n");
+  c.readToEnd(5000);
+  const std::string& r = c.received();
+  size_t end = r.find("\r\n\r\n");
+  if (r.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return {0, r};
+  return {std::atoi(r.c_str() + 9), r.substr(end + 4)};
+}
+
+// The front names each client to the instances, whatever the client says,
+// so the address echo and the per-address rate see players, not the front.
+TEST(ClusterFront, InstancesSeeEachClientsOwnAddress) {
+  ClusterFixture f;
+  if (!f.startCluster(1, "requests_per_second = 1\nrequests_burst = 3\n")) {
+    if (!f.skipped.empty()) GTEST_SKIP() << f.skipped;
+    FAIL() << f.trouble;
+  }
+  int port = f.cluster->frontPort();
+  EXPECT_EQ(askFrom(port, "127.0.0.2", "/ip"), std::make_pair(200, std::string("127.0.0.2")));
+  EXPECT_EQ(askFrom(port, "127.0.0.2", "/ip", "X-Forwarded-For: 203.0.113.7\r\n"),
+            std::make_pair(200, std::string("127.0.0.2")));
+  std::string top = "/lb/" + f.cluster->codes().publicCode + "/pipe/0/10";
+  int refused = 0;
+  for (int i = 0; i < 6; ++i) refused += askFrom(port, "127.0.0.3", top).first == 429;
+  EXPECT_GE(refused, 2) << "three tokens, about one more a second";
+  EXPECT_EQ(askFrom(port, "127.0.0.4", top).first, 200) << "another player is not held up";
+}
 
 // 50 games of one country at once, 100 hand-overs of 10 pops each: each reads
 // the same total as the others and sends its own, and none may be lost.

@@ -144,12 +144,17 @@ struct ClusterCodes {
   std::string privateCode = "cluster-write-0123456789";
 };
 
+// Every client of a load here is this machine, which the front names
+// 127.0.0.1 to the instances: the per-address rate must not cut it short.
+inline const char* kLoadRates = "requests_per_second = 1000000\nrequests_burst = 1000000\n";
+
 // N popit-services instances over one database, and the front before them.
 class Cluster {
  public:
   // `database` is the services' [leaderboard] database setting ("" for the
-  // SQLite file of each instance).
-  Cluster(std::filesystem::path dir, int instances, const std::string& database, ClusterCodes codes = {})
+  // SQLite file of each instance); `rates` their per-address rate settings.
+  Cluster(std::filesystem::path dir, int instances, const std::string& database, ClusterCodes codes = {},
+          const std::string& rates = kLoadRates)
       : dir_(std::move(dir)), codes_(std::move(codes)) {
     std::filesystem::create_directories(dir_);
     config_ = dir_ / "services.toml";
@@ -158,9 +163,7 @@ class Cluster {
       f << "[leaderboard]\npublic_code = \"" << codes_.publicCode << "\"\nprivate_code = \"" << codes_.privateCode
         << "\"\n";
       if (!database.empty()) f << "database = \"" << database << "\"\n";
-      // Every client here is this machine: the front names them all
-      // 127.0.0.1, and the per-address rate must not cut a load short.
-      f << "trusted_proxy = \"127.0.0.1\"\nrequests_per_second = 1000000\nrequests_burst = 1000000\n";
+      f << "trusted_proxy = \"127.0.0.1\"\n" << rates;
     }
     std::vector<int> ports;
     for (int i = 0; i < instances; ++i) {
