@@ -9,6 +9,7 @@ packages=(
   libepoxy-dev libglm-dev
   libsqlite3-dev libcurl4-openssl-dev ca-certificates
   nlohmann-json3-dev libstb-dev libcpp-httplib-dev libtomlplusplus-dev libmicrohttpd-dev
+  libpq-dev postgresql libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0
   zenity
@@ -16,6 +17,7 @@ packages=(
   wrk iso-codes iso-flags-png-320x240
   librsvg2-bin desktop-file-utils appstream
   emscripten dpkg-dev tcl fonttools chromium
+  haproxy util-linux
 )
 
 missing=()
