@@ -95,6 +95,7 @@ class LeaderboardStore {
   bool stopping_ = false;
   bool available_ = true;
   std::map<std::string, int32_t> scores_;
+  mutable std::mutex snapshotMutex_;  // the pointer below only
   std::shared_ptr<const Snapshot> snapshot_;
 
   // The store thread's own order of the rows, kept along with scores_.
