@@ -187,6 +187,9 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   tap("Canvas/Menu/MyToys");
   frames(2);
   check("gallery");
+  tap("Canvas/Menu/Gallery/Scroll/Content/GallerySquare/Bin");
+  check("gallery, deleting");
+  tap("Canvas/Menu/Gallery/Scroll/Content/GallerySquare/Ask/Keep");
   tap("Canvas/Menu/Gallery/Close");
 
   // The rate prompt comes with the third way home.
