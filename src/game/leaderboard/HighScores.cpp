@@ -70,6 +70,7 @@ void HighScores::inspect(engine::Inspector& out) const {
   out.fields.set("scoreList", rows);
   out.field("myDisplay", myDisplay);
   out.field("country_database_score", country_database_score);
+  out.field("country_rank", country_rank);
   out.field("score_to_add", score_to_add);
 }
 
@@ -194,8 +195,11 @@ std::optional<int32_t> HighScores::GetCurrentCountryScore(const std::string& raw
       logMalformed(i, line);
       return std::nullopt;
     }
+    // The list comes highest first: its row is its place.
+    country_rank = static_cast<int32_t>(i + 1);
     return score;
   }
+  country_rank = 0;
   return 0;
 }
 
