@@ -39,6 +39,14 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
   LocalServices localServices;
   engine::Engine engine;
   engine.log().setEcho(options.script.empty());
+  // Debug lines are for developers' builds; a shipped (Release) build prints
+  // what a player may need, and --quiet only warnings and errors.
+#ifdef POPIT_DEBUG_LOG
+  engine.log().setEchoFrom(engine::LogLevel::Debug);
+#else
+  engine.log().setEchoFrom(engine::LogLevel::Info);
+#endif
+  if (options.quiet) engine.log().setEchoFrom(engine::LogLevel::Warning);
 
   // A named file must be there; the default one may be absent (defaults then).
   std::filesystem::path configFile =

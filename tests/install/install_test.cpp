@@ -50,15 +50,15 @@ class Installed : public ::testing::Test {
 
 TEST_F(Installed, EveryFileIsInItsStandardPlace) {
   const std::string id = POPIT_APP_ID;
-  std::vector<std::string> files = {"bin/popit", "bin/popit-services", "share/applications/" + id + ".desktop",
-                                    "share/metainfo/" + id + ".metainfo.xml",
+  std::vector<std::string> files = {POPIT_INSTALL_BINDIR "/popit", POPIT_INSTALL_BINDIR "/popit-services",
+                                    "share/applications/" + id + ".desktop", "share/metainfo/" + id + ".metainfo.xml",
                                     "share/icons/hicolor/scalable/apps/" + id + ".svg"};
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
     files.push_back("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + id +
                     ".png");
   files.push_back(POPIT_INSTALL_LIBDIR "/popit/libpopit_window.so");
   for (auto& f : files) EXPECT_TRUE(fs::is_regular_file(root / f)) << f;
-  for (const char* program : {"bin/popit", "bin/popit-services"})
+  for (const char* program : {POPIT_INSTALL_BINDIR "/popit", POPIT_INSTALL_BINDIR "/popit-services"})
     EXPECT_NE(fs::status(root / program).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
 
   // Each PNG is as large as its folder says (its header's width and height).
@@ -89,15 +89,16 @@ TEST_F(Installed, TheInstalledGameOpensItsWindow) {
   testing_support::TempDir data;
   Ran r = run({"xvfb-run", "-a", "-s", "-screen 0 540x960x24", "env", "LIBGL_ALWAYS_SOFTWARE=1",
                // As the window suite: LeakSanitizer cannot follow the GL driver and D-Bus.
-               "ASAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", (root / "bin/popit").string(), "--frames", "5",
-               "--data-dir", data.path().string()});
+               "ASAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", (root / POPIT_INSTALL_BINDIR "/popit").string(),
+               "--frames", "5", "--data-dir", data.path().string()});
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(r.output.find("window back end"), std::string::npos) << r.output;
 }
 
 TEST_F(Installed, TheProgramsSayTheirVersion) {
-  EXPECT_EQ(run({(root / "bin/popit").string(), "--version"}).output, "popit " POPIT_VERSION "\n");
-  EXPECT_EQ(run({(root / "bin/popit-services").string(), "--version"}).output, "popit-services " POPIT_VERSION "\n");
+  EXPECT_EQ(run({(root / POPIT_INSTALL_BINDIR "/popit").string(), "--version"}).output, "popit " POPIT_VERSION "\n");
+  EXPECT_EQ(run({(root / POPIT_INSTALL_BINDIR "/popit-services").string(), "--version"}).output,
+            "popit-services " POPIT_VERSION "\n");
 }
 
 // A scripted play of the installed game to the top ten: the pops reach the
@@ -106,7 +107,7 @@ TEST_F(Installed, TheInstalledGamePlaysToTheTopTenWithItsOwnServices) {
   testing_support::TempDir home;
   auto config = home.write("popit.toml", "[local]\ncountry = \"Norway\"\n");
   Process game;
-  ASSERT_TRUE(game.start({(root / "bin/popit").string(), "--headless", "--script", "-", "--data-dir",
+  ASSERT_TRUE(game.start({(root / POPIT_INSTALL_BINDIR "/popit").string(), "--headless", "--script", "-", "--data-dir",
                           (home.path() / "data").string(), "--config", config.string()},
                          {.keepInputOpen = true, .captureOutput = true}));
   auto ask = [&](const std::string& command) {
@@ -210,8 +211,8 @@ TEST(Package, TheDebDependsOnTheLibrariesItLinks) {
   for (const char* package : {"fonts-dejavu-core", "iso-codes", "iso-flags-png-320x240"})
     EXPECT_TRUE(dependsOn(package)) << package << " in" << depends;
   std::string contents = run({"dpkg-deb", "--contents", deb.string()}).output;
-  for (std::string f :
-       {"./usr/bin/popit", "./usr/bin/popit-services", "./usr/share/applications/" POPIT_APP_ID ".desktop"})
+  for (std::string f : {"./usr/" POPIT_INSTALL_BINDIR "/popit", "./usr/" POPIT_INSTALL_BINDIR "/popit-services",
+                        "./usr/share/applications/" POPIT_APP_ID ".desktop"})
     EXPECT_NE(contents.find(f + "\n"), std::string::npos) << f;
 }
 

@@ -220,6 +220,12 @@ bool HighScores::OrganizeInfo(const std::string& rawData) {
 
 engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callback, bool ends_update) {
   auto& s = settings();
+  // No code, no request: the service would refuse it, and the pops wait.
+  if (s.public_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning, "Leaderboard: no read code ([leaderboard] public_code), nothing asked");
+    if (ends_update) FinishUpdate();
+    co_return;
+  }
   auto request = engine().web().get(s.web_url + s.public_code + "/pipe");
   co_await engine::WebWait(request);
   if (!request->succeeded()) {
@@ -238,6 +244,13 @@ engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callbac
 
 engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, RunHold run) {
   auto& s = settings();
+  if (s.private_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning,
+                     "Leaderboard: no write code ([leaderboard] private_code), nothing sent");
+    GiveBack(pending_pops);
+    if (run) FinishUpdate();
+    co_return;
+  }
   // The URL holds the write code: it is never logged.
   auto request = engine().web().get(s.web_url + s.private_code + "/add/" + engine::escapeURL(userame) + "/" +
                                     std::to_string(score));
@@ -262,6 +275,10 @@ void HighScores::GiveBack(int32_t pops) {
 
 engine::Routine HighScores::DatabaseDownload() {
   auto& s = settings();
+  if (s.public_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning, "Leaderboard: no read code ([leaderboard] public_code), nothing asked");
+    co_return;
+  }
   // Ten rows of a country's name and a number: a few hundred bytes; the
   // transfer ends once they have come, however long the list behind them.
   auto request = engine().web().get(s.web_url + s.public_code + "/pipe/0/" + std::to_string(kTopRows),
