@@ -229,6 +229,12 @@ bool HighScores::OrganizeInfo(const std::string& rawData) {
 
 engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callback, bool ends_update) {
   auto& s = settings();
+  // No code, no request: the service would refuse it, and the pops wait.
+  if (s.public_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning, "Leaderboard: no read code ([leaderboard] public_code), nothing asked");
+    if (ends_update) FinishUpdate();
+    co_return;
+  }
   auto request = engine().web().get(s.web_url + s.public_code + "/pipe");
   co_await engine::WebWait(request);
   if (!request->succeeded()) {
@@ -262,6 +268,13 @@ void HighScores::SendUnansweredAgain() {
 engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, RunHold run,
                                            KeyedAdd keyed) {
   auto& s = settings();
+  if (s.private_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning,
+                     "Leaderboard: no write code ([leaderboard] private_code), nothing sent");
+    GiveBack(pending_pops);
+    if (run) FinishUpdate();
+    co_return;
+  }
   engine::WebHeaders headers;
   if (!keyed.key.empty()) headers = {{"Leaderboard-Base", std::to_string(keyed.base)}, {"Idempotency-Key", keyed.key}};
   // The URL holds the write code: it is never logged.
@@ -299,6 +312,10 @@ void HighScores::GiveBack(int32_t pops) {
 
 engine::Routine HighScores::DatabaseDownload() {
   auto& s = settings();
+  if (s.public_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning, "Leaderboard: no read code ([leaderboard] public_code), nothing asked");
+    co_return;
+  }
   // Ten rows of a country's name and a number: a few hundred bytes; the
   // transfer ends once they have come, however long the list behind them.
   auto request = engine().web().get(s.web_url + s.public_code + "/pipe/0/" + std::to_string(kTopRows),
