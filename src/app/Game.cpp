@@ -81,8 +81,8 @@ int compose(GameRun& run, const Options& options, std::ostream& err, const Windo
   auto folder = engine::ensureDir(dataDir);
   std::error_code ec;
   if (folder || std::filesystem::is_directory(dataDir, ec)) {
-    hold = engine::FolderHold::take(dataDir);
-    bool taken = hold.state() == engine::FolderHold::State::TakenElsewhere;
+    run.hold = engine::FolderHold::take(dataDir);
+    bool taken = run.hold.state() == engine::FolderHold::State::TakenElsewhere;
     if (taken) err << "popit: the game is already running with the data folder " << dataDir.string() << "\n";
     engine.setPrefs(engine::openSqlitePrefs(engine::prefsFile(dataDir), taken));
   } else {
