@@ -93,7 +93,7 @@ std::string captionOf(const Object& button) {
   }
   // A picture's button: its own name, or its holder's when it is only "Button".
   const Object* named = (button.name == "Button" && button.parent()) ? button.parent() : &button;
-  if (named->name == "Cross") return "Delete this toy";
+  if (named->name == "Bin") return "Delete this toy";
   return words(named->name);
 }
 

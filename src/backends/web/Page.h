@@ -60,6 +60,8 @@ void onBack(std::function<bool()> takes);
 void showMirror(const std::string& lines);
 // The page's origin ("https://host:port"), where its services are.
 std::string pageOrigin();
+// The page's address without its query and fragment ("https://host/game/index.html").
+std::string pageAddress();
 // Runs a script from the page's hook: the lines in, the answer out.
 void onScript(std::function<std::string(const std::string&)> f);
 

@@ -21,6 +21,8 @@ namespace backends::web {
 class TabUrlOpener : public engine::UrlOpener {
  public:
   explicit TabUrlOpener(engine::Engine& engine) : engine_(engine) {}
+  // The page's own notices.html, beside index.html.
+  std::string noticesAddress() const override;
   void open(const std::string& url) override;
 
  private:
