@@ -67,7 +67,6 @@ void shareText(const std::string& title, const std::string& text, const std::str
 }
 bool canVibrate() { return popit_page_can_vibrate() != 0; }
 void vibrate(int ms) { popit_page_vibrate(ms); }
-std::string pageAddress() { return emscripten_run_script_string("location.origin + location.pathname"); }
 void keepScreenOn(bool on) { popit_page_keep_screen_on(on ? 1 : 0); }
 void showMirror(const std::string& lines) { popit_page_mirror(lines.c_str()); }
 void onBack(std::function<bool()> takes) { g_back = std::move(takes); }

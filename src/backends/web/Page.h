@@ -48,8 +48,6 @@ void onStorageBack(std::function<void()> f);
 // with navigator.vibrate), and one buzz of `ms` milliseconds.
 bool canVibrate();
 void vibrate(int ms);
-// The page's own address (no query, no fragment): what sharing hands on.
-std::string pageAddress();
 // Keeps the screen on while `on` (the screen wake lock), taken again when the
 // page comes back into view.
 void keepScreenOn(bool on);
