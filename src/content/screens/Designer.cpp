@@ -143,7 +143,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
 
   // 3: the pop sound: a card per sound, named, with a play mark, since
   // a tap plays it.
-  auto& soundPanel = stepPanel("Sounds", 470);
+  auto& soundPanel = stepPanel("Sounds", 500);
   const char* soundNames[] = {"Classic", "Deep", "Bright", "Bubbly", "Drop"};
   const size_t sounds = gameSounds().popVariants.size();
   for (size_t i = 0; i < sounds; ++i) {
