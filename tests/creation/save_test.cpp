@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "CreationFixture.h"
+#include "engine/runtime/Runtime.h"
 #include "support/TempDir.h"
 
 using namespace game;
@@ -187,7 +188,7 @@ namespace {
 // Runs a designer over the SQLite file at `file`; with dieAfter >= 0 it saves
 // a toy and the process dies after that many writes of the save.
 int runSave(const std::filesystem::path& file, int dieAfter) {
-  Engine engine;
+  Runtime engine;
   auto w = std::make_unique<WatchedStore>(openSqlitePrefs(file));
   auto* watched = w.get();
   engine.setPrefs(std::move(w));

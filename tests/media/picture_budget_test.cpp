@@ -21,6 +21,7 @@
 #include "engine/media/AudioDecode.h"
 #include "engine/media/ImageDecode.h"
 #include "engine/media/PictureLoader.h"
+#include "engine/runtime/Runtime.h"
 #include "support/HandMadePng.h"
 #include "support/PictureWait.h"
 
@@ -247,7 +248,7 @@ TEST(BadInput, EverySoundDecoderRefusesWithOneLine) {
 }
 
 TEST(BadInput, TheGameGoesOnAndShowsNothing) {
-  Engine engine;
+  Runtime engine;
   TempDir dir;
   std::vector<std::pair<std::string, std::shared_ptr<PictureRequest>>> loads;
   int n = 0;
@@ -275,7 +276,7 @@ TEST(BadInput, TheGameGoesOnAndShowsNothing) {
 // ---- the loader ----
 
 TEST(PictureLoader, LoadsCompleteInALaterFrameOnTheMainThread) {
-  Engine engine;
+  Runtime engine;
   TempDir dir;
   auto path = dir.file("a photo.jpg");
   writeFile(path, jpegBytes(640, 480));
@@ -299,7 +300,7 @@ TEST(PictureLoader, AReleasedRequestNeverCompletesAndAnEndingEngineStopsItsLoads
   auto path = dir.file("big.jpg");
   writeFile(path, jpegBytes(2000, 1500));
   {
-    Engine engine;
+    Runtime engine;
     auto r = engine.pictures().loadFile(path, 0);
     r->release();
     testing_support::framesUntilPicturesDone(engine);
@@ -351,7 +352,7 @@ TEST(OutOfMemory, APictureThatDoesNotFitIsRefusedAndTheGameGoesOn) {
     mallopt(M_ARENA_MAX, 1);
     int code = 0;
     {
-      Engine engine;
+      Runtime engine;
       auto& loader = engine.pictures();
       loader.loadFile(small, 0);  // the worker thread starts before the limit
       testing_support::framesUntilPicturesDone(engine);

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
 #include "prefs/PrefsTestUtil.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct DamageFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   TempDir dir;
   fs::path file = prefsFile(dir.path());
 
