@@ -1,6 +1,6 @@
 // The store's bad days as the player meets them in the real Game scene: a
-// pipe where the file should be, a file from a newer game, a disk that
-// refuses the save. Each is said on the screen in one line, nothing stored
+// pipe where the file should be, a file from a newer game (that refuses a
+// save and a delete), a disk that refuses the save. Each is said on the screen in one line, nothing stored
 // is lost, and the game goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -199,6 +199,18 @@ TEST_F(StoreTrouble, AStoreFromANewerGameShowsEveryToySaysSoOnceAndRefusesTheSav
     EXPECT_EQ(galleryEntries(), size_t(kToys));
     g.frames(6 * 60);
     EXPECT_EQ(toast(), "") << "said once";
+
+    // A delete the store refuses keeps the toy in the gallery, and says so.
+    g.tap("Canvas/Menu/MyToys");
+    g.frames(2);
+    const std::string content = "Canvas/Menu/Gallery/Scroll/Content";
+    g.tap(content + "/" + g.at(content).children().at(0)->name + "/Cross");
+    g.frames(2);
+    EXPECT_EQ(toast(), "This toy could not be deleted.");
+    EXPECT_EQ(g.at(content).children().size(), size_t(kToys));
+    EXPECT_NE(game::DataBase::GetPopModel(0), game::DataBase::DeletedModel);
+    g.tap("Canvas/Menu/Gallery/Close");
+    g.frames(6 * 60);
 
     toNameStep("Later");
     g.tap(kDesigner + "Name/Next");
