@@ -68,7 +68,7 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   ASSERT_NE(adv, nullptr);
   ASSERT_TRUE(g.at("Canvas/Gameplay/AdventureOverlay").activeInHierarchy());
   EXPECT_EQ(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Level"), "Level 1");
-  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "30:"));
+  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "29:"));
 
   AllPopChecker* first = adv->current_pop_parent.get();
   ASSERT_NE(first, nullptr);
@@ -79,14 +79,32 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   EXPECT_EQ(adv->TotalPops, bubbles);
   g.frames(int(1.2f / kFrame));  // the flip, and the second it blocks presses
   ASSERT_TRUE(first->isAtBackSide);
+  auto& audio = static_cast<RecordingAudio&>(g.engine.audio());
+  const size_t heardBefore = audio.played.size();
   pressEveryBubble(g, *first);
   ASSERT_FALSE(HasFatalFailure());
   g.frames(1);
 
+  // The level won is marked by a chime and a "Level 2" that grows for a
+  // moment, while the new clock already runs.
+  const std::string overlay = "Canvas/Gameplay/AdventureOverlay/";
+  int chimes = 0;
+  for (size_t i = heardBefore; i < audio.played.size(); ++i)
+    chimes += audio.played[i].clip == "Level Up" && audio.played[i].source == "Handlers/SoundHandler/Jingles";
+  EXPECT_EQ(chimes, 1);
+  ASSERT_TRUE(g.at(overlay + "LevelUp").activeInHierarchy());
+  EXPECT_EQ(textAt(g, overlay + "LevelUp"), "Level 2");
+  const float grownFrom = g.at(overlay + "LevelUp").get<Text>()->fontSize;
+  g.frames(int(0.3f / kFrame));
+  EXPECT_GT(g.at(overlay + "LevelUp").get<Text>()->fontSize, grownFrom);
+  EXPECT_LT(adv->runningTime, 29.0f - 0.25f);
+  g.frames(int(0.6f / kFrame));
+  EXPECT_FALSE(g.at(overlay + "LevelUp").activeSelf());
+
   // The next level: a new toy, never the one just won, and a full level
   // time one second shorter.
   EXPECT_EQ(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Level"), "Level 2");
-  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "29:"))
+  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "28:"))
       << textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer");
   EXPECT_FLOAT_EQ(adv->LevelTime, 29.0f);
   Object& area = g.at("Canvas/Gameplay/ModelsArea");
@@ -97,8 +115,17 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   EXPECT_TRUE(second->isPopAllowed);
   EXPECT_FALSE(g.at("Canvas/Gameplay/GameOverPanel").activeSelf());
 
-  // Level 2 runs out untouched.
-  g.frames(int(28.5f / kFrame));
+  // Level 2 runs out untouched; the clock turns red in its last five seconds.
+  const Vec4 calm = g.at(overlay + "Clock/Timer").get<Text>()->color;
+  g.frames(int(23.0f / kFrame));
+  EXPECT_GT(adv->runningTime, 5.0f);
+  EXPECT_EQ(g.at(overlay + "Clock/Timer").get<Text>()->color, calm);
+  g.frames(int(1.0f / kFrame));
+  EXPECT_LT(adv->runningTime, 5.0f);
+  const Vec4 hurry = g.at(overlay + "Clock/Timer").get<Text>()->color;
+  EXPECT_GT(hurry.x, 0.6f);
+  EXPECT_LT(hurry.y, 0.2f);
+  g.frames(int(4.5f / kFrame) - int(1.0f / kFrame));
   EXPECT_FALSE(g.at("Canvas/Gameplay/GameOverPanel").activeSelf());
   g.frames(int(1.0f / kFrame));
   ASSERT_TRUE(g.at("Canvas/Gameplay/GameOverPanel").activeInHierarchy());
