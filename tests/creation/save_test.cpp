@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <limits>
 
 #include "CreationFixture.h"
 #include "engine/runtime/Runtime.h"
@@ -126,6 +127,18 @@ TEST_F(SaveFixture, SavingOneToyTwiceStoresTwoToysWithTheSameContent) {
     EXPECT_EQ(DataBase::GetPopTexture(n), 5);
   }
   EXPECT_EQ(toy().PopName, "Mine");  // the toy itself is left as it was
+}
+
+// A counter at its largest value cannot give the toy a number of its own:
+// the save says it failed, and the counter does not wrap.
+TEST_F(SaveFixture, ACounterAtItsLargestValueFailsTheSave) {
+  fill();
+  engine.prefs().setInt("POP_COUNT_", std::numeric_limits<int32_t>::max());
+  EXPECT_FALSE(toy().SaveToDataBase());
+  EXPECT_EQ(DataBase::GetCurrentPopNumber(), std::numeric_limits<int32_t>::max());
+  bool said = false;
+  for (auto& l : engine.log().lines()) said = said || l.rfind("Saving the toy failed", 0) == 0;
+  EXPECT_TRUE(said);
 }
 
 TEST_F(SaveFixture, AToyWithoutSlotsSavesNoLists) {

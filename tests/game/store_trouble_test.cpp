@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
@@ -43,7 +44,7 @@ struct StoreTrouble : ::testing::Test {
     return *game;
   }
   void saveToys() {
-    Engine e;
+    Runtime e;
     e.setPrefs(openSqlitePrefs(file));
     PrefsTransaction group(e.prefs());
     for (int i = 0; i < kToys; ++i) {

@@ -11,6 +11,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
+#include "prefs/ChildProcess.h"
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;
@@ -224,7 +225,7 @@ TEST(StoreFailure, AFileHeldByAnotherGameIsOnlyRead) {
   TempDir dir;
   fs::path file = prefsFile(dir.path());
   {
-    Engine engine;
+    Runtime engine;
     auto s = openSqlitePrefs(file);
     s->setInt("kept", 7);
   }
@@ -237,7 +238,7 @@ TEST(StoreFailure, AFileHeldByAnotherGameIsOnlyRead) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     prefs_test::writeFile(file, c.bytes);
-    Engine engine;
+    Runtime engine;
     auto s = openSqlitePrefs(file, /*heldElsewhere=*/true);
     EXPECT_EQ(s->getInt("kept"), c.kept);
     EXPECT_FALSE(s->setInt("kept", 8));
@@ -246,4 +247,40 @@ TEST(StoreFailure, AFileHeldByAnotherGameIsOnlyRead) {
     EXPECT_TRUE(prefs_test::readFile(file) == c.bytes);
     EXPECT_TRUE(prefs_test::filesWith(dir.path(), "damaged").empty());
   }
+}
+
+// A write that fails in the middle of a group (here the one that would spill
+// the group to the disk) fails the rest of it: the writes after it, even once
+// the disk has room again, are not stored on their own, so no half of a toy
+// is ever saved.
+TEST(StoreFailure, AFailedWriteInAGroupKeepsTheWritesAfterItOut) {
+  TempDir dir;
+  fs::path file = prefsFile(dir.path());
+  int rc = inChild([&] {
+    Runtime engine;
+    auto s = openSqlitePrefs(file);
+    CHILD_CHECK(s->setInt("before", 1));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    rlimit none = lim;
+    none.rlim_cur = 0;
+    s->begin();
+    CHILD_CHECK(s->setInt("first half", 2));
+    CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &none) == 0);
+    // More than the page cache holds: it has to go to the disk, which is full.
+    CHILD_CHECK(!s->setString("picture", std::string(8 << 20, 'p')));
+    CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &lim) == 0);
+    CHILD_CHECK(!s->setInt("second half", 3));
+    CHILD_CHECK(!s->commit());
+    CHILD_CHECK(!s->hasKey("second half"));
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  Runtime engine;
+  auto s = openSqlitePrefs(file);
+  EXPECT_EQ(s->all().size(), 1u);
+  EXPECT_EQ(s->getInt("before"), 1);
+  EXPECT_FALSE(s->hasKey("second half"));
+  EXPECT_FALSE(s->hasKey("first half"));
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/store/Paths.h"
+#include "prefs/ChildProcess.h"
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;
