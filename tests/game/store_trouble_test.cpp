@@ -126,6 +126,9 @@ struct PipeWriter {
 }  // namespace
 
 TEST_F(StoreTrouble, APipeWhereTheStoreShouldBeIsMovedAsideAndTheGameStartsAfresh) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the browser's file system has no pipes";
+#endif
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
   {
     PipeWriter writer(file);
@@ -227,6 +230,9 @@ TEST_F(StoreTrouble, AStoreFromANewerGameShowsEveryToySaysSoOnceAndRefusesTheSav
 // on a full disk): the player is told, the toy stays as it was designed,
 // and Save works once there is room again, storing the toy once.
 TEST_F(StoreTrouble, ASaveTheDiskRefusesIsSaidKeepsTheToyAndCanBeTriedAgain) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the browser's file system knows no file size limit";
+#endif
   auto& g = start();
   g.toMenu();
   toNameStep("Dino");
