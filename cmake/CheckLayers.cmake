@@ -47,6 +47,8 @@ set(third_party
   "emscripten=backends/web/,engine/net/FetchWeb.cpp"
   "AL/=backends/web/"
   "microhttpd.h=server"
+  "libpq-fe.h=server"
+  "unicode/=server"
   "httplib.h=tests/"
   "nlohmann/=game/,app/,server")
 

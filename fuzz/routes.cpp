@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories(d);
     return d;
   }();
-  static services::LeaderboardStore store(dir / "leaderboard.sqlite");
+  static services::LeaderboardStore store(services::openSqliteLeaderboard(dir / "leaderboard.sqlite"),
+                                          services::StoreOptions{std::chrono::milliseconds(0)});
   // The web game's files beside the services, as popit-services --web serves them.
   static services::WebFiles web([] {
     auto root = dir / "web";
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   services::HttpResponse response;
   routes(request, response);
+  response.awaitLater();
   if (response.status < 100 || response.status > 599) __builtin_trap();
   return 0;
 }

@@ -52,6 +52,14 @@ struct GameRun {
 int compose(GameRun& run, const Options& options, std::ostream& err, const WindowBackEnd& window) {
   auto& engine = run.engine;
   engine.log().setEcho(options.script.empty());
+  // Debug lines are for developers' builds; a shipped (Release) build prints
+  // what a player may need, and --quiet only warnings and errors.
+#ifdef POPIT_DEBUG_LOG
+  engine.log().setEchoFrom(engine::LogLevel::Debug);
+#else
+  engine.log().setEchoFrom(engine::LogLevel::Info);
+#endif
+  if (options.quiet) engine.log().setEchoFrom(engine::LogLevel::Warning);
 
   // A named file must be there; the default one may be absent (defaults then).
   std::filesystem::path configFile =

@@ -307,7 +307,16 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   tap("Canvas/Menu/MyToys");
   frames(2);
   ASSERT_TRUE(shown(entryPath));
-  tap(entryPath + "/Cross");
+  // The bin asks first; keeping it changes nothing. Each tap clicks.
+  before = audio().played.size();
+  tap(entryPath + "/Bin");
+  ASSERT_TRUE(shown(entryPath + "/Ask"));
+  tap(entryPath + "/Ask/Keep");
+  EXPECT_FALSE(shown(entryPath + "/Ask"));
+  EXPECT_EQ(DataBase::GetPopModel(0), 1);
+  tap(entryPath + "/Bin");
+  tap(entryPath + "/Ask/Delete");
+  EXPECT_EQ(clicksSince(before), 4);
   frames(2);
   EXPECT_EQ(engine.find(entryPath), nullptr);
   EXPECT_EQ(DataBase::GetPopModel(0), 400);

@@ -283,6 +283,33 @@ TEST_F(Restarts, TheSoundSwitchAndASavedToyAreKept) {
   }
 }
 
+// The welcome card links to the licences where the platform has a page of
+// them (the browser's notices.html), and shows no link where it has none.
+TEST(PlayPaths, TheWelcomeCardLinksToTheNoticesWhereThereAreSome) {
+  struct NoticesOpener : testing_support::RecordingUrlOpener {
+    std::string address;
+    std::string noticesAddress() const override { return address; }
+  };
+  for (std::string address : {"https://game.example/play/notices.html", ""}) {
+    NoticesOpener* urls = nullptr;
+    RealGame g([&](Engine& e) {
+      auto opener = std::make_unique<NoticesOpener>();
+      opener->address = address;
+      urls = opener.get();
+      e.services().setUrls(std::move(opener));
+    });
+    g.frames(100);
+    g.tap("Canvas/LoadingArea/LoadingFinishButton");
+    ASSERT_TRUE(g.at("Canvas/WelcomePanel").activeSelf());
+    Object* link = g.engine.find("Canvas/WelcomePanel/Card/Notices");
+    ASSERT_EQ(link != nullptr, !address.empty()) << address;
+    if (!link) continue;
+    g.tap("Canvas/WelcomePanel/Card/Notices");
+    EXPECT_EQ(urls->opened, std::vector<std::string>{address});
+    EXPECT_TRUE(g.at("Canvas/WelcomePanel").activeSelf());  // the card stays for the player's return
+  }
+}
+
 // Every store and share control of the real scene goes out through the
 // device services.
 TEST(PlayPaths, RateMoreAppsAndShareReachTheDevice) {
