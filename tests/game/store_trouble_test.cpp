@@ -208,7 +208,9 @@ TEST_F(StoreTrouble, AStoreFromANewerGameShowsEveryToySaysSoOnceAndRefusesTheSav
     g.tap("Canvas/Menu/MyToys");
     g.frames(2);
     const std::string content = "Canvas/Menu/Gallery/Scroll/Content";
-    g.tap(content + "/" + g.at(content).children().at(0)->name + "/Cross");
+    const std::string entry = content + "/" + g.at(content).children().at(0)->name;
+    g.tap(entry + "/Bin");
+    g.tap(entry + "/Ask/Delete");
     g.frames(2);
     EXPECT_EQ(toast(), "This toy could not be deleted.");
     EXPECT_EQ(g.at(content).children().size(), size_t(kToys));
