@@ -213,6 +213,7 @@ TEST_F(StoreTrouble, AStoreFromANewerGameShowsEveryToySaysSoOnceAndRefusesTheSav
     g.tap(entry + "/Ask/Delete");
     g.frames(2);
     EXPECT_EQ(toast(), "This toy could not be deleted.");
+    EXPECT_FALSE(g.at(entry + "/Ask").activeSelf()) << "the toy shows again";
     EXPECT_EQ(g.at(content).children().size(), size_t(kToys));
     EXPECT_NE(game::DataBase::GetPopModel(0), game::DataBase::DeletedModel);
     g.tap("Canvas/Menu/Gallery/Close");
