@@ -1,5 +1,6 @@
 #include "LeaderboardStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <future>
 #include <random>
@@ -175,6 +176,11 @@ void LeaderboardStore::commitBatch(std::vector<Pending>& batch) {
         c.delta = 0;
       }
     }
+    // Rows are changed in the order of their names, the same in every
+    // instance: two batches that change the same rows then never wait on
+    // each other, which the database would end by refusing one of them.
+    std::sort(changes.begin(), changes.end(),
+              [](const ScoreChange& a, const ScoreChange& b) { return a.name < b.name; });
     std::vector<int32_t> scores = db_->apply(changes);
     db_->commit();
     {

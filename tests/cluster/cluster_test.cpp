@@ -144,6 +144,37 @@ TEST_P(OneCountryAtOnce, FiftyGamesOfOneCountryAddUpExactly) {
   EXPECT_EQ(storedTotals()["Norway"], 50000) << cluster->logs();
 }
 
+// Games of many countries through 4 instances at once: each instance's
+// batches change many of the same rows, and no two may wait on each other
+// (the database would break the tie by refusing one after a second).
+TEST(ClusterCountries, ManyCountriesThroughFourInstancesAreNeverRefused) {
+  ClusterFixture f;
+  if (!f.startCluster(4)) {
+    if (!f.skipped.empty()) GTEST_SKIP() << f.skipped;
+    FAIL() << f.trouble;
+  }
+  auto countries = countryNames(40);
+  Ledger ledger;
+  LoadTally tally;
+  std::vector<std::thread> games;
+  for (int g = 0; g < 80; ++g)
+    games.emplace_back([&, g] {
+      // Each a player of its own address: the front holds one address to 64 connections.
+      LeaderboardConnection c(f.cluster->frontPort(), f.cluster->codes(), 15s, "127.2.0." + std::to_string(1 + g));
+      // Each game hands over for a country of its own choosing each time, so
+      // every batch holds many countries in no particular order.
+      std::mt19937 r(static_cast<unsigned>(g));
+      for (int h = 0; h < 15; ++h) {
+        SimulatedGame game(countries[r() % countries.size()], static_cast<uint64_t>(g * 100 + h));
+        while (!game.handOver(c, 3, ledger, tally)) std::this_thread::sleep_for(10ms);
+      }
+    });
+  for (auto& t : games) t.join();
+  EXPECT_EQ(tally.refused, 0) << f.cluster->logs();
+  EXPECT_EQ(tally.unknown, 0);
+  EXPECT_EQ(ledger.unsettled(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Instances, OneCountryAtOnce, ::testing::Values(1, 4),
                          [](const auto& info) { return std::to_string(info.param) + "Instances"; });
 

@@ -189,8 +189,11 @@ class Cluster {
   // Starts it again on the same port, as systemd's restart would.
   bool restartInstance(size_t i) { return startInstance(i, ports_[i]); }
   const std::filesystem::path& configFile() const { return config_; }
-  // Everything each instance printed (for a failure's message).
-  std::string logs() const {
+  // Everything each instance printed (for a failure's message); it stops
+  // them first, so that all of it is there.
+  std::string logs() {
+    for (auto& i : instances_)
+      if (i) i->stop();
     std::string all;
     for (size_t i = 0; i < instances_.size(); ++i)
       if (instances_[i]) all += "instance " + std::to_string(i + 1) + ":\n" + instances_[i]->output();
