@@ -16,6 +16,7 @@ namespace services {
 struct Row {
   std::string name;
   int32_t score = 0;
+  bool operator==(const Row&) const = default;
 };
 
 // A failed statement. `connectionLost`: the database went away (try to

@@ -67,7 +67,7 @@ LeaderboardStore::Outcome LeaderboardStore::addAndWait(Add a) {
 }
 
 std::shared_ptr<const Snapshot> LeaderboardStore::snapshot() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(snapshotMutex_);
   return snapshot_;
 }
 
@@ -176,9 +176,8 @@ void LeaderboardStore::commitBatch(std::vector<Pending>& batch) {
         c.delta = 0;
       }
     }
-    // Rows are changed in the order of their names, the same in every
-    // instance: two batches that change the same rows then never wait on
-    // each other, which the database would end by refusing one of them.
+    // In name order, so that instances sharing a database always take the
+    // rows' locks in the same order and never wait on one another in a circle.
     std::sort(changes.begin(), changes.end(),
               [](const ScoreChange& a, const ScoreChange& b) { return a.name < b.name; });
     std::vector<int32_t> scores = db_->apply(changes);
@@ -242,15 +241,20 @@ void LeaderboardStore::reload() {
     }
     return;
   }
+  // Another instance's commits come this way; most reads find none.
+  if (auto now = snapshot(); now && now->rows == rows) return;
+  // Built aside: the lock is held only for the swap.
+  std::map<std::string, int32_t> scores;
+  std::set<std::pair<int64_t, std::string>> order;
+  for (auto& r : rows) {
+    scores.emplace_hint(scores.end(), r.name, r.score);
+    order.emplace_hint(order.end(), -int64_t{r.score}, r.name);
+  }
   {
     std::lock_guard lock(mutex_);
-    scores_.clear();
-    order_.clear();
-    for (auto& r : rows) {
-      scores_[r.name] = r.score;
-      order_.insert({-int64_t{r.score}, r.name});
-    }
+    scores_.swap(scores);
   }
+  order_.swap(order);
   publish();
 }
 
@@ -267,7 +271,9 @@ void LeaderboardStore::publish() {
     text += '\n';
   }
   next->text = std::make_shared<const std::string>(std::move(text));
-  std::lock_guard lock(mutex_);
+  std::shared_ptr<const Snapshot> old;
+  std::lock_guard lock(snapshotMutex_);
+  old = std::move(snapshot_);  // freed after the lock, unless a reader still holds it
   snapshot_ = std::move(next);
 }
 
