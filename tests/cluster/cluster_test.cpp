@@ -207,9 +207,10 @@ const Fault kFaults[] = {
      }},
     {"FrontKilled",
      [](const std::string&, Cluster& c) {
-       c.front().kill();
+       c.killFront();
        std::this_thread::sleep_for(300ms);
-       return c.front().start() ? std::string() : "the front did not come back: " + c.front().output();
+       std::string said = c.restartFront();
+       return said.empty() ? said : "the front did not come back: " + said;
      }},
     {"DatabaseSlow",
      [](const std::string& db, Cluster&) {
