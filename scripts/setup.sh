@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 test_packages=(
   git clang-format clang-tidy clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth mesa-utils zenity wrk
+  xvfb xauth mesa-utils zenity wrk dbus-daemon
   desktop-file-utils appstream dpkg-dev lintian devscripts
   emscripten tcl fonttools chromium
 )
