@@ -13,6 +13,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev ca-certificates
   nlohmann-json3-dev libstb-dev libtomlplusplus-dev libmicrohttpd-dev
   libsndfile1-dev libturbojpeg0-dev libdeflate-dev libglib2.0-dev
+  libpq-dev libicu-dev
   iso-codes iso-flags-png-320x240 librsvg2-bin
 )
 # The packages the caller adds (scripts/setup.sh: the tests' and checks').

@@ -3,7 +3,8 @@
 # scripts/setup-play.sh installs to build and play, and the tests' and
 # checks' own: the test and benchmark libraries, clang with its sanitizer
 # runtime, clang-format and clang-tidy, Xvfb for a real window, zenity (the
-# file dialog where no desktop portal runs), wrk, the desktop-file and
+# file dialog where no desktop portal runs), dbus-daemon (the portal test's
+# bus), wrk, PostgreSQL and HAProxy (the cluster tests), the desktop-file and
 # AppStream validators, dpkg-dev (cpack's .deb), lintian and devscripts
 # (hardening-check), and the browser build's emscripten, fonttools and
 # Chromium. Safe to run again: packages already present are skipped.
@@ -16,5 +17,6 @@ test_packages=(
   xvfb xauth mesa-utils zenity wrk dbus-daemon
   desktop-file-utils appstream dpkg-dev lintian devscripts
   emscripten tcl fonttools chromium
+  postgresql haproxy util-linux
 )
 exec bash scripts/setup-play.sh "${test_packages[@]}"

@@ -1,5 +1,6 @@
 #include "FlagBadge.h"
 
+#include "CountryNames.h"
 #include "engine/core/Log.h"
 
 #include <stb_image_write.h>
@@ -24,23 +25,6 @@ std::string asciiLower(std::string s) {
   return s;
 }
 
-// Names other geolocation services give that the ISO list spells otherwise.
-constexpr std::pair<const char*, const char*> kOtherNames[] = {
-    {"Russia", "ru"},
-    {"Turkey", "tr"},
-    {"Vatican City", "va"},
-    {"Palestine", "ps"},
-    {"Micronesia", "fm"},
-    {"Ivory Coast", "ci"},
-    {"Cape Verde", "cv"},
-    {"Brunei", "bn"},
-    {"Macau", "mo"},
-    {"Swaziland", "sz"},
-    {"Republic of the Congo", "cg"},
-    {"DR Congo", "cd"},
-    {"The Netherlands", "nl"},
-};
-
 // Lower-cased name -> file stem, built once from the system's ISO 3166 list.
 const std::map<std::string, std::string>& namesToFiles() {
   static const std::map<std::string, std::string> table = [] {
@@ -59,7 +43,7 @@ const std::map<std::string, std::string>& namesToFiles() {
         }
       }
     }
-    for (auto [name, code] : kOtherNames) t.emplace(asciiLower(name), code);
+    for (auto& [name, code] : otherCountryNames()) t.emplace(asciiLower(name), code);
     // The local geolocation's answer for a machine that names no country.
     t.emplace("earth", "_earth_pernefeldt");
     return t;

@@ -275,7 +275,9 @@ void WebFiles::handle(const HttpRequest& req, HttpResponse& res) {
   if (ec || rootEnd != root_.end()) return res.text(404, "Not found");
   if (fs::is_directory(real, ec)) {
     res.status = 301;
-    res.header("Location", req.path + "/");
+    // One leading slash: "//host/" would send the browser to another host.
+    size_t from = std::min(req.path.find_first_not_of('/'), req.path.size());
+    res.header("Location", "/" + req.path.substr(from) + "/");
     res.contentType.clear();
     return;
   }

@@ -34,7 +34,7 @@ const char* kUsage =
     "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID] [--web DIR]\n"
     "  --listen HOST:PORT        address to serve on (default 127.0.0.1:0, a free port)\n"
     "  --data-dir DIR            folder of the leaderboard's SQLite file (made if missing)\n"
-    "  --config FILE             settings: [leaderboard] public_code, private_code; [local] country\n"
+    "  --config FILE             settings: [leaderboard] public_code, private_code, database; [local] country\n"
     "                            (default $XDG_CONFIG_HOME/popit/popit.toml; with no codes set\n"
     "                            there, codes are made once and kept in DIR/services.toml)\n"
     "  --parent PID              end when process PID (the game that started it) ends\n"
@@ -156,12 +156,20 @@ int main(int argc, char** argv) {
                            "\nprivate_code = " + engine::tomlQuoted(settings.leaderboard.private_code) + "\n");
       webHandler = [files](const services::HttpRequest& req, services::HttpResponse& res) { files->handle(req, res); };
     }
-    services::LeaderboardStore store(std::filesystem::path(dataDir) / "leaderboard.sqlite");
+    auto& lb = settings.leaderboard;
+    if (lb.max_add < 1 || lb.requests_per_second < 1 || lb.requests_burst < 1 || lb.batch_ms < 0 || lb.batch_ms > 1000)
+      return fail(
+          configFile.string() +
+          ": [leaderboard] max_add, requests_per_second and requests_burst must be 1 or more, batch_ms 0 to 1000");
+    services::StoreOptions storeOptions;
+    storeOptions.batchTime = std::chrono::milliseconds(lb.batch_ms);
+    services::LeaderboardStore store(services::openLeaderboardDatabase(lb.database, dataDir), storeOptions);
     services::HttpServer server(
         limits,
-        services::serviceRoutes(
-            store, {settings.leaderboard.public_code, settings.leaderboard.private_code, settings.local.country},
-            webHandler));
+        services::serviceRoutes(store,
+                                {lb.public_code, lb.private_code, settings.local.country, lb.trusted_proxy, lb.max_add,
+                                 static_cast<double>(lb.requests_per_second), static_cast<double>(lb.requests_burst)},
+                                webHandler));
     int bound = server.start(host, port);
     std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     std::printf("popit-services listening on http://%s:%d/\n", shownHost.c_str(), bound);
@@ -169,6 +177,8 @@ int main(int argc, char** argv) {
     if (!keptCodes.empty()) engine::writeLog(engine::LogLevel::Info, "leaderboard codes kept in " + keptCodes);
     int sig = 0;
     sigwait(&stopSignals, &sig);
+    // The adds still queued are committed and answered before the connections close.
+    store.close();
     server.stop();
   } catch (const std::exception& e) {
     return fail(e.what());

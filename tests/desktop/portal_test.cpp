@@ -16,6 +16,7 @@
 #include "backends/desktop/Process.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -189,7 +190,7 @@ TEST(PortalPicker, ThePortalChoosesAndZenityOnlyStandsInWhereItCannot) {
       {"no portal", false, false, 0, "", std::string("/from/zenity.png"), true},
   };
   for (auto& c : cases) {
-    engine::Engine engine;
+    engine::Runtime engine;
     PrivateBus bus;
     ASSERT_FALSE(bus.address.empty()) << "dbus-daemon gave no address";
     std::unique_ptr<FakePortal> portal;

@@ -94,6 +94,12 @@ TEST_F(WebFilesTest, ServesEachFileWithItsTypeAndIsolation) {
   EXPECT_EQ(get("/game.js")->body, script);
   EXPECT_EQ(get("/sub")->status, 301);
   EXPECT_EQ(get("/sub")->get_header_value("Location"), "/sub/");
+  // Never a way to another host: "//sub/" would name one.
+  for (const char* path : {"//sub", "///sub", "//./sub"}) {
+    auto r = get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->get_header_value("Location").rfind("//", 0), std::string::npos) << path;
+  }
   // The services still answer beside the files.
   EXPECT_EQ(get("/ip")->body, "127.0.0.1");
   EXPECT_EQ(get("/missing.js")->status, 404);

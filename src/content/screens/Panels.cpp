@@ -1,5 +1,6 @@
 #include "content/screens/Panels.h"
 
+#include "content/components/TopTenLook.h"
 #include "content/screens/LeaderboardPanel.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
@@ -33,7 +34,12 @@ Object& buildLeaderboardScreen(Object& canvas, DisplayHighscores& view) {
   image(board, kDim, 0, true);
   auto& boardCard = buildLeaderboardPanel(board, view);
   boardCard.get<RectTransform>()->anchoredPosition = {0, 90};
-  auto& closeBtn = button(board, "Close", "Close", {0.5f, 0}, {0, 150}, {420, 140}, kLavender, 56);
+  // Close sits in the card's foot, not over the dimmed menu's buttons.
+  auto& closeBtn = button(board, "Close", "Close", {0.5f, 0.5f}, {0, 0}, {420, 140}, kLavender, 56);
+  auto& look = *boardCard.get<TopTenLook>();
+  look.close = refOf(closeBtn.get<RectTransform>());
+  look.foot = 200;
+  look.centreY = 90;
   onPress(closeBtn, "UIHandler.DeactivateThisPanel", kInstance, board.ref());
   return board;
 }
