@@ -19,6 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/media/FontMetrics.h"
 #include "engine/scene/DrawList.h"
+#include "engine/scene/Pointer.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/scene/UI.h"
 #include "game/leaderboard/DisplayHighscores.h"

@@ -6,6 +6,8 @@
 #include "content/widgets/Layout.h"
 #include "content/widgets/Modal.h"
 #include "content/widgets/Palette.h"
+#include "engine/core/Engine.h"
+#include "engine/device/Services.h"
 #include "engine/scene/UI.h"
 #include "game/shell/UIHandler.h"
 
@@ -51,6 +53,11 @@ Object& buildWelcomePanel(Object& canvas, UIHandler& ui) {
   label(body, "Drag over the bubbles to pop them.\nPop a whole side and it flips!", 42, kInkSoft);
   auto& letsPop = button(*welcome.card, "Close", "Let's pop", {0.5f, 0}, {0, 130}, {460, 150}, kPink, 60);
   onPress(letsPop, "UIHandler.DeactivateThisPanel", kInstance, welcome.panel->ref());
+  // Where the platform shows the game's licences (the browser's notices page), a small link to them.
+  if (!engine::Engine::current().services().urls().noticesAddress().empty()) {
+    auto& notices = button(*welcome.card, "Notices", "Licences", {0.5f, 0}, {0, 30}, {320, 50}, kLavender, 30);
+    onPress(notices, "UIHandler.OpenNotices");
+  }
   return *welcome.panel;
 }
 
