@@ -29,6 +29,7 @@ class Canvas;
 class Camera;
 struct DrawPlan;
 struct UiPlan;
+struct ColliderPlan;
 
 // The active components of every scene in scene order, and those of them the
 // frame loop visits by kind. Built once and kept until the hierarchy changes
@@ -40,6 +41,9 @@ struct FrameCache {
   std::vector<Component*> pendingStart;     // not started yet
   uint64_t startsCheckedAt = ~uint64_t(0);  // enableVersion() at the last pass over pendingStart
   std::vector<BoxCollider*> colliders;
+  // The colliders' boxes as flat arrays in their parents' spaces, made the
+  // first time a ray is cast (BoxCollider.cpp).
+  std::shared_ptr<ColliderPlan> colliderPlan;
   std::vector<Animator*> animators;
   std::vector<Canvas*> canvases;
   std::vector<Camera*> cameras;
