@@ -14,6 +14,7 @@
 #include "content/art/Toys.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
 #include "support/TempDir.h"
 
@@ -22,7 +23,7 @@ using namespace engine;
 namespace {
 
 struct ScriptFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   HeadlessDriver driver;
   std::ostringstream out;
   app::ScriptRunner runner{engine, driver, out};

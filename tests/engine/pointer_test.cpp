@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Pointer.h"
 #include "engine/scene/UI.h"
 
 using namespace engine;
@@ -29,7 +31,7 @@ struct ClickCounter : Component {
 RegisterOperation<ClickCounter> clickOp("Click", &ClickCounter::Click);
 
 struct PointerFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   Object* near = nullptr;
   Object* far = nullptr;
   Object* canvas = nullptr;
@@ -126,7 +128,7 @@ TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
-    Engine engine;
+    Runtime engine;
     std::vector<Object*> boxes;
     engine.registerScene("T", [&](Scene& s) {
       auto& cam = s.addRoot("Camera");
@@ -152,7 +154,8 @@ TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
           Ray ray = cam->screenPointToRay({screen.x * (0.25f + x / 48.0f), screen.y * (0.3f + y / 100.0f)}, screen);
           BoxCollider* want = nullptr;
           float bestT = std::numeric_limits<float>::max();
-          for (auto* c : engine.frameCache()->colliders) {
+          for (auto* listed : engine.frameCache()->colliders) {
+            auto* c = static_cast<BoxCollider*>(listed);
             float t = c->enabled() ? c->raycast(ray) : -1.0f;
             if (t >= 0.0f && t < bestT) {
               bestT = t;

@@ -18,6 +18,7 @@
 #include "content/art/Toys.h"
 #include "engine/core/Engine.h"
 #include "engine/media/FontMetrics.h"
+#include "engine/scene/Pointer.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/scene/UI.h"
 #include "game/leaderboard/DisplayHighscores.h"

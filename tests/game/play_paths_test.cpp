@@ -38,9 +38,14 @@ constexpr float kFrame = RealGame::kFrame;
 
 // A held finger over every bubble of the side facing the player, one frame
 // on each, then lifted. Where each bubble is comes from its collider as the
-// camera sees it now, so this works on either side.
-void pressEveryBubble(RealGame& g, AllPopChecker& toy) {
-  for (auto& pop : toy.AllPops) {
+// camera sees it now, so this works on either side. The toy is held by a
+// ref: one destroyed under the presses fails the test instead of crashing it.
+void pressEveryBubble(RealGame& g, const Ref<AllPopChecker>& toy) {
+  ASSERT_TRUE(toy) << "the toy is gone";
+  const auto pops = toy->AllPops;
+  for (auto& pop : pops) {
+    ASSERT_TRUE(toy) << "the toy was destroyed while its bubbles were pressed";
+    ASSERT_TRUE(pop) << "a bubble was destroyed while the toy's bubbles were pressed";
     auto* col = pop->object().get<BoxCollider>();
     ASSERT_NE(col, nullptr);
     g.engine.pointer().moveTo(col->screenRect(*Camera::main(), g.engine.screenSize()).center());
@@ -70,16 +75,17 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   EXPECT_EQ(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Level"), "Level 1");
   EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "30:"));
 
-  AllPopChecker* first = adv->current_pop_parent.get();
-  ASSERT_NE(first, nullptr);
+  Ref<AllPopChecker> first = adv->current_pop_parent;
+  ASSERT_TRUE(first);
   const std::string firstName = first->object().name;
   const int bubbles = int(first->AllPops.size());
-  pressEveryBubble(g, *first);
+  pressEveryBubble(g, first);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(adv->TotalPops, bubbles);
   g.frames(int(1.2f / kFrame));  // the flip, and the second it blocks presses
+  ASSERT_TRUE(first) << "the toy went before its back side was played";
   ASSERT_TRUE(first->isAtBackSide);
-  pressEveryBubble(g, *first);
+  pressEveryBubble(g, first);
   ASSERT_FALSE(HasFatalFailure());
   g.frames(1);
 
@@ -91,8 +97,8 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   EXPECT_FLOAT_EQ(adv->LevelTime, 29.0f);
   Object& area = g.at("Canvas/Gameplay/ModelsArea");
   ASSERT_EQ(area.children().size(), 1u);
-  AllPopChecker* second = adv->current_pop_parent.get();
-  ASSERT_NE(second, nullptr);
+  Ref<AllPopChecker> second = adv->current_pop_parent;
+  ASSERT_TRUE(second);
   EXPECT_NE(second->object().name, firstName);
   EXPECT_TRUE(second->isPopAllowed);
   EXPECT_FALSE(g.at("Canvas/Gameplay/GameOverPanel").activeSelf());
@@ -115,7 +121,7 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   EXPECT_EQ(average[average.size() - 3], '.');
 
   // The toy stays on screen and takes no more presses.
-  pressEveryBubble(g, *second);
+  pressEveryBubble(g, second);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(adv->TotalPops, 2 * bubbles);
   EXPECT_EQ(textAt(g, card + "Bubbles/Value"), std::to_string(2 * bubbles));

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/media/AudioFile.h"
+#include "engine/runtime/Runtime.h"
 
 using namespace engine;
 using namespace media_test;
@@ -230,7 +231,7 @@ struct Holder : Component {
 };
 
 struct EngineLoadTest : AudioFileTest {
-  Engine engine;
+  Runtime engine;
   Holder* holder = nullptr;
   EngineLoadTest() {
     engine.registerScene("T", [&](Scene& s) { holder = &s.addRoot("H").add<Holder>(); });

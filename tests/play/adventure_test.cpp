@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/runtime/Runtime.h"
 #include "play/PlayFixture.h"
 
 using namespace game;
@@ -58,7 +59,7 @@ TEST_F(Adventure, StartShowsARandomToyTheOverlayAndLevelOne) {
 
 TEST(AdventureLaunch, FirstGameAfterLaunchNeverBeginsWithTheFirstToy) {
   for (unsigned seed = 0; seed < 40; ++seed) {
-    Engine engine;
+    Runtime engine;
     playtest::PlayScene scene;
     engine.registerScene("Game", [&](Scene& s) { scene = playtest::buildPlayScene(s); });
     engine.openScene("Game");
@@ -101,7 +102,7 @@ TEST_F(Adventure, NoToyTwiceInARowOverManyLevelsAndAcrossGames) {
 // the five hardest from then on; the draw is still random among them and
 // never repeats a toy.
 TEST(AdventureDifficulty, LaterLevelsDrawHarderToys) {
-  Engine engine;
+  Runtime engine;
   playtest::PlayOptions options;
   options.toys.clear();
   // Twelve toys, listed out of order of difficulty (their bubble counts).

@@ -106,6 +106,8 @@ TEST_F(ServicesTest, WrongCodesAndBadInputChangeNothing) {
       {"/lb/write-code_0123/add/A%ffB/1", 400},            // not UTF-8
       {"/lb/write-code_0123/add/A%c3/1", 400},             // cut short
       {"/lb/write-code_0123/add/%c0%af/1", 400},           // overlong "/"
+      {"/lb/write-code_0123/add/A%e0%9f%bfB/1", 400},      // overlong U+07FF in three bytes
+      {"/lb/write-code_0123/add/A%f0%8f%bf%bfB/1", 400},   // overlong U+FFFF in four bytes
       {"/lb/write-code_0123/add/%ed%a0%80/1", 400},        // a surrogate
       {"/lb/write-code_0123/add/%f4%90%80%80/1", 400},     // past U+10FFFF
   };

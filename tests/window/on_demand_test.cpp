@@ -12,6 +12,7 @@
 #include "backends/sdl/WindowDriver.h"
 #include "content/GameScene.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/BoxCollider.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/UI.h"
@@ -33,7 +34,7 @@ struct Tally {
 
 class OnDemandWindow : public ::testing::Test {
  protected:
-  Engine engine;
+  Runtime engine;
   std::unique_ptr<sdl::WindowDriver> driver;
 
   void SetUp() override {

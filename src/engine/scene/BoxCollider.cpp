@@ -156,6 +156,11 @@ bool unchanged(const ColliderPlan::Made& m, const BoxCollider& c) {
          std::memcmp(m.box, &c.center, sizeof(m.box)) == 0;
 }
 
+// The frame lists keep colliders by their role; each is a BoxCollider.
+const BoxCollider& colliderAt(const FrameCache& fc, size_t i) {
+  return *static_cast<const BoxCollider*>(fc.colliders[i]);
+}
+
 ColliderPlan& planOf(FrameCache& fc) {
   if (!fc.colliderPlan) {
     auto plan = std::make_shared<ColliderPlan>();
@@ -164,18 +169,18 @@ ColliderPlan& planOf(FrameCache& fc) {
     for (auto* v : {&plan->loX, &plan->loY, &plan->loZ, &plan->hiX, &plan->hiY, &plan->hiZ}) v->resize(n);
     plan->kind.assign(n, 1);
     for (size_t i = 0; i < n; ++i) {
-      const Object* parent = fc.colliders[i]->object().parent();
+      const Object* parent = colliderAt(fc, i).object().parent();
       if (plan->runs.empty() || plan->runs.back().parent != parent)
         plan->runs.push_back({parent, uint32_t(i), uint32_t(i)});
       plan->runs.back().end = uint32_t(i + 1);
-      remake(*plan, i, *fc.colliders[i]);
+      remake(*plan, i, colliderAt(fc, i));
     }
     fc.colliderPlan = std::move(plan);
     return *fc.colliderPlan;
   }
   ColliderPlan& plan = *fc.colliderPlan;
   for (size_t i = 0; i < fc.colliders.size(); ++i)
-    if (!unchanged(plan.made[i], *fc.colliders[i])) remake(plan, i, *fc.colliders[i]);
+    if (!unchanged(plan.made[i], colliderAt(fc, i))) remake(plan, i, colliderAt(fc, i));
   return plan;
 }
 
@@ -224,11 +229,11 @@ BoxCollider* raycastColliders(Engine& engine, const Ray& ray) {
     if (!plain || plan.turned > 0) {
       for (uint32_t i = run.first; i < run.end; ++i) {
         if (plan.kind[i] == 1 || (plain && plan.kind[i] == 0)) continue;
-        offer(fc->colliders[i]->raycastFromParent(o, d, invD), i);
+        offer(colliderAt(*fc, i).raycastFromParent(o, d, invD), i);
       }
     }
   }
-  return best == SIZE_MAX ? nullptr : fc->colliders[best];
+  return best == SIZE_MAX ? nullptr : static_cast<BoxCollider*>(fc->colliders[best]);
 }
 
 }  // namespace engine
