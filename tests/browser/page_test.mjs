@@ -148,6 +148,15 @@ await t.session(b, site, async () => {
   check(true, 'the game starts offline after the first visit');
   await b.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
 
+  // A phone with a notch and a home indicator: the game keeps inside them.
+  await b.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 47, bottom: 34, left: 0, right: 0}});
+  await frames(10);
+  const box = await b.eval("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.top, r.bottom, r.height]; })()");
+  check(box[0] === 47 && box[1] === H - 34, `the canvas keeps out of the notch and the home band (${box.join(', ')})`);
+  const drawn = await b.eval("document.getElementById('canvas').height");
+  check(Math.abs(drawn - (H - 81) * DPR) <= 1, `the game draws for the space it has (${drawn} px high)`);
+  await b.send('Emulation.setSafeAreaInsetsOverride', {insets: {}});
+
   if (measure) {
     // A phone's link: 9 Mbit/s down, 60 ms each way, nothing cached.
     await b.send('Network.setCacheDisabled', {cacheDisabled: true});
