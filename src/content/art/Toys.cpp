@@ -230,8 +230,9 @@ std::shared_ptr<Template> playableTemplate(const ToyShape& shape) {
 
 std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
   return std::make_shared<Template>("Creating" + cardName(shape), [shape, model](Object& root) {
-    root.transform.localPosition = {0, 260, 0};
-    root.transform.localScale = Vec3(0.85f);
+    // Above the tallest step panel (the palette's) on a 9:16 screen.
+    root.transform.localPosition = {0, 300, 0};
+    root.transform.localScale = Vec3(0.78f);
     root.transform.setLocalEulerAngles({0, 180, 0});
     auto& all = root.add<AllCreatingPops>();
     all.model_number = model;
