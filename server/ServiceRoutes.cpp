@@ -135,7 +135,8 @@ class Routes {
       return text(res, 405, "Method not allowed");
     }
     if (seg.size() >= 3 && seg[0] == "lb") return leaderboard(req, seg, res);
-    if (seg.size() == 1 && seg[0] == "ip") return text(res, 200, req.remoteAddress);
+    // Behind the front, the address of the player it names.
+    if (seg.size() == 1 && seg[0] == "ip") return text(res, 200, clientOf(req));
     if ((seg.size() == 3 || (seg.size() == 4 && seg[3].empty())) && seg[0] == "geo" && seg[2] == "json")
       return geo(seg[1], res);
     if (seg.size() == 3 && seg[0] == "flags" && seg[1] == "png") return flag(seg[2], res);
