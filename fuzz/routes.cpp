@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return root;
   }());
   static const services::HttpHandler routes = services::serviceRoutes(
-      store, {"public-code", "private-code", "Norway"},
+      // No rate limit: every input reaches the routes.
+      store, {"public-code", "private-code", "Norway", "", 100000, 1e12, 1e12},
       [](const services::HttpRequest& req, services::HttpResponse& res) { web.handle(req, res); });
 
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
