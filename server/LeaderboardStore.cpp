@@ -1,5 +1,6 @@
 #include "LeaderboardStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <future>
 #include <random>
@@ -175,6 +176,10 @@ void LeaderboardStore::commitBatch(std::vector<Pending>& batch) {
         c.delta = 0;
       }
     }
+    // In name order, so that instances sharing a database always take the
+    // rows' locks in the same order and never wait on one another in a circle.
+    std::sort(changes.begin(), changes.end(),
+              [](const ScoreChange& a, const ScoreChange& b) { return a.name < b.name; });
     std::vector<int32_t> scores = db_->apply(changes);
     db_->commit();
     {

@@ -22,8 +22,11 @@
 namespace services {
 
 struct StoreOptions {
-  std::chrono::milliseconds batchTime{50};  // the longest an add waits for its batch to close
-  size_t batchAdds = 2000;                  // a batch closes sooner with this many
+  // How long a batch stays open for more adds after its first. With 0 a
+  // batch is what came while the last one committed: batches grow with the
+  // load, and a lone add waits for nothing but its own commit.
+  std::chrono::milliseconds batchTime{0};
+  size_t batchAdds = 2000;  // a batch closes sooner with this many
   int64_t keyLifetimeSeconds = 2 * 24 * 3600;
   // How often a shared database's rows are read again (other instances write there too).
   std::chrono::milliseconds reloadTime{1000};
