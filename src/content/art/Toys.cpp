@@ -315,8 +315,8 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     auto& bin = root.addChild("Bin");
     auto& crt = bin.add<RectTransform>();
     crt.anchorMin = crt.anchorMax = {1, 1};
-    crt.anchoredPosition = {-46, -46};
-    crt.sizeDelta = {112, 112};
+    crt.anchoredPosition = {-52, -52};
+    crt.sizeDelta = {124, 124};
     bin.add<Button>();
     auto& disc = bin.addChild("Disc");
     auto& drt = disc.add<RectTransform>();
@@ -334,10 +334,11 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     auto& ask = root.addChild("Ask");
     ask.add<RectTransform>().fill();
     image(ask, {1.0f, 0.97f, 0.99f, 1.0f}, 50, true);
-    textAt(ask, "Question", "Delete this toy?", {0.5f, 1}, {0, -80}, {260, 110}, 38, kInk, true);
-    auto& del = button(ask, "Delete", "Delete", {0.5f, 0}, {0, 165}, {230, 96}, kPink, 40);
+    // Buttons a finger's width tall on a phone (44 CSS px of 360 is 122 of the canvas's 1080).
+    textAt(ask, "Question", "Delete this toy?", {0.5f, 1}, {0, -65}, {260, 90}, 36, kInk, true);
+    auto& del = button(ask, "Delete", "Delete", {0.5f, 0}, {0, 200}, {260, 122}, kPink, 42);
     entry.CrossButton = refOf(del.get<Button>());
-    auto& keep = button(ask, "Keep", "Keep", {0.5f, 0}, {0, 55}, {230, 96}, kMint, 40);
+    auto& keep = button(ask, "Keep", "Keep", {0.5f, 0}, {0, 70}, {260, 122}, kMint, 42);
     onPress(keep, "Object.setActive", ask.ref(), false);
     // Answered either way: a delete the store refuses leaves the toy showing.
     onPress(del, "Object.setActive", ask.ref(), false);
