@@ -59,6 +59,22 @@ bool splitHostPort(const std::string& s, std::string& host, int& port) {
 
 }  // namespace
 
+// What the services read of the game's configuration file: the leaderboard's
+// two codes and the country the local geolocation answers.
+struct ServiceConfig : engine::Settings {
+  struct {
+    std::string public_code, private_code;
+  } leaderboard;
+  struct {
+    std::string country;
+  } local;
+  void fields(engine::SettingsFields& f) override {
+    f.text("leaderboard", "public_code", leaderboard.public_code);
+    f.text("leaderboard", "private_code", leaderboard.private_code);
+    f.text("local", "country", local.country);
+  }
+};
+
 int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:0", dataDir, config, web;
   int parent = -1;
@@ -103,7 +119,7 @@ int main(int argc, char** argv) {
     if (getppid() != parent) return 1;
   }
 
-  engine::Settings settings;
+  ServiceConfig settings;
   std::filesystem::path configFile = config.empty() ? engine::defaultConfigPath() : std::filesystem::path(config);
   if (!config.empty() && !std::filesystem::exists(configFile))
     return fail("cannot read the configuration \"" + config + "\"");

@@ -1,4 +1,5 @@
 #include "app/LocalServices.h"
+#include "game/shell/GameSettings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,9 +45,9 @@ std::string tomlQuoted(const std::string& s) {
 
 // The services' own settings file, readable by this user only since it holds
 // the write code. Codes made once are kept, so a restart changes nothing.
-engine::Result<void> writeServicesConfig(const std::filesystem::path& file, const engine::Settings& game,
-                                         engine::Settings& out) {
-  engine::Settings existing;
+engine::Result<void> writeServicesConfig(const std::filesystem::path& file, const game::GameSettings& game,
+                                         game::GameSettings& out) {
+  game::GameSettings existing;
   if (engine::loadSettings(file, existing) && !existing.leaderboard.public_code.empty() &&
       !existing.leaderboard.private_code.empty()) {
     out.leaderboard = existing.leaderboard;
@@ -91,17 +92,17 @@ std::filesystem::path servicesProgram() {
 
 }  // namespace
 
-bool LocalServices::needed(const engine::Settings& s) {
+bool LocalServices::needed(const game::GameSettings& s) {
   return s.leaderboard.web_url.empty() || s.country.ip_echo_url.empty() || s.country.geo_lookup_url.empty() ||
          s.country.flag_base_url.empty();
 }
 
-engine::Result<void> LocalServices::start(engine::Settings& settings, const std::filesystem::path& dataDir) {
+engine::Result<void> LocalServices::start(game::GameSettings& settings, const std::filesystem::path& dataDir) {
   if (auto launched = launch(settings, dataDir); !launched) return launched;
   return ready(settings);
 }
 
-engine::Result<void> LocalServices::launch(const engine::Settings& settings, const std::filesystem::path& dataDir) {
+engine::Result<void> LocalServices::launch(const game::GameSettings& settings, const std::filesystem::path& dataDir) {
   if (!needed(settings)) return {};
   std::filesystem::path folder = dataDir / "services";
   std::error_code ec;
@@ -121,7 +122,7 @@ engine::Result<void> LocalServices::launch(const engine::Settings& settings, con
   return {};
 }
 
-engine::Result<void> LocalServices::ready(engine::Settings& settings) {
+engine::Result<void> LocalServices::ready(game::GameSettings& settings) {
   if (!launched_) return {};
   if (!answered_) {
     answered_ = true;

@@ -11,6 +11,7 @@
 #include "engine/store/Config.h"
 #include "game/creation/DataBase.h"
 #include "game/leaderboard/DisplayHighscores.h"
+#include "game/shell/GameSettings.h"
 #include "game/toy/PopCountHandler.h"
 
 namespace game {
@@ -55,7 +56,7 @@ void logMalformed(size_t index, std::string_view line) {
   engine::debugLog("Malformed leaderboard row " + std::to_string(index + 1) + ": \"" + shown + "\"");
 }
 
-const engine::Settings::Leaderboard& settings() { return engine::Engine::current().settings().leaderboard; }
+const GameSettings::Leaderboard& leaderboardSettings() { return settings(engine::Engine::current()).leaderboard; }
 
 }  // namespace
 
@@ -219,7 +220,7 @@ bool HighScores::OrganizeInfo(const std::string& rawData) {
 }
 
 engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callback, bool ends_update) {
-  auto& s = settings();
+  auto& s = leaderboardSettings();
   auto request = engine().web().get(s.web_url + s.public_code + "/pipe");
   co_await engine::WebWait(request);
   if (!request->succeeded()) {
@@ -237,7 +238,7 @@ engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callbac
 }
 
 engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, RunHold run) {
-  auto& s = settings();
+  auto& s = leaderboardSettings();
   // The URL holds the write code: it is never logged.
   auto request = engine().web().get(s.web_url + s.private_code + "/add/" + engine::escapeURL(userame) + "/" +
                                     std::to_string(score));
@@ -261,7 +262,7 @@ void HighScores::GiveBack(int32_t pops) {
 }
 
 engine::Routine HighScores::DatabaseDownload() {
-  auto& s = settings();
+  auto& s = leaderboardSettings();
   // Ten rows of a country's name and a number: a few hundred bytes; the
   // transfer ends once they have come, however long the list behind them.
   auto request = engine().web().get(s.web_url + s.public_code + "/pipe/0/" + std::to_string(kTopRows),
