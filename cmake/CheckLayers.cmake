@@ -41,12 +41,15 @@ set(third_party
   "vorbis/=engine/media/AudioDecodeWeb.cpp"
   "mpg123.h=engine/media/AudioDecodeWeb.cpp"
   "SDL=backends/sdl/,backends/gl/"
+  "gio/=backends/desktop/PortalChooser.cpp,tests/"
   "epoxy/=backends/gl/"
   "GL/=backends/gl/"
   "GLES=backends/gl/"
   "emscripten=backends/web/,engine/net/FetchWeb.cpp"
   "AL/=backends/web/"
   "microhttpd.h=server"
+  "libpq-fe.h=server"
+  "unicode/=server"
   "httplib.h=tests/"
   "nlohmann/=game/,app/,server")
 

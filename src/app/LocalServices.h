@@ -43,7 +43,7 @@ class LocalServices {
  private:
   backends::desktop::Process process_;
   std::string baseUrl_;
-  game::GameSettings own_;  // the codes written for the services
+  engine::ServicesSettings own_;  // the codes written for the services
   bool launched_ = false, answered_ = false;
   std::string failure_;  // why ready() failed, once it has
 };

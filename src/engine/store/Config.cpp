@@ -10,6 +10,25 @@
 
 namespace engine {
 
+void ServicesSettings::fields(SettingsFields& f) {
+  leaderboardFields(f);
+  localFields(f);
+}
+
+void ServicesSettings::leaderboardFields(SettingsFields& f) {
+  f.text("leaderboard", "web_url", leaderboard.web_url);
+  f.text("leaderboard", "public_code", leaderboard.public_code);
+  f.text("leaderboard", "private_code", leaderboard.private_code);
+  f.text("leaderboard", "database", leaderboard.database);
+  f.text("leaderboard", "trusted_proxy", leaderboard.trusted_proxy);
+  f.integer("leaderboard", "batch_ms", leaderboard.batch_ms);
+  f.integer("leaderboard", "max_add", leaderboard.max_add);
+  f.integer("leaderboard", "requests_per_second", leaderboard.requests_per_second);
+  f.integer("leaderboard", "requests_burst", leaderboard.requests_burst);
+}
+
+void ServicesSettings::localFields(SettingsFields& f) { f.text("local", "country", local.country); }
+
 std::filesystem::path defaultConfigPath() { return configDir() / "popit.toml"; }
 
 namespace {

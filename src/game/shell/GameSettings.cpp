@@ -7,13 +7,11 @@
 namespace game {
 
 void GameSettings::fields(engine::SettingsFields& f) {
-  f.text("leaderboard", "web_url", leaderboard.web_url);
-  f.text("leaderboard", "public_code", leaderboard.public_code);
-  f.text("leaderboard", "private_code", leaderboard.private_code);
+  leaderboardFields(f);
   f.text("country", "ip_echo_url", country.ip_echo_url);
   f.text("country", "geo_lookup_url", country.geo_lookup_url);
   f.text("country", "flag_base_url", country.flag_base_url);
-  f.text("local", "country", local.country);
+  localFields(f);
   f.text("push", "Push_App_Id", push.Push_App_Id);
   f.text("store", "details_url", store.details_url);
   f.text("store", "android_package_name", store.android_package_name);

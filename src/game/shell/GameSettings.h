@@ -1,9 +1,10 @@
 #pragma once
 // The game's settings, read from its configuration file (engine/store/Config.h):
-// the addresses and access codes of the outside services live there, never
-// in the code. Adding a section: a struct with its keys, one line here, and
-// its keys listed once in GameSettings::fields; loading, type checks and
-// defaults follow from that list.
+// the keys it shares with popit-services (engine::ServicesSettings) and its
+// own. The addresses and access codes of the outside services live there,
+// never in the code. Adding a section: a struct with its keys, one line
+// here, and its keys listed once in GameSettings::fields; loading, type
+// checks and defaults follow from that list.
 #include <string>
 
 #include "engine/store/Config.h"
@@ -14,20 +15,12 @@ class Engine;
 
 namespace game {
 
-struct GameSettings : engine::Settings {
-  struct Leaderboard {
-    std::string web_url;       // base of the leaderboard service, path ending in "/lb/"
-    std::string public_code;   // read code
-    std::string private_code;  // write code: secret, never logged
-  } leaderboard;
+struct GameSettings : engine::ServicesSettings {
   struct Country {
     std::string ip_echo_url;     // replies with the caller's public IP
     std::string geo_lookup_url;  // ends in "/"; IP and "/json/" follow
     std::string flag_base_url;   // path ends in "/png/"; a country name follows
   } country;
-  struct Local {
-    std::string country;  // what the local geolocation answers ("" = from the locale)
-  } local;
   struct Push {
     std::string Push_App_Id;  // the game's application id at the push-notification service
   } push;
