@@ -8,6 +8,7 @@
 #include "content/art/Toys.h"
 #include "content/widgets/ToyPreview.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "game/shell/MainLoading.h"
 
 using namespace engine;
@@ -43,7 +44,7 @@ BENCHMARK(BM_MakeEveryToysMeshes)->Unit(benchmark::kMillisecond);
 
 // Every toy's likeness as the menu's cards hold it, its meshes already made.
 void BM_BuildEveryPreview(benchmark::State& state) {
-  Engine engine;
+  Runtime engine;
   engine.registerScene("Cards", [](Scene&) {});
   engine.openScene("Cards");
   const auto& shapes = content::toyShapes();
@@ -60,7 +61,7 @@ void BM_BuildEveryPreview(benchmark::State& state) {
 BENCHMARK(BM_BuildEveryPreview)->Unit(benchmark::kMillisecond);
 
 void BM_OpenRealGameScene(benchmark::State& state) {
-  Engine engine;
+  Runtime engine;
   content::registerGameScenes(engine);
   for (auto _ : state) {
     engine.openScene(game::MainLoading::kGameScene);

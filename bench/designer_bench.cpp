@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../tests/support/DesignerScene.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
 
@@ -31,7 +32,7 @@ struct BenchDir {
 // A scene with the designer and the gallery over a fresh SQLite store.
 struct Bench {
   BenchDir dir;
-  engine::Engine engine;
+  engine::Runtime engine;
   designertest::Designer d;
   explicit Bench(designertest::Shape shape) {
     engine.setPrefs(engine::openSqlitePrefs(dir.path / "prefs.sqlite3"));

@@ -10,6 +10,7 @@
 #include "../tests/support/WindowScenes.h"
 #include "content/GameScene.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/DrawList.h"
 #include "engine/scene/UI.h"
 
@@ -18,7 +19,7 @@ namespace {
 using namespace engine;
 
 void BM_DrawListPlayScreen(benchmark::State& state) {
-  Engine engine;
+  Runtime engine;
   windowtest::PlayScene play;
   engine.registerScene("Play", [&](Scene& s) { windowtest::buildPlayScene(s, play, 10, 12, 24); });
   engine.openScene("Play");
@@ -38,7 +39,7 @@ void BM_DrawListPlayScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawListPlayScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawListAfterHierarchyChange(benchmark::State& state) {
-  Engine engine;
+  Runtime engine;
   windowtest::PlayScene play;
   engine.registerScene("Play", [&](Scene& s) { windowtest::buildPlayScene(s, play, 10, 12, 24); });
   engine.openScene("Play");
@@ -64,7 +65,7 @@ void tap(Engine& engine, const std::string& path) {
 }
 
 void BM_DrawListGameMenu(benchmark::State& state) {
-  Engine engine;
+  Runtime engine;
   content::registerGameScenes(engine);
   engine.openScene(content::kFirstScene);
   for (int i = 0; i < 100; ++i) engine.frame(1.0f / 60);

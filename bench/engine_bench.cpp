@@ -13,6 +13,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Pointer.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
@@ -69,7 +70,7 @@ void buildBusyScene(Scene& s) {
 }
 
 void BM_EngineFrame(benchmark::State& state) {
-  Engine engine;
+  Runtime engine;
   engine.registerScene("Busy", buildBusyScene);
   engine.openScene("Busy");
   Vec2 screen = engine.screenSize();
@@ -120,7 +121,7 @@ dev_t deviceOf(fs::path p) {
 }
 
 struct StoreFile {
-  Engine engine;  // takes any log lines
+  Runtime engine;  // takes any log lines
   fs::path dir = storeFolder();
   fs::path file = dir / "bench-prefs.sqlite3";
   std::unique_ptr<PreferenceStore> store;

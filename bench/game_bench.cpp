@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "RealGameSweep.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Audio.h"
 #include "game/toy/PopCountHandler.h"
 
@@ -19,7 +20,7 @@ using benchsupport::RealGame;
 
 void BM_RealGameSweep(benchmark::State& state) {
   const int columns = int(state.range(0)), rows = int(state.range(1));
-  Engine engine;
+  Runtime engine;
   RealGame game(engine, columns, rows);
   if (!game.toy()) {
     state.SkipWithError("no toy was opened under Canvas/Gameplay/ModelsArea");

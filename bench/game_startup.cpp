@@ -32,6 +32,7 @@
 #include "backends/desktop/Process.h"
 #include "backends/sdl/Window.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::filesystem::path dataDir() {
 
 // The child for the window alone: opened, then said so.
 int windowOnly() {
-  engine::Engine engine;
+  engine::Runtime engine;
   auto window = backends::sdl::openWindow(engine, {});
   if (!window) {
     std::fprintf(stderr, "%s\n", window.error().c_str());

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
 #include "game/leaderboard/HighScores.h"
@@ -27,7 +28,7 @@ std::string listOf(int rows) {
 }
 
 void BM_OrganizeInfo(benchmark::State& state) {
-  engine::Engine e;
+  engine::Runtime e;
   std::string text = listOf(static_cast<int>(state.range(0)));
   HighScores hs;
   for (auto _ : state) {
@@ -53,7 +54,7 @@ BENCHMARK(BM_DeeplyNestedGeoReply)->Unit(benchmark::kMillisecond);
 // The stored country is the last row, so every row is looked at (two log
 // lines each); the store is a real SQLite file.
 void BM_GetCurrentCountryScore(benchmark::State& state) {
-  engine::Engine e;
+  engine::Runtime e;
   auto file = std::filesystem::temp_directory_path() / ("popit-bench-" + std::to_string(getpid()) + ".sqlite");
   e.setPrefs(engine::openSqlitePrefs(file));
   int rows = static_cast<int>(state.range(0));

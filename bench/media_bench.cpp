@@ -11,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/media/ImageFile.h"
+#include "engine/runtime/Runtime.h"
 #include "support/PaintingScene.h"
 
 using namespace game;
@@ -43,7 +44,7 @@ void BM_DecodePickedPictureScaledTo512(benchmark::State& state) {
   auto dir = fs::temp_directory_path() / ("popit-bench-" + std::to_string(std::random_device{}()));
   fs::create_directories(dir);
   auto path = writePhotoPng(dir);
-  engine::Engine engine;
+  engine::Runtime engine;
   for (auto _ : state) {
     auto t = engine::loadImageFile(path, 512);
     if (!t || (*t)->width != 512) state.SkipWithError("decode failed");

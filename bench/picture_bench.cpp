@@ -23,6 +23,7 @@
 #include "engine/device/Services.h"
 #include "engine/media/ImageDecode.h"
 #include "engine/media/PictureLoader.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/UI.h"
 #include "game/creation/FilePickHandler.h"
@@ -97,7 +98,7 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The real game's designer, opened from the menu, with a picker the bench answers.
 struct RealGame {
-  Engine engine;
+  Runtime engine;
   testing_support::ScriptedPicker* picker = &testing_support::installScriptedPicker(engine.services());
   benchsupport::GameDriver driver{engine};
 

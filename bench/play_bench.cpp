@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "support/PlayScene.h"
 
 using namespace game;
@@ -11,7 +12,7 @@ using namespace game;
 namespace {
 
 void BM_AdventureFrameWithDrag(benchmark::State& state) {
-  engine::Engine engine;
+  engine::Runtime engine;
   playtest::PlayScene scene;
   playtest::PlayOptions opt;
   opt.totalTime = 1.0e6f;  // the clock never runs out here
@@ -43,7 +44,7 @@ BENCHMARK(BM_AdventureFrameWithDrag)->Unit(benchmark::kMicrosecond);
 
 // The same frame with the clock running and no finger: what the drag adds.
 void BM_AdventureFrameClockOnly(benchmark::State& state) {
-  engine::Engine engine;
+  engine::Runtime engine;
   playtest::PlayScene scene;
   playtest::PlayOptions opt;
   opt.totalTime = 1.0e6f;

@@ -21,6 +21,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/Web.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/UI.h"
@@ -87,7 +88,7 @@ Folder folderSize(const fs::path& dir) {
 struct Soak {
   testing_support::TempDir data;
   app::LocalServices services;
-  Engine game;
+  Runtime game;
   double gameSeconds = 0;
   long long pops = 0;  // as the game counted them, before each hand-over
 

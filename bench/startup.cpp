@@ -25,6 +25,7 @@
 #include "backends/desktop/Process.h"
 #include "backends/sdl/Window.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 
 using namespace game;
 
@@ -38,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 // The child: returns its exit code.
 int runChild(bool paced, bool windowed) {
-  engine::Engine engine;
+  engine::Runtime engine;
   std::unique_ptr<engine::FrameDriver> driver;
   if (windowed) {
     backends::sdl::WindowOptions options;
@@ -119,7 +120,7 @@ BENCHMARK(BM_ProcessStartToGameDrawnWindowedPaced)->UseManualTime()->Iterations(
 BENCHMARK(BM_ProcessStartToGameDrawnWindowedScripted)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_OpenGameScene(benchmark::State& state) {
-  engine::Engine engine;
+  engine::Runtime engine;
   startuptest::registerStartupScenes(engine);
   for (auto _ : state) {
     engine.openScene(MainLoading::kGameScene);

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "content/GameScene.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Audio.h"
 #include "engine/scene/UI.h"
 #include "game/toy/PopCheck.h"
@@ -18,7 +19,7 @@ using namespace engine;
 namespace {
 
 struct PlayScene {
-  Engine engine;
+  Runtime engine;
   toytest::BuiltToy toy;
   std::vector<Vec2> path;  // a serpentine over every bubble, row by row
 
@@ -75,7 +76,7 @@ BENCHMARK(BM_IdleFrameOverToy);
 // welcome into the square toy, then a finger held down and dragged along its
 // rows, popping the front, flipping and popping the back, over and over.
 void BM_RealGameDragAcrossSquareToy(benchmark::State& state) {
-  Engine engine;
+  Runtime engine;
   content::registerGameScenes(engine);
   engine.openScene(content::kFirstScene);
   auto frames = [&](int n) {

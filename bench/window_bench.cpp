@@ -25,6 +25,7 @@
 #include "backends/sdl/MixerAudio.h"
 #include "backends/sdl/WindowDriver.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Audio.h"
 
 namespace {
@@ -106,7 +107,7 @@ void saveShot(Engine& engine, sdl::WindowDriver& driver, const std::string& name
 
 void BM_PlayScreen120Bubbles(benchmark::State& state) {
   int w = int(state.range(0)), h = int(state.range(1));
-  Engine engine;
+  Runtime engine;
   auto driver = openAt(engine, w, h, state);
   if (!driver) return;
   windowtest::PlayScene play;
@@ -141,7 +142,7 @@ BENCHMARK(BM_PlayScreen120Bubbles)
 // and a held finger sweeping every bubble centre, three frames a bubble.
 void BM_RealGamePlayScreen(benchmark::State& state) {
   int w = int(state.range(0)), h = int(state.range(1));
-  Engine engine;
+  Runtime engine;
   auto driver = openAt(engine, w, h, state);
   if (!driver) return;
   benchsupport::RealGame game(engine, 12, 10);
@@ -192,7 +193,7 @@ std::shared_ptr<AudioClip> popClip() {
 }
 
 void BM_PressToPopLatency(benchmark::State& state) {
-  Engine engine;
+  Runtime engine;
   auto audio = sdl::MixerAudio::open();
   if (!audio) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

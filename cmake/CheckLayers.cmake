@@ -5,7 +5,17 @@
 
 # Which project folders each module may include (prefix match on the path
 # inside src/; a module always includes itself).
-set(allow_engine "engine/")
+# The engine has floors: the core (objects, components, the frame loop)
+# uses nothing above it; scene, media, store, net and device stand on it
+# (the device's toast draws on the scene's canvas); the runtime, the one
+# place the engine is put together, stands on them all.
+set(allow_engine_core "engine/core/")
+set(allow_engine_scene "engine/core/;engine/scene/")
+set(allow_engine_media "engine/core/;engine/media/")
+set(allow_engine_store "engine/core/;engine/store/")
+set(allow_engine_net "engine/core/;engine/net/")
+set(allow_engine_device "engine/core/;engine/device/;engine/scene/")
+set(allow_engine_runtime "engine/")
 set(allow_backends_gl "engine/;backends/gl/")
 set(allow_backends_sdl "engine/;backends/gl/;backends/sdl/")
 set(allow_backends_desktop "engine/;backends/desktop/")
@@ -53,8 +63,8 @@ foreach(file ${files})
   else()
     string(REGEX REPLACE "^src/" "" rel "${file}")
     string(REGEX MATCH "^[^/]+" top "${rel}")
-    if(top STREQUAL "backends")
-      string(REGEX MATCH "^backends/[^/]+" module "${rel}")
+    if(top STREQUAL "backends" OR top STREQUAL "engine")
+      string(REGEX MATCH "^[^/]+/[^/]+" module "${rel}")
       string(REPLACE "/" "_" module "${module}")
     else()
       set(module "${top}")
@@ -66,13 +76,21 @@ foreach(file ${files})
   endif()
   file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line ${lines})
+    # A project header is held to the same rules however it is spelled
+    # ("content/..." or <content/...>).
+    set(project_header FALSE)
     if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(project_header TRUE)
+    elseif(line MATCHES "#[ \t]*include[ \t]*<((engine|game|content|app|backends)/[^>]+)>")
+      set(project_header TRUE)
+    endif()
+    if(project_header)
       set(inc "${CMAKE_MATCH_1}")
       if(NOT inc MATCHES "/")
         continue()  # a file beside it
       endif()
       set(ok FALSE)
-      if(module STREQUAL "app" OR module STREQUAL "content" OR module STREQUAL "game" OR module STREQUAL "engine")
+      if(module STREQUAL "app" OR module STREQUAL "content" OR module STREQUAL "game")
         if(inc MATCHES "^${module}/")
           set(ok TRUE)
         endif()

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "game/leaderboard/HighScores.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  engine::Engine engine;  // the store the country's name is read from, and the log
+  engine::Runtime engine;  // the store the country's name is read from, and the log
   std::string reply(reinterpret_cast<const char*>(data), size);
   game::HighScores scores;
   scores.OrganizeInfo(reply);

@@ -9,6 +9,7 @@
 #include "content/DemoScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
+#include "engine/runtime/Runtime.h"
 
 // Scripts that ask for a great many frames are slow, not wrong: leave them out.
 static bool asksForLittle(const std::string& s) {
@@ -23,7 +24,7 @@ static bool asksForLittle(const std::string& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string script(reinterpret_cast<const char*>(data), size);
   if (!asksForLittle(script)) return -1;
-  engine::Engine engine;
+  engine::Runtime engine;
   content::registerDemoScene(engine);
   engine.openScene(content::kDemoScene);
   engine::HeadlessDriver driver;

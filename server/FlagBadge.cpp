@@ -1,6 +1,7 @@
 #include "FlagBadge.h"
 
 #include "CountryNames.h"
+#include "engine/core/Log.h"
 
 #include <stb_image_write.h>
 
@@ -163,8 +164,8 @@ std::string flagPng(const std::string& countryName) {
   if (isPng(bytes)) return bytes;
   static std::atomic<bool> said{false};
   if (!said.exchange(true))
-    std::fprintf(stderr, "popit-services: no flag picture %s, so flags are neutral (install iso-flags-png-320x240)\n",
-                 path.c_str());
+    engine::writeLog(engine::LogLevel::Warning,
+                     "no flag picture " + path + ", so flags are neutral (install iso-flags-png-320x240)");
   return neutralFlagPng();
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/Services.h"
 #include "engine/net/Web.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Config.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
@@ -31,14 +32,34 @@ void openSound(const WindowBackEnd& window, engine::Engine& engine, std::ostream
   else
     err << "popit: " << audio.error() << "\n";
 }
-}  // namespace
 
-int runGame(const Options& options, std::ostream& out, std::ostream& err, const WindowBackEnd& window) {
+// One run of the game: what compose() puts together, torn down last to first.
+struct GameRun {
   // Outlives the engine, so the engine's connections to it are closed first
   // and it can stop at once.
   LocalServices localServices;
-  engine::Engine engine;
+  // Outlives the engine too: the folder is let go only once its store is closed.
+  engine::FolderHold hold;
+  engine::Runtime engine;
+  // Declared after the engine, so the window goes before the engine does.
+  std::unique_ptr<engine::FrameDriver> driver;
+  bool servicesAsked = false;
+  bool soundPending = false;  // the sound card opens after the first frame
+};
+
+// The settings, the saved toys, the services, the scenes, the window and the
+// first scene; 0 when the game can run, else the process's exit code.
+int compose(GameRun& run, const Options& options, std::ostream& err, const WindowBackEnd& window) {
+  auto& engine = run.engine;
   engine.log().setEcho(options.script.empty());
+  // Debug lines are for developers' builds; a shipped (Release) build prints
+  // what a player may need, and --quiet only warnings and errors.
+#ifdef POPIT_DEBUG_LOG
+  engine.log().setEchoFrom(engine::LogLevel::Debug);
+#else
+  engine.log().setEchoFrom(engine::LogLevel::Info);
+#endif
+  if (options.quiet) engine.log().setEchoFrom(engine::LogLevel::Warning);
 
   // A named file must be there; the default one may be absent (defaults then).
   std::filesystem::path configFile =
@@ -52,10 +73,18 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
   }
 
   // Saved toys live in the data folder. Without one the game still runs,
-  // keeping this run's values in memory, and says so.
+  // keeping this run's values in memory, and says so. A folder that cannot
+  // be written is still read: the store shows what it holds and says why
+  // nothing new is saved. One game at a time owns the folder; a second one
+  // started on it only reads, and says so.
   std::filesystem::path dataDir = engine::dataDir(options.dataDir);
-  if (auto folder = engine::ensureDir(dataDir)) {
-    engine.setPrefs(engine::openSqlitePrefs(engine::prefsFile(dataDir)));
+  auto folder = engine::ensureDir(dataDir);
+  std::error_code ec;
+  if (folder || std::filesystem::is_directory(dataDir, ec)) {
+    run.hold = engine::FolderHold::take(dataDir);
+    bool taken = run.hold.state() == engine::FolderHold::State::TakenElsewhere;
+    if (taken) err << "popit: the game is already running with the data folder " << dataDir.string() << "\n";
+    engine.setPrefs(engine::openSqlitePrefs(engine::prefsFile(dataDir), taken));
   } else {
     err << "popit: " << folder.error() << "; nothing will be saved this run\n";
   }
@@ -63,28 +92,20 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
   // With no remote addresses configured, the services run on this machine.
   // They start beside the game's own start and are waited for only when
   // "Game" is built, the first scene that reads their addresses.
-  if (auto services = localServices.launch(engine.settings(), dataDir); !services)
+  if (auto services = run.localServices.launch(engine.settings(), dataDir); !services)
     err << "popit: " << services.error() << "\n";
   engine.setWeb(engine::makeCurlWeb());
 
   content::registerDemoScene(engine);
-  bool servicesAsked = false;
-  content::registerGameScenes(engine, [&] {
-    auto services = localServices.ready(engine.settings());
-    if (!services && !servicesAsked) err << "popit: " << services.error() << "\n";
-    servicesAsked = true;
+  content::registerGameScenes(engine, [&run, &err] {
+    auto services = run.localServices.ready(run.engine.settings());
+    if (!services && !run.servicesAsked) err << "popit: " << services.error() << "\n";
+    run.servicesAsked = true;
   });
   std::string first = options.scene.empty() ? content::kFirstScene : options.scene;
 
-  // Declared after the engine, so the window goes before the engine does.
-  std::unique_ptr<engine::FrameDriver> driver;
-  bool soundPending = false;
-  auto afterFirstFrame = [&] {
-    if (soundPending) openSound(window, engine, err);
-    soundPending = false;
-  };
   if (options.headless) {
-    driver = std::make_unique<engine::HeadlessDriver>();
+    run.driver = std::make_unique<engine::HeadlessDriver>();
   } else {
     backends::sdl::WindowOptions wo;
     wo.fullscreen = options.fullscreen;
@@ -94,13 +115,13 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
       err << "popit: " << opened.error() << "\n";
       return 1;
     }
-    driver = std::move(*opened);
+    run.driver = std::move(*opened);
     // A script hears from its first frame; a player's first frame is not held
     // up by the sound card (it opens during the first scene's wait).
     if (!options.script.empty())
       openSound(window, engine, err);
     else
-      soundPending = true;
+      run.soundPending = true;
     // A person is playing: the file dialog, the browser, the clipboard.
     if (options.script.empty()) {
       backends::desktop::installDesktopServices(engine);
@@ -108,57 +129,71 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
       window.installServices(engine);
     }
   }
-  // --until-scene: the frame just drawn (in a window, swapped) is that scene's first.
-  auto reached = [&] {
-    if (options.untilScene.empty() || !engine.hasScene() || engine.scene().name() != options.untilScene) return false;
-    out << "drawn " << options.untilScene << std::endl;
-    return true;
-  };
   try {
     engine.openScene(first);
   } catch (const std::exception& e) {
     err << "popit: " << e.what() << "\n";
     return 2;
   }
+  return 0;
+}
 
-  if (!options.script.empty()) {
-    ScriptRunner runner(engine, *driver, out);
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    std::string name = "stdin";
-    if (options.scriptFromStdin()) {
-      // A driver decides each command from the answers before it.
-      runner.endEachAnswer(true);
-    } else {
-      // Only a regular file: a folder reads as empty and /dev/zero never ends.
-      std::error_code ec;
-      bool regular = std::filesystem::is_regular_file(options.script, ec);
-      if (regular) file.open(options.script);
-      if (!regular && std::filesystem::exists(options.script, ec)) {
-        err << "popit: the script \"" << options.script << "\" is not a regular file\n";
-        return 2;
-      }
-      if (!regular || !file) {
-        err << "popit: cannot read the script \"" << options.script << "\"\n";
-        return 2;
-      }
-      in = &file;
-      name = options.script;
+// Runs the script the options name (a file, or stdin answered command by
+// command) to its end; returns the process's exit code.
+int runScript(GameRun& run, const Options& options, std::ostream& out, std::ostream& err) {
+  ScriptRunner runner(run.engine, *run.driver, out);
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  std::string name = "stdin";
+  if (options.scriptFromStdin()) {
+    // A driver decides each command from the answers before it.
+    runner.endEachAnswer(true);
+  } else {
+    // Only a regular file: a folder reads as empty and /dev/zero never ends.
+    std::error_code ec;
+    bool regular = std::filesystem::is_regular_file(options.script, ec);
+    if (regular) file.open(options.script);
+    if (!regular && std::filesystem::exists(options.script, ec)) {
+      err << "popit: the script \"" << options.script << "\" is not a regular file\n";
+      return 2;
     }
-    if (!runner.run(*in, name)) {
-      err << "popit: " << runner.error() << "\n";
-      return runner.closed() ? 0 : 1;
+    if (!regular || !file) {
+      err << "popit: cannot read the script \"" << options.script << "\"\n";
+      return 2;
     }
-    return 0;
+    in = &file;
+    name = options.script;
   }
+  if (!runner.run(*in, name)) {
+    err << "popit: " << runner.error() << "\n";
+    return runner.closed() ? 0 : 1;
+  }
+  return 0;
+}
+
+// The frame loop: a counted number of frames (then the screenshot asked
+// for), or real time while a person plays; returns the process's exit code.
+int runLoop(GameRun& run, const Options& options, std::ostream& out, std::ostream& err, const WindowBackEnd& window) {
+  auto& engine = run.engine;
+  auto& driver = *run.driver;
+  auto afterFirstFrame = [&] {
+    if (run.soundPending) openSound(window, engine, err);
+    run.soundPending = false;
+  };
+  // --until-scene: the frame just drawn (in a window, swapped) is that scene's first.
+  auto reached = [&] {
+    if (options.untilScene.empty() || !engine.hasScene() || engine.scene().name() != options.untilScene) return false;
+    out << "drawn " << options.untilScene << std::endl;
+    return true;
+  };
   if (options.frames >= 0) {
     for (int i = 0; i < options.frames; ++i) {
-      if (!driver->step(engine, 1.0f / 60)) return 0;
+      if (!driver.step(engine, 1.0f / 60)) return 0;
       if (reached()) return 0;
       afterFirstFrame();
     }
     if (!options.screenshot.empty()) {
-      if (auto shot = driver->screenshot(engine, options.screenshot); !shot) {
+      if (auto shot = driver.screenshot(engine, options.screenshot); !shot) {
         err << "popit: " << shot.error() << "\n";
         return 1;
       }
@@ -172,11 +207,20 @@ int runGame(const Options& options, std::ostream& out, std::ostream& err, const 
     auto now = Clock::now();
     float elapsed = std::chrono::duration<float>(now - last).count();
     last = now;
-    if (!driver->step(engine, std::clamp(elapsed, 0.0f, 0.1f))) break;
+    if (!driver.step(engine, std::clamp(elapsed, 0.0f, 0.1f))) break;
     if (reached()) break;
     afterFirstFrame();
   }
   return 0;
+}
+
+}  // namespace
+
+int runGame(const Options& options, std::ostream& out, std::ostream& err, const WindowBackEnd& window) {
+  GameRun run;
+  if (int code = compose(run, options, err, window)) return code;
+  if (!options.script.empty()) return runScript(run, options, out, err);
+  return runLoop(run, options, out, err, window);
 }
 
 }  // namespace app

@@ -228,162 +228,200 @@ nlohmann::json ScriptRunner::dumpObject(const Object& o) const {
   return j;
 }
 
-bool ScriptRunner::runLine(const std::string& raw) {
-  std::string line = raw;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  auto w = words(line);
-  if (w.empty() || w[0][0] == '#') return true;
-  const std::string& cmd = w[0];
-  auto need = [&](size_t n, const char* usage) {
-    if (w.size() != n) return fail(std::string("usage: ") + usage);
-    return true;
-  };
-  auto floats = [&](size_t from, size_t count, std::vector<float>& v) {
-    v.resize(count);
-    for (size_t i = 0; i < count; ++i)
-      if (!toFloat(w[from + i], v[i])) return fail("not a number: \"" + w[from + i] + "\"");
-    return true;
-  };
+// ---- The commands ----
 
-  if (cmd == "frame") {
-    if (w.size() > 3) return fail("usage: frame [N] [SECONDS]");
-    int n = 1;
-    float secs = 1.0f / 60;
-    if (w.size() >= 2 && (!toInt(w[1], n) || n < 0))
-      return fail("frame count must be a whole number: \"" + w[1] + "\"");
-    if (w.size() == 3 && (!toFloat(w[2], secs) || secs < 0))
-      return fail("frame length must be a finite number of seconds, 0 or more: \"" + w[2] + "\"");
-    return frames(n, secs);
-  }
-  if (cmd == "pointer") {
-    std::vector<float> v;
-    if (!need(3, "pointer X Y") || !floats(1, 2, v)) return false;
-    engine_.pointer().moveTo(toScreen({v[0], v[1]}));
-    return true;
-  }
-  if (cmd == "press") {
-    if (!need(1, "press")) return false;
-    engine_.pointer().press();
-    return true;
-  }
-  if (cmd == "release") {
-    if (!need(1, "release")) return false;
-    engine_.pointer().release();
-    return true;
-  }
-  if (cmd == "touch" || cmd == "untouch") {
-    std::vector<float> v;
-    int id = 0;
-    if (cmd == "touch" && (!need(4, "touch ID X Y") || !floats(2, 2, v))) return false;
-    if (cmd == "untouch" && !need(2, "untouch ID")) return false;
-    if (!toInt(w[1], id) || id < 0) return fail("a finger's ID must be a whole number of at least 0: \"" + w[1] + "\"");
-    if (cmd == "touch") {
-      engine_.touchDown(id, toScreen({v[0], v[1]}));
-      return true;
-    }
-    if (!engine_.touchUp(id)) return fail("no finger " + w[1] + " is down");
-    return true;
-  }
-  if (cmd == "tap") {
-    std::vector<float> v;
-    if (!need(3, "tap X Y") || !floats(1, 2, v)) return false;
-    return tapAt({v[0], v[1]});
-  }
-  if (cmd == "drag") {
-    std::vector<float> v;
-    int steps = 0;
-    if (!need(6, "drag X1 Y1 X2 Y2 STEPS") || !floats(1, 4, v)) return false;
-    if (!toInt(w[5], steps) || steps < 1) return fail("drag steps must be a whole number of at least 1");
-    Vec2 a{v[0], v[1]}, b{v[2], v[3]};
-    engine_.pointer().moveTo(toScreen(a));
-    engine_.pointer().press();
+const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
+  static const std::vector<Command> table = {
+      {"frame", "frame [N] [SECONDS]", 1, 3, &ScriptRunner::frame},
+      {"pointer", "pointer X Y", 3, 3, &ScriptRunner::pointer},
+      {"press", "press", 1, 1, &ScriptRunner::press},
+      {"release", "release", 1, 1, &ScriptRunner::release},
+      {"touch", "touch ID X Y", 4, 4, &ScriptRunner::touch},
+      {"untouch", "untouch ID", 2, 2, &ScriptRunner::untouch},
+      {"tap", "tap X Y", 3, 3, &ScriptRunner::tap},
+      {"drag", "drag X1 Y1 X2 Y2 STEPS", 6, 6, &ScriptRunner::drag},
+      {"click", "click TARGET", 2, 2, &ScriptRunner::click},
+      {"type", "type TARGET TEXT", 2, -1, &ScriptRunner::type},
+      {"dump", "dump TARGET", 2, 2, &ScriptRunner::dump},
+      {"statics", "statics", 1, 1, &ScriptRunner::statics},
+      {"operations", "operations", 1, 1, &ScriptRunner::operations},
+      {"prefs", "prefs", 1, 1, &ScriptRunner::prefs},
+      {"log", "log", 1, 1, &ScriptRunner::log},
+      {"back", "back", 1, 1, &ScriptRunner::back},
+      {"screenshot", "screenshot FILE", 2, 2, &ScriptRunner::screenshot},
+  };
+  return table;
+}
+
+bool ScriptRunner::numbers(const Line& l, size_t from, size_t count, std::vector<float>& out) {
+  out.resize(count);
+  for (size_t i = 0; i < count; ++i)
+    if (!toFloat(l.words[from + i], out[i])) return fail("not a number: \"" + l.words[from + i] + "\"");
+  return true;
+}
+
+bool ScriptRunner::fingerId(const std::string& word, int& id) {
+  if (!toInt(word, id) || id < 0) return fail("a finger's ID must be a whole number of at least 0: \"" + word + "\"");
+  return true;
+}
+
+bool ScriptRunner::frame(const Line& l) {
+  const auto& w = l.words;
+  int n = 1;
+  float secs = 1.0f / 60;
+  if (w.size() >= 2 && (!toInt(w[1], n) || n < 0)) return fail("frame count must be a whole number: \"" + w[1] + "\"");
+  if (w.size() == 3 && (!toFloat(w[2], secs) || secs < 0))
+    return fail("frame length must be a finite number of seconds, 0 or more: \"" + w[2] + "\"");
+  return frames(n, secs);
+}
+
+bool ScriptRunner::pointer(const Line& l) {
+  std::vector<float> v;
+  if (!numbers(l, 1, 2, v)) return false;
+  engine_.pointer().moveTo(toScreen({v[0], v[1]}));
+  return true;
+}
+
+bool ScriptRunner::press(const Line&) {
+  engine_.pointer().press();
+  return true;
+}
+
+bool ScriptRunner::release(const Line&) {
+  engine_.pointer().release();
+  return true;
+}
+
+bool ScriptRunner::touch(const Line& l) {
+  std::vector<float> v;
+  int id = 0;
+  if (!numbers(l, 2, 2, v) || !fingerId(l.words[1], id)) return false;
+  engine_.touchDown(id, toScreen({v[0], v[1]}));
+  return true;
+}
+
+bool ScriptRunner::untouch(const Line& l) {
+  int id = 0;
+  if (!fingerId(l.words[1], id)) return false;
+  if (!engine_.touchUp(id)) return fail("no finger " + l.words[1] + " is down");
+  return true;
+}
+
+bool ScriptRunner::tap(const Line& l) {
+  std::vector<float> v;
+  if (!numbers(l, 1, 2, v)) return false;
+  return tapAt({v[0], v[1]});
+}
+
+bool ScriptRunner::drag(const Line& l) {
+  std::vector<float> v;
+  int steps = 0;
+  if (!numbers(l, 1, 4, v)) return false;
+  if (!toInt(l.words[5], steps) || steps < 1) return fail("drag steps must be a whole number of at least 1");
+  Vec2 a{v[0], v[1]}, b{v[2], v[3]};
+  engine_.pointer().moveTo(toScreen(a));
+  engine_.pointer().press();
+  if (!frames(1, 1.0f / 60)) return false;
+  for (int i = 1; i <= steps; ++i) {
+    engine_.pointer().moveTo(toScreen(a + (b - a) * (float(i) / float(steps))));
     if (!frames(1, 1.0f / 60)) return false;
-    for (int i = 1; i <= steps; ++i) {
-      engine_.pointer().moveTo(toScreen(a + (b - a) * (float(i) / float(steps))));
-      if (!frames(1, 1.0f / 60)) return false;
-    }
-    engine_.pointer().release();
-    return frames(1, 1.0f / 60);
   }
-  if (cmd == "click" || cmd == "type") {
-    if (w.size() < 2 || (cmd == "click" && w.size() != 2))
-      return fail(cmd == "click" ? "usage: click TARGET" : "usage: type TARGET TEXT");
-    std::string err;
-    auto objs = resolve(w[1], err);
-    if (objs.empty()) return fail(err);
-    if (objs.size() > 1) return fail("\"" + w[1] + "\" names " + std::to_string(objs.size()) + " objects; add [i]");
-    Object* o = objs[0];
-    engine::Rect r{};
-    if (o->get<engine::RectTransform>())
-      r = engine::uiScreenRect(engine_, *o);
-    else if (auto col = o->get<engine::BoxCollider>(); col && engine::Camera::main())
-      r = col->screenRect(*engine::Camera::main(), engine_.screenSize());
+  engine_.pointer().release();
+  return frames(1, 1.0f / 60);
+}
+
+bool ScriptRunner::tapTarget(const std::string& target, const char* verb) {
+  std::string err;
+  auto objs = resolve(target, err);
+  if (objs.empty()) return fail(err);
+  if (objs.size() > 1) return fail("\"" + target + "\" names " + std::to_string(objs.size()) + " objects; add [i]");
+  Object* o = objs[0];
+  engine::Rect r{};
+  if (o->get<engine::RectTransform>())
+    r = engine::uiScreenRect(engine_, *o);
+  else if (auto col = o->get<engine::BoxCollider>(); col && engine::Camera::main())
+    r = col->screenRect(*engine::Camera::main(), engine_.screenSize());
+  else
+    return fail("\"" + target + "\" has no place on the screen to " + verb);
+  return tapAt(toCanvas(r.center()));
+}
+
+bool ScriptRunner::click(const Line& l) { return tapTarget(l.words[1], "click"); }
+
+bool ScriptRunner::type(const Line& l) {
+  if (!tapTarget(l.words[1], "type")) return false;
+  engine_.typeText(restAfter(l.text, 2));
+  return frames(1, 1.0f / 60);
+}
+
+bool ScriptRunner::dump(const Line& l) {
+  std::string err;
+  bool malformed = false;
+  auto objs = resolve(l.words[1], err, &malformed);
+  if (malformed) return fail(err);
+  // Nothing there is an answer too: a driver asks to find out. Its place
+  // in a file run's output is one empty line; a driver's answer is only
+  // the empty line that ends every answer.
+  if (objs.empty() && !endAnswers_) out_ << "\n";
+  for (auto* o : objs) out_ << jsonLine(dumpObject(*o)) << "\n";
+  return true;
+}
+
+bool ScriptRunner::statics(const Line&) {
+  out_ << jsonLine(toJson(engine::dumpStatics())) << "\n";
+  return true;
+}
+
+bool ScriptRunner::operations(const Line&) {
+  out_ << jsonLine(toJson(engine::dumpOperations())) << "\n";
+  return true;
+}
+
+bool ScriptRunner::prefs(const Line&) {
+  nlohmann::json j = nlohmann::json::object();
+  for (auto& [k, v] : engine_.prefs().all()) {
+    if (auto i = std::get_if<int32_t>(&v))
+      j[k] = *i;
     else
-      return fail("\"" + w[1] + "\" has no place on the screen to " + cmd);
-    if (!tapAt(toCanvas(r.center()))) return false;
-    if (cmd == "type") {
-      engine_.typeText(restAfter(line, 2));
-      return frames(1, 1.0f / 60);
-    }
-    return true;
+      j[k] = std::get<std::string>(v);
   }
-  if (cmd == "dump") {
-    if (!need(2, "dump TARGET")) return false;
-    std::string err;
-    bool malformed = false;
-    auto objs = resolve(w[1], err, &malformed);
-    if (malformed) return fail(err);
-    // Nothing there is an answer too: a driver asks to find out. Its place
-    // in a file run's output is one empty line; a driver's answer is only
-    // the empty line that ends every answer.
-    if (objs.empty() && !endAnswers_) out_ << "\n";
-    for (auto* o : objs) out_ << jsonLine(dumpObject(*o)) << "\n";
-    return true;
+  out_ << jsonLine(j) << "\n";
+  return true;
+}
+
+bool ScriptRunner::log(const Line&) {
+  // One line each, never an empty one, so the lines stay countable and a
+  // driver's end of answer stays unambiguous.
+  for (auto l : engine_.log().takeNew()) {
+    for (char& c : l)
+      if (c == '\n' || c == '\r') c = ' ';
+    out_ << (l.empty() ? " " : l) << "\n";
   }
-  if (cmd == "statics") {
-    if (!need(1, "statics")) return false;
-    out_ << jsonLine(toJson(engine::dumpStatics())) << "\n";
-    return true;
+  return true;
+}
+
+bool ScriptRunner::back(const Line&) {
+  engine_.pressBack();
+  return frames(1, 1.0f / 60);
+}
+
+bool ScriptRunner::screenshot(const Line& l) {
+  if (auto shot = driver_.screenshot(engine_, l.words[1]); !shot) return fail(shot.error());
+  return true;
+}
+
+bool ScriptRunner::runLine(const std::string& raw) {
+  std::string text = raw;
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  auto w = words(text);
+  if (w.empty() || w[0][0] == '#') return true;
+  for (const Command& c : commands()) {
+    if (w[0] != c.name) continue;
+    int n = int(w.size());
+    if (n < c.minWords || (c.maxWords >= 0 && n > c.maxWords)) return fail(std::string("usage: ") + c.usage);
+    return (this->*c.run)(Line{text, w});
   }
-  if (cmd == "operations") {
-    if (!need(1, "operations")) return false;
-    out_ << jsonLine(toJson(engine::dumpOperations())) << "\n";
-    return true;
-  }
-  if (cmd == "prefs") {
-    if (!need(1, "prefs")) return false;
-    nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : engine_.prefs().all()) {
-      if (auto i = std::get_if<int32_t>(&v))
-        j[k] = *i;
-      else
-        j[k] = std::get<std::string>(v);
-    }
-    out_ << jsonLine(j) << "\n";
-    return true;
-  }
-  if (cmd == "log") {
-    if (!need(1, "log")) return false;
-    // One line each, never an empty one, so the lines stay countable and a
-    // driver's end of answer stays unambiguous.
-    for (auto l : engine_.log().takeNew()) {
-      for (char& c : l)
-        if (c == '\n' || c == '\r') c = ' ';
-      out_ << (l.empty() ? " " : l) << "\n";
-    }
-    return true;
-  }
-  if (cmd == "back") {
-    if (!need(1, "back")) return false;
-    engine_.pressBack();
-    return frames(1, 1.0f / 60);
-  }
-  if (cmd == "screenshot") {
-    if (!need(2, "screenshot FILE")) return false;
-    if (auto shot = driver_.screenshot(engine_, w[1]); !shot) return fail(shot.error());
-    return true;
-  }
-  return fail("unknown command \"" + cmd + "\"");
+  return fail("unknown command \"" + w[0] + "\"");
 }
 
 bool ScriptRunner::run(std::istream& in, const std::string& name) {

@@ -45,7 +45,47 @@ class ScriptRunner {
   nlohmann::json dumpObject(const engine::Object& o) const;
 
  private:
+  // A script line: as typed (without a trailing CR), and split into words,
+  // the command first.
+  struct Line {
+    const std::string& text;
+    const std::vector<std::string>& words;
+  };
+  // One command: its name, the usage line a wrong count of words gets, the
+  // counts it takes (the command included; -1: any more), and what it does.
+  struct Command {
+    const char* name;
+    const char* usage;
+    int minWords;
+    int maxWords;
+    bool (ScriptRunner::*run)(const Line&);
+  };
+  static const std::vector<Command>& commands();
+
+  bool frame(const Line& l);
+  bool pointer(const Line& l);
+  bool press(const Line& l);
+  bool release(const Line& l);
+  bool touch(const Line& l);
+  bool untouch(const Line& l);
+  bool tap(const Line& l);
+  bool drag(const Line& l);
+  bool click(const Line& l);
+  bool type(const Line& l);
+  bool dump(const Line& l);
+  bool statics(const Line& l);
+  bool operations(const Line& l);
+  bool prefs(const Line& l);
+  bool log(const Line& l);
+  bool back(const Line& l);
+  bool screenshot(const Line& l);
+
   bool fail(const std::string& message);
+  // The words from `from` on as `count` finite numbers, or a failure naming the first that is not.
+  bool numbers(const Line& l, size_t from, size_t count, std::vector<float>& out);
+  bool fingerId(const std::string& word, int& id);
+  // Taps the one object `target` names where it shows on the screen.
+  bool tapTarget(const std::string& target, const char* verb);
   bool frames(int n, float seconds);
   engine::Vec2 toScreen(engine::Vec2 canvasPx) const;
   engine::Vec2 toCanvas(engine::Vec2 screenPx) const;

@@ -20,6 +20,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/Web.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Config.h"
 #include "engine/store/Prefs.h"
 
@@ -82,7 +83,7 @@ int main() {
   web::markTime("main");
   // The page's fonts are packed with the program (popit.data).
   setenv("POPIT_FONT_DIR", "/fonts", 1);
-  g_engine = std::make_unique<engine::Engine>();
+  g_engine = std::make_unique<engine::Runtime>();
   engine::Engine& engine = *g_engine;
   engine.log().setEcho(true);
 

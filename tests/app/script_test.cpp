@@ -14,6 +14,7 @@
 #include "content/art/Toys.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
 #include "support/TempDir.h"
 
@@ -22,7 +23,7 @@ using namespace engine;
 namespace {
 
 struct ScriptFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   HeadlessDriver driver;
   std::ostringstream out;
   app::ScriptRunner runner{engine, driver, out};
@@ -377,6 +378,14 @@ TEST(Options, FlagsAndTheirErrors) {
       {{"--frames", "x"}, "--frames needs a whole number, not \"x\""},
       {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
       {{"--bogus"}, "unknown flag \"--bogus\""},
+      // "--name=value" is "--name value"; "--" ends the flags.
+      {{"--screenshot=a.png", "--frames=3", "--quiet"}, ""},
+      {{"--headless", "--script=-", "--"}, ""},
+      {{"--data-dir=", "--headless", "--frames=1"}, ""},
+      {{"--frames=x"}, "--frames needs a whole number, not \"x\""},
+      {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      {{"--", "--headless"}, "unexpected argument \"--headless\""},
+      {{"game.txt"}, "unexpected argument \"game.txt\""},
       {{"--version", "--bogus"}, "", true},  // the version, whatever follows
       {{"--headless", "--version"}, "", true},
   };

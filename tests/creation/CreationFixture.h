@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
 #include "support/DesignerScene.h"
@@ -17,7 +18,7 @@ namespace creationtest {
 constexpr float kDt = 1.0f / 60;
 
 struct CreationFixture : ::testing::Test {
-  engine::Engine engine;
+  engine::Runtime engine;
   designertest::Designer d;
   std::vector<designertest::Shape> shapes{designertest::Shape{}, designertest::Shape{2, 2}};
 

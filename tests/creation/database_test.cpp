@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
 #include "game/creation/DeleteAllPrefs.h"
@@ -42,7 +43,7 @@ void save(const Toy& t) {
 }
 
 struct StoreFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   PreferenceStore& prefs() { return engine.prefs(); }
   std::vector<std::string> keys() {
     std::vector<std::string> out;
@@ -192,7 +193,7 @@ TEST_F(StoreFixture, SwitchGuideAndCountryFlags) {
 
 TEST(AppearanceList, WhatTheStoreAppendsReadsBackEntryByEntry) {
   // A long list as the store builds it, one append per slot.
-  Engine engine;
+  Runtime engine;
   for (int i = 0; i < 5000; ++i) DataBase::SaveBubblesBack(i % 13);
   auto entries = ParseAppearanceList(DataBase::GetBubblesBack(0));
   ASSERT_EQ(entries.size(), 5000u);
@@ -265,7 +266,7 @@ TEST(StoreOnDisk, SavedToysAndFlagsSurviveARestartOfTheStore) {
   testing_support::TempDir dir;
   auto file = dir.path() / "prefs.sqlite3";
   {
-    Engine engine;
+    Runtime engine;
     engine.setPrefs(openSqlitePrefs(file));
     save(kStars);
     save(kPhoto);
@@ -273,7 +274,7 @@ TEST(StoreOnDisk, SavedToysAndFlagsSurviveARestartOfTheStore) {
     DataBase::GuidComplete(true);
     DataBase::SaveCurrentCountry("Norway");
   }
-  Engine engine;
+  Runtime engine;
   engine.setPrefs(openSqlitePrefs(file));
   EXPECT_EQ(DataBase::GetCurrentPopNumber(), 2);
   EXPECT_EQ(DataBase::GetPopModel(0), 400);

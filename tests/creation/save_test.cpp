@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <limits>
 
 #include "CreationFixture.h"
+#include "engine/runtime/Runtime.h"
 #include "support/TempDir.h"
 
 using namespace game;
@@ -127,6 +129,18 @@ TEST_F(SaveFixture, SavingOneToyTwiceStoresTwoToysWithTheSameContent) {
   EXPECT_EQ(toy().PopName, "Mine");  // the toy itself is left as it was
 }
 
+// A counter at its largest value cannot give the toy a number of its own:
+// the save says it failed, and the counter does not wrap.
+TEST_F(SaveFixture, ACounterAtItsLargestValueFailsTheSave) {
+  fill();
+  engine.prefs().setInt("POP_COUNT_", std::numeric_limits<int32_t>::max());
+  EXPECT_FALSE(toy().SaveToDataBase());
+  EXPECT_EQ(DataBase::GetCurrentPopNumber(), std::numeric_limits<int32_t>::max());
+  bool said = false;
+  for (auto& l : engine.log().lines()) said = said || l.rfind("Saving the toy failed", 0) == 0;
+  EXPECT_TRUE(said);
+}
+
 TEST_F(SaveFixture, AToyWithoutSlotsSavesNoLists) {
   toy().creatingPops.clear();
   toy().SaveToDataBase();
@@ -187,7 +201,7 @@ namespace {
 // Runs a designer over the SQLite file at `file`; with dieAfter >= 0 it saves
 // a toy and the process dies after that many writes of the save.
 int runSave(const std::filesystem::path& file, int dieAfter) {
-  Engine engine;
+  Runtime engine;
   auto w = std::make_unique<WatchedStore>(openSqlitePrefs(file));
   auto* watched = w.get();
   engine.setPrefs(std::move(w));

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/IntentBridge.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
 
 using namespace engine;
@@ -55,7 +56,7 @@ std::optional<std::optional<std::string>> pickWith(Engine& engine, const std::st
 }  // namespace
 
 TEST(DialogPicker, AnswersWithThePathOrNothing) {
-  Engine engine;
+  Runtime engine;
   struct Case {
     const char* body;
     std::optional<std::string> expect;
@@ -74,7 +75,7 @@ TEST(DialogPicker, AnswersWithThePathOrNothing) {
 }
 
 TEST(DialogPicker, TitleAndFiltersReachTheDialogAsArgumentsNotThroughAShell) {
-  Engine engine;
+  Runtime engine;
   // The dialog echoes its arguments one a line; a shell would have split or expanded them.
   FakeDialog dialog("for a in \"$@\"; do echo \"$a\"; done | grep -- --title | sed 's/--title=//'");
   backends::desktop::DialogPicker picker(dialog.program.string());
@@ -109,7 +110,7 @@ TEST(DialogPicker, TheFiltersOfferOnlyWhatDecodes) {
 }
 
 TEST(DialogPicker, MissingProgramLogsOneLineAndAnswersNothing) {
-  Engine engine;
+  Runtime engine;
   backends::desktop::DialogPicker picker("popit-no-such-dialog-program");
   bool called = false;
   picker.pickImage([&](std::optional<std::string>) { called = true; }, "Select Image", "image/*");
@@ -122,7 +123,7 @@ TEST(DialogPicker, MissingProgramLogsOneLineAndAnswersNothing) {
 }
 
 TEST(IntentBridge, ShareIntentThroughAChooserIsRecordedInOrder) {
-  Engine engine;
+  Runtime engine;
   IntentBridge bridge;
   auto cls = bridge.findClass("android.content.Intent");
   ASSERT_TRUE(cls);
@@ -148,7 +149,7 @@ TEST(IntentBridge, ShareIntentThroughAChooserIsRecordedInOrder) {
 }
 
 TEST(Toast, ShowsOverTheCanvasAndGoesAway) {
-  Engine engine;
+  Runtime engine;
   engine.registerScene("T", [](Scene& s) {
     auto& c = s.addRoot("Canvas");
     c.add<RectTransform>();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/DrawList.h"
 #include "engine/scene/Meshes.h"
 #include "engine/scene/Pointer.h"
@@ -78,7 +79,7 @@ Object& canvas(Scene& s, const std::string& name) {
 }
 
 struct DrawListTest : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   DrawList list;
 
   // Builds the scene and lays it out (the frame's input phase does).
@@ -192,7 +193,7 @@ TEST(DrawList, HiddenOrSwitchedOffThingsAreAbsent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Engine engine;
+    Runtime engine;
     DrawList list;
     engine.registerScene("S", [](Scene& s) {
       s.addRoot("Camera").add<Camera>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/UI.h"
 
@@ -31,7 +32,7 @@ std::shared_ptr<AnimController> flipController() {
 }
 
 struct AnimatorFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   Object* toy = nullptr;
   Animator* anim = nullptr;
   void SetUp() override {

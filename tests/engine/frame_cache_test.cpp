@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Pointer.h"
 
 using namespace engine;
@@ -31,7 +32,7 @@ struct Adder : Component {
 // The engine keeps its per-frame lists between frames; these are the changes
 // that must still show at once.
 TEST(FrameCache, ChangesBetweenAndDuringFramesTakeEffect) {
-  Engine engine;
+  Runtime engine;
   Object* a = nullptr;
   Counter* counter = nullptr;
   engine.registerScene("S", [&](Scene& s) {
@@ -71,7 +72,7 @@ TEST(FrameCache, ChangesBetweenAndDuringFramesTakeEffect) {
 }
 
 TEST(FrameCache, CamerasAndCollidersFollowActivity) {
-  Engine engine;
+  Runtime engine;
   Object* first = nullptr;
   Object* second = nullptr;
   Object* box = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/IntentBridge.h"
 #include "engine/device/Services.h"
+#include "engine/runtime/Runtime.h"
 
 using namespace engine;
 
@@ -18,7 +19,7 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 
 TEST(HeadlessServices, AnAddressIsOnlyLogged) {
-  Engine engine;
+  Runtime engine;
   engine.services().urls().open("https://store.example/store/apps/details?id=com.maker.popit&hl=en");
   auto lines = engine.log().takeNew();
   ASSERT_EQ(lines.size(), 1u);
@@ -26,7 +27,7 @@ TEST(HeadlessServices, AnAddressIsOnlyLogged) {
 }
 
 TEST(HeadlessServices, EveryPickIsCancelledInTheNextFrameNotInTheCall) {
-  Engine engine;
+  Runtime engine;
   MediaPicker& picker = engine.services().picker();
   // Nothing stands in the way of a pick, and there is no settings page to send the player to.
   EXPECT_EQ(picker.checkReadPermission(), MediaPicker::Permission::Granted);
@@ -51,7 +52,7 @@ TEST(HeadlessServices, EveryPickIsCancelledInTheNextFrameNotInTheCall) {
 }
 
 TEST(HeadlessServices, APickStartedByAnAnswerWaitsForTheFrameAfter) {
-  Engine engine;
+  Runtime engine;
   MediaPicker& picker = engine.services().picker();
   int answers = 0;
   picker.pickImage(
@@ -67,7 +68,7 @@ TEST(HeadlessServices, APickStartedByAnAnswerWaitsForTheFrameAfter) {
 }
 
 TEST(HeadlessServices, ASharedIntentIsBuiltAndGoesNowhere) {
-  Engine engine;
+  Runtime engine;
   AndroidBridge& bridge = engine.services().bridge();
   auto intentClass = bridge.findClass(IntentBridge::kIntentClass);
   ASSERT_TRUE(intentClass) << "building an intent needs no device";

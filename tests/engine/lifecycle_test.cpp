@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
+#include "engine/runtime/Runtime.h"
 
 using namespace engine;
 
@@ -24,7 +25,7 @@ struct Recorder : Component {
 
 struct EngineFixture : ::testing::Test {
   std::vector<std::string> calls;  // outlives the engine, which records destroys into it
-  Engine engine;
+  Runtime engine;
   void openWith(std::function<void(Scene&)> build) {
     engine.registerScene("Test", std::move(build));
     engine.openScene("Test");
@@ -160,7 +161,7 @@ RegisterStatic g_counterField(
 
 TEST_F(EngineFixture, StaticStateIsResetWhenAnEngineEnds) {
   {
-    Engine e;
+    Runtime e;
     g_counter = 7;
     EXPECT_EQ(dumpStatics().at("Test.counter").asInt(), 7);
   }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/runtime/Runtime.h"
 
 using namespace engine;
 
@@ -24,7 +25,7 @@ TEST(Euler, RoundTripsInZeroTo360) {
 }
 
 TEST(Transform, WorldEulerAndLocalYTurn) {
-  Engine e;
+  Runtime e;
   auto root = Object::make("Root");
   Object& child = root->addChild("Child");
   root->transform.setLocalEulerAngles({0, 90, 0});

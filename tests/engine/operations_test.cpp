@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
 
 using namespace engine;
@@ -50,7 +51,7 @@ RegisterOperation<Lamp> toggleAgainOp("Toggle", &Lamp::Other);
 RegisterOperation<Switch> flipOp("Flip", &Switch::Flip);
 
 struct OperationsFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   Lamp* lamp = nullptr;
   Lamp* spare = nullptr;
   Switch* sw = nullptr;

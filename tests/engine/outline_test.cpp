@@ -81,6 +81,8 @@ TEST(Outline, InsideDistanceAndCrossings) {
       {"an L", l, false},
       {"the L the other way round", reversed, false},
       {"a bow tie", {{0, 0}, {100, 100}, {100, 0}, {0, 100}}, true},
+      // Lopsided, so its area is not zero: only its first and third edges cross.
+      {"a lopsided bow tie", {{0, 0}, {200, 100}, {200, 0}, {0, 200}}, true},
       {"a corner touching a side", {{0, 0}, {200, 0}, {200, 200}, {100, 0}, {0, 200}}, true},
       {"a point twice", {{0, 0}, {100, 0}, {100, 0}, {100, 100}}, true},
       {"a spike back along itself", {{0, 0}, {100, 0}, {50, 0}, {50, 100}}, true},

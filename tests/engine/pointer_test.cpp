@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Pointer.h"
 #include "engine/scene/UI.h"
 
 using namespace engine;
@@ -24,7 +26,7 @@ struct ClickCounter : Component {
 RegisterOperation<ClickCounter> clickOp("Click", &ClickCounter::Click);
 
 struct PointerFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   Object* near = nullptr;
   Object* far = nullptr;
   Object* canvas = nullptr;

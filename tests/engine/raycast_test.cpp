@@ -7,6 +7,7 @@
 #include <random>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Pointer.h"
 
 using namespace engine;
@@ -40,7 +41,7 @@ float plainRaycast(const BoxCollider& box, const Ray& ray) {
 }  // namespace
 
 TEST(Raycast, AnswersAsThePlainSlabTest) {
-  Engine engine;
+  Runtime engine;
   engine.registerScene("R", [](Scene&) {});
   engine.openScene("R");
   std::mt19937 rng(7);

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
+#include "engine/runtime/Runtime.h"
 
 using namespace engine;
 
@@ -23,7 +24,7 @@ struct Probe : Component {
 }  // namespace
 
 TEST(Template, CopiesWakeWithTheRecipesFieldsAndPlacementUnderTheParent) {
-  Engine engine;
+  Runtime engine;
   Object* area = nullptr;
   engine.registerScene("T", [&](Scene& s) { area = &s.addRoot("Area"); });
   engine.openScene("T");
@@ -43,7 +44,7 @@ TEST(Template, CopiesWakeWithTheRecipesFieldsAndPlacementUnderTheParent) {
 }
 
 TEST(Template, MissingTemplateGivesNothingAndOneLogLine) {
-  Engine engine;
+  Runtime engine;
   Object* area = nullptr;
   engine.registerScene("T", [&](Scene& s) { area = &s.addRoot("Area"); });
   engine.openScene("T");

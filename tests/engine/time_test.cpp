@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 
 using namespace engine;
 
@@ -11,7 +12,7 @@ struct Host : Component {
 };
 
 struct TimeFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   Host* host = nullptr;
   Object* obj = nullptr;
   void SetUp() override {

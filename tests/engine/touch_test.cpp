@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Pointer.h"
 #include "engine/scene/UI.h"
 
 using namespace engine;
@@ -30,7 +32,7 @@ RegisterOperation<Clicks> clickOp("Click", &Clicks::Click);
 
 // Three pads side by side across the middle of the screen, and a canvas.
 struct TouchFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   Object* pads[3] = {};
   Object* canvas = nullptr;
   void SetUp() override {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Pointer.h"
 
 using namespace engine;
@@ -32,7 +33,7 @@ struct Once : Component {
 };
 
 struct TreeFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   Object* camera = nullptr;
   void SetUp() override {
     engine.registerScene("S", [&](Scene& s) {

@@ -13,6 +13,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Operations.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/DrawList.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/UI.h"
@@ -163,7 +164,7 @@ const std::vector<Change>& changes() {
 enum class When { BetweenFrames, DuringAFrame };
 
 struct LayoutChanges : ::testing::TestWithParam<std::tuple<size_t, When>> {
-  Engine engine;
+  Runtime engine;
   UiScene ui;
   void SetUp() override {
     engine.registerScene("UI", [&](Scene& s) { ui.build(s); });
@@ -204,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Ui, LayoutChanges,
                          });
 
 struct LayoutFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   UiScene ui;
   void SetUp() override {
     engine.registerScene("UI", [&](Scene& s) { ui.build(s); });
@@ -269,7 +270,7 @@ RegisterOperation<PlayClicks> clicksOp("Click", &PlayClicks::Click);
 // under a UI element; a button lies over the left bubble, a see-through
 // overlay over everything.
 struct ToyUnderCanvas : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   Object* left = nullptr;
   Object* right = nullptr;
   Object* overlay = nullptr;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int kToys = 40;
 
 void saveToys(const fs::path& file) {
-  Engine e;
+  Runtime e;
   e.setPrefs(openSqlitePrefs(file));
   PrefsTransaction group(e.prefs());
   for (int i = 0; i < kToys; ++i) {

@@ -18,6 +18,7 @@
 #include "content/art/Toys.h"
 #include "engine/core/Engine.h"
 #include "engine/media/FontMetrics.h"
+#include "engine/scene/Pointer.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/scene/UI.h"
 #include "game/leaderboard/DisplayHighscores.h"
@@ -141,10 +142,11 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   frames(10);
   check("leaderboard");
   // Names and totals come from the service: the longest a country has, and
-  // the largest total, still fit their rows.
+  // the largest total, still fit their rows, all ten of them.
   std::vector<PlayerScore> rows;
   for (const char* name : {"United Kingdom of Great Britain and Northern Ireland", "Democratic Republic of the Congo",
-                           "Saint Vincent and the Grenadines", "Bosnia and Herzegovina", "Norway"})
+                           "Saint Vincent and the Grenadines", "Bosnia and Herzegovina", "Norway", "Japan", "Chile",
+                           "Kenya", "Peru", "Fiji"})
     rows.emplace_back(name, 2147483647);
   auto* view = engine.find("Handlers/HighScores")->get<DisplayHighscores>();
   ASSERT_NE(view, nullptr);
@@ -186,6 +188,9 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   tap("Canvas/Menu/MyToys");
   frames(2);
   check("gallery");
+  tap("Canvas/Menu/Gallery/Scroll/Content/GallerySquare/Bin");
+  check("gallery, deleting");
+  tap("Canvas/Menu/Gallery/Scroll/Content/GallerySquare/Ask/Keep");
   tap("Canvas/Menu/Gallery/Close");
 
   // The rate prompt comes with the third way home.

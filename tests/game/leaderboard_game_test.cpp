@@ -254,6 +254,49 @@ TEST_F(LocalServicesGame, PopsOfAToyAndOfAnAdventureReachTheTopTenWithTheirFlags
     }
   }
   for (auto& l : game.engine.log().lines()) EXPECT_EQ(l.find(board().private_code), std::string::npos) << l;
+
+  // Only the three rows with a country show, the player's own marked, and
+  // Close sits in the card, not over the dimmed menu.
+  const std::string card = "Canvas/LeaderboardPanel/Leaderboard/";
+  for (int i = 0; i < content::kLeaderboardRows; ++i)
+    EXPECT_EQ(game.at(card + "Row" + std::to_string(i)).activeSelf(), i < 3) << i;
+  const Vec4 japan = game.at(card + "Row0").get<Image>()->color, norway = game.at(card + "Row1").get<Image>()->color;
+  EXPECT_NE(japan, norway);
+  EXPECT_TRUE(game.at(card + "Row1/Name").get<Text>()->bold);
+  EXPECT_FALSE(game.at(card + "Row0/Name").get<Text>()->bold);
+  EXPECT_FALSE(game.at(card + "Own").activeSelf()) << "Norway is in the ten";
+  const Rect cardRect = uiScreenRect(game.engine, game.at("Canvas/LeaderboardPanel/Leaderboard"));
+  const Rect closeRect = uiScreenRect(game.engine, game.at("Canvas/LeaderboardPanel/Close"));
+  EXPECT_GE(closeRect.y, cardRect.y);
+  EXPECT_LE(closeRect.y + closeRect.h, cardRect.y + cardRect.h);
+  const Rect lastRow = uiScreenRect(game.engine, game.at(card + "Row2"));
+  EXPECT_GE(closeRect.y, lastRow.y + lastRow.h) << "Close below the last row";
+  game.closeTopCountries();
+}
+
+// A country outside the ten gets a line of its own under them, with its
+// place in the whole list.
+TEST_F(LocalServicesGame, TheOwnCountryOutsideTheTenShowsItsPlace) {
+  const char* others[] = {"Japan", "Chile", "Kenya", "Peru", "Fiji", "Mali", "Oman", "Laos", "Cuba", "Iran", "Chad"};
+  int score = 200;
+  for (const char* c : others) seed(c, score--);
+  seed("Norway", 7);
+  game.toMenuWithCountry("Norway");
+  game.openTopCountries();
+  const std::string card = "Canvas/LeaderboardPanel/Leaderboard/";
+  ASSERT_TRUE(game.frameUntil([&] { return game.at(card + "Own").activeSelf() && game.row(9) == "Iran|191"; }));
+  ASSERT_TRUE(game.frameUntil([&] { return game.at(card + "Own/Rank").get<Text>()->text == "12"; }))
+      << game.at(card + "Own/Rank").get<Text>()->text;
+  EXPECT_EQ(game.at(card + "Own/Name").get<Text>()->text, "Norway");
+  EXPECT_EQ(game.at(card + "Own/Score").get<Text>()->text, "7");
+  for (int i = 0; i < content::kLeaderboardRows; ++i)
+    EXPECT_TRUE(game.at(card + "Row" + std::to_string(i)).activeSelf());
+  const Rect own = uiScreenRect(game.engine, game.at(card + "Own"));
+  const Rect last = uiScreenRect(game.engine, game.at(card + "Row9"));
+  const Rect close = uiScreenRect(game.engine, game.at("Canvas/LeaderboardPanel/Close"));
+  EXPECT_GE(own.y, last.y + last.h);
+  EXPECT_GE(close.y, own.y + own.h);
+  game.closeTopCountries();
 }
 
 // The card is drawn opaque over the menu: no word of the menu beneath it

@@ -38,9 +38,14 @@ constexpr float kFrame = RealGame::kFrame;
 
 // A held finger over every bubble of the side facing the player, one frame
 // on each, then lifted. Where each bubble is comes from its collider as the
-// camera sees it now, so this works on either side.
-void pressEveryBubble(RealGame& g, AllPopChecker& toy) {
-  for (auto& pop : toy.AllPops) {
+// camera sees it now, so this works on either side. The toy is held by a
+// ref: one destroyed under the presses fails the test instead of crashing it.
+void pressEveryBubble(RealGame& g, const Ref<AllPopChecker>& toy) {
+  ASSERT_TRUE(toy) << "the toy is gone";
+  const auto pops = toy->AllPops;
+  for (auto& pop : pops) {
+    ASSERT_TRUE(toy) << "the toy was destroyed while its bubbles were pressed";
+    ASSERT_TRUE(pop) << "a bubble was destroyed while the toy's bubbles were pressed";
     auto* col = pop->object().get<BoxCollider>();
     ASSERT_NE(col, nullptr);
     g.engine.pointer().moveTo(col->screenRect(*Camera::main(), g.engine.screenSize()).center());
@@ -68,37 +73,65 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   ASSERT_NE(adv, nullptr);
   ASSERT_TRUE(g.at("Canvas/Gameplay/AdventureOverlay").activeInHierarchy());
   EXPECT_EQ(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Level"), "Level 1");
-  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "30:"));
+  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "29:"));
 
-  AllPopChecker* first = adv->current_pop_parent.get();
-  ASSERT_NE(first, nullptr);
+  Ref<AllPopChecker> first = adv->current_pop_parent;
+  ASSERT_TRUE(first);
   const std::string firstName = first->object().name;
   const int bubbles = int(first->AllPops.size());
-  pressEveryBubble(g, *first);
+  pressEveryBubble(g, first);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(adv->TotalPops, bubbles);
   g.frames(int(1.2f / kFrame));  // the flip, and the second it blocks presses
+  ASSERT_TRUE(first) << "the toy went before its back side was played";
   ASSERT_TRUE(first->isAtBackSide);
-  pressEveryBubble(g, *first);
+  auto& audio = static_cast<RecordingAudio&>(g.engine.audio());
+  const size_t heardBefore = audio.played.size();
+  pressEveryBubble(g, first);
   ASSERT_FALSE(HasFatalFailure());
   g.frames(1);
+
+  // The level won is marked by a chime and a "Level 2" that grows for a
+  // moment, while the new clock already runs.
+  const std::string overlay = "Canvas/Gameplay/AdventureOverlay/";
+  int chimes = 0;
+  for (size_t i = heardBefore; i < audio.played.size(); ++i)
+    chimes += audio.played[i].clip == "Level Up" && audio.played[i].source == "Handlers/SoundHandler/Jingles";
+  EXPECT_EQ(chimes, 1);
+  ASSERT_TRUE(g.at(overlay + "LevelUp").activeInHierarchy());
+  EXPECT_EQ(textAt(g, overlay + "LevelUp"), "Level 2");
+  const float grownFrom = g.at(overlay + "LevelUp").get<Text>()->fontSize;
+  g.frames(int(0.3f / kFrame));
+  EXPECT_GT(g.at(overlay + "LevelUp").get<Text>()->fontSize, grownFrom);
+  EXPECT_LT(adv->runningTime, 29.0f - 0.25f);
+  g.frames(int(0.6f / kFrame));
+  EXPECT_FALSE(g.at(overlay + "LevelUp").activeSelf());
 
   // The next level: a new toy, never the one just won, and a full level
   // time one second shorter.
   EXPECT_EQ(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Level"), "Level 2");
-  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "29:"))
+  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "28:"))
       << textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer");
   EXPECT_FLOAT_EQ(adv->LevelTime, 29.0f);
   Object& area = g.at("Canvas/Gameplay/ModelsArea");
   ASSERT_EQ(area.children().size(), 1u);
-  AllPopChecker* second = adv->current_pop_parent.get();
-  ASSERT_NE(second, nullptr);
+  Ref<AllPopChecker> second = adv->current_pop_parent;
+  ASSERT_TRUE(second);
   EXPECT_NE(second->object().name, firstName);
   EXPECT_TRUE(second->isPopAllowed);
   EXPECT_FALSE(g.at("Canvas/Gameplay/GameOverPanel").activeSelf());
 
-  // Level 2 runs out untouched.
-  g.frames(int(28.5f / kFrame));
+  // Level 2 runs out untouched; the clock turns red in its last five seconds.
+  const Vec4 calm = g.at(overlay + "Clock/Timer").get<Text>()->color;
+  g.frames(int(23.0f / kFrame));
+  EXPECT_GT(adv->runningTime, 5.0f);
+  EXPECT_EQ(g.at(overlay + "Clock/Timer").get<Text>()->color, calm);
+  g.frames(int(1.0f / kFrame));
+  EXPECT_LT(adv->runningTime, 5.0f);
+  const Vec4 hurry = g.at(overlay + "Clock/Timer").get<Text>()->color;
+  EXPECT_GT(hurry.x, 0.6f);
+  EXPECT_LT(hurry.y, 0.2f);
+  g.frames(int(4.5f / kFrame) - int(1.0f / kFrame));
   EXPECT_FALSE(g.at("Canvas/Gameplay/GameOverPanel").activeSelf());
   g.frames(int(1.0f / kFrame));
   ASSERT_TRUE(g.at("Canvas/Gameplay/GameOverPanel").activeInHierarchy());
@@ -115,7 +148,7 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   EXPECT_EQ(average[average.size() - 3], '.');
 
   // The toy stays on screen and takes no more presses.
-  pressEveryBubble(g, *second);
+  pressEveryBubble(g, second);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(adv->TotalPops, 2 * bubbles);
   EXPECT_EQ(textAt(g, card + "Bubbles/Value"), std::to_string(2 * bubbles));
@@ -247,6 +280,33 @@ TEST_F(Restarts, TheSoundSwitchAndASavedToyAreKept) {
     g.toMenu();
     EXPECT_TRUE(soundButtonShows(g, true));
     EXPECT_TRUE(sourcesMuted(false));
+  }
+}
+
+// The welcome card links to the licences where the platform has a page of
+// them (the browser's notices.html), and shows no link where it has none.
+TEST(PlayPaths, TheWelcomeCardLinksToTheNoticesWhereThereAreSome) {
+  struct NoticesOpener : testing_support::RecordingUrlOpener {
+    std::string address;
+    std::string noticesAddress() const override { return address; }
+  };
+  for (std::string address : {"https://game.example/play/notices.html", ""}) {
+    NoticesOpener* urls = nullptr;
+    RealGame g([&](Engine& e) {
+      auto opener = std::make_unique<NoticesOpener>();
+      opener->address = address;
+      urls = opener.get();
+      e.services().setUrls(std::move(opener));
+    });
+    g.frames(100);
+    g.tap("Canvas/LoadingArea/LoadingFinishButton");
+    ASSERT_TRUE(g.at("Canvas/WelcomePanel").activeSelf());
+    Object* link = g.engine.find("Canvas/WelcomePanel/Card/Notices");
+    ASSERT_EQ(link != nullptr, !address.empty()) << address;
+    if (!link) continue;
+    g.tap("Canvas/WelcomePanel/Card/Notices");
+    EXPECT_EQ(urls->opened, std::vector<std::string>{address});
+    EXPECT_TRUE(g.at("Canvas/WelcomePanel").activeSelf());  // the card stays for the player's return
   }
 }
 

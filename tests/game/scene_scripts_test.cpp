@@ -13,6 +13,7 @@
 #include "content/GameScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Render.h"
 #include "engine/scene/Resources.h"
 #include "game/toy/BubbleAndPressedBackGetter.h"
@@ -64,7 +65,7 @@ TEST_P(SceneScripts, RunsToItsEnd) {
   for (std::string line; std::getline(in, line);)
     if (line.rfind("screenshot", 0) != 0) script << line << "\n";
 
-  Engine engine;
+  Runtime engine;
   content::registerGameScenes(engine);
   engine.openScene(content::kFirstScene);
   HeadlessDriver driver;

@@ -5,6 +5,7 @@
 
 #include "app/LocalServices.h"
 #include "engine/media/ImageDecode.h"
+#include "engine/runtime/Runtime.h"
 #include "leaderboard_fixture.h"
 
 using namespace game;
@@ -16,7 +17,7 @@ using namespace engine;
 TEST(LeaderboardEndToEnd, LocalServicesServeDetectionAddsAndTheView) {
   testing_support::TempDir dir;
   app::LocalServices local;  // outlives the engine, as in the game
-  engine::Engine e;
+  engine::Runtime e;
   e.setWeb(engine::makeCurlWeb());
   e.settings().local.country = "C\xc3\xb4te d'Ivoire";
   auto started = local.start(e.settings(), dir.path());

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/Web.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
 #include "engine/store/Config.h"
 #include "engine/store/Prefs.h"
@@ -145,7 +146,7 @@ class LeaderboardTest : public ::testing::Test {
     }
   }
   bool logged(const std::string& line) const {
-    for (auto& l : const_cast<engine::Engine&>(e).log().lines())
+    for (auto& l : const_cast<engine::Runtime&>(e).log().lines())
       if (l == line) return true;
     return false;
   }
@@ -175,7 +176,7 @@ class LeaderboardTest : public ::testing::Test {
   testing_support::TempDir dir;
   PeerScript script;
   testing_support::HttpPeer peer;
-  engine::Engine e;
+  engine::Runtime e;
   HighScores* scores = nullptr;
   DisplayHighscores* view = nullptr;
 };

@@ -1,5 +1,6 @@
 // The leaderboard client, the view and country detection against a real
 // HTTP peer on 127.0.0.1.
+#include "engine/runtime/Runtime.h"
 #include "leaderboard_fixture.h"
 #include "support/HandMadePng.h"
 
@@ -299,7 +300,7 @@ TEST_F(LeaderboardTest, DetectionFailingKeepsTheOldCountry) {
       {200, "../../lb/pub/pipe", R"({"country_name":"Norway"})"},
   };
   for (auto& c : cases) {
-    engine::Engine local;
+    engine::Runtime local;
     local.setWeb(engine::makeCurlWeb());
     local.setPrefs(engine::openSqlitePrefs(dir.path() / "detect.sqlite"));
     local.settings() = e.settings();

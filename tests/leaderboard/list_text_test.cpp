@@ -1,4 +1,5 @@
 // The list text and the search for the country's row.
+#include "engine/runtime/Runtime.h"
 #include "leaderboard_fixture.h"
 
 using namespace game;
@@ -36,7 +37,7 @@ TEST(ListText, RowsAndMalformedLines) {
       {"A|0x10", false, {}},
       {"A|5\nB", false, {}},
   };
-  engine::Engine e;
+  engine::Runtime e;
   for (auto& c : cases) {
     HighScores hs;
     hs.scoreList = {{"old", 1}};
@@ -50,7 +51,7 @@ TEST(ListText, RowsAndMalformedLines) {
 }
 
 TEST(ListText, OnlyTheRowsShownAreRead) {
-  engine::Engine e;
+  engine::Runtime e;
   std::string text;
   for (int i = 0; i < 12; ++i) text += "C" + std::to_string(i) + "|" + std::to_string(100 - i) + "\n";
   text += "malformed row past the shown ones\n";
@@ -86,7 +87,7 @@ TEST(ListText, FindingTheCountrysRow) {
       {"C\xc3\xb4te d'Ivoire", "C\xc3\xb4te d'Ivoire|12", 12, 1},
   };
   for (auto& c : cases) {
-    engine::Engine e;
+    engine::Runtime e;
     DataBase::SaveCurrentCountry(c.stored);
     HighScores hs;
     EXPECT_EQ(hs.GetCurrentCountryScore(c.text), c.score) << c.text;
@@ -101,7 +102,7 @@ TEST(ListText, FindingTheCountrysRow) {
 }
 
 TEST(ListText, LogOrderOfARead) {
-  engine::Engine e;
+  engine::Runtime e;
   DataBase::SaveCurrentCountry("B");
   HighScores hs;
   hs.GetCurrentCountryScore("A|5\n\nB|7\nC|9");

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/media/ImageDecode.h"
 #include "engine/media/ImageFile.h"
+#include "engine/runtime/Runtime.h"
 
 using namespace engine;
 using namespace media_test;
@@ -15,7 +16,7 @@ using namespace media_test;
 namespace {
 
 struct ImageFileTest : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   TempDir dir;
 };
 

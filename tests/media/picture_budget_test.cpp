@@ -21,6 +21,7 @@
 #include "engine/media/AudioDecode.h"
 #include "engine/media/ImageDecode.h"
 #include "engine/media/PictureLoader.h"
+#include "engine/runtime/Runtime.h"
 #include "support/HandMadePng.h"
 #include "support/PictureWait.h"
 
@@ -247,7 +248,7 @@ TEST(BadInput, EverySoundDecoderRefusesWithOneLine) {
 }
 
 TEST(BadInput, TheGameGoesOnAndShowsNothing) {
-  Engine engine;
+  Runtime engine;
   TempDir dir;
   std::vector<std::pair<std::string, std::shared_ptr<PictureRequest>>> loads;
   int n = 0;
@@ -275,7 +276,7 @@ TEST(BadInput, TheGameGoesOnAndShowsNothing) {
 // ---- the loader ----
 
 TEST(PictureLoader, LoadsCompleteInALaterFrameOnTheMainThread) {
-  Engine engine;
+  Runtime engine;
   TempDir dir;
   auto path = dir.file("a photo.jpg");
   writeFile(path, jpegBytes(640, 480));
@@ -299,7 +300,7 @@ TEST(PictureLoader, AReleasedRequestNeverCompletesAndAnEndingEngineStopsItsLoads
   auto path = dir.file("big.jpg");
   writeFile(path, jpegBytes(2000, 1500));
   {
-    Engine engine;
+    Runtime engine;
     auto r = engine.pictures().loadFile(path, 0);
     r->release();
     testing_support::framesUntilPicturesDone(engine);
@@ -321,9 +322,11 @@ TEST(PictureLoader, AReleasedRequestNeverCompletesAndAnEndingEngineStopsItsLoads
 #endif
 #endif
 
-// In a child process with little address space left (a phone's share), a
-// picture within the budget but larger than the memory there is is refused
-// with one line, and the next small picture shows.
+// In a process of its own with little address space left (a phone's
+// share), a picture within the budget but larger than the memory there is
+// is refused with one line, and the next small picture shows. The process
+// is this test program run afresh for this one test: a forked copy would
+// keep the memory earlier tests freed but left mapped, and decode into it.
 #ifndef POPIT_ASAN
 size_t addressSpaceNow() {
   std::ifstream statm("/proc/self/statm");
@@ -331,54 +334,60 @@ size_t addressSpaceNow() {
   statm >> pages;
   return pages * size_t(sysconf(_SC_PAGESIZE));
 }
+
+constexpr const char* kLittleMemoryDir = "POPIT_TEST_LITTLE_MEMORY_DIR";
+
+// The fresh process's part; its exit code says what went wrong.
+int decodeWithLittleMemory(const std::filesystem::path& dir) {
+  // One malloc arena: a thread's own would hold 64 MB of address space in reserve.
+  mallopt(M_ARENA_MAX, 1);
+  int code = 0;
+  Runtime engine;
+  auto& loader = engine.pictures();
+  loader.loadFile((dir / "small.png").string(), 0);  // the worker thread starts before the limit
+  testing_support::framesUntilPicturesDone(engine);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = addressSpaceNow() + (40u << 20);
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 10;
+  auto a = loader.loadFile((dir / "big.png").string(), 0);
+  auto b = loader.loadFile((dir / "big.jpg").string(), 0);
+  auto c = loader.loadFile((dir / "small.png").string(), 0);
+  testing_support::framesUntilPicturesDone(engine);
+  auto refused = [](const PictureRequest& r) {
+    return r.done && !r.texture && r.error.find("not enough memory") != std::string::npos &&
+           r.error.find('\n') == std::string::npos;
+  };
+  if (!refused(*a)) code = 11;
+  if (!refused(*b)) code = 12;
+  if (!c->texture || c->texture->width != 30) code = 13;
+  for (int i = 0; i < 10; ++i) engine.frame(1.0f / 60);
+  return code;
+}
 #endif
 
 TEST(OutOfMemory, APictureThatDoesNotFitIsRefusedAndTheGameGoesOn) {
 #ifdef POPIT_ASAN
   GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
 #else
+  if (const char* inner = std::getenv(kLittleMemoryDir)) _exit(decodeWithLittleMemory(inner));
   TempDir dir;
-  auto big = dir.file("big.png");
-  writeFile(big, pngOf(4000, 4000, 8, 6));  // 16 megapixels: within the budget, about 60 KB of file
-  auto bigJpeg = dir.file("big.jpg");
-  writeFile(bigJpeg, jpegBytes(4000, 3000, 50));
-  auto small = dir.file("small.png");
-  writeFile(small, pngBytes(30, 20));
+  writeFile(dir.file("big.png"), pngOf(4000, 4000, 8, 6));  // 16 megapixels: within the budget, about 60 KB of file
+  writeFile(dir.file("big.jpg"), jpegBytes(4000, 3000, 50));
+  writeFile(dir.file("small.png"), pngBytes(30, 20));
+  std::string filter = "--gtest_filter=" + std::string(testing::UnitTest::GetInstance()->current_test_suite()->name()) +
+                       "." + testing::UnitTest::GetInstance()->current_test_info()->name();
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // One malloc arena: a thread's own would hold 64 MB of address space in reserve.
-    mallopt(M_ARENA_MAX, 1);
-    int code = 0;
-    {
-      Engine engine;
-      auto& loader = engine.pictures();
-      loader.loadFile(small, 0);  // the worker thread starts before the limit
-      testing_support::framesUntilPicturesDone(engine);
-      rlimit limit{};
-      limit.rlim_cur = limit.rlim_max = addressSpaceNow() + (40u << 20);
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
-      auto a = loader.loadFile(big, 0);
-      auto b = loader.loadFile(bigJpeg, 0);
-      auto c = loader.loadFile(small, 0);
-      testing_support::framesUntilPicturesDone(engine);
-      auto refused = [](const PictureRequest& r) {
-        return r.done && !r.texture && r.error.find("not enough memory") != std::string::npos &&
-               r.error.find('\n') == std::string::npos;
-      };
-      if (!refused(*a)) code = 11;
-      if (!refused(*b)) {
-        code = 12;
-      }
-      if (!c->texture || c->texture->width != 30) code = 13;
-      for (int i = 0; i < 10; ++i) engine.frame(1.0f / 60);
-    }
-    _exit(code);
+    setenv(kLittleMemoryDir, dir.path.c_str(), 1);
+    execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(9);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child died (signal " << WTERMSIG(status) << ")";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "11: the PNG was not refused, 12: the JPEG, 13: the small one did not show";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "9: it did not start, 11: the PNG was not refused, 12: the JPEG, 13: the small one did not show";
 #endif
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "game/toy/PopCountHandler.h"
 #include "support/PlayScene.h"
 
@@ -17,7 +18,7 @@ namespace playtest {
 constexpr float kDt = 1.0f / 60;
 
 struct PlayFixture : ::testing::Test {
-  engine::Engine engine;
+  engine::Runtime engine;
   PlayScene scene;
   PlayOptions options;
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
 #include "prefs/PrefsTestUtil.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct DamageFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   TempDir dir;
   fs::path file = prefsFile(dir.path());
 
@@ -217,29 +218,64 @@ TEST_F(DamageFixture, ATornPageCostsOnlyTheKeysOnIt) {
 }
 
 // Long values run on over overflow pages; deleted keys whose pages went to
-// the free list stay deleted.
+// the free list stay deleted, whether the deleting SQLite wiped the freed
+// pages (Debian's does) or left their bytes there (the browser's does).
 TEST_F(DamageFixture, LongValuesComeBackWholeAndDeletedKeysStayDeleted) {
-  fill(60, 9000);
-  {
-    auto s = openSqlitePrefs(file);
-    for (int i = 0; i < 30; ++i) s->deleteKey(key(i));
-  }
-  std::string bytes = readFile(file);
-  for (size_t i = 0; i < 64; ++i) bytes[100 + i] = static_cast<char>(0xA5);  // the schema: raw pages only
-  writeFile(file, bytes);
-  auto s = openSqlitePrefs(file);
-  auto rows = s->all();
-  EXPECT_EQ(rows.size(), 30u);
-  for (int i = 0; i < 60; ++i) {
-    auto it = rows.find(key(i));
-    if (i < 30) {
-      EXPECT_TRUE(it == rows.end()) << key(i) << " came back";
-    } else if (it == rows.end()) {
-      ADD_FAILURE() << key(i) << " was lost";
+  for (bool wiped : {true, false}) {
+    SCOPED_TRACE(wiped ? "deleted by the store" : "deleted leaving the freed pages as they were");
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    engine.log().clear();
+    fill(60, 9000);
+    if (wiped) {
+      auto s = openSqlitePrefs(file);
+      for (int i = 0; i < 30; ++i) s->deleteKey(key(i));
     } else {
-      EXPECT_EQ(std::get<std::string>(it->second), value(i, 9000)) << key(i);
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, "PRAGMA secure_delete=OFF; DELETE FROM prefs WHERE key < 'key1030'", nullptr, nullptr,
+                             nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+    }
+    std::string bytes = readFile(file);
+    for (size_t i = 0; i < 64; ++i) bytes[100 + i] = static_cast<char>(0xA5);  // the schema: raw pages only
+    writeFile(file, bytes);
+    auto s = openSqlitePrefs(file);
+    auto rows = s->all();
+    EXPECT_EQ(rows.size(), 30u);
+    for (int i = 0; i < 60; ++i) {
+      auto it = rows.find(key(i));
+      if (i < 30) {
+        EXPECT_TRUE(it == rows.end()) << key(i) << " came back";
+      } else if (it == rows.end()) {
+        ADD_FAILURE() << key(i) << " was lost";
+      } else {
+        EXPECT_EQ(std::get<std::string>(it->second), value(i, 9000)) << key(i);
+      }
     }
   }
+}
+
+// A value changed since the last checkpoint lives in the write-ahead log;
+// the main file's older copy, read from the raw pages, never rolls it back.
+TEST_F(DamageFixture, TheLogsNewerValuesWinOverTheRawPages) {
+  fill(300, 300);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 'newer' WHERE key = 'key1299'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+  std::string bytes = readFile(file);
+  for (size_t i = 0; i < 64; ++i) bytes[3 * 4096 + i] = static_cast<char>(0xA5);  // a leaf of old keys
+  writeFile(file, bytes);
+  auto s = openSqlitePrefs(file);
+  EXPECT_EQ(s->getString("key1299", "lost"), "newer");
+  EXPECT_EQ(s->getString("key1298", "lost"), value(298, 300));
 }
 
 // Integers keep their type and sign through the raw pages.

@@ -8,8 +8,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
+#include "prefs/ChildProcess.h"
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;
@@ -53,7 +55,7 @@ void expectChildPassed(int rc) {
 }  // namespace
 
 TEST(StoreFailure, NoFolderForTheFileKeepsTheRunGoingInMemory) {
-  Engine engine;
+  Runtime engine;
   TempDir dir;
   prefs_test::writeFile(dir / "data", "a file where the data folder should be");
   fs::path file = prefsFile(dir / "data");
@@ -79,7 +81,7 @@ TEST(StoreFailure, AnUnwritableFolderIsNamed) {
   fs::path file = prefsFile(dir / "locked");
   expectChildPassed(inChild([&] {
     if (!becomeOrdinaryUser()) return kSkip;
-    Engine engine;
+    Runtime engine;
     auto s = openSqlitePrefs(file);
     CHILD_CHECK(prefsLogLines(engine) == 1);
     CHILD_CHECK(lastLine(engine).find(file.string()) != std::string::npos);
@@ -97,14 +99,14 @@ TEST(StoreFailure, AReadOnlyFileReadsAndRefusesWrites) {
   ::chmod(dir.path().c_str(), 0777);
   fs::path file = prefsFile(dir.path());
   {
-    Engine engine;
+    Runtime engine;
     auto s = openSqlitePrefs(file);
     s->setInt("kept", 7);
   }
   ::chmod(file.c_str(), 0444);
   expectChildPassed(inChild([&] {
     if (!becomeOrdinaryUser()) return kSkip;
-    Engine engine;
+    Runtime engine;
     auto s = openSqlitePrefs(file);
     CHILD_CHECK(prefsLogLines(engine) == 0);
     CHILD_CHECK(s->getInt("kept") == 7);
@@ -119,7 +121,7 @@ TEST(StoreFailure, AReadOnlyFileReadsAndRefusesWrites) {
     CHILD_CHECK(lastLine(engine).find(file.string()) != std::string::npos);
     return 0;
   }));
-  Engine engine;
+  Runtime engine;
   auto s = openSqlitePrefs(file);
   EXPECT_EQ(s->getInt("kept"), 7);
   EXPECT_EQ(s->all().size(), 1u);
@@ -135,7 +137,7 @@ TEST(StoreFailure, AReadOnlyFolderShowsWhatIsStoredAndKeepsIt) {
   ::chmod((dir / "data").c_str(), 0777);
   fs::path file = prefsFile(dir / "data");
   {
-    Engine engine;
+    Runtime engine;
     auto s = openSqlitePrefs(file);
     s->setInt("kept", 7);
     s->setString("toy", "a saved toy");
@@ -146,7 +148,7 @@ TEST(StoreFailure, AReadOnlyFolderShowsWhatIsStoredAndKeepsIt) {
   const std::string before = prefs_test::readFile(file);
   expectChildPassed(inChild([&] {
     if (!becomeOrdinaryUser()) return kSkip;
-    Engine engine;
+    Runtime engine;
     auto s = openSqlitePrefs(file);
     CHILD_CHECK(s->getInt("kept") == 7);
     CHILD_CHECK(s->getString("toy") == "a saved toy");
@@ -161,7 +163,7 @@ TEST(StoreFailure, AReadOnlyFolderShowsWhatIsStoredAndKeepsIt) {
   }));
   ::chmod((dir / "data").c_str(), 0777);
   EXPECT_TRUE(prefs_test::readFile(file) == before);
-  Engine engine;
+  Runtime engine;
   auto s = openSqlitePrefs(file);
   EXPECT_TRUE(s->notice().empty()) << s->notice();
   EXPECT_EQ(s->getInt("kept"), 7);
@@ -173,7 +175,7 @@ TEST(StoreFailure, AFullDiskLosesNoWriteSilently) {
   TempDir dir;
   fs::path file = prefsFile(dir.path());
   int rc = inChild([&] {
-    Engine engine;
+    Runtime engine;
     auto s = openSqlitePrefs(file);
     CHILD_CHECK(s->setInt("before", 1));
     // No file may grow: every write to the disk now fails, as on a full disk.
@@ -207,7 +209,7 @@ TEST(StoreFailure, AFullDiskLosesNoWriteSilently) {
     return 0;
   });
   EXPECT_EQ(rc, 0);
-  Engine engine;
+  Runtime engine;
   auto s = openSqlitePrefs(file);
   auto all = s->all();
   EXPECT_EQ(all.size(), 3u);
@@ -215,4 +217,70 @@ TEST(StoreFailure, AFullDiskLosesNoWriteSilently) {
   EXPECT_EQ(s->getInt("after"), 3);
   EXPECT_EQ(s->getInt("group_after"), 4);
   EXPECT_EQ(prefsLogLines(engine), 0u);
+}
+
+// Another game runs on the folder: its file is only read, whatever state it
+// is in. A damaged one is that game's to mend, never moved aside from under it.
+TEST(StoreFailure, AFileHeldByAnotherGameIsOnlyRead) {
+  TempDir dir;
+  fs::path file = prefsFile(dir.path());
+  {
+    Engine engine;
+    auto s = openSqlitePrefs(file);
+    s->setInt("kept", 7);
+  }
+  const std::string stored = prefs_test::readFile(file);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t kept;
+  } cases[] = {{"a sound store", stored, 7}, {"a damaged one", "not a store at all", 0}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs_test::writeFile(file, c.bytes);
+    Engine engine;
+    auto s = openSqlitePrefs(file, /*heldElsewhere=*/true);
+    EXPECT_EQ(s->getInt("kept"), c.kept);
+    EXPECT_FALSE(s->setInt("kept", 8));
+    EXPECT_NE(s->notice().find("already open"), std::string::npos) << s->notice();
+    s.reset();
+    EXPECT_TRUE(prefs_test::readFile(file) == c.bytes);
+    EXPECT_TRUE(prefs_test::filesWith(dir.path(), "damaged").empty());
+  }
+}
+
+// A write that fails in the middle of a group (here the one that would spill
+// the group to the disk) fails the rest of it: the writes after it, even once
+// the disk has room again, are not stored on their own, so no half of a toy
+// is ever saved.
+TEST(StoreFailure, AFailedWriteInAGroupKeepsTheWritesAfterItOut) {
+  TempDir dir;
+  fs::path file = prefsFile(dir.path());
+  int rc = inChild([&] {
+    Runtime engine;
+    auto s = openSqlitePrefs(file);
+    CHILD_CHECK(s->setInt("before", 1));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    rlimit none = lim;
+    none.rlim_cur = 0;
+    s->begin();
+    CHILD_CHECK(s->setInt("first half", 2));
+    CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &none) == 0);
+    // More than the page cache holds: it has to go to the disk, which is full.
+    CHILD_CHECK(!s->setString("picture", std::string(8 << 20, 'p')));
+    CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &lim) == 0);
+    CHILD_CHECK(!s->setInt("second half", 3));
+    CHILD_CHECK(!s->commit());
+    CHILD_CHECK(!s->hasKey("second half"));
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  Runtime engine;
+  auto s = openSqlitePrefs(file);
+  EXPECT_EQ(s->all().size(), 1u);
+  EXPECT_EQ(s->getInt("before"), 1);
+  EXPECT_FALSE(s->hasKey("second half"));
+  EXPECT_FALSE(s->hasKey("first half"));
 }

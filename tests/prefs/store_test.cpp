@@ -6,8 +6,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
+#include "prefs/ChildProcess.h"
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;
@@ -17,7 +19,7 @@ using prefs_test::TempDir;
 namespace {
 
 struct StoreFixture : ::testing::Test {
-  Engine engine;  // takes the store's log lines
+  Runtime engine;  // takes the store's log lines
   TempDir dir;
   std::filesystem::path file = prefsFile(dir.path());
   std::unique_ptr<PreferenceStore> open() { return openSqlitePrefs(file); }

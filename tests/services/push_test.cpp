@@ -4,6 +4,7 @@
 #include "backends/desktop/DesktopServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "game/services/PushMessageListener.h"
 #include "game/services/PushServiceHandler.h"
 #include "support/RecordingServices.h"
@@ -15,7 +16,7 @@ using namespace engine;
 namespace {
 
 struct PushFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   testing_support::RecordingPush& recorded = testing_support::installRecordingPush(engine.services());
   PushServiceHandler* handler = nullptr;
   void open(const std::string& appId) {
@@ -75,7 +76,7 @@ TEST_F(PushFixture, DesktopClientWritesTheCallsToTheLogAndRegistersNothing) {
 }
 
 TEST(PushMessageListener, LogsTheEventsButNeverTheToken) {
-  Engine engine;
+  Runtime engine;
   PushMessageListener* listener = nullptr;
   engine.registerScene("Game", [&](Scene& s) { listener = &s.addRoot("Messages").add<PushMessageListener>(); });
   engine.openScene("Game");

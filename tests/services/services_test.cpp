@@ -142,6 +142,8 @@ TEST_P(ServicesTest, WrongCodesAndBadInputChangeNothing) {
       {"/lb/write-code_0123/add/Pe%ffru/1", 400},          // not UTF-8
       {"/lb/write-code_0123/add/Per%c3/1", 400},           // cut short
       {"/lb/write-code_0123/add/%c0%af/1", 400},           // overlong "/"
+      {"/lb/write-code_0123/add/A%e0%9f%bfB/1", 400},      // overlong U+07FF in three bytes
+      {"/lb/write-code_0123/add/A%f0%8f%bf%bfB/1", 400},   // overlong U+FFFF in four bytes
       {"/lb/write-code_0123/add/%ed%a0%80/1", 400},        // a surrogate
       {"/lb/write-code_0123/add/%f4%90%80%80/1", 400},     // past U+10FFFF
       // Names that are no country.
@@ -372,11 +374,30 @@ TEST(ServicesStart, BadFlagsExitWithTwoAndSayWhich) {
     int code;
     const char* expected;  // the first line
   } cases[] = {
-      {{"--bogus"}, 2, "popit-services: bad argument \"--bogus\""},
-      {{"--data-dir", data, "--listen"}, 2, "popit-services: bad argument \"--listen\""},
-      {{"--data-dir", data, "--parent", "me"}, 2, "popit-services: bad argument \"--parent\""},
-      {{"--listen", "127.0.0.1:0"}, 2, "popit-services: --data-dir is needed"},
-      {{"--data-dir", data, "--listen", "nohost"}, 2, "popit-services: --listen wants HOST:PORT, not \"nohost\""},
+      {{"--bogus"}, 2, "popit-services: error: unknown flag \"--bogus\" (popit-services --help lists the flags)"},
+      {{"--data-dir", data, "--listen"},
+       2,
+       "popit-services: error: --listen needs a value (popit-services --help lists the flags)"},
+      {{"--data-dir", data, "--parent", "me"},
+       2,
+       "popit-services: error: --parent needs a whole number, not \"me\" (popit-services --help lists the flags)"},
+      {{"--data-dir", data, "--parent=me"},
+       2,
+       "popit-services: error: --parent needs a whole number, not \"me\" (popit-services --help lists the flags)"},
+      {{"--data-dir", data, "--quiet=yes"},
+       2,
+       "popit-services: error: --quiet takes no value (popit-services --help lists the flags)"},
+      {{"--data-dir", data, "--", "more"},
+       2,
+       "popit-services: error: unexpected argument \"more\" (popit-services --help lists the flags)"},
+      {{"--listen", "127.0.0.1:0"},
+       2,
+       "popit-services: error: --data-dir is needed (popit-services --help lists the flags)"},
+      {{"--data-dir", data, "--listen", "nohost"},
+       2,
+       "popit-services: error: --listen wants HOST:PORT, not \"nohost\""},
+      {{"--data-dir=" + data, "--listen=nohost"}, 2, "popit-services: error: --listen wants HOST:PORT, not \"nohost\""},
+      {{"--version=2"}, 2, "popit-services: error: --version takes no value (popit-services --help lists the flags)"},
       {{"-h", "--bogus"},
        0,
        "usage: popit-services [--listen HOST:PORT] --data-dir DIR [--config FILE] [--parent PID] [--web DIR]"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Config.h"
 #include "game/services/CorvanMonetization.h"
 #include "support/RecordingServices.h"
@@ -24,7 +25,7 @@ struct SharePresser : Component {
 };
 
 struct ShareFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   IntentBridge& recorded = testing_support::installIntentBridge(engine.services());
   SharePresser* presser = nullptr;
   Phase lastPhase = Phase::Time;

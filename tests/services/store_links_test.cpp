@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Config.h"
 #include "game/services/CorvanMonetization.h"
 #include "support/RecordingServices.h"
@@ -15,7 +16,7 @@ using namespace engine;
 namespace {
 
 struct StoreLinks : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   testing_support::RecordingUrlOpener& urls = testing_support::installRecordingUrls(engine.services());
 
   void SetUp() override {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
 #include "support/ShellScene.h"
@@ -18,7 +19,7 @@ namespace {
 
 // One run of the game on a store.
 struct GameRun {
-  Engine engine;
+  Runtime engine;
   shelltest::Shell sh;
   explicit GameRun(std::unique_ptr<PreferenceStore> store = nullptr) {
     if (store) engine.setPrefs(std::move(store));

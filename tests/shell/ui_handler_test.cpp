@@ -3,6 +3,7 @@
 #include <climits>
 #include <functional>
 
+#include "engine/runtime/Runtime.h"
 #include "game/creation/DataBase.h"
 #include "support/ShellScene.h"
 
@@ -13,7 +14,7 @@ using namespace engine;
 namespace {
 
 struct UiFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   shelltest::Shell sh;
   UIHandler* ui = nullptr;
   void SetUp() override {
@@ -212,7 +213,7 @@ TEST_F(UiFixture, GuideBackdropRules) {
 }
 
 TEST(UiHandlerWithoutContent, EveryOperationOnMissingReferencesDoesNothing) {
-  Engine engine;
+  Runtime engine;
   engine.registerScene("Empty", [](Scene& s) { s.addRoot("UI").add<UIHandler>(); });
   engine.openScene("Empty");
   UIHandler* ui = UIHandler::Instance.get();

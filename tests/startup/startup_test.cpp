@@ -8,6 +8,7 @@
 #include "content/components/ToyPrewarm.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "game/shell/MainLoading.h"
 #include "support/RecordingServices.h"
 #include "support/StartupScenes.h"
@@ -37,7 +38,7 @@ struct Probe : Component {
 
 struct StartupFixture : ::testing::Test {
   std::vector<std::string> events;
-  Engine engine;
+  Runtime engine;
   Probe* probe = nullptr;
   testing_support::RecordingPush& push = testing_support::installRecordingPush(engine.services());
 
@@ -188,7 +189,7 @@ TEST_F(StartupFixture, PausingPanelsKeepNoCount) {
 // a frame, so that the frame building "Game" need not; the shapes are the
 // ones a fresh layout makes.
 TEST(ToyPrewarmAtStart, TheLoadingSceneLaysOutTheToysWhileItWaits) {
-  Engine engine;
+  Runtime engine;
   content::registerGameScenes(engine);
   engine.openScene(content::kFirstScene);
   int frames = 0;

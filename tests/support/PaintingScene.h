@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Audio.h"
 #include "engine/scene/Render.h"
 #include "engine/scene/Resources.h"
@@ -50,7 +51,7 @@ struct PaintedToy {
 
 struct PaintingScene {
   TempDir dir;
-  engine::Engine engine;
+  engine::Runtime engine;
   MaterialHandler* materials = nullptr;
   SoundHandler* sound = nullptr;
   FilePickHandler* files = nullptr;

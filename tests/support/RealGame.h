@@ -12,6 +12,7 @@
 
 #include "content/GameScene.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
 #include "game/shell/MainLoading.h"
 
@@ -19,7 +20,7 @@ namespace testing_support {
 
 struct RealGame {
   static constexpr float kFrame = 1.0f / 60;
-  engine::Engine engine;
+  engine::Runtime engine;
 
   RealGame() : RealGame([](engine::Engine&) {}) {}
   // `setUp` gives the engine what `popit` gives it before the first scene

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Audio.h"
 #include "game/play/AdventureGameHandler.h"
 #include "game/shell/SoundHandler.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 
 struct ToyFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   BuiltToy toy;
   SoundHandler* sound = nullptr;
   toytest::ToyOptions options;
@@ -352,7 +353,7 @@ TEST_F(ToyFixture, AdventureToyWithoutTheControllerStillPlays) {
 
 namespace {
 struct AreaFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   Animator* anim = nullptr;
   Object* area = nullptr;
   void SetUp() override {

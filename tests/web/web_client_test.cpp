@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/net/Web.h"
+#include "engine/runtime/Runtime.h"
 #include "support/HttpPeer.h"
 
 using namespace std::chrono_literals;
@@ -291,7 +292,7 @@ class Fetcher : public engine::Component {
 };
 
 TEST_F(WebClientTest, RoutinesAwaitRequestsAcrossFrames) {
-  engine::Engine e;
+  engine::Runtime e;
   e.setWeb(engine::makeCurlWeb(shortLimits()));
   e.registerScene("S", [&](engine::Scene& s) { s.addRoot("F").add<Fetcher>().url = peer.url("/hello"); });
   e.openScene("S");
@@ -301,7 +302,7 @@ TEST_F(WebClientTest, RoutinesAwaitRequestsAcrossFrames) {
 }
 
 TEST_F(WebClientTest, ARoutineEndedWhileWaitingLeavesTheClientSound) {
-  engine::Engine e;
+  engine::Runtime e;
   e.setWeb(engine::makeCurlWeb(shortLimits()));
   e.registerScene("S", [&](engine::Scene& s) { s.addRoot("F").add<Fetcher>().url = peer.url("/stall"); });
   e.openScene("S");

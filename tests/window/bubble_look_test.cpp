@@ -23,6 +23,7 @@
 #include "content/GameScene.h"
 #include "content/art/Toys.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/BoxCollider.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/UI.h"
@@ -101,7 +102,7 @@ struct RowLook {
 
 class RealToyWindow : public ::testing::TestWithParam<int> {
  protected:
-  Engine engine;
+  Runtime engine;
   std::unique_ptr<sdl::WindowDriver> driver;
 
   void SetUp() override {

@@ -9,6 +9,7 @@
 #include "backends/sdl/WindowDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
 #include "engine/store/Config.h"
 #include "game/services/CorvanMonetization.h"
@@ -44,7 +45,7 @@ std::string toastText(Engine& engine) {
 }
 
 TEST(SdlServices, ShareButtonPutsSubjectAndTextOnTheClipboard) {
-  Engine engine;
+  Runtime engine;
   sdl::WindowOptions options;
   options.hidden = true;
   auto driver = sdl::WindowDriver::open(engine, options);
@@ -63,14 +64,14 @@ TEST(SdlServices, ShareButtonPutsSubjectAndTextOnTheClipboard) {
 
 TEST(SdlServices, WithNoWindowTheShareSaysTheClipboardIsMissing) {
   ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-  Engine engine;
+  Runtime engine;
   shareFromTheGame(engine);
   EXPECT_EQ(toastText(engine), "Sharing: the clipboard is not available");
   EXPECT_TRUE(engine.log().contains("Sharing: the clipboard cannot be set: "));
 }
 
 TEST(SdlServices, OnlyWebAddressesAreOpened) {
-  Engine engine;
+  Runtime engine;
   sdl::SdlUrlOpener opener;
   for (const char* refused : {"file:///etc/passwd", "--help", "javascript:alert(1)", "HTTPS-no://x", ""}) {
     opener.open(refused);

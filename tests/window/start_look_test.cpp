@@ -11,6 +11,7 @@
 #include "backends/sdl/WindowDriver.h"
 #include "content/GameScene.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "game/shell/MainLoading.h"
 
 using namespace engine;
@@ -30,7 +31,7 @@ struct Shot {
 };
 
 TEST(StartLook, TheLoadingCoverShowsTheTitlesBackground) {
-  Engine engine;
+  Runtime engine;
   auto opened = sdl::WindowDriver::open(engine, {});
   ASSERT_TRUE(opened) << opened.error();
   auto driver = std::move(*opened);

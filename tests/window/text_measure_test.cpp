@@ -52,6 +52,7 @@ TEST(TextMeasure, HeadlessFontsMeasureAsTheRenderersDo) {
       {{{"More Apps", 52}}, true, 270},
       {{{"Berry\n\nSky ", 56}}, true, 0},     // an empty line, trailing space
       {{{"\xFF\xFE broken", 30}}, false, 0},  // bytes that are no UTF-8
+      {{{"Sound off", 120}}, false, 0},       // the last f's ink reaches past its advance
   };
   for (const MeasureCase& c : cases) {
     std::vector<SizedRun> runs;

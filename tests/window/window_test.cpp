@@ -19,6 +19,7 @@
 #include "backends/sdl/Window.h"
 #include "backends/sdl/WindowDriver.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Audio.h"
 #include "engine/scene/UI.h"
 #include "support/TempDir.h"
@@ -60,7 +61,7 @@ bool nearColour(Vec3 measured, Vec3 expected, float tolerance = 0.25f) {
 }
 
 struct WindowFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   std::unique_ptr<sdl::WindowDriver> driver;
   windowtest::SmokeScene scene;
 
@@ -341,7 +342,7 @@ TEST(WindowErrors, NoDisplaySaysSo) {
   const char* display = std::getenv("DISPLAY");
   std::string saved = display ? display : "";
   unsetenv("DISPLAY");
-  Engine engine;
+  Runtime engine;
   auto d = sdl::openWindow(engine, {});
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_FALSE(d);
@@ -350,7 +351,7 @@ TEST(WindowErrors, NoDisplaySaysSo) {
 
 TEST(WindowErrors, AMissingFontSaysWhatToInstall) {
   setenv("POPIT_FONT_DIR", "/no/such/fonts", 1);
-  Engine engine;
+  Runtime engine;
   auto d = sdl::openWindow(engine, {});
   unsetenv("POPIT_FONT_DIR");
   EXPECT_FALSE(d);
@@ -360,7 +361,7 @@ TEST(WindowErrors, AMissingFontSaysWhatToInstall) {
 // ---- audio ----
 
 struct AudioFixture : ::testing::Test {
-  Engine engine;
+  Runtime engine;
   sdl::MixerAudio* mixer = nullptr;
   AudioSource* pops = nullptr;
   AudioSource* music = nullptr;

@@ -5,17 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
-#include "engine/device/Services.h"
-#include "engine/media/AudioFile.h"
-#include "engine/media/PictureLoader.h"
-#include "engine/net/Web.h"
-#include "engine/scene/Animator.h"
-#include "engine/scene/Audio.h"
-#include "engine/scene/RenderBackend.h"
-#include "engine/scene/Resources.h"
-#include "engine/scene/UI.h"
-#include "engine/store/Config.h"
-#include "engine/store/Prefs.h"
 
 namespace engine {
 
@@ -64,16 +53,7 @@ Object* Scene::find(const std::string& path) const {
 
 // ---- Engine ----
 
-Engine::Engine()
-    : log_(std::make_unique<Log>()),
-      resources_(std::make_unique<Resources>()),
-      audio_(std::make_unique<RecordingAudio>()),
-      prefs_(std::make_unique<MemoryPrefs>()),
-      web_(std::make_unique<OfflineWeb>()),
-      audioFiles_(std::make_unique<ThreadedAudioLoader>()),
-      pictures_(std::make_unique<ThreadedPictureLoader>()),
-      services_(std::make_unique<Services>()),
-      settings_(std::make_unique<Settings>()) {
+Engine::Engine() : log_(std::make_unique<Log>()), systems_(std::make_shared<FrameSystems>()) {
   previous_ = g_current;
   g_current = this;
   persistent_ = std::make_unique<Scene>(*this, "Persistent");
@@ -102,14 +82,6 @@ Engine& Engine::current() {
   return *g_current;
 }
 bool Engine::hasCurrent() { return g_current != nullptr; }
-
-void Engine::setAudio(std::unique_ptr<AudioBackend> a) { audio_ = std::move(a); }
-PreferenceStore& Engine::prefs() { return *prefs_; }
-void Engine::setPrefs(std::unique_ptr<PreferenceStore> p) { prefs_ = std::move(p); }
-WebClient& Engine::web() { return *web_; }
-void Engine::setWeb(std::unique_ptr<WebClient> w) { web_ = std::move(w); }
-void Engine::setAudioFiles(std::unique_ptr<AudioClipLoader> loader) { audioFiles_ = std::move(loader); }
-void Engine::setPictures(std::unique_ptr<PictureLoader> loader) { pictures_ = std::move(loader); }
 
 void Engine::registerScene(const std::string& name, SceneBuilder build) { builders_[name] = std::move(build); }
 
@@ -240,13 +212,13 @@ std::shared_ptr<FrameCache> Engine::frameCache() {
     if (!c->started_) fc->pendingStart.push_back(c);
     // The kinds are known by their role flags, so no component is cast to find them.
     if (c->hasRole(Component::kColliderRole))
-      fc->colliders.push_back(static_cast<BoxCollider*>(c));
+      fc->colliders.push_back(c);
     else if (c->hasRole(Component::kAnimatorRole))
-      fc->animators.push_back(static_cast<Animator*>(c));
+      fc->animators.push_back(c);
     else if (c->hasRole(Component::kCanvasRole))
-      fc->canvases.push_back(static_cast<Canvas*>(c));
+      fc->canvases.push_back(c);
     else if (c->hasRole(Component::kCameraRole))
-      fc->cameras.push_back(static_cast<Camera*>(c));
+      fc->cameras.push_back(c);
     else if (c->roles() & Component::kDrawRoles)
       fc->drawables.push_back(c);
   }
@@ -254,14 +226,14 @@ std::shared_ptr<FrameCache> Engine::frameCache() {
   return fc;
 }
 
-Camera* Engine::mainCamera() {
+Component* Engine::mainCamera() {
   auto fc = frameCache();
   for (auto* c : fc->cameras)
     if (fc->live(*c)) return c;
   return nullptr;
 }
 
-Canvas* Engine::mainCanvas() {
+Component* Engine::mainCanvas() {
   auto fc = frameCache();
   for (auto* c : fc->canvases)
     if (fc->live(*c)) return c;
@@ -291,9 +263,8 @@ void Engine::runStarts() {
 }
 
 void Engine::runInput() {
-  layoutUi(*this);
   if (pointer_.pressedThisFrame) pressOnUi_ = false;
-  bool uiTook = processUiPointer(*this);
+  bool uiTook = systems_->uiPointer(*this);
   if (pointer_.pressedThisFrame && uiTook) pressOnUi_ = true;
 
   auto send = [](Object* o, void (Component::*hook)()) {
@@ -305,13 +276,7 @@ void Engine::runInput() {
   };
 
   Object* hit = nullptr;
-  if (!uiTook && pointer_.present) {
-    Camera* cam = Camera::main();
-    if (cam) {
-      Ray ray = cam->screenPointToRay(pointer_.position, screen_);
-      if (BoxCollider* col = raycastColliders(*this, ray)) hit = &col->object();
-    }
-  }
+  if (!uiTook && pointer_.present) hit = systems_->colliderAt(*this, pointer_.position);
   if (hit) send(hit, &Component::onPointerOver);
   if (pointer_.pressedThisFrame && hit) {
     pressTarget_ = hit->weak_from_this();
@@ -328,18 +293,14 @@ void Engine::runInput() {
   for (size_t i = 0; i < touches_.size(); ++i) {
     if (touches_[i].primary) continue;
     if (touches_[i].pointer.pressedThisFrame)
-      touches_[i].downOnUi = uiHitTest(*this, touches_[i].pointer.position) != nullptr;
+      touches_[i].downOnUi = systems_->onUi(*this, touches_[i].pointer.position);
     // A copy: game code may put fingers down while this one's events go out.
     const Touch t = touches_[i];
     const Pointer& p = t.pointer;
     Object* under = nullptr;
     if (p.present) {
-      bool onUi = uiHitTest(*this, p.position) != nullptr;
-      Camera* cam = Camera::main();
-      if (!onUi && !(p.held && t.downOnUi) && cam) {
-        Ray ray = cam->screenPointToRay(p.position, screen_);
-        if (BoxCollider* col = raycastColliders(*this, ray)) under = &col->object();
-      }
+      bool onUi = systems_->onUi(*this, p.position);
+      if (!onUi && !(p.held && t.downOnUi)) under = systems_->colliderAt(*this, p.position);
     }
     std::weak_ptr<Object> target = t.pressTarget;
     eventPointer_ = &p;
@@ -418,10 +379,7 @@ void Engine::resumeRoutines(WaitKind kind, long long phaseTick) {
 }
 
 void Engine::runDelayedAndRoutines() {
-  web_->poll();
-  audioFiles_->poll();
-  pictures_->poll();
-  services_->poll();
+  systems_->poll(*this);
   long long phaseTick = tick_;
   // Due delayed calls in the order they fall due; ones scheduled now wait a frame.
   std::vector<Delayed> due;
@@ -515,15 +473,11 @@ void Engine::frame(float elapsed) {
   phase(Phase::Late);
   runDelayedAndRoutines();
   phase(Phase::Animation);
-  {
-    auto fc = frameCache();
-    for (auto* a : fc->animators)
-      if (fc->live(*a)) a->evaluate(time_.deltaTime);
-  }
+  systems_->animate(*this, time_.deltaTime);
   phase(Phase::Destroy);
   runDestroys();
   phase(Phase::Draw);
-  if (renderer_) renderer_->draw(*this);
+  systems_->draw(*this);
   phase(Phase::EndOfFrame);
   runEndOfFrame();
   runDestroys();  // what end-of-frame routines destroyed goes before the next frame

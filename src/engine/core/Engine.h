@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/scene/Pointer.h"
+#include "engine/core/Pointer.h"
 
 namespace engine {
 
@@ -23,12 +23,28 @@ class AudioClipLoader;
 class PictureLoader;
 class Services;
 struct Settings;
-class BoxCollider;
-class Animator;
-class Canvas;
-class Camera;
 struct DrawPlan;
 struct UiPlan;
+
+// What the floors above the core do inside a frame. The core runs the
+// phases, starts, updates, routines and delayed calls, and sends the pointer
+// events; these say what lies under a point, move the animations, draw, and
+// hear the outside. The engine's root (engine/runtime) installs the real
+// ones; these defaults see nothing and draw nothing.
+class FrameSystems {
+ public:
+  virtual ~FrameSystems() = default;
+  // The web's answers, the loaders' results and the device services' news.
+  virtual void poll(Engine&) {}
+  // Lays the UI out and lets it take the primary pointer; true when it did.
+  virtual bool uiPointer(Engine&) { return false; }
+  // Whether a UI element that catches the pointer lies under `screenPx`.
+  virtual bool onUi(Engine&, Vec2) { return false; }
+  // The object whose collider the main camera's ray through `screenPx` hits first.
+  virtual Object* colliderAt(Engine&, Vec2) { return nullptr; }
+  virtual void animate(Engine&, float) {}
+  virtual void draw(Engine&) {}
+};
 
 // The active components of every scene in scene order, and those of them the
 // frame loop visits by kind. Built once and kept until the hierarchy changes
@@ -39,10 +55,12 @@ struct FrameCache {
   std::vector<Component*> updates;          // not known to have the base update()
   std::vector<Component*> pendingStart;     // not started yet
   uint64_t startsCheckedAt = ~uint64_t(0);  // enableVersion() at the last pass over pendingStart
-  std::vector<BoxCollider*> colliders;
-  std::vector<Animator*> animators;
-  std::vector<Canvas*> canvases;
-  std::vector<Camera*> cameras;
+  // By kind, known by role flags; the floor that owns a kind casts it back
+  // (BoxCollider, Animator, Canvas, Camera).
+  std::vector<Component*> colliders;
+  std::vector<Component*> animators;
+  std::vector<Component*> canvases;
+  std::vector<Component*> cameras;
   // Mesh renderers, images, texts and scroll views, for the draw list; and
   // what the draw list derives from them, made the first time one is built.
   std::vector<Component*> drawables;
@@ -90,8 +108,11 @@ enum class Phase { Time, Start, Input, Update, Late, Animation, Destroy, Draw, E
 
 class Engine {
  public:
+  // A bare engine: scenes, the frame loop and the log, with no services
+  // and frame systems that see nothing. engine/runtime/Runtime.h assembles
+  // the whole one.
   Engine();
-  ~Engine();
+  virtual ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -117,9 +138,10 @@ class Engine {
   // The frame lists, rebuilt if the hierarchy changed since the last call.
   std::shared_ptr<FrameCache> frameCache();
   void dropFrameCache() { cache_.reset(); }
-  // The first active and enabled camera and canvas, in scene order.
-  Camera* mainCamera();
-  Canvas* mainCanvas();
+  // The first active and enabled camera and canvas, in scene order
+  // (Camera::main() and Canvas::main() give them by their types).
+  Component* mainCamera();
+  Component* mainCanvas();
 
   // Marks an object for removal after this frame's updates.
   void destroy(Object* o);
@@ -158,22 +180,30 @@ class Engine {
 
   Log& log() { return *log_; }
   Resources& resources() { return *resources_; }
+  // The services, held by pointers that know how to free them, so that the
+  // core frees what the floors above it made without knowing their types.
+  void setResources(std::shared_ptr<Resources> r) { resources_ = std::move(r); }
   AudioBackend& audio() { return *audio_; }
-  void setAudio(std::unique_ptr<AudioBackend> a);
+  void setAudio(std::shared_ptr<AudioBackend> a) { audio_ = std::move(a); }
   void setRenderer(RenderBackend* r) { renderer_ = r; }
-  PreferenceStore& prefs();
-  void setPrefs(std::unique_ptr<PreferenceStore> p);
-  WebClient& web();
-  void setWeb(std::unique_ptr<WebClient> w);
+  RenderBackend* renderer() const { return renderer_; }
+  PreferenceStore& prefs() { return *prefs_; }
+  void setPrefs(std::shared_ptr<PreferenceStore> p) { prefs_ = std::move(p); }
+  WebClient& web() { return *web_; }
+  void setWeb(std::shared_ptr<WebClient> w) { web_ = std::move(w); }
   // Loads of device audio files by path, polled with the web requests.
   AudioClipLoader& audioFiles() { return *audioFiles_; }
-  void setAudioFiles(std::unique_ptr<AudioClipLoader> loader);
+  void setAudioFiles(std::shared_ptr<AudioClipLoader> loader) { audioFiles_ = std::move(loader); }
   // Pictures (device files, downloaded bytes) decoded off the main thread, polled likewise.
   PictureLoader& pictures() { return *pictures_; }
-  void setPictures(std::unique_ptr<PictureLoader> loader);
+  void setPictures(std::shared_ptr<PictureLoader> loader) { pictures_ = std::move(loader); }
   Services& services() { return *services_; }
+  void setServices(std::shared_ptr<Services> s) { services_ = std::move(s); }
   // The configuration file's settings (addresses and codes of the services).
   Settings& settings() { return *settings_; }
+  void setSettings(std::shared_ptr<Settings> s) { settings_ = std::move(s); }
+  FrameSystems& systems() { return *systems_; }
+  void setSystems(std::shared_ptr<FrameSystems> s) { systems_ = std::move(s); }
 
   // The UI's pointer state between frames.
   struct UiPointer {
@@ -246,14 +276,15 @@ class Engine {
   std::string typed_;
   bool backPressed_ = false;
   std::unique_ptr<Log> log_;
-  std::unique_ptr<Resources> resources_;
-  std::unique_ptr<AudioBackend> audio_;
-  std::unique_ptr<PreferenceStore> prefs_;
-  std::unique_ptr<WebClient> web_;
-  std::unique_ptr<AudioClipLoader> audioFiles_;
-  std::unique_ptr<PictureLoader> pictures_;
-  std::unique_ptr<Services> services_;
-  std::unique_ptr<Settings> settings_;
+  std::shared_ptr<Resources> resources_;
+  std::shared_ptr<AudioBackend> audio_;
+  std::shared_ptr<PreferenceStore> prefs_;
+  std::shared_ptr<WebClient> web_;
+  std::shared_ptr<AudioClipLoader> audioFiles_;
+  std::shared_ptr<PictureLoader> pictures_;
+  std::shared_ptr<Services> services_;
+  std::shared_ptr<Settings> settings_;
+  std::shared_ptr<FrameSystems> systems_;
   RenderBackend* renderer_ = nullptr;
   Engine* previous_ = nullptr;
 };

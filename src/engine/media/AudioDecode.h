@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Media.h"
 #include "engine/core/Result.h"
-#include "engine/scene/Audio.h"
 
 namespace engine {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Media.h"
 #include "engine/core/Result.h"
-#include "engine/scene/TextLayout.h"
 
 namespace engine {
 

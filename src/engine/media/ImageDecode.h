@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Media.h"
 #include "engine/core/Result.h"
-#include "engine/scene/Render.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Media.h"
 #include "engine/core/Result.h"
-#include "engine/scene/Render.h"
 
 namespace engine {
 

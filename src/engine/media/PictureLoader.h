@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Media.h"
 #include "engine/core/Result.h"
 #include "engine/core/Routine.h"
-#include "engine/scene/Render.h"
 
 namespace engine {
 

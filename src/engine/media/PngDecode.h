@@ -5,7 +5,7 @@
 // decoder.
 #include <string_view>
 
-#include "engine/scene/Render.h"
+#include "engine/core/Media.h"
 
 namespace engine {
 

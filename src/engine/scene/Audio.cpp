@@ -5,18 +5,6 @@
 
 namespace engine {
 
-const std::vector<float>& AudioClip::pcm() const {
-  if (render) {
-    // Clips are made mutable (shared_ptr<AudioClip>); rendering once changes
-    // only when the samples are made, never what they are.
-    auto& self = const_cast<AudioClip&>(*this);
-    auto renderer = std::move(self.render);
-    self.render = nullptr;
-    renderer(self);
-  }
-  return samples;
-}
-
 void RecordingAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) {
   Engine& e = source.engine();
   played.push_back(

@@ -8,26 +8,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Media.h"
 
 namespace engine {
-
-struct AudioClip {
-  std::string name;
-  int frequency = 48000;
-  int channels = 1;
-  std::vector<float> samples;  // interleaved, -1..1
-  // A clip made by code may wait until it is first played: `render` fills
-  // `samples` with `frames` sample frames the first time pcm() is asked
-  // (headless runs, which only record what plays, never ask).
-  std::function<void(AudioClip&)> render{};
-  size_t frames = 0;
-  // The samples, rendered first if they are still waiting.
-  const std::vector<float>& pcm() const;
-  double length() const {
-    size_t n = render ? frames * size_t(std::max(channels, 0)) : samples.size();
-    return frequency > 0 && channels > 0 ? double(n) / channels / frequency : 0.0;
-  }
-};
 
 // What one play asks beyond the clip: a loudness (times the source's volume)
 // and a pitch (a playback speed: 2 is an octave up and half as long).

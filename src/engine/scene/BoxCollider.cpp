@@ -105,8 +105,9 @@ BoxCollider* raycastColliders(Engine& engine, const Ray& ray) {
   const Object* space = nullptr;
   bool haveSpace = false;
   Vec3 o, d, invD;
-  for (auto* c : fc->colliders) {
-    if (!fc->live(*c)) continue;
+  for (auto* listed : fc->colliders) {
+    if (!fc->live(*listed)) continue;
+    auto* c = static_cast<BoxCollider*>(listed);
     const Object* parent = c->object().parent();
     if (!haveSpace || parent != space) {
       rayInto(parent, ray, o, d);

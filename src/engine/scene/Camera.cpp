@@ -14,7 +14,7 @@ void Camera::inspect(Inspector& out) const {
 void Camera::awake() {}
 void Camera::onDestroy() {}
 
-Camera* Camera::main() { return Engine::hasCurrent() ? Engine::current().mainCamera() : nullptr; }
+Camera* Camera::main() { return Engine::hasCurrent() ? static_cast<Camera*>(Engine::current().mainCamera()) : nullptr; }
 
 Mat4 Camera::view() const {
   // World to camera space, with the camera looking along +z; the flip of z

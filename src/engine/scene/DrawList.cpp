@@ -61,7 +61,8 @@ namespace {
 class PlanMaker {
  public:
   PlanMaker(const FrameCache& fc, DrawPlan& plan) : plan_(plan) {
-    for (Canvas* c : fc.canvases) canvasOn_.emplace(&c->object(), c);  // the first one on an object
+    for (Component* c : fc.canvases)
+      canvasOn_.emplace(&c->object(), static_cast<Canvas*>(c));  // the first one on an object
     for (Component* c : fc.drawables) add(*c);
     plan_.worldMatrix.resize(plan_.nodes.size());
     plan_.worldStamp.assign(plan_.nodes.size(), 0);
@@ -387,7 +388,8 @@ void buildDrawList(Engine& engine, DrawList& out) {
     fc->drawPlan = std::make_shared<DrawPlan>();
     PlanMaker{*fc, *fc->drawPlan};
   }
-  if (Camera* cam = engine.mainCamera()) {  // the one Camera::main() gives, and the pointer's ray uses
+  if (auto* cam =
+          static_cast<Camera*>(engine.mainCamera())) {  // the one Camera::main() gives, and the pointer's ray uses
     out.hasCamera = true;
     out.viewProjection = cam->viewProjection(out.screen);
     out.cameraPosition = cam->transform().position();

@@ -4,18 +4,6 @@
 
 namespace engine {
 
-const std::vector<uint8_t>& Texture::pixels() const {
-  if (paint) {
-    // Every texture is made mutable (shared_ptr<Texture>); painting once does
-    // not change what the texture shows, only when its pixels are made.
-    auto& self = const_cast<Texture&>(*this);
-    auto painter = std::move(self.paint);
-    self.paint = nullptr;
-    painter(self);
-  }
-  return rgba;
-}
-
 std::shared_ptr<Sprite> spriteFromTexture(std::shared_ptr<Texture> texture) {
   auto s = std::make_shared<Sprite>();
   if (texture) {

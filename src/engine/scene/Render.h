@@ -9,23 +9,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Media.h"
 
 namespace engine {
-
-// Textures and meshes are held by shared pointers; the draw list points at
-// them plainly and a back end keeps its GPU copy by a weak handle to one.
-struct Texture : std::enable_shared_from_this<Texture> {
-  std::string name;
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;  // width * height * 4, top row first
-  uint64_t version = 0;       // bumped when the pixels change, for GPU copies
-  // A picture drawn by code may wait until it is first shown: `paint` fills
-  // `rgba` the first time pixels() is asked (headless runs never ask).
-  std::function<void(Texture&)> paint;
-  // The pixels, painted first if they are still waiting.
-  const std::vector<uint8_t>& pixels() const;
-};
 
 struct Sprite {
   std::string name;

@@ -8,20 +8,12 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Media.h"
 
 namespace engine {
 
 class Engine;
 class Text;
-
-// A font's sizes in whole pixels, for a font of `px` pixels.
-class FontMeasure {
- public:
-  virtual ~FontMeasure() = default;
-  virtual int width(std::string_view utf8, int px, bool bold) = 0;  // the advance of the whole text
-  virtual int ascent(int px, bool bold) = 0;
-  virtual int lineSkip(int px, bool bold) = 0;  // from one baseline to the next
-};
 
 // A run of a label in screen pixels (markup already taken out).
 struct SizedRun {

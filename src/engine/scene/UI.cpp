@@ -245,7 +245,7 @@ class UiPlanMaker {
     for (size_t i = 0; i < fc.canvases.size(); ++i) {
       auto first = uint32_t(plan_.catchers.size());
       plan_.catchers.insert(plan_.catchers.end(), layerCatchers_[i].begin(), layerCatchers_[i].end());
-      plan_.layers.push_back({fc.canvases[i], first, uint32_t(plan_.catchers.size())});
+      plan_.layers.push_back({static_cast<Canvas*>(fc.canvases[i]), first, uint32_t(plan_.catchers.size())});
     }
     plan_.out.resize(plan_.nodes.size());
     plan_.placed.assign(plan_.nodes.size(), 0);

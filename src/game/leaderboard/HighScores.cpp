@@ -70,6 +70,7 @@ void HighScores::inspect(engine::Inspector& out) const {
   out.fields.set("scoreList", rows);
   out.field("myDisplay", myDisplay);
   out.field("country_database_score", country_database_score);
+  out.field("country_rank", country_rank);
   out.field("score_to_add", score_to_add);
 }
 
@@ -194,8 +195,11 @@ std::optional<int32_t> HighScores::GetCurrentCountryScore(const std::string& raw
       logMalformed(i, line);
       return std::nullopt;
     }
+    // The list comes highest first: its row is its place.
+    country_rank = static_cast<int32_t>(i + 1);
     return score;
   }
+  country_rank = 0;
   return 0;
 }
 
@@ -225,6 +229,12 @@ bool HighScores::OrganizeInfo(const std::string& rawData) {
 
 engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callback, bool ends_update) {
   auto& s = settings();
+  // No code, no request: the service would refuse it, and the pops wait.
+  if (s.public_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning, "Leaderboard: no read code ([leaderboard] public_code), nothing asked");
+    if (ends_update) FinishUpdate();
+    co_return;
+  }
   auto request = engine().web().get(s.web_url + s.public_code + "/pipe");
   co_await engine::WebWait(request);
   if (!request->succeeded()) {
@@ -258,6 +268,13 @@ void HighScores::SendUnansweredAgain() {
 engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, RunHold run,
                                            KeyedAdd keyed) {
   auto& s = settings();
+  if (s.private_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning,
+                     "Leaderboard: no write code ([leaderboard] private_code), nothing sent");
+    GiveBack(pending_pops);
+    if (run) FinishUpdate();
+    co_return;
+  }
   engine::WebHeaders headers;
   if (!keyed.key.empty()) headers = {{"Leaderboard-Base", std::to_string(keyed.base)}, {"Idempotency-Key", keyed.key}};
   // The URL holds the write code: it is never logged.
@@ -295,6 +312,10 @@ void HighScores::GiveBack(int32_t pops) {
 
 engine::Routine HighScores::DatabaseDownload() {
   auto& s = settings();
+  if (s.public_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning, "Leaderboard: no read code ([leaderboard] public_code), nothing asked");
+    co_return;
+  }
   // Ten rows of a country's name and a number: a few hundred bytes; the
   // transfer ends once they have come, however long the list behind them.
   auto request = engine().web().get(s.web_url + s.public_code + "/pipe/0/" + std::to_string(kTopRows),

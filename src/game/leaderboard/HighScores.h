@@ -31,6 +31,9 @@ class HighScores : public engine::Component {
   int32_t country_database_score = 0;
   // Pops handed over and not yet sent.
   int32_t score_to_add = 0;
+  // The country's place in the full list as last read, from 1; 0 while it
+  // is not listed or not read yet.
+  int32_t country_rank = 0;
 
   static engine::Ref<HighScores> instance;
 

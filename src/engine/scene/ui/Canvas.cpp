@@ -49,6 +49,6 @@ Rect Canvas::toScreen(Vec2 min, Vec2 size, Vec2 screen) const {
   return {min.x * s, screen.y - (min.y + size.y) * s, size.x * s, size.y * s};
 }
 
-Canvas* Canvas::main() { return Engine::hasCurrent() ? Engine::current().mainCanvas() : nullptr; }
+Canvas* Canvas::main() { return Engine::hasCurrent() ? static_cast<Canvas*>(Engine::current().mainCanvas()) : nullptr; }
 
 }  // namespace engine
