@@ -41,6 +41,7 @@ set(third_party
   "vorbis/=engine/media/AudioDecodeWeb.cpp"
   "mpg123.h=engine/media/AudioDecodeWeb.cpp"
   "SDL=backends/sdl/,backends/gl/"
+  "gio/=backends/desktop/PortalChooser.cpp,tests/"
   "epoxy/=backends/gl/"
   "GL/=backends/gl/"
   "GLES=backends/gl/"

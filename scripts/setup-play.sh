@@ -12,7 +12,7 @@ packages=(
   libepoxy-dev libglm-dev libgl1-mesa-dri libegl-mesa0
   libsqlite3-dev libcurl4-openssl-dev ca-certificates
   nlohmann-json3-dev libstb-dev libtomlplusplus-dev libmicrohttpd-dev
-  libsndfile1-dev libturbojpeg0-dev libdeflate-dev
+  libsndfile1-dev libturbojpeg0-dev libdeflate-dev libglib2.0-dev
   libpq-dev libicu-dev
   iso-codes iso-flags-png-320x240 librsvg2-bin
 )

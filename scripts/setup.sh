@@ -3,7 +3,8 @@
 # scripts/setup-play.sh installs to build and play, and the tests' and
 # checks' own: the test and benchmark libraries, clang with its sanitizer
 # runtime, clang-format and clang-tidy, Xvfb for a real window, zenity (the
-# file dialog where no desktop portal runs), wrk, the desktop-file and
+# file dialog where no desktop portal runs), dbus-daemon (the portal test's
+# bus), wrk, PostgreSQL and HAProxy (the cluster tests), the desktop-file and
 # AppStream validators, dpkg-dev (cpack's .deb), lintian and devscripts
 # (hardening-check), and the browser build's emscripten, fonttools and
 # Chromium. Safe to run again: packages already present are skipped.
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 test_packages=(
   git clang-format clang-tidy clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth mesa-utils zenity wrk
+  xvfb xauth mesa-utils zenity wrk dbus-daemon
   desktop-file-utils appstream dpkg-dev lintian devscripts
   emscripten tcl fonttools chromium
   postgresql haproxy util-linux

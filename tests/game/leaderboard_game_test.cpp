@@ -398,6 +398,10 @@ class FaultyBoard {
     std::lock_guard lock(m_);
     return size_t(std::count(targets_.begin(), targets_.end(), target));
   }
+  size_t requestsStartingWith(const std::string& prefix) {
+    std::lock_guard lock(m_);
+    return size_t(std::count_if(targets_.begin(), targets_.end(), [&](auto& t) { return t.rfind(prefix, 0) == 0; }));
+  }
   size_t flagRequests() {
     std::lock_guard lock(m_);
     return size_t(std::count_if(targets_.begin(), targets_.end(), [](auto& t) { return t.rfind("/flags/", 0) == 0; }));
@@ -519,6 +523,31 @@ TEST_F(PeerGame, TopTenRefreshesWhileShownAndNotWhileHidden) {
   EXPECT_EQ(board.requestsTo(top), 4u);
   ASSERT_TRUE(game.frameUntil([&] { return board.flagRequests() == 8; }));
   EXPECT_NE(game.view().flags[1]->sprite, nullptr);
+}
+
+// A code left empty in the settings sends nothing the service would refuse
+// (no "/lb//..."): the pops wait, and the game plays on.
+TEST(EmptyCodes, SendNoRequestAndKeepThePops) {
+  for (bool readCodeEmpty : {true, false}) {
+    FaultyBoard board;
+    BoardGame game;
+    board.point(game.engine.settings());
+    auto& lb = game.engine.settings().leaderboard;
+    (readCodeEmpty ? lb.public_code : lb.private_code).clear();
+    game.toMenuWithCountry("Norway");
+    const int32_t played = game.playToyAndGoHome(0);
+    ASSERT_GT(played, 0);
+    ASSERT_TRUE(game.frameUntil([&] { return !game.scores().updating(); }, 20));
+    game.openTopCountries();
+    game.advance(2);
+    EXPECT_EQ(board.requestsStartingWith("/lb//"), 0u) << readCodeEmpty;
+    EXPECT_EQ(board.requestsStartingWith("/lb/write-code/"), 0u) << readCodeEmpty;
+    EXPECT_EQ(game.scores().score_to_add, played) << readCodeEmpty;
+    EXPECT_EQ(game.logged(readCodeEmpty ? "Leaderboard: no read code ([leaderboard] public_code), nothing asked"
+                                        : "Leaderboard: no write code ([leaderboard] private_code), nothing sent") > 0,
+              true)
+        << readCodeEmpty;
+  }
 }
 
 // The top ten says in one line under its title why its rows are not current,

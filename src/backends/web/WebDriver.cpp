@@ -167,6 +167,7 @@ bool WebDriver::step(Engine& engine, float seconds) {
 Result<void> WebDriver::screenshot(Engine& engine, const std::string& path) {
   // Drawn again and read back: the canvas keeps nothing once it is shown.
   emscripten_webgl_make_context_current(context_);
+  renderer_->redrawNext();
   renderer_->draw(engine);
   const int w = int(size_.x), h = int(size_.y);
   std::vector<uint8_t> raw(size_t(w) * h * 4), rgba(raw.size());

@@ -121,6 +121,13 @@ void HighScores::HighScoreLoading(bool is_update_score) {
         country_database_score = GettingScore;
         if (!is_update_score) return;
         engine::debugLog("Score Updated");
+        if (settings().private_code.empty()) {
+          // Nothing can be added: the pops wait for a write code.
+          engine::writeLog(engine::LogLevel::Warning,
+                           "Leaderboard: no write code ([leaderboard] private_code), nothing sent");
+          FinishUpdate();
+          return;
+        }
         int32_t pops = score_to_add;
         int32_t total = saturatingAdd(country_database_score, pops);
         SendUnansweredAgain();
