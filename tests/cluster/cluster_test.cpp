@@ -271,13 +271,14 @@ const Fault kFaults[] = {
     {"DatabaseSlow",
      [](const std::string& db, Cluster&) {
        // Every table of the leaderboard locked against writes for 2 s, in the
-       // order a batch takes them (keys, then rows), so as not to deadlock with one.
+       // order they were made, as a batch takes them, so as not to deadlock with one.
        std::string out;
        int code = PostgresServer::shared().sql(
            db,
            "DO $$ DECLARE t record; BEGIN "
-           "FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename LOOP "
-           "EXECUTE format('LOCK TABLE %I IN EXCLUSIVE MODE', t.tablename); END LOOP; "
+           "FOR t IN SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+           "WHERE n.nspname = 'public' AND c.relkind = 'r' ORDER BY c.oid LOOP "
+           "EXECUTE format('LOCK TABLE %I IN EXCLUSIVE MODE', t.relname); END LOOP; "
            "PERFORM pg_sleep(2); END $$;",
            out);
        return code == 0 ? std::string() : "the lock did not hold: " + out;
