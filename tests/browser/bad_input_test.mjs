@@ -72,6 +72,34 @@ async function logged(b, re) {
   const lines = (await b.eval("popitScript('log')")).split('\n');
   return lines.find((l) => re.test(l)) || '';
 }
+// Whether a write of a few megabytes to a scratch database is refused.
+async function quotaHolds(b) {
+  return (await b.eval(`new Promise((done) => {
+    const open = indexedDB.open('popit-quota-probe', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('s');
+    open.onerror = () => done(true);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction('s', 'readwrite');
+      tx.objectStore('s').put(new Uint8Array(4 << 20), 'probe');
+      tx.oncomplete = () => { db.close(); indexedDB.deleteDatabase('popit-quota-probe'); done(false); };
+      tx.onabort = () => { db.close(); done(true); };
+    };
+  })`));
+}
+// Every write's transaction aborts as a full storage's does.
+const refuseWrites = `window.popitTestPut = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function() {
+    // The transaction's abort answers the write; its requests never do.
+    const tx = this.transaction;
+    if (!tx.popitRefused) {
+      tx.popitRefused = true;
+      Object.defineProperty(tx, 'error', {value: new DOMException('The quota has been exceeded.', 'QuotaExceededError')});
+      tx.abort();
+    }
+    return {};
+  };
+  true`;
 // The write-through settles: nothing in flight, nothing waiting.
 const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain', 20000, 'the stored files are written');
 
@@ -188,6 +216,15 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     await p.tap('Canvas/Menu/Toys/Grid/Toy0');
     await p.frames(20);
     await b.send('Storage.overrideQuotaForOrigin', {origin: new URL(site.url).origin, quotaSize: 1});
+    // Newer Chromiums take the override and go on storing: there the page's
+    // writes are refused as a full storage refuses them (the transaction
+    // aborts with a QuotaExceededError), and the game's own handling is what
+    // is tested.
+    const standIn = !(await quotaHolds(b));
+    if (standIn) {
+      console.log('# this Chromium does not hold an overridden quota: full storage is played by the page');
+      await b.eval(refuseWrites);
+    }
     // The browser may take a write or two to notice its new bound: a change
     // until it says so, each with more to write than before (as a newly picked
     // photo has; a write that only replaces bytes may still be let through).
@@ -208,6 +245,7 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     check(true, 'the toy still plays with the storage full');
     await b.eval("FS.readdir('/data').filter((n) => n.startsWith('grown-')).forEach((n) => FS.unlink('/data/' + n)); true");
     await b.send('Storage.overrideQuotaForOrigin', {origin: new URL(site.url).origin});
+    if (standIn) await b.eval('IDBObjectStore.prototype.put = window.popitTestPut; true');
     await p.tap('Canvas/Gameplay/TopBar/HapticButton');
     await settled(b);
     const back = await logged(b, /stored in this browser again/);
