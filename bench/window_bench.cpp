@@ -25,6 +25,7 @@
 #include "backends/sdl/MixerAudio.h"
 #include "backends/sdl/WindowDriver.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameDriver.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Audio.h"
 
@@ -166,6 +167,53 @@ void BM_RealGamePlayScreen(benchmark::State& state) {
   saveShot(engine, *driver, "game", w, h);
 }
 BENCHMARK(BM_RealGamePlayScreen)->Args({540, 960})->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The game left alone in its window, as a player leaves it between touches:
+// the menu (0) or a toy opened from it (1), run by the game's own real-time
+// loop for POPIT_REST_SECONDS (60) seconds. The window is the player's
+// (vsync asked for; under Xvfb it does not hold, so the loop paces itself).
+// `cpu_percent` is the process's CPU time of every thread over the run, as
+// a share of one core. POPIT_REST_EVERY_FRAME=1 runs the loop the game had
+// before it drew on demand, for comparison: every frame drawn and presented,
+// one after the other.
+void BM_RestingWindow(benchmark::State& state) {
+  Runtime engine;
+  auto opened = sdl::WindowDriver::open(engine, {});
+  if (!opened) {
+    state.SkipWithError(opened.error().c_str());
+    return;
+  }
+  auto driver = std::move(*opened);
+  benchsupport::GameDriver game{engine};
+  game.toMenu();
+  if (state.range(0) == 1) game.tap("Canvas/Menu/Toys/Grid/Toy0");
+  // Settled: the screen's fades and the toy's entrance are over.
+  engine::runRealTime(engine, *driver, [t0 = nowNs()] { return nowNs() - t0 < 3'000'000'000LL; });
+  const char* env = std::getenv("POPIT_REST_SECONDS");
+  const double seconds = env ? std::atof(env) : 60.0;
+  for (auto _ : state) {
+    const long long drawn0 = driver->framesDrawn(), skipped0 = driver->framesSkipped();
+    const double cpu0 = processCpuMs();
+    const int64_t t0 = nowNs();
+    auto more = [&] { return double(nowNs() - t0) < seconds * 1e9; };
+    if (const char* every = std::getenv("POPIT_REST_EVERY_FRAME"); every && *every == '1') {
+      for (int64_t last = t0; more();) {
+        const int64_t now = nowNs();
+        driver->redrawNext();
+        driver->step(engine, std::min(float(now - last) / 1e9f, 0.1f));
+        last = now;
+      }
+    } else {
+      engine::runRealTime(engine, *driver, more);
+    }
+    const double wall = double(nowNs() - t0) / 1e9;
+    state.counters["cpu_percent"] = (processCpuMs() - cpu0) / 10.0 / wall;
+    state.counters["drawn_per_min"] = double(driver->framesDrawn() - drawn0) * 60.0 / wall;
+    state.counters["skipped_per_min"] = double(driver->framesSkipped() - skipped0) * 60.0 / wall;
+  }
+  state.SetLabel(state.range(0) == 1 ? "resting toy" : "menu");
+}
+BENCHMARK(BM_RestingWindow)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Plays the pop on the pointer's press, as a bubble's detector does.
 class PopOnPress : public Component {

@@ -1,7 +1,5 @@
 #include "app/Game.h"
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -200,17 +198,12 @@ int runLoop(GameRun& run, const Options& options, std::ostream& out, std::ostrea
     }
     return 0;
   }
-  // Played by a person: real time, with a long stall counted as one short frame.
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  for (;;) {
-    auto now = Clock::now();
-    float elapsed = std::chrono::duration<float>(now - last).count();
-    last = now;
-    if (!driver.step(engine, std::clamp(elapsed, 0.0f, 0.1f))) break;
-    if (reached()) break;
+  // Played by a person: real time.
+  engine::runRealTime(engine, driver, [&] {
+    if (reached()) return false;
     afterFirstFrame();
-  }
+    return true;
+  });
   return 0;
 }
 

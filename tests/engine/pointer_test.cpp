@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Pointer.h"
@@ -85,6 +90,85 @@ TEST_F(PointerFixture, ColliderProjectsWhereTheRayHitsIt) {
   EXPECT_GT(near->get<BoxCollider>()->raycast(ray), 0.0f);
   Ray off = cam->screenPointToRay({r.x + r.w + 20, r.y + r.h + 20}, engine.screenSize());
   EXPECT_LT(near->get<BoxCollider>()->raycast(off), 0.0f);
+}
+
+// The frame keeps the colliders' boxes between frames; a box changed in
+// place (no object added, moved between parents or switched on or off)
+// must still be hit where it is now. Each change is checked against every
+// collider's own test, over a grid of rays across a turned tray of boxes.
+TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
+  struct Change {
+    const char* what;
+    std::function<void(Object& box, BoxCollider& c)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"moved", [](Object& b, BoxCollider&) { b.transform.localPosition.x += 0.7f; }},
+      {"moved towards the camera", [](Object& b, BoxCollider&) { b.transform.localPosition.z = -2.0f; }},
+      {"scaled",
+       [](Object& b, BoxCollider&) {
+         b.transform.localScale = {2.5f, 0.5f, 1.0f};
+       }},
+      {"mirrored",
+       [](Object& b, BoxCollider&) {
+         b.transform.localScale = {-1.5f, 1.0f, 1.0f};
+       }},
+      {"turned",
+       [](Object& b, BoxCollider&) {
+         b.transform.setLocalEulerAngles({0, 0, 40});
+       }},
+      {"box resized",
+       [](Object&, BoxCollider& c) {
+         c.size = {3.0f, 0.2f, 1.0f};
+       }},
+      {"box shifted",
+       [](Object&, BoxCollider& c) {
+         c.center = {0.0f, 0.9f, 0.0f};
+       }},
+      {"collider disabled", [](Object&, BoxCollider& c) { c.setEnabled(false); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    Runtime engine;
+    std::vector<Object*> boxes;
+    engine.registerScene("T", [&](Scene& s) {
+      auto& cam = s.addRoot("Camera");
+      cam.transform.localPosition = {0, 0, -10};
+      cam.add<Camera>();
+      auto& tray = s.addRoot("Tray");
+      tray.transform.setLocalEulerAngles({15, -20, 5});
+      for (int i = 0; i < 9; ++i) {
+        auto& b = tray.addChild("Box" + std::to_string(i));
+        b.transform.localPosition = {float(i % 3 - 1) * 1.2f, float(i / 3 - 1) * 1.2f, 0.0f};
+        b.add<BoxCollider>();
+        boxes.push_back(&b);
+      }
+      // The same box twice: the first in scene order wins.
+      tray.addChild("Twin").add<BoxCollider>();
+    });
+    engine.openScene("T");
+    auto* cam = Camera::main();
+    const Vec2 screen = engine.screenSize();
+    auto check = [&] {
+      for (int y = 0; y <= 40; ++y)
+        for (int x = 0; x <= 24; ++x) {
+          Ray ray = cam->screenPointToRay({screen.x * (0.25f + x / 48.0f), screen.y * (0.3f + y / 100.0f)}, screen);
+          BoxCollider* want = nullptr;
+          float bestT = std::numeric_limits<float>::max();
+          for (auto* listed : engine.frameCache()->colliders) {
+            auto* c = static_cast<BoxCollider*>(listed);
+            float t = c->enabled() ? c->raycast(ray) : -1.0f;
+            if (t >= 0.0f && t < bestT) {
+              bestT = t;
+              want = c;
+            }
+          }
+          ASSERT_EQ(raycastColliders(engine, ray), want) << "ray through " << x << ", " << y;
+        }
+    };
+    check();  // the arrays are made here
+    change.apply(*boxes[4], *boxes[4]->get<BoxCollider>());
+    check();
+  }
 }
 
 TEST_F(PointerFixture, InteractableUiTakesThePointerFirst) {

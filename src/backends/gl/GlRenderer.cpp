@@ -153,6 +153,7 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const Mesh& mesh) {
   bool stale = g.vao == 0 || g.owner.expired() || g.version != mesh.version || g.vertexCount != mesh.vertices.size() ||
                g.indexCount != mesh.indices.size();
   if (!stale) return &g;
+  ++uploads_;
   if (g.vao == 0) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
@@ -199,6 +200,7 @@ GLuint GlRenderer::textureFor(const Texture* texture) {
   if (rgba.size() < size_t(texture->width) * texture->height * 4) return white_;
   auto& g = textures_[texture];
   if (g.id != 0 && !g.owner.expired() && g.version == texture->version) return g.id;
+  ++uploads_;
   if (g.id == 0) glGenTextures(1, &g.id);
   glBindTexture(GL_TEXTURE_2D, g.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -446,9 +448,47 @@ void GlRenderer::draw(Engine& engine) {
   stats_.buildMs = msSince(t0);
 
   auto t1 = Clock::now();
-  submit();
+  const uint64_t uploads = uploads_ + text_.made();
+  if (!redraw_ && uploads == lastUploads_ && sameAsLastDrawn()) {
+    drawn_ = false;
+    ++framesSkipped_;
+  } else {
+    submit();
+    drawn_ = true;
+    redraw_ = false;
+    ++framesDrawn_;
+    lastUploads_ = uploads;
+    std::swap(lastCommands_, commands_);
+    std::swap(lastBatches_, batches_);
+    std::swap(lastInstances_, instances_);
+    std::swap(lastUi_, ui_);
+    lastScreen_ = screen_;
+    lastViewProj_ = viewProj_;
+    lastCameraPos_ = cameraPos_;
+    lastClearTop_ = clearTop_;
+    lastClearBottom_ = clearBottom_;
+  }
   if (frame_ % 120 == 0) purge();
   stats_.submitMs = msSince(t1);
+}
+
+bool GlRenderer::sameAsLastDrawn() const {
+  auto sameBytes = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+  };
+  auto sameCommand = [](const Command& a, const Command& b) {
+    return a.kind == b.kind && a.first == b.first && a.count == b.count && a.texture == b.texture &&
+           a.clipOn == b.clipOn && std::equal(a.clip, a.clip + 4, b.clip);
+  };
+  auto sameBatch = [](const Batch& a, const Batch& b) {
+    return a.mesh == b.mesh && a.texture == b.texture && a.blend == b.blend && a.mirrored == b.mirrored &&
+           a.first == b.first && a.count == b.count;
+  };
+  return std::equal(batches_.begin(), batches_.end(), lastBatches_.begin(), lastBatches_.end(), sameBatch) &&
+         screen_ == lastScreen_ && viewProj_ == lastViewProj_ && cameraPos_ == lastCameraPos_ &&
+         clearTop_ == lastClearTop_ && clearBottom_ == lastClearBottom_ && sameBytes(instances_, lastInstances_) &&
+         sameBytes(ui_, lastUi_) &&
+         std::equal(commands_.begin(), commands_.end(), lastCommands_.begin(), lastCommands_.end(), sameCommand);
 }
 
 // A screen whose first drawing is an opaque picture over the whole window

@@ -30,8 +30,18 @@ class GlRenderer : public RenderBackend {
   static std::unique_ptr<GlRenderer> create(std::string& error);
   ~GlRenderer() override;
 
+  // Builds the frame's commands and submits them only when they differ from
+  // the last submitted (or a mesh, texture or label was uploaded for them,
+  // or redrawNext asked): a frame in which nothing changed is not drawn,
+  // and the window shows the last drawing still.
   void draw(Engine& engine) override;
   const RenderStats& stats() const { return stats_; }
+  bool drewLastFrame() const { return drawn_; }
+  // The next frame is drawn whatever it holds: the window was exposed or
+  // resized, or its back buffer is to be read.
+  void redrawNext() { redraw_ = true; }
+  long long framesDrawn() const { return framesDrawn_; }
+  long long framesSkipped() const { return framesSkipped_; }
 
  private:
   GlRenderer() = default;
@@ -138,6 +148,18 @@ class GlRenderer : public RenderBackend {
   std::vector<Batch> batches_;
   std::vector<Instance> instances_;
   std::vector<UiVertex> ui_;
+  // What the last submitted frame was made of, to tell a frame that changed nothing.
+  bool sameAsLastDrawn() const;
+  std::vector<Command> lastCommands_;
+  std::vector<Batch> lastBatches_;
+  std::vector<Instance> lastInstances_;
+  std::vector<UiVertex> lastUi_;
+  Vec2 lastScreen_{0.0f};
+  Mat4 lastViewProj_{0.0f};
+  Vec3 lastCameraPos_{0.0f}, lastClearTop_{0.0f}, lastClearBottom_{0.0f};
+  uint64_t uploads_ = 0, lastUploads_ = ~uint64_t(0);
+  bool drawn_ = false, redraw_ = true;
+  long long framesDrawn_ = 0, framesSkipped_ = 0;
   std::vector<PendingItem> pending_;
   std::vector<Instance> pendingInstances_;
   long long frame_ = 0;

@@ -96,6 +96,7 @@ bool TextCache::render(const DrawList& list, const TextDraw& text, int wrapWidth
     y += l.height;
   }
 
+  ++made_;
   glGenTextures(1, &out.texture);
   glBindTexture(GL_TEXTURE_2D, out.texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

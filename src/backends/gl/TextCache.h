@@ -52,6 +52,8 @@ class TextCache : public FontMeasure {
   // Drops the labels not drawn since `frame` - keepFrames.
   void evict(long long frame, long long keepFrames = 240);
   size_t size() const { return labels_.size(); }
+  // How many labels were set in type so far.
+  uint64_t made() const { return made_; }
 
   // The fonts' sizes, after init; 0 for a font that does not open.
   int width(std::string_view utf8, int px, bool bold) override;
@@ -62,6 +64,7 @@ class TextCache : public FontMeasure {
   bool render(const DrawList& list, const TextDraw& text, int wrapWidth, Label& out);
 
   std::unique_ptr<TextFonts> fonts_;
+  uint64_t made_ = 0;
   std::unordered_map<std::string, Label> labels_;
   std::string key_;  // kept, so that finding a label allocates nothing
   std::vector<uint8_t> canvas_;

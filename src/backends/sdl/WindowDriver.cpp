@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "backends/gl/Gl.h"
 #include "backends/gl/GlRenderer.h"
@@ -187,6 +188,10 @@ void WindowDriver::handle(Engine& engine, const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_LEAVE && !p.held && !engine.touchIsPointer()) p.present = false;
+      // What the window showed may be gone: the next frame is drawn whatever it holds.
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        renderer_->redrawNext();
       break;
     case SDL_MOUSEMOTION:
       // Touches arrive as their own events; the mouse copies SDL makes of them are skipped.
@@ -265,9 +270,32 @@ bool WindowDriver::step(Engine& engine, float seconds) {
   SDL_GL_MakeCurrent(window_, context_);
   engine.setScreenSize(drawableSize());
   engine.frame(seconds);  // the renderer draws in the frame's drawing phase
-  SDL_GL_SwapWindow(window_);
+  // A frame that changed nothing was not drawn: the window keeps showing the last.
+  presented_ = renderer_->drewLastFrame();
+  if (presented_) {
+    int64_t before = nowNs();
+    SDL_GL_SwapWindow(window_);
+    swapNs_ = nowNs() - before;
+  }
   updateTextInput(engine);
   return !quit_;
+}
+
+int64_t WindowDriver::framePeriodNs() const {
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  return 1000000000LL / (hz >= 20 && hz <= 500 ? hz : 60);
+}
+
+void WindowDriver::waitForNextFrame() {
+  const int64_t period = framePeriodNs();
+  // A present that waited for the display's refresh (vsync holding) has paced this frame.
+  if (presented_ && swapNs_ >= period / 4) return;
+  // Otherwise the frame waits out its period, counted from when it began.
+  const int64_t due = lastPollNs_ + period;
+  const int64_t now = nowNs();
+  if (due > now) std::this_thread::sleep_for(std::chrono::nanoseconds(due - now));
 }
 
 bool WindowDriver::readPixels(Engine& engine, std::vector<uint8_t>& rgba, int& width, int& height) {
@@ -275,6 +303,7 @@ bool WindowDriver::readPixels(Engine& engine, std::vector<uint8_t>& rgba, int& w
   Vec2 size = drawableSize();
   engine.setScreenSize(size);
   // The back buffer's contents are undefined after a swap: draw the frame again.
+  renderer_->redrawNext();
   renderer_->draw(engine);
   width = int(size.x);
   height = int(size.y);
@@ -317,6 +346,9 @@ Result<void> WindowDriver::screenshot(Engine& engine, const std::string& path) {
 }
 
 const gl::RenderStats& WindowDriver::renderStats() const { return renderer_->stats(); }
+long long WindowDriver::framesDrawn() const { return renderer_->framesDrawn(); }
+long long WindowDriver::framesSkipped() const { return renderer_->framesSkipped(); }
+void WindowDriver::redrawNext() { renderer_->redrawNext(); }
 
 Result<std::unique_ptr<FrameDriver>> openWindow(Engine& engine, const WindowOptions& options) {
   auto driver = WindowDriver::open(engine, options);

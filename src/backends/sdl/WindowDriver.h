@@ -30,11 +30,19 @@ class WindowDriver : public FrameDriver {
 
   bool step(Engine& engine, float seconds) override;
   Result<void> screenshot(Engine& engine, const std::string& path) override;
+  void waitForNextFrame() override;
+  // The display's refresh period (1/60 s where it does not say).
+  int64_t framePeriodNs() const;
 
   // Draws the current state again and reads it back: RGBA, top row first.
   bool readPixels(Engine& engine, std::vector<uint8_t>& rgba, int& width, int& height);
   // What the last drawing cost and did.
   const gl::RenderStats& renderStats() const;
+  // Frames drawn and presented, and frames that changed nothing and were not.
+  long long framesDrawn() const;
+  long long framesSkipped() const;
+  // The next frame is drawn and presented even if it changed nothing.
+  void redrawNext();
   // The drawable's size in pixels (larger than the window's on high-DPI screens).
   Vec2 drawableSize() const;
   int samples() const { return samples_; }
@@ -60,6 +68,8 @@ class WindowDriver : public FrameDriver {
   bool ignoreInput_ = false;
   bool textInput_ = false;
   int64_t lastPollNs_ = 0;
+  int64_t swapNs_ = 0;  // how long the last present took
+  bool presented_ = false;
 };
 
 }  // namespace backends::sdl

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -104,6 +105,13 @@ class Component : public std::enable_shared_from_this<Component> {
   uint64_t cacheVersion_ = 0;   // the hierarchy version those lists were built at
   std::vector<Routine> routines_;
 };
+
+// Whether a component class declares its own hook (`&T::update`): a
+// pointer to an inherited member has the type of the class declaring it.
+template <class T, class Member>
+constexpr bool ownsHook(Member) {
+  return !std::is_same_v<Member, void (Component::*)()>;
+}
 
 // Bumped whenever a component is enabled or disabled.
 uint64_t enableVersion();

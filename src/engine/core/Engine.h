@@ -25,6 +25,7 @@ class Services;
 struct Settings;
 struct DrawPlan;
 struct UiPlan;
+struct ColliderPlan;
 
 // What the floors above the core do inside a frame. The core runs the
 // phases, starts, updates, routines and delayed calls, and sends the pointer
@@ -58,6 +59,9 @@ struct FrameCache {
   // By kind, known by role flags; the floor that owns a kind casts it back
   // (BoxCollider, Animator, Canvas, Camera).
   std::vector<Component*> colliders;
+  // The colliders' boxes as flat arrays in their parents' spaces, made the
+  // first time a ray is cast (BoxCollider.cpp).
+  std::shared_ptr<ColliderPlan> colliderPlan;
   std::vector<Component*> animators;
   std::vector<Component*> canvases;
   std::vector<Component*> cameras;

@@ -83,6 +83,10 @@ class Object : public std::enable_shared_from_this<Object> {
   T& add(Args&&... args) {
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
     T& ref = *c;
+    // A class with the base's empty update or start is never visited for
+    // them: a toy's hidden renderers would otherwise be walked every frame.
+    if constexpr (!ownsHook<T>(&T::update)) c->noUpdate_ = true;
+    if constexpr (!ownsHook<T>(&T::start)) c->started_ = true;
     attachComponent(c);
     return ref;
   }

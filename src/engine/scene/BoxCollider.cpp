@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/Engine.h"
@@ -96,34 +98,142 @@ Rect BoxCollider::screenRect(const Camera& cam, Vec2 screen) const {
   return {mn.x, mn.y, mx.x - mn.x, mx.y - mn.y};
 }
 
-BoxCollider* raycastColliders(Engine& engine, const Ray& ray) {
-  BoxCollider* best = nullptr;
-  float bestT = std::numeric_limits<float>::max();
-  float scale = glm::length(ray.direction);
-  auto fc = engine.frameCache();
-  // Siblings share their parent's space: the ray is brought into it once.
-  const Object* space = nullptr;
-  bool haveSpace = false;
-  Vec3 o, d, invD;
-  for (auto* listed : fc->colliders) {
-    if (!fc->live(*listed)) continue;
-    auto* c = static_cast<BoxCollider*>(listed);
-    const Object* parent = c->object().parent();
-    if (!haveSpace || parent != space) {
-      rayInto(parent, ray, o, d);
-      invD = 1.0f / d;
-      space = parent;
-      haveSpace = true;
+// The boxes of the frame's colliders as flat arrays, each in its parent's
+// space, with what they were made from. A frame compares each collider with
+// what its entry was made from (a few loads and compares) and makes again
+// only the entries that changed; the ray is then tested against the arrays
+// alone, without reaching into the objects.
+struct ColliderPlan {
+  struct Made {
+    float placement[10];  // local position, rotation and scale
+    float box[6];         // centre and size
+    bool enabled = false;
+  };
+  struct Run {
+    const Object* parent = nullptr;
+    uint32_t first = 0, end = 0;
+  };
+  std::vector<Made> made;
+  std::vector<float> loX, loY, loZ, hiX, hiY, hiZ;
+  // 0: tested from the arrays; 1: disabled; 2: turned against its parent
+  // (tested by the collider itself).
+  std::vector<uint8_t> kind;
+  std::vector<Run> runs;
+  size_t turned = 0;
+};
+
+namespace {
+
+static_assert(sizeof(Transform::localPosition) + sizeof(Transform::localRotation) + sizeof(Transform::localScale) ==
+              sizeof(float) * 10);
+static_assert(sizeof(BoxCollider::center) + sizeof(BoxCollider::size) == sizeof(float) * 6);
+
+void remake(ColliderPlan& plan, size_t i, const BoxCollider& c) {
+  const Transform& tr = c.object().transform;
+  ColliderPlan::Made& m = plan.made[i];
+  std::memcpy(m.placement, &tr.localPosition, sizeof(m.placement));
+  std::memcpy(m.box, &c.center, sizeof(m.box));
+  m.enabled = c.enabled();
+  const uint8_t before = plan.kind[i];
+  const Quat& q = tr.localRotation;
+  uint8_t kind = !m.enabled ? 1 : (q.w != 1.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f) ? 2 : 0;
+  plan.turned += size_t(kind == 2) - size_t(before == 2);
+  plan.kind[i] = kind;
+  Vec3 a = (c.center - c.size * 0.5f) * tr.localScale + tr.localPosition;
+  Vec3 b = (c.center + c.size * 0.5f) * tr.localScale + tr.localPosition;
+  Vec3 lo = glm::min(a, b), hi = glm::max(a, b);  // a mirrored box too
+  plan.loX[i] = lo.x;
+  plan.loY[i] = lo.y;
+  plan.loZ[i] = lo.z;
+  plan.hiX[i] = hi.x;
+  plan.hiY[i] = hi.y;
+  plan.hiZ[i] = hi.z;
+}
+
+bool unchanged(const ColliderPlan::Made& m, const BoxCollider& c) {
+  return m.enabled == c.enabled() &&
+         std::memcmp(m.placement, &c.object().transform.localPosition, sizeof(m.placement)) == 0 &&
+         std::memcmp(m.box, &c.center, sizeof(m.box)) == 0;
+}
+
+// The frame lists keep colliders by their role; each is a BoxCollider.
+const BoxCollider& colliderAt(const FrameCache& fc, size_t i) {
+  return *static_cast<const BoxCollider*>(fc.colliders[i]);
+}
+
+ColliderPlan& planOf(FrameCache& fc) {
+  if (!fc.colliderPlan) {
+    auto plan = std::make_shared<ColliderPlan>();
+    const size_t n = fc.colliders.size();
+    plan->made.resize(n);
+    for (auto* v : {&plan->loX, &plan->loY, &plan->loZ, &plan->hiX, &plan->hiY, &plan->hiZ}) v->resize(n);
+    plan->kind.assign(n, 1);
+    for (size_t i = 0; i < n; ++i) {
+      const Object* parent = colliderAt(fc, i).object().parent();
+      if (plan->runs.empty() || plan->runs.back().parent != parent)
+        plan->runs.push_back({parent, uint32_t(i), uint32_t(i)});
+      plan->runs.back().end = uint32_t(i + 1);
+      remake(*plan, i, colliderAt(fc, i));
     }
-    float t = c->raycastFromParent(o, d, invD);
-    if (t < 0.0f) continue;
-    t *= scale;
-    if (t < bestT) {
+    fc.colliderPlan = std::move(plan);
+    return *fc.colliderPlan;
+  }
+  ColliderPlan& plan = *fc.colliderPlan;
+  for (size_t i = 0; i < fc.colliders.size(); ++i)
+    if (!unchanged(plan.made[i], colliderAt(fc, i))) remake(plan, i, colliderAt(fc, i));
+  return plan;
+}
+
+}  // namespace
+
+BoxCollider* raycastColliders(Engine& engine, const Ray& ray) {
+  auto fc = engine.frameCache();  // built for the hierarchy as it is: live means enabled
+  ColliderPlan& plan = planOf(*fc);
+  // The nearest hit; of equal ones the first in scene order.
+  float bestT = std::numeric_limits<float>::max();
+  size_t best = SIZE_MAX;
+  auto offer = [&](float t, size_t i) {
+    if (t >= 0.0f && (t < bestT || (t == bestT && i < best))) {
       bestT = t;
-      best = c;
+      best = i;
+    }
+  };
+  for (const ColliderPlan::Run& run : plan.runs) {
+    Vec3 o, d;
+    rayInto(run.parent, ray, o, d);
+    const Vec3 invD = 1.0f / d;
+    // A ray along (or all but along) an axis plane needs the careful test of each box.
+    const float tiny = 1e-6f * glm::length(d);
+    const bool plain = std::fabs(d.x) >= tiny && std::fabs(d.y) >= tiny && std::fabs(d.z) >= tiny;
+    if (plain) {
+      const float* lx = plan.loX.data();
+      const float* ly = plan.loY.data();
+      const float* lz = plan.loZ.data();
+      const float* hx = plan.hiX.data();
+      const float* hy = plan.hiY.data();
+      const float* hz = plan.hiZ.data();
+      const uint8_t* kind = plan.kind.data();
+      for (uint32_t i = run.first; i < run.end; ++i) {
+        float ax = (lx[i] - o.x) * invD.x, bx = (hx[i] - o.x) * invD.x;
+        float ay = (ly[i] - o.y) * invD.y, by = (hy[i] - o.y) * invD.y;
+        float az = (lz[i] - o.z) * invD.z, bz = (hz[i] - o.z) * invD.z;
+        float tn = std::max(std::max(std::min(ax, bx), std::min(ay, by)), std::min(az, bz));
+        float tf = std::min(std::min(std::max(ax, bx), std::max(ay, by)), std::max(az, bz));
+        float t = tn >= 0.0f ? tn : tf;
+        if (kind[i] == 0 && tn <= tf && t >= 0.0f && t < bestT) {
+          bestT = t;
+          best = i;
+        }
+      }
+    }
+    if (!plain || plan.turned > 0) {
+      for (uint32_t i = run.first; i < run.end; ++i) {
+        if (plan.kind[i] == 1 || (plain && plan.kind[i] == 0)) continue;
+        offer(colliderAt(*fc, i).raycastFromParent(o, d, invD), i);
+      }
     }
   }
-  return best;
+  return best == SIZE_MAX ? nullptr : static_cast<BoxCollider*>(fc->colliders[best]);
 }
 
 }  // namespace engine
