@@ -3,9 +3,12 @@
 // the HAProxy front of deploy/ on loopback; clients speak the game's own
 // protocol through the front.
 //
-//   BM_MixedLoad/I/S   64 kept-alive connections, 80 % top-ten reads and 20 %
-//                      adds (each with its base and key), I instances, on
-//                      PostgreSQL (S = 0) or on the SQLite default (S = 1,
+//   BM_MixedLoad/I/S/C C kept-alive connections (64, and 1024 to find the
+//                      ceiling: each add waits for its batch, so 64 of them
+//                      measure that wait more than the service), each from a
+//                      loopback address of its own, 80 % top-ten reads and
+//                      20 % adds (each with its base and key), I instances,
+//                      on PostgreSQL (S = 0) or on the SQLite default (S = 1,
 //                      one instance): adds and reads a second, p50 and p99.
 //   BM_SimulatedDay    hand-overs from simulated games over 250 countries
 //                      through 4 instances: a full-list read, then the add
@@ -49,6 +52,10 @@ long envNumber(const char* name, long fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::atol(v) : fallback;
 }
+
+// The loopback address of client `i`: every client a player of its own, as
+// the front counts connections and rates by address.
+std::string clientAddress(size_t i) { return "127.1." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200); }
 
 double percentile(std::vector<double>& v, double p) {
   if (v.empty()) return 0;
@@ -150,6 +157,7 @@ class ScriptCluster {
 void BM_MixedLoad(benchmark::State& state) {
   int instances = static_cast<int>(state.range(0));
   bool sqlite = state.range(1) != 0;
+  const int kConnections = static_cast<int>(state.range(2));
   double seconds = static_cast<double>(envNumber("POPIT_BENCH_SECONDS", 10));
   ScriptCluster cluster(instances, sqlite);
   if (!cluster.ok()) {
@@ -158,14 +166,13 @@ void BM_MixedLoad(benchmark::State& state) {
   }
   auto countries = countryNames(250);
   for (auto _ : state) {
-    constexpr int kConnections = 64;
     std::vector<std::vector<double>> addMs(kConnections), readMs(kConnections);
-    std::atomic<int64_t> failures{0};
+    std::atomic<int64_t> addFailures{0}, readFailures{0};
     std::atomic<bool> measuring{false}, stop{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < kConnections; ++t)
       threads.emplace_back([&, t] {
-        LeaderboardConnection c(cluster.frontPort(), cluster.codes());
+        LeaderboardConnection c(cluster.frontPort(), cluster.codes(), 15s, clientAddress(static_cast<size_t>(t)));
         std::mt19937_64 r(static_cast<uint64_t>(t));
         while (!stop) {
           if (r() % 5 == 0) {
@@ -173,17 +180,16 @@ void BM_MixedLoad(benchmark::State& state) {
             std::snprintf(key, sizeof key, "%016llx%016llx", static_cast<unsigned long long>(r()),
                           static_cast<unsigned long long>(r()));
             auto reply = c.add(countries[r() % countries.size()], 1 + static_cast<int64_t>(r() % 20), 0, key);
-            if (reply.outcome != AddOutcome::Counted) ++failures;
+            if (reply.outcome != AddOutcome::Counted && measuring) ++addFailures;
             if (measuring) addMs[static_cast<size_t>(t)].push_back(reply.milliseconds);
           } else {
             double ms = 0;
-            if (!c.topTen(&ms)) ++failures;
+            if (!c.topTen(&ms) && measuring) ++readFailures;
             if (measuring) readMs[static_cast<size_t>(t)].push_back(ms);
           }
         }
       });
     std::this_thread::sleep_for(1s);  // every connection made, the lists warm
-    failures = 0;
     measuring = true;
     auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -201,15 +207,20 @@ void BM_MixedLoad(benchmark::State& state) {
     state.counters["add_p99_ms"] = percentile(adds, 0.99);
     state.counters["top10_p50_ms"] = percentile(reads, 0.50);
     state.counters["top10_p99_ms"] = percentile(reads, 0.99);
-    state.counters["failures"] = static_cast<double>(failures);
+    state.counters["add_failures"] = static_cast<double>(addFailures);
+    state.counters["read_failures"] = static_cast<double>(readFailures);
   }
 }
 BENCHMARK(BM_MixedLoad)
-    ->ArgNames({"instances", "sqlite"})
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({4, 0})
-    ->Args({1, 1})
+    ->ArgNames({"instances", "sqlite", "connections"})
+    ->Args({1, 0, 64})
+    ->Args({2, 0, 64})
+    ->Args({4, 0, 64})
+    ->Args({1, 1, 64})
+    ->Args({1, 0, 1024})
+    ->Args({2, 0, 1024})
+    ->Args({4, 0, 1024})
+    ->Args({1, 1, 1024})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
@@ -236,7 +247,7 @@ void BM_SimulatedDay(benchmark::State& state) {
     std::vector<std::thread> threads;
     for (size_t t = 0; t < connections; ++t)
       threads.emplace_back([&, t] {
-        LeaderboardConnection c(cluster.frontPort(), cluster.codes(), 15s);
+        LeaderboardConnection c(cluster.frontPort(), cluster.codes(), 15s, clientAddress(t));
         std::mt19937 r(static_cast<unsigned>(t));
         // This connection's games take turns: each one's read and add fall
         // between the other games' reads and adds of its country.
@@ -259,7 +270,7 @@ void BM_SimulatedDay(benchmark::State& state) {
     std::vector<std::thread> settlers;
     for (size_t t = 0; t < connections; ++t)
       settlers.emplace_back([&, t] {
-        LeaderboardConnection c(cluster.frontPort(), cluster.codes(), 15s);
+        LeaderboardConnection c(cluster.frontPort(), cluster.codes(), 15s, clientAddress(t));
         for (size_t g = t; g < gameCount; g += connections) games[g].settle(c, ledger, tally);
       });
     for (auto& t : settlers) t.join();

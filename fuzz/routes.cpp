@@ -34,9 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(root / "assets" / "popit.wasm", std::ios::binary) << std::string("\0asm\1\0\0\0", 8);
     return root;
   }());
-  static const services::HttpHandler routes = services::serviceRoutes(
-      store, {"public-code", "private-code", "Norway"},
-      [](const services::HttpRequest& req, services::HttpResponse& res) { web.handle(req, res); });
+  static const services::HttpHandler routes = [] {
+    services::ServiceSettings settings;
+    settings.publicCode = "public-code";
+    settings.privateCode = "private-code";
+    settings.localCountry = "Norway";
+    settings.trustedProxy = "10.0.0.1";  // its X-Forwarded-For names the client
+    // One input must answer the same each time it runs, or the fuzzer learns
+    // nothing from it: no client runs out of requests here.
+    settings.requestsPerSecond = 1e12;
+    settings.requestsBurst = 1e12;
+    return services::serviceRoutes(
+        store, settings, [](const services::HttpRequest& req, services::HttpResponse& res) { web.handle(req, res); });
+  }();
 
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   services::HttpRequest request;
@@ -47,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (std::getline(in, line)) {
     size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
-    request.headers.emplace_back(line.substr(0, colon), line.substr(colon + 1));
+    // As HTTP reads a header: the white space after the colon is not the value's.
+    size_t value = line.find_first_not_of(" \t", colon + 1);
+    request.headers.emplace_back(line.substr(0, colon), value == std::string::npos ? "" : line.substr(value));
   }
   services::HttpResponse response;
   routes(request, response);

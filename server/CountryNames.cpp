@@ -25,6 +25,9 @@ const std::vector<std::pair<std::string, std::string>>& otherCountryNames() {
       {"Republic of the Congo", "cg"},
       {"DR Congo", "cd"},
       {"The Netherlands", "nl"},
+      {"Saint Martin", "mf"},
+      {"Sint Maarten", "sx"},
+      {"Reunion", "re"},
   };
   return names;
 }
@@ -77,6 +80,8 @@ const std::map<std::string, std::string>& knownNames() {
       }
     }
     for (auto& [name, code] : otherCountryNames()) add(name);
+    // Named by the geolocation services, with no code of the ISO list (nor a flag of Debian's).
+    add("Kosovo");
     add("Earth");
     return t;
   }();

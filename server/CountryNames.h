@@ -1,7 +1,7 @@
 #pragma once
 // The names the leaderboard takes: the countries of the system's ISO 3166
 // list (its short, common and official names), the spellings other
-// geolocation services give, and "Earth", which the local geolocation
+// geolocation services give (Kosovo among them), and "Earth", which the local geolocation
 // answers for a machine that names no country.
 #include <optional>
 #include <string>

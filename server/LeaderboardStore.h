@@ -22,8 +22,11 @@
 namespace services {
 
 struct StoreOptions {
-  std::chrono::milliseconds batchTime{50};  // the longest an add waits for its batch to close
-  size_t batchAdds = 2000;                  // a batch closes sooner with this many
+  // How long a batch stays open for more adds after its first. With 0 a
+  // batch is what came while the last one committed: batches grow with the
+  // load, and a lone add waits for nothing but its own commit.
+  std::chrono::milliseconds batchTime{0};
+  size_t batchAdds = 2000;  // a batch closes sooner with this many
   int64_t keyLifetimeSeconds = 2 * 24 * 3600;
   // How often a shared database's rows are read again (other instances write there too).
   std::chrono::milliseconds reloadTime{1000};
@@ -79,6 +82,7 @@ class LeaderboardStore {
   void run();
   void commitBatch(std::vector<Pending>& batch);
   bool settleUnknown(const std::string& marker);
+  void sayRefused(const std::string& why);
   void reload();
   void publish();
 
@@ -87,6 +91,8 @@ class LeaderboardStore {
   std::string kind_;
   std::string instance_;  // names this process's batch markers
   uint64_t batches_ = 0;
+  size_t refusedLately_ = 0;  // adds refused since the last line that said so
+  std::chrono::steady_clock::time_point lastRefusalLine_;
 
   mutable std::mutex mutex_;  // everything below
   std::condition_variable wake_;

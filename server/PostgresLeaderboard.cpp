@@ -52,10 +52,15 @@ class PostgresLeaderboard : public LeaderboardDatabase {
 
   std::vector<bool> insertKeys(const std::vector<std::string>& keys, int64_t expires) override {
     std::vector<bool> fresh(keys.size(), false);
+    // The tables are locked in the order they were made, rows before keys,
+    // as anyone else locking them whole would: no waiting in a circle.
+    query("LOCK TABLE scores IN ROW EXCLUSIVE MODE", {}, PGRES_COMMAND_OK, "lock");
     if (keys.empty()) return fresh;
-    // One statement for the whole batch; the keys that were new come back.
+    // One statement for the whole batch, in key order (as the rows are, so
+    // that two instances never wait on each other's keys in a circle); the
+    // keys that were new come back.
     Result r = query(
-        "INSERT INTO idempotency_keys (key, expires) SELECT k, $2::bigint FROM unnest($1::text[]) AS k "
+        "INSERT INTO idempotency_keys (key, expires) SELECT k, $2::bigint FROM unnest($1::text[]) AS k ORDER BY k "
         "ON CONFLICT DO NOTHING RETURNING key",
         {textArray(keys), std::to_string(expires)}, PGRES_TUPLES_OK, "key");
     std::vector<std::string> inserted;

@@ -18,6 +18,7 @@
 
 #include "backends/desktop/Process.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
@@ -49,7 +50,7 @@ struct DataFolder : ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(engine::ensureDir(data));
-    engine::Engine e;
+    engine::Runtime e;
     e.setPrefs(engine::openSqlitePrefs(engine::prefsFile(data)));
     for (int i = 0; i < kToys; ++i) {
       engine::PrefsTransaction save(e.prefs());

@@ -144,6 +144,37 @@ TEST_P(OneCountryAtOnce, FiftyGamesOfOneCountryAddUpExactly) {
   EXPECT_EQ(storedTotals()["Norway"], 50000) << cluster->logs();
 }
 
+// Games of many countries through 4 instances at once: each instance's
+// batches change many of the same rows, and no two may wait on each other
+// (the database would break the tie by refusing one after a second).
+TEST(ClusterCountries, ManyCountriesThroughFourInstancesAreNeverRefused) {
+  ClusterFixture f;
+  if (!f.startCluster(4)) {
+    if (!f.skipped.empty()) GTEST_SKIP() << f.skipped;
+    FAIL() << f.trouble;
+  }
+  auto countries = countryNames(40);
+  Ledger ledger;
+  LoadTally tally;
+  std::vector<std::thread> games;
+  for (int g = 0; g < 80; ++g)
+    games.emplace_back([&, g] {
+      // Each a player of its own address: the front holds one address to 64 connections.
+      LeaderboardConnection c(f.cluster->frontPort(), f.cluster->codes(), 15s, "127.2.0." + std::to_string(1 + g));
+      // Each game hands over for a country of its own choosing each time, so
+      // every batch holds many countries in no particular order.
+      std::mt19937 r(static_cast<unsigned>(g));
+      for (int h = 0; h < 15; ++h) {
+        SimulatedGame game(countries[r() % countries.size()], static_cast<uint64_t>(g * 100 + h));
+        while (!game.handOver(c, 3, ledger, tally)) std::this_thread::sleep_for(10ms);
+      }
+    });
+  for (auto& t : games) t.join();
+  EXPECT_EQ(tally.refused, 0) << f.cluster->logs();
+  EXPECT_EQ(tally.unknown, 0);
+  EXPECT_EQ(ledger.unsettled(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Instances, OneCountryAtOnce, ::testing::Values(1, 4),
                          [](const auto& info) { return std::to_string(info.param) + "Instances"; });
 
@@ -176,21 +207,23 @@ const Fault kFaults[] = {
      }},
     {"FrontKilled",
      [](const std::string&, Cluster& c) {
-       c.front().kill();
+       c.killFront();
        std::this_thread::sleep_for(300ms);
-       return c.front().start() ? std::string() : "the front did not come back: " + c.front().output();
+       std::string said = c.restartFront();
+       return said.empty() ? said : "the front did not come back: " + said;
      }},
     {"DatabaseSlow",
      [](const std::string& db, Cluster&) {
-       // Every table of the leaderboard locked against writes for 2 s.
+       // Every table of the leaderboard locked against writes for 2 s, in the
+       // order a batch takes them (keys, then rows), so as not to deadlock with one.
        std::string out;
-       int code =
-           PostgresServer::shared().sql(db,
-                                        "DO $$ DECLARE t record; BEGIN "
-                                        "FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' LOOP "
-                                        "EXECUTE format('LOCK TABLE %I IN EXCLUSIVE MODE', t.tablename); END LOOP; "
-                                        "PERFORM pg_sleep(2); END $$;",
-                                        out);
+       int code = PostgresServer::shared().sql(
+           db,
+           "DO $$ DECLARE t record; BEGIN "
+           "FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename LOOP "
+           "EXECUTE format('LOCK TABLE %I IN EXCLUSIVE MODE', t.tablename); END LOOP; "
+           "PERFORM pg_sleep(2); END $$;",
+           out);
        return code == 0 ? std::string() : "the lock did not hold: " + out;
      }},
 };

@@ -274,6 +274,8 @@ TEST_F(PickingFixture, APictureDeletedBetweenPickAndSaveIsSavedAndShowsNoPicture
   goTo(6);
   d.files->onClickGallery();
   answer(file.string());
+  // Shown in the designer first: a file gone before its preview loaded is refused like any unusable one.
+  framesUntilPicturesDone(engine);
   std::filesystem::remove(file);
   goTo(8);
   d.nameField->setText("Gone");

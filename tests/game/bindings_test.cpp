@@ -267,7 +267,8 @@ TEST_F(Bindings, RunTimeListenersAreTheModesAndTheEntries) {
   // The bin asks first; the question's Delete is the entry's cross.
   expectRow(entry + "/Bin", {"SoundHandler.PlayBtnSound", "Object.setActive(true) @" + entry + "/Ask"});
   expectRow(entry + "/Ask/Keep", {"SoundHandler.PlayBtnSound", "Object.setActive(false) @" + entry + "/Ask"});
-  expectRow(entry + "/Ask/Delete", {"SoundHandler.PlayBtnSound", "MyPopItButton.DeleteThisModel"});
+  expectRow(entry + "/Ask/Delete", {"SoundHandler.PlayBtnSound", "Object.setActive(false) @" + entry + "/Ask",
+                                    "MyPopItButton.DeleteThisModel"});
 }
 
 }  // namespace

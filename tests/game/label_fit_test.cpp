@@ -18,6 +18,7 @@
 #include "content/art/Toys.h"
 #include "engine/core/Engine.h"
 #include "engine/media/FontMetrics.h"
+#include "engine/scene/DrawList.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/scene/UI.h"
@@ -25,12 +26,16 @@
 #include "game/leaderboard/PlayerScore.h"
 #include "game/play/LastBubbleGameHandler.h"
 #include "support/RealGame.h"
+#include "support/TextContrast.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
+// Texts are judged for contrast on a phone 360 CSS pixels wide, showing the
+// canvas's 1080 reference pixels across.
+constexpr float kReferenceWidth = 1080.0f, kPhoneCssWidth = 360.0f;
 // The headless widths may be a pixel off the window's; a line this close to
 // its wrap width could wrap there and not here, so it counts as not fitting.
 constexpr int kSlack = 2;
@@ -96,6 +101,12 @@ struct LabelFit : ::testing::TestWithParam<Phone>, testing_support::RealGame {
       for (auto& c : o.children()) walk(*c);
     };
     for (auto* root : engine.allRoots()) walk(*root);
+    // Every text drawn, against what is drawn behind it.
+    DrawList list;
+    buildDrawList(engine, list);
+    const float cssScale = kReferenceWidth / kPhoneCssWidth;
+    for (const auto& p : testing_support::lowContrastTexts(list, cssScale))
+      problems.emplace(p.path, where + ": " + p.what);
   }
 
   void typeInto(const std::string& path, const std::string& text) {

@@ -708,9 +708,12 @@ TEST_P(UnansweredKeyedAdd, GoesAgainWithItsKeyAndCountsOnce) {
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[0].first, "40");
   EXPECT_EQ(sent[1].first, std::to_string(40 + first));
-  // The unanswered add went again with the key it had; the new one has its own.
-  EXPECT_EQ(sent[2], sent[1]);
-  EXPECT_EQ(sent[3].first, std::to_string(40 + first + (GetParam() == FaultyBoard::Fault::AddLost ? 0 : second)));
+  // The unanswered add went again with the key it had, the new one (sent
+  // beside it: either may arrive first) with its own.
+  const bool againFirst = sent[2] == sent[1];
+  EXPECT_EQ(againFirst ? sent[2] : sent[3], sent[1]);
+  EXPECT_EQ((againFirst ? sent[3] : sent[2]).first,
+            std::to_string(40 + first + (GetParam() == FaultyBoard::Fault::AddLost ? 0 : second)));
   std::set<std::string> keys;
   for (auto& [base, key] : sent) {
     EXPECT_EQ(key.size(), 32u);

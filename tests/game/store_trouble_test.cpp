@@ -1,6 +1,6 @@
 // The store's bad days as the player meets them in the real Game scene: a
-// pipe where the file should be, a file from a newer game, a disk that
-// refuses the save. Each is said on the screen in one line, nothing stored
+// pipe where the file should be, a file from a newer game (that refuses a
+// save and a delete), a disk that refuses the save. Each is said on the screen in one line, nothing stored
 // is lost, and the game goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
@@ -43,7 +44,7 @@ struct StoreTrouble : ::testing::Test {
     return *game;
   }
   void saveToys() {
-    Engine e;
+    Runtime e;
     e.setPrefs(openSqlitePrefs(file));
     PrefsTransaction group(e.prefs());
     for (int i = 0; i < kToys; ++i) {
@@ -125,6 +126,9 @@ struct PipeWriter {
 }  // namespace
 
 TEST_F(StoreTrouble, APipeWhereTheStoreShouldBeIsMovedAsideAndTheGameStartsAfresh) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the browser's file system has no pipes";
+#endif
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
   {
     PipeWriter writer(file);
@@ -200,6 +204,21 @@ TEST_F(StoreTrouble, AStoreFromANewerGameShowsEveryToySaysSoOnceAndRefusesTheSav
     g.frames(6 * 60);
     EXPECT_EQ(toast(), "") << "said once";
 
+    // A delete the store refuses keeps the toy in the gallery, and says so.
+    g.tap("Canvas/Menu/MyToys");
+    g.frames(2);
+    const std::string content = "Canvas/Menu/Gallery/Scroll/Content";
+    const std::string entry = content + "/" + g.at(content).children().at(0)->name;
+    g.tap(entry + "/Bin");
+    g.tap(entry + "/Ask/Delete");
+    g.frames(2);
+    EXPECT_EQ(toast(), "This toy could not be deleted.");
+    EXPECT_FALSE(g.at(entry + "/Ask").activeSelf()) << "the toy shows again";
+    EXPECT_EQ(g.at(content).children().size(), size_t(kToys));
+    EXPECT_NE(game::DataBase::GetPopModel(0), game::DataBase::DeletedModel);
+    g.tap("Canvas/Menu/Gallery/Close");
+    g.frames(6 * 60);
+
     toNameStep("Later");
     g.tap(kDesigner + "Name/Next");
     g.frames(2);
@@ -214,6 +233,9 @@ TEST_F(StoreTrouble, AStoreFromANewerGameShowsEveryToySaysSoOnceAndRefusesTheSav
 // on a full disk): the player is told, the toy stays as it was designed,
 // and Save works once there is room again, storing the toy once.
 TEST_F(StoreTrouble, ASaveTheDiskRefusesIsSaidKeepsTheToyAndCanBeTriedAgain) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the browser's file system knows no file size limit";
+#endif
   auto& g = start();
   g.toMenu();
   toNameStep("Dino");

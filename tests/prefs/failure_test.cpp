@@ -225,7 +225,7 @@ TEST(StoreFailure, AFileHeldByAnotherGameIsOnlyRead) {
   TempDir dir;
   fs::path file = prefsFile(dir.path());
   {
-    Engine engine;
+    Runtime engine;
     auto s = openSqlitePrefs(file);
     s->setInt("kept", 7);
   }
@@ -238,7 +238,7 @@ TEST(StoreFailure, AFileHeldByAnotherGameIsOnlyRead) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     prefs_test::writeFile(file, c.bytes);
-    Engine engine;
+    Runtime engine;
     auto s = openSqlitePrefs(file, /*heldElsewhere=*/true);
     EXPECT_EQ(s->getInt("kept"), c.kept);
     EXPECT_FALSE(s->setInt("kept", 8));

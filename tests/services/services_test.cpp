@@ -254,6 +254,19 @@ TEST_P(ServicesTest, BigAddsAndFloodsAreRefused) {
   auto forwarded = client->Get("/lb/readcode/pipe", {{"X-Forwarded-For", "203.0.113.9"}});
   ASSERT_TRUE(forwarded);
   EXPECT_EQ(forwarded->status, 429);
+  // Behind the trusted front, each player's address (the last the front
+  // added, not what the player wrote before it) has a bucket of its own.
+  proc->stop();
+  configure("requests_per_second = 1\nrequests_burst = 2\ntrusted_proxy = \"127.0.0.1\"\n");
+  start();
+  auto from = [&](const std::string& ip) {
+    auto r = client->Get("/lb/readcode/pipe", {{"X-Forwarded-For", "198.51.100.7, " + ip}});
+    return r ? r->status : 0;
+  };
+  EXPECT_EQ(from("203.0.113.1"), 200);
+  EXPECT_EQ(from("203.0.113.1"), 200);
+  EXPECT_EQ(from("203.0.113.1"), 429);
+  EXPECT_EQ(from("203.0.113.2"), 200);
 }
 
 TEST_P(ServicesTest, OldBoardsAreMigratedToOneRowPerCountry) {

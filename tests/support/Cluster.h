@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -120,6 +122,9 @@ class FrontProcess {
     }
     return false;
   }
+  void collect() {
+    if (process_) process_->poll();
+  }
   void kill() {
     if (!process_) return;
     process_->sendSignal(SIGKILL);
@@ -173,24 +178,60 @@ class Cluster {
     }
     front_ = std::make_unique<FrontProcess>(dir_ / "front", ports);
     if (!loopbackAccepts(front_->port())) error_ = "the front did not start: " + front_->output();
+    drainer_ = std::thread([this] {
+      while (!stopping_) {
+        {
+          std::lock_guard lock(mutex_);
+          for (auto& i : instances_)
+            if (i) i->collect();
+          if (front_) front_->collect();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
   }
+  ~Cluster() {
+    stopping_ = true;
+    if (drainer_.joinable()) drainer_.join();
+  }
+  Cluster(const Cluster&) = delete;
+  Cluster& operator=(const Cluster&) = delete;
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   int frontPort() const { return front_ ? front_->port() : 0; }
-  FrontProcess& front() { return *front_; }
+  // Ends the front at once, and starts it again (on the same port).
+  void killFront() {
+    std::lock_guard lock(mutex_);
+    front_->kill();
+  }
+  // "" when it is back, else what it said.
+  std::string restartFront() {
+    std::lock_guard lock(mutex_);
+    return front_->start() ? "" : front_->output();
+  }
   const ClusterCodes& codes() const { return codes_; }
   size_t size() const { return instances_.size(); }
   ServicesProcess& instance(size_t i) { return *instances_[i]; }
   int instancePort(size_t i) const { return ports_[i]; }
 
   // Ends instance i at once, as a crash would.
-  void killInstance(size_t i) { instances_[i]->kill(); }
+  void killInstance(size_t i) {
+    std::lock_guard lock(mutex_);
+    instances_[i]->kill();
+  }
   // Starts it again on the same port, as systemd's restart would.
-  bool restartInstance(size_t i) { return startInstance(i, ports_[i]); }
+  bool restartInstance(size_t i) {
+    std::lock_guard lock(mutex_);
+    return startInstance(i, ports_[i]);
+  }
   const std::filesystem::path& configFile() const { return config_; }
-  // Everything each instance printed (for a failure's message).
-  std::string logs() const {
+  // Everything each instance printed (for a failure's message); it stops
+  // them first, so that all of it is there.
+  std::string logs() {
+    std::lock_guard lock(mutex_);
+    for (auto& i : instances_)
+      if (i) i->stop();
     std::string all;
     for (size_t i = 0; i < instances_.size(); ++i)
       if (instances_[i]) all += "instance " + std::to_string(i + 1) + ":\n" + instances_[i]->output();
@@ -219,6 +260,11 @@ class Cluster {
   std::vector<int> ports_;
   std::unique_ptr<FrontProcess> front_;
   std::string error_;
+  // The instances' and the front's output is taken in as it comes (see
+  // ServicesProcess::collect); the lock keeps that apart from a kill or a start.
+  std::mutex mutex_;
+  std::atomic<bool> stopping_{false};
+  std::thread drainer_;
 };
 
 }  // namespace testing_support

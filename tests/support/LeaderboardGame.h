@@ -8,7 +8,12 @@
 // (503, 429...) gives its pops back to the next hand-over. A ledger keeps,
 // per key, what each add carried and whether it was answered, so a test can
 // hold the stored totals against the answered adds.
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -102,17 +107,127 @@ struct AddReply {
   double milliseconds = 0;
 };
 
-// One kept-alive connection, as one game's web client.
+// One kept-alive HTTP/1.1 connection from a loopback address of our own
+// choosing (all of 127/8 is this machine), so a load can stand for many
+// players, each with its own address as the front sees it.
+class LoopbackHttp {
+ public:
+  struct Reply {
+    bool connected = false;  // a connection was there to send on
+    int status = 0;          // 0: no whole answer came
+    std::string body;
+    std::map<std::string, std::string> headers;  // names in lower case
+  };
+
+  LoopbackHttp(int port, std::string from, std::chrono::milliseconds timeout)
+      : port_(port), from_(std::move(from)), timeoutMs_(static_cast<int>(timeout.count())) {}
+  ~LoopbackHttp() { drop(); }
+  LoopbackHttp(const LoopbackHttp&) = delete;
+  LoopbackHttp& operator=(const LoopbackHttp&) = delete;
+
+  Reply get(const std::string& path, const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+    Reply reply;
+    if (fd_ < 0 && !connectNow()) return reply;
+    reply.connected = true;
+    std::string request = "GET " + path + " HTTP/1.1\r\nHost: popit\r\n";
+    for (auto& [k, v] : headers) request += k + ": " + v + "\r\n";
+    request += "\r\n";
+    if (!sendAll(request) || !receive(reply)) drop();
+    return reply;
+  }
+
+ private:
+  bool connectNow() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from_.c_str(), &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port_));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+      drop();
+      return false;
+    }
+    buffer_.clear();
+    return true;
+  }
+  void drop() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+  }
+  bool sendAll(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  // Reads until `buffer_` holds `size` bytes; false on an end, an error or the time-out.
+  bool fill(size_t size, std::chrono::steady_clock::time_point until) {
+    char chunk[16384];
+    while (buffer_.size() < size) {
+      int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+      pollfd p{fd_, POLLIN, 0};
+      if (left <= 0 || poll(&p, 1, left) <= 0) return false;
+      ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) return false;
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+    return true;
+  }
+  bool receive(Reply& reply) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
+    size_t end;
+    while ((end = buffer_.find("\r\n\r\n")) == std::string::npos)
+      if (!fill(buffer_.size() + 1, until)) return false;
+    std::string head = buffer_.substr(0, end);
+    if (head.rfind("HTTP/1.", 0) != 0 || head.size() < 12) return false;
+    int status = std::atoi(head.c_str() + 9);
+    size_t at = head.find("\r\n");
+    while (at != std::string::npos) {
+      size_t next = head.find("\r\n", at + 2);
+      std::string line = head.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
+      size_t colon = line.find(':');
+      if (colon != std::string::npos) {
+        std::string name = line.substr(0, colon);
+        for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        size_t v = line.find_first_not_of(' ', colon + 1);
+        reply.headers[name] = v == std::string::npos ? "" : line.substr(v);
+      }
+      at = next;
+    }
+    size_t length = reply.headers.count("content-length") ? std::stoul(reply.headers["content-length"]) : 0;
+    if (!fill(end + 4 + length, until)) return false;
+    reply.body = buffer_.substr(end + 4, length);
+    buffer_.erase(0, end + 4 + length);
+    reply.status = status;
+    if (reply.headers["connection"] == "close") drop();
+    return true;
+  }
+
+  int port_;
+  std::string from_;
+  int timeoutMs_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// One game's web client on its own kept-alive connection to the front (from
+// `from`, a loopback address).
 class LeaderboardConnection {
  public:
-  LeaderboardConnection(int port, ClusterCodes codes, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-      : client_("127.0.0.1", port), codes_(std::move(codes)) {
-    client_.set_url_encode(false);
-    client_.set_keep_alive(true);
-    client_.set_connection_timeout(std::chrono::seconds(1));
-    client_.set_read_timeout(timeout);
-    client_.set_write_timeout(timeout);
-  }
+  LeaderboardConnection(int port, ClusterCodes codes, std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                        std::string from = "127.0.0.1")
+      : http_(port, std::move(from), timeout), codes_(std::move(codes)) {}
 
   // The whole list, or nothing when no good answer came.
   std::optional<std::string> fullList(double* ms = nullptr) { return read("/lb/" + codes_.publicCode + "/pipe", ms); }
@@ -122,23 +237,21 @@ class LeaderboardConnection {
 
   AddReply add(const std::string& country, int64_t total, int64_t base, const std::string& key) {
     AddReply reply;
-    httplib::Headers headers = {{"Leaderboard-Base", std::to_string(base)}, {"Idempotency-Key", key}};
     auto start = std::chrono::steady_clock::now();
-    auto r = client_.Get(
-        ("/lb/" + codes_.privateCode + "/add/" + escapeSegment(country) + "/" + std::to_string(total)).c_str(),
-        headers);
+    auto r = http_.get("/lb/" + codes_.privateCode + "/add/" + escapeSegment(country) + "/" + std::to_string(total),
+                       {{"Leaderboard-Base", std::to_string(base)}, {"Idempotency-Key", key}});
     reply.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (!r) {
+    reply.status = r.status;
+    if (r.status == 0) {
       // A connection that was never made carried nothing; any other failure
       // may have come after the service read the request.
-      reply.outcome = r.error() == httplib::Error::Connection ? AddOutcome::NotCounted : AddOutcome::Unknown;
+      reply.outcome = r.connected ? AddOutcome::Unknown : AddOutcome::NotCounted;
       return reply;
     }
-    reply.status = r->status;
-    reply.keyHonoured = r->get_header_value("Idempotency-Key") == key;
-    if (r->status == 200)
+    reply.keyHonoured = r.headers["idempotency-key"] == key;
+    if (r.status == 200)
       reply.outcome = AddOutcome::Counted;
-    else if (r->status >= 500 && r->status != 503)
+    else if (r.status >= 500 && r.status != 503)
       reply.outcome = AddOutcome::Unknown;  // the front lost the instance's answer
     else
       reply.outcome = AddOutcome::NotCounted;
@@ -148,13 +261,14 @@ class LeaderboardConnection {
  private:
   std::optional<std::string> read(const std::string& path, double* ms) {
     auto start = std::chrono::steady_clock::now();
-    auto r = client_.Get(path.c_str());
+    auto r = http_.get(path);
+    if (r.status == 0 && r.connected) r = http_.get(path);  // a kept-alive connection the far end had closed
     if (ms) *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (!r || r->status != 200) return std::nullopt;
-    return r->body;
+    if (r.status != 200) return std::nullopt;
+    return r.body;
   }
 
-  httplib::Client client_;
+  LoopbackHttp http_;
   ClusterCodes codes_;
 };
 

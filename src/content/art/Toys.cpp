@@ -339,6 +339,8 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     entry.CrossButton = refOf(del.get<Button>());
     auto& keep = button(ask, "Keep", "Keep", {0.5f, 0}, {0, 55}, {230, 96}, kMint, 40);
     onPress(keep, "Object.setActive", ask.ref(), false);
+    // Answered either way: a delete the store refuses leaves the toy showing.
+    onPress(del, "Object.setActive", ask.ref(), false);
     ask.setActive(false);
     onPress(bin, "SoundHandler.PlayBtnSound");
     onPress(bin, "Object.setActive", ask.ref(), true);

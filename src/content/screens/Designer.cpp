@@ -196,7 +196,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   // 5: done.
   auto& done = stepPanel("Completed", 470);
   textAt(done, "Step", "Saved!", {0.5f, 1}, {0, -70}, {900, 100}, 64, kInk, true);
-  auto& title = textAt(done, "Title", "", {0.5f, 1}, {0, -180}, {900, 100}, 60, kPink, true);
+  auto& title = textAt(done, "Title", "", {0.5f, 1}, {0, -180}, {900, 100}, 60, kDeepPink, true);
   ui.CompletedModelTitleText = refOf(title.get<Text>());
   auto& playIt =
       button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 130}, kPink, 54, ButtonSound::FromOperation);

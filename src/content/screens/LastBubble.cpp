@@ -64,7 +64,7 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
   game.TurnBanner = refOf(&image(banner, kPink, 85));
   auto& turn = banner.addChild("Text");
   turn.add<RectTransform>().fill();
-  game.TurnText = refOf(&label(turn, "Player 1's turn", 78, kWhite, true));
+  game.TurnText = refOf(&label(turn, "Player 1's turn", 78, kButtonInk, true));
   auto& hintPill = screen.addChild("Hint");
   placeAt(hintPill, {0.5f, 1}, {0, -475}, {900, 90});
   image(hintPill, {1, 1, 1, 0.75f}, 45);

@@ -194,7 +194,10 @@ void FilePickHandler::MediaPickCallback(std::optional<std::string> path) {
   if (!designer) return;
   if (auto* toy = designer->all_creating_pops.get()) {
     // While an earlier pick still loads, the choice before it is the one to give back.
-    if (pagePick_.path.empty()) pagePick_.before = {toy->PopPageIndex, toy->PopBgFilePath};
+    if (pagePick_.path.empty() || pagePick_.toy.get() != toy) {
+      pagePick_.before = {toy->PopPageIndex, toy->PopBgFilePath};
+      pagePick_.toy = toy->refAs<AllCreatingPops>();
+    }
     pagePick_.path = *path;
     toy->PopPageIndex = -1;
     toy->PopBgFilePath = *path;
@@ -230,7 +233,10 @@ void FilePickHandler::AudioPickCallBack(std::optional<std::string> path) {
   auto* designer = pop_handler.get();
   if (!designer) return;
   if (auto* toy = designer->all_creating_pops.get()) {
-    if (soundPick_.path.empty()) soundPick_.before = {toy->PopSoundIndex, toy->PopAudioFilePath};
+    if (soundPick_.path.empty() || soundPick_.toy.get() != toy) {
+      soundPick_.before = {toy->PopSoundIndex, toy->PopAudioFilePath};
+      soundPick_.toy = toy->refAs<AllCreatingPops>();
+    }
     soundPick_.path = *path;
     toy->PopSoundIndex = -1;
     toy->PopAudioFilePath = *path;
@@ -241,9 +247,10 @@ void FilePickHandler::AudioPickCallBack(std::optional<std::string> path) {
 void FilePickHandler::giveBack(PendingPick& pick, const std::string& path, bool sound) {
   if (pick.path != path) return;  // a later pick took its place
   pick.path.clear();
+  auto* toy = pick.toy.get();
   auto* designer = pop_handler.get();
-  auto* toy = designer ? designer->all_creating_pops.get() : nullptr;
-  if (!toy) return;
+  // A toy made since the pick is not the one to give the choice back to.
+  if (!toy || !designer || designer->all_creating_pops.get() != toy) return;
   int32_t& index = sound ? toy->PopSoundIndex : toy->PopPageIndex;
   std::string& file = sound ? toy->PopAudioFilePath : toy->PopBgFilePath;
   // A catalogue choice made while the file loaded stays.

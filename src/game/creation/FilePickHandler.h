@@ -16,6 +16,7 @@ struct PictureRequest;
 
 namespace game {
 
+class AllCreatingPops;
 class PopCreationHandler;
 struct FilePickHandlerLoading;  // the tests' way in to the private routine
 
@@ -74,6 +75,7 @@ class FilePickHandler : public engine::Component {
   struct PendingPick {
     std::string path;  // empty when no pick is loading
     Choice before;
+    engine::Ref<AllCreatingPops> toy;  // the toy that held `before`
   };
   PendingPick pagePick_, soundPick_;
   // The toy takes its earlier choice back when it still holds the refused file.
