@@ -132,7 +132,11 @@ void LeaderboardStore::commitBatch(std::vector<Pending>& batch) {
   std::vector<Outcome> outcomes(batch.size(), Outcome::Stored);
   std::vector<Outcome> refused(batch.size(), Outcome::Unavailable);
   bool wasAvailable = available();
-  if (!wasAvailable && !db_->reconnect()) return answer(refused);
+  if (!wasAvailable && !db_->reconnect()) {
+    refusedLately_ += batch.size();
+    sayRefused("the " + kind_ + " database is not answering");
+    return answer(refused);
+  }
 
   // The marker tells, after a COMMIT cut off, whether this batch got in.
   std::string marker = "batch." + instance_ + "." + std::to_string(++batches_);
@@ -197,7 +201,7 @@ void LeaderboardStore::commitBatch(std::vector<Pending>& batch) {
     return answer(outcomes);
   } catch (const DatabaseError& e) {
     db_->rollback();
-    say(std::string("leaderboard: ") + std::to_string(batch.size()) + " adds not stored: " + e.what());
+    if (e.outcomeUnknown) say(std::string("leaderboard: a commit was cut off: ") + e.what());
     if (e.outcomeUnknown && settleUnknown(marker)) {
       reload();
       return answer(outcomes);
@@ -206,8 +210,20 @@ void LeaderboardStore::commitBatch(std::vector<Pending>& batch) {
       std::lock_guard lock(mutex_);
       available_ = false;
     }
+    refusedLately_ += batch.size();
+    sayRefused(e.what());
     return answer(refused);
   }
+}
+
+void LeaderboardStore::sayRefused(const std::string& why) {
+  // One line for the adds refused in a second: while the database is away
+  // that is every add, and a log that fills up would stop this thread.
+  auto t = std::chrono::steady_clock::now();
+  if (t < lastRefusalLine_ + std::chrono::seconds(1)) return;
+  say("leaderboard refused " + std::to_string(refusedLately_) + " adds with 503: " + why);
+  refusedLately_ = 0;
+  lastRefusalLine_ = t;
 }
 
 bool LeaderboardStore::settleUnknown(const std::string& marker) {
@@ -231,6 +247,9 @@ bool LeaderboardStore::settleUnknown(const std::string& marker) {
 
 void LeaderboardStore::reload() {
   std::vector<Row> rows;
+  // While the database is away the rows shown stay as they were; the next
+  // read that reaches it brings them up to date.
+  if (!available() && !db_->reconnect()) return;
   try {
     rows = db_->all();
   } catch (const DatabaseError& e) {

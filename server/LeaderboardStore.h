@@ -82,6 +82,7 @@ class LeaderboardStore {
   void run();
   void commitBatch(std::vector<Pending>& batch);
   bool settleUnknown(const std::string& marker);
+  void sayRefused(const std::string& why);
   void reload();
   void publish();
 
@@ -90,6 +91,8 @@ class LeaderboardStore {
   std::string kind_;
   std::string instance_;  // names this process's batch markers
   uint64_t batches_ = 0;
+  size_t refusedLately_ = 0;  // adds refused since the last line that said so
+  std::chrono::steady_clock::time_point lastRefusalLine_;
 
   mutable std::mutex mutex_;  // everything below
   std::condition_variable wake_;

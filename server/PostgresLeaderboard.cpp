@@ -52,6 +52,9 @@ class PostgresLeaderboard : public LeaderboardDatabase {
 
   std::vector<bool> insertKeys(const std::vector<std::string>& keys, int64_t expires) override {
     std::vector<bool> fresh(keys.size(), false);
+    // The tables are locked in the order they were made, rows before keys,
+    // as anyone else locking them whole would: no waiting in a circle.
+    query("LOCK TABLE scores IN ROW EXCLUSIVE MODE", {}, PGRES_COMMAND_OK, "lock");
     if (keys.empty()) return fresh;
     // One statement for the whole batch, in key order (as the rows are, so
     // that two instances never wait on each other's keys in a circle); the

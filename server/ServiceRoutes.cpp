@@ -225,14 +225,13 @@ class Routes {
         return refuse(res, client, 400, "Too many pops in one add");
       }
       auto reply = res.later();
-      store_.add(std::move(add), [reply, key, client](LeaderboardStore::Outcome outcome) {
+      store_.add(std::move(add), [reply, key](LeaderboardStore::Outcome outcome) {
         HttpResponse r;
         r.header("Access-Control-Allow-Origin", "*");
         r.header("Cross-Origin-Resource-Policy", "cross-origin");
         if (outcome == LeaderboardStore::Outcome::Unavailable) {
           r.header("Retry-After", "1");
-          std::fprintf(stderr, "popit-services: leaderboard refused 503 to %s: the database is not answering\n",
-                       client.c_str());
+          // The store says why, once a second at most: a flood of these must not flood the log.
           r.text(503, "Leaderboard unavailable");
         } else {
           // The key comes back: this service adds a keyed add once.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ScriptRunner.h"
+#include "backends/web/BrowserAudioFiles.h"
 #include "backends/web/Mirror.h"
 #include "backends/web/Page.h"
 #include "backends/web/SyncedPrefs.h"
@@ -27,6 +28,7 @@
 #include "engine/scene/UI.h"
 #include "engine/store/Config.h"
 #include "engine/store/Prefs.h"
+#include "game/shell/GameSettings.h"
 #include "game/shell/UIHandler.h"
 
 namespace web = backends::web;
@@ -48,7 +50,7 @@ std::chrono::steady_clock::time_point g_backRefusedAt{};
 // they go, and the share button takes the middle of the row. The buzz
 // switch goes where the browser has no motor to drive.
 void fitGameToPage(engine::Engine& e) {
-  if (e.settings().store.android_package_name.empty()) {
+  if (game::settings(e).store.android_package_name.empty()) {
     for (const char* path : {"Canvas/Menu/Rate", "Canvas/Menu/MoreApps"})
       if (auto* o = e.find(path)) o->setActive(false);
     if (auto* share = e.find("Canvas/Menu/Share"))
@@ -85,7 +87,7 @@ bool backGesture() {
 }
 
 // Empty addresses point at the page's own server (popit-services --web).
-void fillServiceAddresses(engine::Settings& s) {
+void fillServiceAddresses(game::GameSettings& s) {
   const std::string base = web::pageOrigin() + "/";
   if (s.leaderboard.web_url.empty()) s.leaderboard.web_url = base + "lb/";
   if (s.country.ip_echo_url.empty()) s.country.ip_echo_url = base + "ip";
@@ -139,9 +141,9 @@ int main() {
   engine.log().setEcho(true);
 
   // The page puts its settings file here when its folder has one.
-  if (auto config = engine::loadSettings("/popit.toml", engine.settings()); !config)
+  if (auto config = engine::loadSettings("/popit.toml", game::settings(engine)); !config)
     engine::debugLog("popit: " + config.error());
-  fillServiceAddresses(engine.settings());
+  fillServiceAddresses(game::settings(engine));
 
   const std::string storageProblem = web::storageError();
   auto prefs = std::make_unique<web::SyncedPrefs>(engine::openSqlitePrefs("/data/prefs.sqlite3"), web::syncStorage);
@@ -158,6 +160,8 @@ int main() {
   auto audio = web::WebAudio::open();
   web::onTouched([sound = audio.get()] { sound->unlock(); });
   engine.setAudio(std::move(audio));
+  // Sound files go to the browser's own decoder.
+  engine.setAudioFiles(std::make_unique<web::BrowserAudioFiles>());
 
   auto driver = web::WebDriver::open(engine);
   if (!driver) {

@@ -4,8 +4,13 @@
 // the sum of the adds that were answered, and no key counts twice.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "support/Cluster.h"
@@ -120,6 +125,57 @@ TEST(ClusterFront, InstancesSeeEachClientsOwnAddress) {
   EXPECT_EQ(askFrom(port, "127.0.0.4", top).first, 200) << "another player is not held up";
 }
 
+// scripts/cluster.sh, as the benches run it: up, an add through its front
+// counted once, an instance killed and back, and everything gone at SIGTERM.
+TEST(ClusterScript, ServesThroughItsFrontAndLeavesNothingBehind) {
+  // The script starts a database of its own: only the programs are needed here.
+  if (!std::filesystem::exists(std::string(PostgresServer::kBin) + "/postgres"))
+    GTEST_SKIP() << "cluster: skipped, PostgreSQL is missing (scripts/setup.sh installs postgresql)";
+  if (haproxyProgram().empty())
+    GTEST_SKIP() << "cluster: skipped, HAProxy is missing (scripts/setup.sh installs haproxy)";
+  TempDir dir;
+  auto envFile = dir.path() / "env";
+  backends::desktop::Process script;
+  ASSERT_TRUE(script.start({"bash", std::string(POPIT_SOURCE_DIR) + "/scripts/cluster.sh", "2", "--build",
+                            POPIT_BINARY_DIR, "--env", envFile.string()},
+                           {.captureOutput = true, .joinErrors = true}));
+  for (int i = 0; i < 400 && !std::filesystem::exists(envFile); ++i) {
+    ASSERT_FALSE(script.poll()) << script.output();
+    std::this_thread::sleep_for(25ms);
+  }
+  std::this_thread::sleep_for(100ms);
+  std::map<std::string, std::string> env;
+  std::ifstream in(envFile);
+  for (std::string line; std::getline(in, line);)
+    if (auto eq = line.find('='); eq != std::string::npos) {
+      std::string v = line.substr(eq + 1);
+      if (v.size() >= 2 && v.front() == '\'') v = v.substr(1, v.size() - 2);
+      env[line.substr(0, eq)] = v;
+    }
+  std::string front = env["POPIT_FRONT"];
+  ASSERT_FALSE(front.empty()) << script.output();
+  int port = std::atoi(front.substr(front.rfind(':') + 1).c_str());
+  ClusterCodes codes{env["POPIT_PUBLIC"], env["POPIT_PRIVATE"]};
+  LeaderboardConnection c(port, codes);
+  for (int i = 0; i < 2; ++i)  // the same key twice: counted once
+    EXPECT_EQ(c.add("Norway", 5, 0, "script-key").outcome, AddOutcome::Counted);
+  EXPECT_EQ(rowTotal(c.fullList().value_or(""), "Norway"), 5);
+
+  std::vector<int> pids;
+  std::istringstream list(env["POPIT_PIDS"]);
+  for (int pid; list >> pid;) pids.push_back(pid);
+  ASSERT_EQ(pids.size(), 2u);
+  ::kill(pids[0], SIGKILL);  // the script starts it again; the front routes around it meanwhile
+  EXPECT_EQ(c.add("Norway", 8, 5, "script-key-2").outcome, AddOutcome::Counted);
+
+  std::string folder = std::filesystem::path(env["POPIT_PGHOST"]).parent_path().string();
+  ASSERT_TRUE(std::filesystem::exists(folder));
+  EXPECT_EQ(script.stop(20s), 143) << script.output();
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "its folder is left";
+  EXPECT_FALSE(loopbackAccepts(port)) << "its front still listens";
+  EXPECT_NE(::kill(pids[1], 0), 0) << "an instance outlived it";
+}
+
 // 50 games of one country at once, 100 hand-overs of 10 pops each: each reads
 // the same total as the others and sends its own, and none may be lost.
 class OneCountryAtOnce : public ClusterFixture, public ::testing::TestWithParam<int> {};
@@ -215,13 +271,14 @@ const Fault kFaults[] = {
     {"DatabaseSlow",
      [](const std::string& db, Cluster&) {
        // Every table of the leaderboard locked against writes for 2 s, in the
-       // order a batch takes them (keys, then rows), so as not to deadlock with one.
+       // order they were made, as a batch takes them, so as not to deadlock with one.
        std::string out;
        int code = PostgresServer::shared().sql(
            db,
            "DO $$ DECLARE t record; BEGIN "
-           "FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename LOOP "
-           "EXECUTE format('LOCK TABLE %I IN EXCLUSIVE MODE', t.tablename); END LOOP; "
+           "FOR t IN SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+           "WHERE n.nspname = 'public' AND c.relkind = 'r' ORDER BY c.oid LOOP "
+           "EXECUTE format('LOCK TABLE %I IN EXCLUSIVE MODE', t.relname); END LOOP; "
            "PERFORM pg_sleep(2); END $$;",
            out);
        return code == 0 ? std::string() : "the lock did not hold: " + out;

@@ -255,7 +255,10 @@ TEST_F(Package, LintianAndHardeningCheckAcceptIt) {
   } else {
     std::printf("lintian: skipped, lintian is missing (scripts/setup.sh installs it)\n");
   }
-  if (programExists("hardening-check")) {
+  if (!POPIT_HARDENED) {
+    // Debug and sanitizer builds are not what is shipped, and are not hardened.
+    std::printf("hardening-check: skipped, this build type is not hardened (Release and RelWithDebInfo are)\n");
+  } else if (programExists("hardening-check")) {
     checked = true;
     testing_support::TempDir root;
     ASSERT_EQ(run({"dpkg-deb", "-x", deb_.string(), root.path().string()}).code, 0);

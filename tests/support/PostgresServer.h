@@ -2,7 +2,8 @@
 // A real PostgreSQL for the tests: initdb and postgres in a fresh folder,
 // on a unix socket in that folder only (no network port), run as an
 // unprivileged user when the tests run as root. One per test program
-// (PostgresServer::shared()), with a fresh database per test.
+// (PostgresServer::shared()), with a fresh database per test. The server
+// ends with the thread that started it: start it from the main thread.
 //
 //   auto& pg = PostgresServer::shared();
 //   if (!pg.ready()) GTEST_SKIP() << pg.why();
@@ -11,9 +12,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/desktop/Process.h"
@@ -98,22 +102,44 @@ class PostgresServer {
   // Stops the server (fast: clients are cut off) and starts it again on
   // the same folder: for tests of a database that goes away.
   bool stop() {
-    if (!running_) return true;
-    std::string out;
-    running_ =
-        run(asOwner({bin("pg_ctl"), "-D", data(), "-m", "fast", "-w", "stop"}), out, std::chrono::seconds(30)) != 0;
-    return !running_;
+    if (!server_.running()) return true;
+    server_.sendSignal(SIGINT);  // a fast shutdown
+    if (!server_.wait(std::chrono::seconds(30))) server_.stop();
+    return true;
   }
   bool start() {
-    std::string out;
-    std::string options = "-k " + socketDir() + " -p " + std::to_string(port_) +
-                          " -c listen_addresses= -c fsync=off -c full_page_writes=off -c synchronous_commit=off";
-    if (run(asOwner({bin("pg_ctl"), "-D", data(), "-l", (dir_.path() / "log").string(), "-o", options, "-w", "start"}),
-            out, std::chrono::seconds(60)) != 0) {
-      why_ = "postgres did not start: " + out;
+    // postgres itself, not pg_ctl's daemon, so that it ends with this
+    // program however that ends (the parent-death signal: a fast shutdown)
+    // and never outlives a test that was killed. It logs to files of its own.
+    std::vector<std::string> argv = {"setpriv", "--pdeathsig=INT"};
+    if (uid_ >= 0) {
+      argv.insert(argv.end(), {"--reuid=" + std::to_string(uid_), "--regid=" + std::to_string(gid_), "--clear-groups"});
+    }
+    argv.insert(argv.end(), {"--", bin("postgres"),
+                             "-D", data(),
+                             "-k", socketDir(),
+                             "-p", std::to_string(port_),
+                             "-c", "listen_addresses=",
+                             "-c", "fsync=off",
+                             "-c", "full_page_writes=off",
+                             "-c", "synchronous_commit=off",
+                             "-c", "logging_collector=on",
+                             "-c", "log_directory=" + (dir_.path() / "log").string()});
+    if (!server_.start(argv, {.captureOutput = true, .joinErrors = true})) {
+      why_ = "postgres did not start";
       return false;
     }
-    running_ = true;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string out;
+    while (run({bin("pg_isready"), "-q", "-h", socketDir(), "-p", std::to_string(port_)}, out,
+               std::chrono::seconds(10)) != 0) {
+      if (!server_.running() || server_.poll() || std::chrono::steady_clock::now() > until) {
+        why_ = "postgres did not start (its log is in " + (dir_.path() / "log").string() + ")";
+        server_.stop();
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return true;
   }
 
@@ -149,7 +175,7 @@ class PostgresServer {
   int uid_ = -1, gid_ = -1;
   int port_ = 5432;  // names the socket file only
   bool ready_ = false;
-  bool running_ = false;
+  backends::desktop::Process server_;  // postgres, while it runs
   std::string why_;
   int databases_ = 0;
 };

@@ -278,7 +278,7 @@ class ToyContrastWindow : public RealToyWindow {
       frames(30);  // the grid settles
     }
     tap(card);
-    frames(20);
+    frames(10);
   }
 
   // The tray's luminance: small discs on the flat face, clear of every
@@ -327,28 +327,36 @@ class ToyContrastWindow : public RealToyWindow {
   }
 };
 
+// All the toys in one window and one game, one after another from the menu.
 TEST_P(ToyContrastWindow, EveryBubbleStandsOutFromItsTrayFrontAndBackRaisedAndPressed) {
-  const auto& shape = content::toyShapes()[size_t(GetParam())];
-  openToy(GetParam());
-  Object* area = engine.find("Canvas/Gameplay/ModelsArea");
-  ASSERT_TRUE(area);
-  std::vector<game::PopCheck*> bubbles;
-  area->getInChildren(bubbles);
-  ASSERT_EQ(bubbles.size(), shape.bubbles.size());
-  pressEveryOther(bubbles, shape);
-  expectContrast("front", bubbles, shape, false);
-  for (auto* b : bubbles)
-    if (!b->isFrontPopped) tapAt(colliderCentre(*b));
-  frames(80);
-  pressEveryOther(bubbles, shape);
-  expectContrast("back", bubbles, shape, true);
+  for (size_t t = 0; t < content::toyShapes().size(); ++t) {
+    const auto& shape = content::toyShapes()[t];
+    SCOPED_TRACE(shape.name);
+    openToy(int(t));
+    Object* area = engine.find("Canvas/Gameplay/ModelsArea");
+    ASSERT_TRUE(area);
+    std::vector<game::PopCheck*> bubbles;
+    area->getInChildren(bubbles);
+    ASSERT_EQ(bubbles.size(), shape.bubbles.size());
+    // Only the look is measured here (the taps are the other test's): the
+    // bubbles are pressed through the toy's own calls, a frame for them all.
+    for (size_t i = 0; i < bubbles.size(); i += 2) bubbles[i]->PopCheckingFront();
+    frames(2);
+    expectContrast("front", bubbles, shape, false);
+    for (size_t i = 1; i < bubbles.size(); i += 2) bubbles[i]->PopCheckingFront();
+    frames(70);  // the flip, and the second it holds presses back
+    for (size_t i = 0; i < bubbles.size(); i += 2) bubbles[i]->PopCheckingBack();
+    frames(2);
+    expectContrast("back", bubbles, shape, true);
+    tap("Canvas/Gameplay/TopBar/HomeButton");
+    if (Object* rate = engine.find("Canvas/RataUsPanel"); rate && rate->activeInHierarchy())
+      tap("Canvas/RataUsPanel/Card/Later");
+    tap("Canvas/Gameplay/StopRelaxing/Card/GoHome");
+    frames(5);
+    ASSERT_TRUE(engine.find("Canvas/Menu")->activeSelf());
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryToy, ToyContrastWindow, ::testing::Range(0, int(content::toyShapes().size())),
-                         [](const auto& info) {
-                           std::string n = content::toyShapes()[size_t(info.param)].name;
-                           n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryToy, ToyContrastWindow, ::testing::Values(0), [](const auto&) { return "All"; });
 
 }  // namespace

@@ -334,10 +334,11 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     auto& ask = root.addChild("Ask");
     ask.add<RectTransform>().fill();
     image(ask, {1.0f, 0.97f, 0.99f, 1.0f}, 50, true);
+    // Buttons a finger's width tall on a phone (44 CSS px of 360 is 132 of the canvas's 1080).
     textAt(ask, "Question", "Delete this toy?", {0.5f, 1}, {0, -62}, {260, 88}, 36, kInk, true);
-    auto& del = button(ask, "Delete", "Delete", {0.5f, 0}, {0, 216}, {250, 132}, kPink, 40);
+    auto& del = button(ask, "Delete", "Delete", {0.5f, 0}, {0, 216}, {260, 132}, kPink, 42);
     entry.CrossButton = refOf(del.get<Button>());
-    auto& keep = button(ask, "Keep", "Keep", {0.5f, 0}, {0, 76}, {250, 132}, kMint, 40);
+    auto& keep = button(ask, "Keep", "Keep", {0.5f, 0}, {0, 76}, {260, 132}, kMint, 42);
     onPress(keep, "Object.setActive", ask.ref(), false);
     // Answered either way: a delete the store refuses leaves the toy showing.
     onPress(del, "Object.setActive", ask.ref(), false);
