@@ -182,6 +182,7 @@ int main() {
   web::loadingStatus("", 1.0);
   web::markTime("scene");
   web::onBack(backGesture);
+  web::onMirrorInput([] { g_driver->wake(); });
   g_driver->runOnAnimationFrames([](double) {
     engine::Engine& e = *g_engine;
     const bool inGame = e.scene().name() == "Game";

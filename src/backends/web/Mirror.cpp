@@ -18,6 +18,15 @@ using namespace engine;
 namespace {
 
 constexpr int kEveryFrames = 12;
+// After a press from the page: the copy looks again this many frames on, when the press has shown.
+constexpr int kAfterInput = 2;
+int g_soon = 0;
+std::function<void()> g_input;
+
+void inputFromPage() {
+  g_soon = kAfterInput;
+  if (g_input) g_input();
+}
 
 bool within(const Object& ancestor, const Object* o) {
   for (; o; o = o->parent())
@@ -125,8 +134,11 @@ std::string UiMirror::describe(Engine& engine, const std::vector<std::string>& l
   return out;
 }
 
+void onMirrorInput(std::function<void()> f) { g_input = std::move(f); }
+
 void UiMirror::update(Engine& engine) {
-  if (++frames_ < kEveryFrames) return;
+  const bool soon = g_soon > 0 && --g_soon == 0;
+  if (++frames_ < kEveryFrames && !soon) return;
   frames_ = 0;
   std::string now = describe(engine, live_);
   if (now == last_) return;
@@ -153,11 +165,13 @@ EMSCRIPTEN_KEEPALIVE void popit_web_mirror_press(const char* path) {
   engine::Object* o = e.find(path);
   if (!o || !o->activeInHierarchy()) return;
   if (auto* b = o->get<engine::Button>(); b && b->interactable) b->onClick.invoke();
+  backends::web::inputFromPage();
 }
 EMSCRIPTEN_KEEPALIVE void popit_web_mirror_text(const char* path, const char* text) {
   if (!engine::Engine::hasCurrent()) return;
   engine::Object* o = engine::Engine::current().find(path);
   if (!o || !o->activeInHierarchy()) return;
   if (auto* f = o->get<engine::InputField>(); f && f->interactable) f->setText(text);
+  backends::web::inputFromPage();
 }
 }

@@ -5,6 +5,7 @@
 // whose changes are worth saying (the pop count, the clock). It is made
 // from the UI tree a few times a second and handed to the page only when it
 // changed; a press or a typed text from the page reaches the control itself.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ class UiMirror {
   std::string last_;
   int frames_ = 0;
 };
+
+// Called when the page's copy pressed a control or typed into a field (the
+// frames, resting while nothing moves, are woken for the answer).
+void onMirrorInput(std::function<void()> f);
 
 // A button's words for a screen reader: its caption, or its name made into words.
 std::string captionOf(const engine::Object& button);
