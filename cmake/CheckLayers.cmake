@@ -40,12 +40,15 @@ set(third_party
   "turbojpeg.h=engine/media/"
   "vorbis/=engine/media/AudioDecodeWeb.cpp"
   "SDL=backends/sdl/,backends/gl/"
+  "gio/=backends/desktop/PortalChooser.cpp,tests/"
   "epoxy/=backends/gl/"
   "GL/=backends/gl/"
   "GLES=backends/gl/"
   "emscripten=backends/web/,engine/net/FetchWeb.cpp"
   "AL/=backends/web/"
   "microhttpd.h=server"
+  "libpq-fe.h=server"
+  "unicode/=server"
   "httplib.h=tests/"
   "nlohmann/=game/,app/,server")
 

@@ -3,7 +3,7 @@
 # and never mixed with it.
 # Run as `cmake -DSITE=... -DTEMPLATE=... -P WebVersion.cmake` after linking.
 set(all "")
-foreach(name popit.wasm popit.js popit.data index.html manifest.webmanifest icon-192.png icon-512.png)
+foreach(name popit.wasm popit.js popit.data index.html manifest.webmanifest icon-192.png icon-512.png notices.html)
   file(MD5 ${SITE}/${name} sum)
   string(APPEND all "${sum}")
 endforeach()

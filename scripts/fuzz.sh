@@ -4,6 +4,9 @@
 # Each target starts from the corpus kept in fuzz/corpus/NAME and keeps what
 # it finds in BUILD/fuzz-corpus/NAME; a crash leaves its input in
 # BUILD/fuzz-artifacts/ and fails the run. Without names, every target runs.
+# A target that reaches fewer than POPIT_FUZZ_MIN_COVERAGE code edges (100
+# unless set) fails too: the code it calls was built without the fuzzer's
+# coverage, so it explores blind.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:?usage: fuzz.sh BUILD [SECONDS] [NAME...]}" && pwd)"
@@ -27,7 +30,12 @@ for name in "${names[@]}"; do
     status=1
   else
     grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/fuzz-artifacts/$name.log" | tr '\n' ' '
-    echo
+    cov=$(grep -oE 'cov: [0-9]+' "$build/fuzz-artifacts/$name.log" | tail -n 1 | cut -d' ' -f2)
+    echo "coverage: ${cov:-0} edges"
+    if [ "${cov:-0}" -lt "${POPIT_FUZZ_MIN_COVERAGE:-100}" ]; then
+      echo "fuzz: $name reached only ${cov:-0} code edges: is what it calls built with -fsanitize=fuzzer-no-link?"
+      status=1
+    fi
   fi
 done
 exit $status

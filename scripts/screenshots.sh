@@ -2,11 +2,14 @@
 # Takes the README's screenshots: every scene script in scripts/scenes/ is
 # played in a 540 x 960 window under Xvfb, each in a fresh data folder, and
 # the pictures it takes are put in docs/screenshots/.
-# Usage: scripts/screenshots.sh [BUILD_DIR]   (a build with popit in it)
+# Usage: scripts/screenshots.sh [BUILD_DIR]   (a build with popit in it; a
+# relative folder is taken from where the script is started)
 set -euo pipefail
+build=${1:-$(dirname "$0")/../build}
+# Any folder the caller names, relative or absolute, before leaving for the root.
+[ -d "$build" ] && build=$(cd "$build" && pwd)
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${1:-build}
 out=docs/screenshots
 [ -x "$build/popit" ] || { echo "screenshots: $build/popit is missing (build the game first)"; exit 1; }
 command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (scripts/setup.sh installs xvfb)"; exit 1; }
@@ -22,7 +25,7 @@ for scene in scripts/scenes/*.txt; do
   # Screenshots are written where the game runs; the sound card is SDL's
   # stand-in, so a machine without one takes the same pictures.
   (cd "$work/$name" && SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 540x960x24" \
-    "$root/$build/popit" --data-dir "$work/$name/data" --config "$work/popit.toml" --script "$root/$scene" \
+    "$build/popit" --data-dir "$work/$name/data" --config "$work/popit.toml" --script "$root/$scene" \
     >"$work/$name.out")
   shots=("$work/$name"/*.png)
   [ -e "${shots[0]}" ] || { echo "screenshots: $scene took no screenshot"; exit 1; }

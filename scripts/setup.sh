@@ -1,35 +1,22 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the game and the tests need.
-# Safe to run again: packages already present are skipped.
+# Installs every Debian package the build, the game and the tests need: what
+# scripts/setup-play.sh installs to build and play, and the tests' and
+# checks' own: the test and benchmark libraries, clang with its sanitizer
+# runtime, clang-format and clang-tidy, Xvfb for a real window, zenity (the
+# file dialog where no desktop portal runs), dbus-daemon (the portal test's
+# bus), wrk, PostgreSQL and HAProxy (the cluster tests), the desktop-file and
+# AppStream validators, dpkg-dev (cpack's .deb), lintian and devscripts
+# (hardening-check), and the browser build's emscripten, fonttools and
+# Chromium. Safe to run again: packages already present are skipped.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(
-  build-essential cmake pkg-config git clang-format clang-tidy clang-14 libclang-rt-14-dev
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
-  libepoxy-dev libglm-dev
-  libsqlite3-dev libcurl4-openssl-dev ca-certificates
-  nlohmann-json3-dev libstb-dev libcpp-httplib-dev libtomlplusplus-dev libmicrohttpd-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0
-  zenity
-  libsndfile1-dev libturbojpeg0-dev libdeflate-dev
-  wrk iso-codes iso-flags-png-320x240
-  librsvg2-bin desktop-file-utils appstream
-  emscripten dpkg-dev tcl fonttools chromium
+test_packages=(
+  git clang-format clang-tidy clang-14 libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  xvfb xauth mesa-utils zenity wrk dbus-daemon
+  desktop-file-utils appstream dpkg-dev lintian devscripts
+  emscripten tcl fonttools chromium
+  postgresql haproxy util-linux
 )
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+exec bash scripts/setup-play.sh "${test_packages[@]}"

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOPIT_WERROR=ON >/dev/null
+# Tests and benchmarks on, whatever an earlier scripts/play.sh configured.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOPIT_WERROR=ON -DPOPIT_TESTS=ON -DPOPIT_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 # Formatting and clang-tidy's fault checks, on the build just made.

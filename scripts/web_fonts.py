@@ -41,5 +41,8 @@ if not fonts:
     sys.exit("web_fonts: DejaVuSans.ttf is not on this system (install fonts-dejavu-core)")
 for name in ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf"):
     subprocess.run(["pyftsubset", str(fonts / name), f"--text-file={text}", f"--output-file={out / name}",
-                    "--no-hinting", "--layout-features=", "--name-IDs=", "--drop-tables+=FFTM,GSUB,GPOS,kern"],
+                    "--no-hinting", "--layout-features=",
+                    # The copyright (0), names (1-6) and licence (13, 14) records stay: the
+                    # fonts' licence asks that every copy keeps its notice.
+                    "--name-IDs=0,1,2,3,4,5,6,13,14", "--drop-tables+=FFTM,GSUB,GPOS,kern"],
                    check=True)

@@ -1,5 +1,8 @@
 #include "FlagBadge.h"
 
+#include "CountryNames.h"
+#include "engine/core/Log.h"
+
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -22,23 +25,6 @@ std::string asciiLower(std::string s) {
   return s;
 }
 
-// Names other geolocation services give that the ISO list spells otherwise.
-constexpr std::pair<const char*, const char*> kOtherNames[] = {
-    {"Russia", "ru"},
-    {"Turkey", "tr"},
-    {"Vatican City", "va"},
-    {"Palestine", "ps"},
-    {"Micronesia", "fm"},
-    {"Ivory Coast", "ci"},
-    {"Cape Verde", "cv"},
-    {"Brunei", "bn"},
-    {"Macau", "mo"},
-    {"Swaziland", "sz"},
-    {"Republic of the Congo", "cg"},
-    {"DR Congo", "cd"},
-    {"The Netherlands", "nl"},
-};
-
 // Lower-cased name -> file stem, built once from the system's ISO 3166 list.
 const std::map<std::string, std::string>& namesToFiles() {
   static const std::map<std::string, std::string> table = [] {
@@ -57,7 +43,7 @@ const std::map<std::string, std::string>& namesToFiles() {
         }
       }
     }
-    for (auto [name, code] : kOtherNames) t.emplace(asciiLower(name), code);
+    for (auto& [name, code] : otherCountryNames()) t.emplace(asciiLower(name), code);
     // The local geolocation's answer for a machine that names no country.
     t.emplace("earth", "_earth_pernefeldt");
     return t;
@@ -178,8 +164,8 @@ std::string flagPng(const std::string& countryName) {
   if (isPng(bytes)) return bytes;
   static std::atomic<bool> said{false};
   if (!said.exchange(true))
-    std::fprintf(stderr, "popit-services: no flag picture %s, so flags are neutral (install iso-flags-png-320x240)\n",
-                 path.c_str());
+    engine::writeLog(engine::LogLevel::Warning,
+                     "no flag picture " + path + ", so flags are neutral (install iso-flags-png-320x240)");
   return neutralFlagPng();
 }
 

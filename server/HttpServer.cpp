@@ -57,9 +57,37 @@ struct Connection {
   int refusal = 0;  // 429 or 503, answered to its first request
 };
 
+// The replies that come later; one lock for all of them and for whether
+// the server still runs, so that a reply never resumes a connection of a
+// server that has stopped.
+struct Deferrals {
+  std::mutex mutex;
+  bool running = true;
+  struct Slot {
+    MHD_Connection* connection = nullptr;
+    bool suspended = false;
+    bool ready = false;
+    HttpResponse response;
+  };
+  std::unordered_set<Slot*> suspended;
+
+  void fulfil(const std::shared_ptr<Slot>& slot, HttpResponse r) {
+    std::lock_guard lock(mutex);
+    if (slot->ready) return;
+    slot->response = std::move(r);
+    slot->ready = true;
+    if (slot->suspended && running) {
+      suspended.erase(slot.get());
+      MHD_resume_connection(slot->connection);
+    }
+  }
+};
+
 struct Request {
   bool started = false;
   size_t bodyBytes = 0;
+  bool last = false;
+  std::shared_ptr<Deferrals::Slot> later;
 };
 
 std::string numericAddress(const sockaddr* sa) {
@@ -99,6 +127,8 @@ struct HttpServer::Impl {
   std::mutex mutex;
   std::unordered_set<Connection*> connections;
   std::unordered_map<std::string, int> perAddress;
+
+  std::shared_ptr<Deferrals> deferrals = std::make_shared<Deferrals>();
 
   std::thread watchdog;
   std::condition_variable wake;
@@ -224,12 +254,41 @@ struct HttpServer::Impl {
       auto* size = MHD_get_connection_info(c, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
       if (headers > limits.maxHeaders || (size && size->header_size > limits.maxHeaderBytes))
         return refuse(c, 431, "Too many or too large headers", true);
+      // Two lengths, or a length beside a transfer coding: a front and this
+      // server could each read a different body, so neither is read.
+      struct Framing {
+        int lengths = 0, codings = 0;
+      } framing;
+      MHD_get_connection_values(
+          c, MHD_HEADER_KIND,
+          [](void* cls, MHD_ValueKind, const char* key, const char*) {
+            auto* f = static_cast<Framing*>(cls);
+            if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) ++f->lengths;
+            if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0) ++f->codings;
+            return MHD_YES;
+          },
+          &framing);
+      if (framing.lengths > 1 || (framing.lengths > 0 && framing.codings > 0)) {
+        std::fprintf(stderr, "popit-services: refused 400: %s\n",
+                     framing.lengths > 1 ? "two Content-Length headers" : "Content-Length with Transfer-Encoding");
+        return refuse(c, 400, "Bad request framing", true);
+      }
       if (const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
         char* end = nullptr;
         unsigned long long n = std::strtoull(length, &end, 10);
         if (end == length || *end || n > limits.maxBodyBytes) return refuse(c, 413, "Request body too large", true);
       }
       return MHD_YES;
+    }
+    if (request->later) {
+      // Resumed: the reply has come.
+      HttpResponse res;
+      {
+        std::lock_guard lock(deferrals->mutex);
+        res = std::move(request->later->response);
+      }
+      request->later.reset();
+      return queue(c, res, request->last);
     }
     if (*uploadSize > 0) {
       // A body of unknown length is read to its end before the refusal, so
@@ -252,6 +311,7 @@ struct HttpServer::Impl {
       last = ++conn->requests >= limits.maxRequestsPerConnection;
       req.remoteAddress = conn->address;
     }
+    request->last = last;
     req.method = method;
     req.path = url;
     MHD_get_connection_values(
@@ -263,6 +323,11 @@ struct HttpServer::Impl {
         &req.headers);
 
     HttpResponse res;
+    auto slot = std::make_shared<Deferrals::Slot>();
+    slot->connection = c;
+    res.deferHook = [d = deferrals, slot]() -> HttpResponse::Later {
+      return [d, slot](HttpResponse r) { d->fulfil(slot, std::move(r)); };
+    };
     try {
       handler(req, res);
     } catch (const std::exception& e) {
@@ -270,7 +335,23 @@ struct HttpServer::Impl {
       res = HttpResponse();
       res.text(500, "Internal error");
     }
+    if (res.deferred()) {
+      std::lock_guard lock(deferrals->mutex);
+      if (slot->ready) {
+        res = std::move(slot->response);
+      } else {
+        // The reply comes from another thread; this one serves others meanwhile.
+        slot->suspended = true;
+        deferrals->suspended.insert(slot.get());
+        request->later = slot;
+        MHD_suspend_connection(c);
+        return MHD_YES;
+      }
+    }
+    return queue(c, res, last);
+  }
 
+  MHD_Result queue(MHD_Connection* c, HttpResponse& res, bool last) {
     MHD_Response* r = nullptr;
     if (res.sharedBody) {
       auto* keep = new std::shared_ptr<const std::string>(std::move(res.sharedBody));
@@ -343,7 +424,7 @@ int HttpServer::start(const std::string& host, int port) {
   // for the reply's headers.
   size_t memory = std::max<size_t>(l.maxHeaderBytes * 2, 32 * 1024);
 
-  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD;
+  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
   if (family == AF_INET6) flags |= MHD_USE_IPv6;
   using Accept =
       MHD_Result (*)(void*, MHD_Connection*, const char*, const char*, const char*, const char*, size_t*, void**);
@@ -382,11 +463,28 @@ int HttpServer::start(const std::string& host, int port) {
     throw std::runtime_error("cannot start serving on " + host + ":" + service);
   }
   impl_->stopping = false;
+  {
+    std::lock_guard lock(impl_->deferrals->mutex);
+    impl_->deferrals->running = true;
+  }
   impl_->watchdog = std::thread([impl = impl_.get()] { impl->watch(); });
   return boundPort;
 }
 
 void HttpServer::stop() {
+  {
+    // Replies still to come are not waited for: those connections are told so.
+    auto& d = *impl_->deferrals;
+    std::lock_guard lock(d.mutex);
+    for (auto* slot : d.suspended) {
+      slot->response = HttpResponse();
+      slot->response.text(503, "Shutting down");
+      slot->ready = true;
+      if (impl_->daemon) MHD_resume_connection(slot->connection);
+    }
+    d.suspended.clear();
+    d.running = false;
+  }
   if (impl_->daemon) {
     MHD_stop_daemon(impl_->daemon);
     impl_->daemon = nullptr;

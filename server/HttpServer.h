@@ -6,6 +6,7 @@
 // of one client address. Every refusal is answered with its status.
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +51,31 @@ struct HttpResponse {
     body = std::move(content);
   }
   void header(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
+
+  // An answer that comes later, from any thread: the handler calls this
+  // once and returns; the connection waits holding no thread until the
+  // function it got is called with the reply.
+  using Later = std::function<void(HttpResponse)>;
+  Later later() {
+    deferred_ = true;
+    if (deferHook) return deferHook();
+    auto promise = std::make_shared<std::promise<HttpResponse>>();
+    waiting_ = std::make_shared<std::future<HttpResponse>>(promise->get_future());
+    return [promise](HttpResponse r) { promise->set_value(std::move(r)); };
+  }
+  bool deferred() const { return deferred_; }
+  // For a caller with no server (the fuzz target): waits for a later reply.
+  void awaitLater() {
+    if (!deferred_ || !waiting_) return;
+    HttpResponse r = waiting_->get();
+    *this = std::move(r);
+  }
+  // Set by the server before the handler runs.
+  std::function<Later()> deferHook;
+
+ private:
+  bool deferred_ = false;
+  std::shared_ptr<std::future<HttpResponse>> waiting_;
 };
 
 // Called on the server's threads, several at once.

@@ -1,178 +1,280 @@
 #include "LeaderboardStore.h"
 
-#include <sqlite3.h>
+#include <algorithm>
+#include <cstdio>
+#include <future>
+#include <random>
 
-#include <chrono>
-#include <stdexcept>
+#include "CountryNames.h"
 
 namespace services {
 
-LeaderboardStore::LeaderboardStore(const std::filesystem::path& file) {
-  if (db_.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX) != SQLITE_OK) {
-    std::string why = db_.message();
-    db_.close();
-    throw std::runtime_error("cannot open " + file.string() + ": " + why);
-  }
-  sqlite3_busy_timeout(db_.get(), 2000);
-  // WAL keeps reads off the writers' way; NORMAL syncs at checkpoints, so a
-  // crash of this program loses nothing and a power cut at most the last adds.
-  // Checkpoints are this class's own (the hook below); a log that restarts
-  // is cut back to the size limit.
-  const char* setup =
-      "PRAGMA journal_mode=WAL;"
-      "PRAGMA synchronous=NORMAL;"
-      "PRAGMA wal_autocheckpoint=0;"
-      "PRAGMA journal_size_limit=4194304;"
-      "CREATE TABLE IF NOT EXISTS scores (name TEXT PRIMARY KEY NOT NULL, score INTEGER NOT NULL);"
-      "CREATE INDEX IF NOT EXISTS scores_by_score ON scores (score DESC, name);";
-  if (db_.exec(setup) != SQLITE_OK) {
-    std::string why = db_.message();
-    db_.close();
-    throw std::runtime_error("cannot set up " + file.string() + ": " + why);
-  }
-  if (upsert_.prepare(db_,
-                      "INSERT INTO scores (name, score) VALUES (?1, ?2) "
-                      "ON CONFLICT (name) DO UPDATE SET score = excluded.score") != SQLITE_OK)
-    throw std::runtime_error("prepare: " + db_.message());
-  // Lists read on a connection of their own, so that an add waiting for a
-  // checkpoint holds up no list.
-  if (readDb_.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX) != SQLITE_OK) {
-    readDb_.close();
-    throw std::runtime_error("cannot open " + file.string() + " a second time");
-  }
-  sqlite3_busy_timeout(readDb_.get(), 2000);
-  if (select_.prepare(readDb_, "SELECT name, score FROM scores ORDER BY score DESC, name LIMIT ?1 OFFSET ?2") !=
-      SQLITE_OK)
-    throw std::runtime_error("prepare: " + readDb_.message());
-  sqlite3_wal_hook(
-      db_.get(),
-      [](void* self, sqlite3*, const char*, int frames) {
-        static_cast<LeaderboardStore*>(self)->walFrames_ = frames;
-        return SQLITE_OK;
-      },
-      this);
-  if (checkpointDb_.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX) != SQLITE_OK) {
-    checkpointDb_.close();
-    throw std::runtime_error("cannot open " + file.string() + " a second time");
-  }
-  sqlite3_busy_timeout(checkpointDb_.get(), 2000);
-  // A connection checkpoints only once it has read the file and so knows
-  // that it is in WAL mode.
-  if (checkpointDb_.exec("SELECT count(*) FROM sqlite_master") != SQLITE_OK)
-    throw std::runtime_error("cannot read " + file.string() + ": " + checkpointDb_.message());
-  checkpointer_ = std::thread([this] { checkpointLoop(); });
+namespace {
+
+int64_t secondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-void LeaderboardStore::checkpointLoop() {
-  std::unique_lock lock(stopMutex_);
-  while (!stopping_) {
-    stopSignal_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_ || checkpointWanted_; });
-    checkpointWanted_ = false;
-    lock.unlock();
-    // Most of the log is copied while adds go on; under steady adds the log
-    // never gets to start over that way, so past kRestartFrames the adds
-    // wait for the rest of it (a few pages and two syncs).
-    {
-      std::lock_guard one(checkpointMutex_);
-      sqlite3_wal_checkpoint_v2(checkpointDb_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    }
-    if (walFrames_ >= kRestartFrames) {
-      std::unique_lock queue(mutex_);
-      committed_.wait(queue, [this] { return !writing_; });
-      writing_ = true;
-      queue.unlock();
-      restartLog(checkpointDb_);
-      queue.lock();
-      writing_ = false;
-      committed_.notify_all();
-    }
-    lock.lock();
-  }
+void say(const std::string& line) { std::fprintf(stderr, "popit-services: %s\n", line.c_str()); }
+
+std::string randomName() {
+  std::random_device rd;
+  std::string out;
+  static const char kDigits[] = "0123456789abcdef";
+  for (int i = 0; i < 16; ++i) out += kDigits[rd() % 16];
+  return out;
 }
 
-void LeaderboardStore::restartLog(engine::SqliteDb& db) {
-  // SQLite refuses a second checkpoint at once rather than wait for the first.
-  std::lock_guard one(checkpointMutex_);
-  if (sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK)
-    walFrames_ = 0;  // the next commit starts the log over
+}  // namespace
+
+LeaderboardStore::LeaderboardStore(std::unique_ptr<LeaderboardDatabase> db, StoreOptions options)
+    : db_(std::move(db)), options_(options), kind_(db_->kind()), instance_(randomName()) {
+  db_->migrate([](const std::string& name) { return canonicalCountryName(name); });
+  db_->forgetKeysBefore(secondsNow());
+  reload();
+  thread_ = std::thread([this] { run(); });
 }
 
-LeaderboardStore::~LeaderboardStore() {
+LeaderboardStore::~LeaderboardStore() { close(); }
+
+void LeaderboardStore::close() {
   {
-    std::lock_guard lock(stopMutex_);
+    std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  stopSignal_.notify_all();
-  if (checkpointer_.joinable()) checkpointer_.join();
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
 }
 
-std::string LeaderboardStore::commit(const std::vector<Pending>& batch) {
-  if (db_.exec("BEGIN IMMEDIATE") != SQLITE_OK) return "add: " + db_.message();
-  for (const Pending& p : batch) {
-    engine::SqliteReset r{upsert_};
-    upsert_.bind(1, *p.name);
-    upsert_.bind(2, p.score);
-    if (upsert_.step() != SQLITE_DONE) {
-      std::string why = "add: " + db_.message();
-      db_.exec("ROLLBACK");
-      return why;
+void LeaderboardStore::add(Add add, std::function<void(Outcome)> done) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!stopping_) {
+      if (queue_.empty()) firstQueued_ = std::chrono::steady_clock::now();
+      queue_.push_back({std::move(add), std::move(done)});
+      if (queue_.size() == 1 || queue_.size() >= options_.batchAdds) wake_.notify_all();
+      return;
     }
   }
-  if (db_.exec("COMMIT") != SQLITE_OK) {
-    std::string why = "add: " + db_.message();
-    if (db_.inTransaction()) db_.exec("ROLLBACK");
-    return why;
-  }
-  // A net under the thread's checkpoints, for when it falls behind.
-  if (walFrames_ >= kForceRestartFrames) restartLog(db_);
-  if (walFrames_ >= kCheckpointFrames) {
-    {
-      std::lock_guard stop(stopMutex_);
-      checkpointWanted_ = true;
-    }
-    stopSignal_.notify_all();
-  }
-  return "";
+  done(Outcome::Unavailable);
 }
 
-void LeaderboardStore::set(const std::string& name, int32_t score) {
-  // Adds that arrive while one transaction commits go together into the
-  // next: one commit for many, and each answered only once it is in.
-  std::string error;
-  bool done = false;
+LeaderboardStore::Outcome LeaderboardStore::addAndWait(Add a) {
+  auto promise = std::make_shared<std::promise<Outcome>>();
+  auto future = promise->get_future();
+  add(std::move(a), [promise](Outcome o) { promise->set_value(o); });
+  return future.get();
+}
+
+std::shared_ptr<const Snapshot> LeaderboardStore::snapshot() const {
+  std::lock_guard lock(snapshotMutex_);
+  return snapshot_;
+}
+
+int32_t LeaderboardStore::score(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  auto it = scores_.find(name);
+  return it == scores_.end() ? 0 : it->second;
+}
+
+bool LeaderboardStore::available() const {
+  std::lock_guard lock(mutex_);
+  return available_;
+}
+
+void LeaderboardStore::run() {
+  using Clock = std::chrono::steady_clock;
+  auto nextReload = Clock::now() + options_.reloadTime;
+  auto nextForget = Clock::now() + std::chrono::minutes(10);
   std::unique_lock lock(mutex_);
-  queue_.push_back({&name, score, &error, &done});
-  while (!done) {
-    if (writing_) {
-      committed_.wait(lock);
+  while (true) {
+    auto now = Clock::now();
+    if (queue_.empty()) {
+      if (stopping_) break;
+      auto until = db_->shared() ? std::min(nextReload, nextForget) : nextForget;
+      if (now < until) {
+        wake_.wait_until(lock, until, [this] { return stopping_ || !queue_.empty(); });
+        continue;
+      }
+    } else if (!stopping_ && queue_.size() < options_.batchAdds && now < firstQueued_ + options_.batchTime) {
+      // The batch stays open a little, so that the adds of many games share one commit.
+      wake_.wait_until(lock, firstQueued_ + options_.batchTime,
+                       [this] { return stopping_ || queue_.size() >= options_.batchAdds; });
       continue;
     }
-    writing_ = true;
     std::vector<Pending> batch;
     batch.swap(queue_);
     lock.unlock();
-    std::string failed = commit(batch);
-    lock.lock();
-    for (const Pending& p : batch) {
-      *p.error = failed;
-      *p.done = true;
+    if (!batch.empty()) {
+      commitBatch(batch);
+    } else {
+      if (db_->shared() && now >= nextReload) {
+        reload();
+        nextReload = Clock::now() + options_.reloadTime;
+      }
+      if (now >= nextForget) {
+        try {
+          db_->forgetKeysBefore(secondsNow());
+        } catch (const DatabaseError& e) {
+          say(std::string("leaderboard: cannot forget old keys: ") + e.what());
+        }
+        nextForget = Clock::now() + std::chrono::minutes(10);
+      }
     }
-    writing_ = false;
-    committed_.notify_all();
+    lock.lock();
   }
-  if (!error.empty()) throw std::runtime_error(error);
 }
 
-std::vector<Row> LeaderboardStore::list(int64_t offset, int64_t count) {
-  std::lock_guard lock(readMutex_);
-  std::vector<Row> out;
-  engine::SqliteReset r{select_};
-  select_.bind(1, count);
-  select_.bind(2, offset);
-  int rc;
-  while ((rc = select_.step()) == SQLITE_ROW) out.push_back({select_.text(0), select_.int32(1)});
-  if (rc != SQLITE_DONE) throw std::runtime_error("list: " + readDb_.message());
-  return out;
+void LeaderboardStore::commitBatch(std::vector<Pending>& batch) {
+  auto answer = [&](const std::vector<Outcome>& outcomes) {
+    for (size_t i = 0; i < batch.size(); ++i) batch[i].done(outcomes[i]);
+  };
+  std::vector<Outcome> outcomes(batch.size(), Outcome::Stored);
+  std::vector<Outcome> refused(batch.size(), Outcome::Unavailable);
+  bool wasAvailable = available();
+  if (!wasAvailable && !db_->reconnect()) return answer(refused);
+
+  // The marker tells, after a COMMIT cut off, whether this batch got in.
+  std::string marker = "batch." + instance_ + "." + std::to_string(++batches_);
+  std::vector<std::string> keys{marker};
+  std::vector<int> keyOf(batch.size(), -1);
+  std::map<std::string, int> seen;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    const std::string& key = batch[i].add.key;
+    if (key.empty()) continue;
+    if (auto it = seen.find(key); it != seen.end()) {
+      outcomes[i] = Outcome::Repeated;  // the same key twice in one batch counts once
+      continue;
+    }
+    keyOf[i] = static_cast<int>(keys.size());
+    seen.emplace(key, keyOf[i]);
+    keys.push_back(key);
+  }
+
+  std::vector<ScoreChange> changes;
+  try {
+    db_->begin();
+    std::vector<bool> fresh = db_->insertKeys(keys, secondsNow() + options_.keyLifetimeSeconds);
+    // Each country's adds folded in the order they came: a total sent
+    // replaces what came before it, a difference adds to it.
+    std::map<std::string, size_t> changeOf;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (outcomes[i] == Outcome::Repeated) continue;
+      if (keyOf[i] >= 0 && !fresh[keyOf[i]]) {
+        outcomes[i] = Outcome::Repeated;
+        continue;
+      }
+      const Add& a = batch[i].add;
+      auto [it, added] = changeOf.emplace(a.name, changes.size());
+      if (added) changes.push_back({a.name, false, 0, 0});
+      ScoreChange& c = changes[it->second];
+      if (a.base) {
+        c.delta += int64_t{a.score} - *a.base;
+      } else {
+        c.set = true;
+        c.value = a.score;
+        c.delta = 0;
+      }
+    }
+    // In name order, so that instances sharing a database always take the
+    // rows' locks in the same order and never wait on one another in a circle.
+    std::sort(changes.begin(), changes.end(),
+              [](const ScoreChange& a, const ScoreChange& b) { return a.name < b.name; });
+    std::vector<int32_t> scores = db_->apply(changes);
+    db_->commit();
+    {
+      std::lock_guard lock(mutex_);
+      available_ = true;
+      for (size_t i = 0; i < changes.size(); ++i) {
+        auto it = scores_.find(changes[i].name);
+        if (it != scores_.end()) order_.erase({-int64_t{it->second}, it->first});
+        scores_[changes[i].name] = scores[i];
+        order_.insert({-int64_t{scores[i]}, changes[i].name});
+      }
+    }
+    if (!wasAvailable) say("leaderboard: the " + kind_ + " database answers again");
+    if (!changes.empty()) publish();
+    return answer(outcomes);
+  } catch (const DatabaseError& e) {
+    db_->rollback();
+    say(std::string("leaderboard: ") + std::to_string(batch.size()) + " adds not stored: " + e.what());
+    if (e.outcomeUnknown && settleUnknown(marker)) {
+      reload();
+      return answer(outcomes);
+    }
+    if (e.connectionLost) {
+      std::lock_guard lock(mutex_);
+      available_ = false;
+    }
+    return answer(refused);
+  }
+}
+
+bool LeaderboardStore::settleUnknown(const std::string& marker) {
+  // Until the database answers again, the adds are neither confirmed nor
+  // refused: either could be false. After a minute their clients have
+  // given up waiting (and count them as possibly stored) long ago.
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    try {
+      if (db_->reconnect()) {
+        bool in = db_->hasKey(marker);
+        say(std::string("leaderboard: the batch cut off at its commit ") + (in ? "got in" : "did not get in"));
+        return in;
+      }
+    } catch (const DatabaseError&) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
+void LeaderboardStore::reload() {
+  std::vector<Row> rows;
+  try {
+    rows = db_->all();
+  } catch (const DatabaseError& e) {
+    say(std::string("leaderboard: cannot read the rows: ") + e.what());
+    if (e.connectionLost) {
+      std::lock_guard lock(mutex_);
+      available_ = false;
+    }
+    return;
+  }
+  // Another instance's commits come this way; most reads find none.
+  if (auto now = snapshot(); now && now->rows == rows) return;
+  // Built aside: the lock is held only for the swap.
+  std::map<std::string, int32_t> scores;
+  std::set<std::pair<int64_t, std::string>> order;
+  for (auto& r : rows) {
+    scores.emplace_hint(scores.end(), r.name, r.score);
+    order.emplace_hint(order.end(), -int64_t{r.score}, r.name);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    scores_.swap(scores);
+  }
+  order_.swap(order);
+  publish();
+}
+
+void LeaderboardStore::publish() {
+  // Only this thread changes order_, so it is read here without the lock.
+  auto next = std::make_shared<Snapshot>();
+  next->rows.reserve(order_.size());
+  std::string text;
+  for (auto& [negative, name] : order_) {
+    next->rows.push_back({name, static_cast<int32_t>(-negative)});
+    text += name;
+    text += '|';
+    text += std::to_string(-negative);
+    text += '\n';
+  }
+  next->text = std::make_shared<const std::string>(std::move(text));
+  std::shared_ptr<const Snapshot> old;
+  std::lock_guard lock(snapshotMutex_);
+  old = std::move(snapshot_);  // freed after the lock, unless a reader still holds it
+  snapshot_ = std::move(next);
 }
 
 }  // namespace services

@@ -1,75 +1,109 @@
 #pragma once
-// The leaderboard rows of popit-services in one SQLite file: one row per
-// name with its score. Safe to use from the server's worker threads.
-#include <atomic>
+// The leaderboard of popit-services over one database. Adds are summed per
+// country and committed together in short batches on the store's thread,
+// each answered only once its batch is in; lists are read from the rows as
+// of the last commit, which no writer locks.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/store/Sqlite.h"
+#include "LeaderboardDatabase.h"
 
 namespace services {
 
-struct Row {
-  std::string name;
-  int32_t score = 0;
+struct StoreOptions {
+  // How long a batch stays open for more adds after its first. With 0 a
+  // batch is what came while the last one committed: batches grow with the
+  // load, and a lone add waits for nothing but its own commit.
+  std::chrono::milliseconds batchTime{0};
+  size_t batchAdds = 2000;  // a batch closes sooner with this many
+  int64_t keyLifetimeSeconds = 2 * 24 * 3600;
+  // How often a shared database's rows are read again (other instances write there too).
+  std::chrono::milliseconds reloadTime{1000};
+};
+
+// The rows as of one commit, highest score first, with the full list's text.
+struct Snapshot {
+  std::vector<Row> rows;
+  std::shared_ptr<const std::string> text;  // "name|score\n" per row
 };
 
 class LeaderboardStore {
  public:
-  // Opens (creating when needed) the file; throws std::runtime_error on failure.
-  explicit LeaderboardStore(const std::filesystem::path& file);
+  // Migrates the database's schema and reads its rows; throws DatabaseError.
+  explicit LeaderboardStore(std::unique_ptr<LeaderboardDatabase> db, StoreOptions options = {});
   ~LeaderboardStore();
   LeaderboardStore(const LeaderboardStore&) = delete;
   LeaderboardStore& operator=(const LeaderboardStore&) = delete;
 
-  // Sets the row's score to `score`, creating the row when it is new.
-  void set(const std::string& name, int32_t score);
-  // Rows from `offset`, at most `count` (-1: all), highest score first.
-  std::vector<Row> list(int64_t offset, int64_t count);
+  struct Add {
+    std::string name;  // a known spelling
+    int32_t score = 0;
+    // With a key, the game's total as it read it: `score` - `base` is added
+    // once for the key. Without, `score` becomes the row's total.
+    std::optional<int32_t> base;
+    std::string key;
+  };
+  enum class Outcome {
+    Stored,       // committed
+    Repeated,     // its key was committed before: nothing added again
+    Unavailable,  // the database refused or is away: nothing stored
+  };
+  // Queues an add; `done` runs on the store's thread once it is decided.
+  void add(Add add, std::function<void(Outcome)> done);
+  // The same, waiting for the outcome.
+  Outcome addAndWait(Add add);
+
+  std::shared_ptr<const Snapshot> snapshot() const;
+  // The row's score as of the last commit, 0 when it has none.
+  int32_t score(const std::string& name) const;
+  // Whether the last batch reached the database.
+  bool available() const;
+  const std::string& kind() const { return kind_; }
+
+  // Commits what is queued, answers it, and refuses every later add.
+  void close();
 
  private:
-  // Log frames (a page each) before the thread is woken for a checkpoint,
-  // before it makes the adds wait while the log starts over (about 4 MB),
-  // and before an add does that itself, the thread being behind (about 6 MB).
-  static constexpr int kCheckpointFrames = 256;
-  static constexpr int kRestartFrames = 1024;
-  static constexpr int kForceRestartFrames = 1536;
-
   struct Pending {
-    const std::string* name;
-    int32_t score;
-    std::string* error;  // "" when it is stored
-    bool* done;
+    Add add;
+    std::function<void(Outcome)> done;
   };
-  // One transaction for the batch; "" or why it failed (and then stored none).
-  std::string commit(const std::vector<Pending>& batch);
-  void restartLog(engine::SqliteDb& db);
-  void checkpointLoop();
+  void run();
+  void commitBatch(std::vector<Pending>& batch);
+  bool settleUnknown(const std::string& marker);
+  void reload();
+  void publish();
 
-  std::mutex mutex_;  // the queue below
-  std::condition_variable committed_;
+  std::unique_ptr<LeaderboardDatabase> db_;
+  StoreOptions options_;
+  std::string kind_;
+  std::string instance_;  // names this process's batch markers
+  uint64_t batches_ = 0;
+
+  mutable std::mutex mutex_;  // everything below
+  std::condition_variable wake_;
   std::vector<Pending> queue_;
-  bool writing_ = false;           // a batch (or a restart of the log) holds the writer
-  std::atomic<int> walFrames_{0};  // frames in the log after the last commit
-  engine::SqliteDb db_;
-  engine::SqliteStatement upsert_;
-  std::mutex readMutex_;
-  engine::SqliteDb readDb_;
-  engine::SqliteStatement select_;
-  // Checkpoints (and their fsync) run on a thread and connection of their
-  // own, so that adds seldom wait for the disk.
-  engine::SqliteDb checkpointDb_;
-  std::mutex checkpointMutex_;  // one checkpoint at a time, of either connection
-  std::thread checkpointer_;
-  std::mutex stopMutex_;
-  std::condition_variable stopSignal_;
+  std::chrono::steady_clock::time_point firstQueued_;
   bool stopping_ = false;
-  bool checkpointWanted_ = false;
+  bool available_ = true;
+  std::map<std::string, int32_t> scores_;
+  mutable std::mutex snapshotMutex_;  // the pointer below only
+  std::shared_ptr<const Snapshot> snapshot_;
+
+  // The store thread's own order of the rows, kept along with scores_.
+  std::set<std::pair<int64_t, std::string>> order_;
+  std::thread thread_;
 };
 
 }  // namespace services

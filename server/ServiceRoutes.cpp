@@ -1,13 +1,21 @@
 #include "ServiceRoutes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "CountryNames.h"
 #include "FlagBadge.h"
 #include "Geo.h"
 
@@ -118,6 +126,7 @@ class Routes {
       res.header("Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
       if (auto asked = req.header("Access-Control-Request-Headers"); !asked.empty())
         res.header("Access-Control-Allow-Headers", asked);
+      res.header("Access-Control-Expose-Headers", "Idempotency-Key");
       res.header("Access-Control-Max-Age", "86400");
       return;
     }
@@ -125,8 +134,9 @@ class Routes {
       res.header("Allow", "GET, HEAD, OPTIONS");
       return text(res, 405, "Method not allowed");
     }
-    if (seg.size() >= 3 && seg[0] == "lb") return leaderboard(seg, res);
-    if (seg.size() == 1 && seg[0] == "ip") return text(res, 200, req.remoteAddress);
+    if (seg.size() >= 3 && seg[0] == "lb") return leaderboard(req, seg, res);
+    // Behind the front, the address of the player it names.
+    if (seg.size() == 1 && seg[0] == "ip") return text(res, 200, clientOf(req));
     if ((seg.size() == 3 || (seg.size() == 4 && seg[3].empty())) && seg[0] == "geo" && seg[2] == "json")
       return geo(seg[1], res);
     if (seg.size() == 3 && seg[0] == "flags" && seg[1] == "png") return flag(seg[2], res);
@@ -134,29 +144,122 @@ class Routes {
   }
 
  private:
-  void leaderboard(const std::vector<std::string>& seg, HttpResponse& res) {
+  // One status, one short body and one line in the log saying why.
+  void refuse(HttpResponse& res, const std::string& client, int status, const std::string& body,
+              const std::string& why = "") {
+    std::fprintf(stderr, "popit-services: leaderboard refused %d to %s: %s\n", status, client.c_str(),
+                 (why.empty() ? body : why).c_str());
+    res.text(status, body);
+  }
+
+  // The client's address: the connection's, or behind the trusted front
+  // the one it appended to X-Forwarded-For.
+  std::string clientOf(const HttpRequest& req) const {
+    if (settings_.trustedProxy.empty() || req.remoteAddress != settings_.trustedProxy) return req.remoteAddress;
+    std::string forwarded = req.header("X-Forwarded-For");
+    std::string last = forwarded.substr(forwarded.rfind(',') == std::string::npos ? 0 : forwarded.rfind(',') + 1);
+    size_t b = last.find_first_not_of(' '), e = last.find_last_not_of(' ');
+    last = b == std::string::npos ? "" : last.substr(b, e - b + 1);
+    return isIpAddress(last) ? last : req.remoteAddress;
+  }
+
+  // Takes a token from the client's bucket; the seconds until the next one
+  // when it is empty.
+  std::optional<int> rateLimited(const std::string& client) {
+    using Clock = std::chrono::steady_clock;
+    double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    std::lock_guard lock(bucketMutex_);
+    if (buckets_.size() > 100000) {
+      // Buckets that have filled up again are the same as new ones.
+      for (auto it = buckets_.begin(); it != buckets_.end();)
+        it = now - it->second.at >= settings_.requestsBurst / settings_.requestsPerSecond ? buckets_.erase(it) : ++it;
+    }
+    auto [it, fresh] = buckets_.try_emplace(client, Bucket{settings_.requestsBurst, now, false});
+    Bucket& b = it->second;
+    b.tokens = std::min(settings_.requestsBurst, b.tokens + (now - b.at) * settings_.requestsPerSecond);
+    b.at = now;
+    if (b.tokens >= 1) {
+      b.tokens -= 1;
+      b.told = false;
+      return std::nullopt;
+    }
+    int wait = static_cast<int>(std::ceil((1 - b.tokens) / settings_.requestsPerSecond));
+    // One log line per flood, not per request.
+    if (b.told) return -std::max(1, wait);
+    b.told = true;
+    return std::max(1, wait);
+  }
+
+  void leaderboard(const HttpRequest& req, const std::vector<std::string>& seg, HttpResponse& res) {
+    const std::string client = clientOf(req);
+    if (auto wait = rateLimited(client)) {
+      res.header("Retry-After", std::to_string(std::abs(*wait)));
+      if (*wait > 0) return refuse(res, client, 429, "Too many requests");
+      return text(res, 429, "Too many requests");
+    }
     const std::string& code = seg[1];
     const std::string& op = seg[2];
     if (op == "add" && seg.size() == 5) {
-      if (!sameCode(code, settings_.privateCode)) return text(res, 403, "Wrong code");
-      std::string name;
-      if (!decodeSegment(seg[3], true, name)) return text(res, 400, "Bad escape in the name");
-      if (name.empty()) return text(res, 400, "Empty name");
-      if (name.size() > kMaxNameBytes) return text(res, 400, "Name too long");
-      if (name.find('|') != std::string::npos) return text(res, 400, "Name holds '|'");
-      if (!isCleanText(name)) return text(res, 400, "Name is not UTF-8 text without control characters");
-      int32_t score = 0;
-      if (!parseDecimal(seg[4], score)) return text(res, 400, "Score is not a 32-bit decimal");
-      store_.set(name, score);
-      return text(res, 200, "OK");
+      if (!sameCode(code, settings_.privateCode)) return refuse(res, client, 403, "Wrong code");
+      std::string raw;
+      if (!decodeSegment(seg[3], true, raw)) return refuse(res, client, 400, "Bad escape in the name");
+      if (raw.empty()) return refuse(res, client, 400, "Empty name");
+      if (raw.size() > kMaxNameBytes) return refuse(res, client, 400, "Name too long");
+      if (!isCleanText(raw)) return refuse(res, client, 400, "Name is not UTF-8 text without control characters");
+      auto name = canonicalCountryName(raw);
+      if (!name) return refuse(res, client, 400, "Not a country", "not a country: \"" + raw + "\"");
+      LeaderboardStore::Add add;
+      add.name = *name;
+      if (!parseDecimal(seg[4], add.score)) return refuse(res, client, 400, "Score is not a 32-bit decimal");
+      std::string base = req.header("Leaderboard-Base"), key = req.header("Idempotency-Key");
+      if (!base.empty() || !key.empty()) {
+        int32_t b = 0;
+        if (!parseDecimal(base, b)) return refuse(res, client, 400, "Leaderboard-Base is not a 32-bit decimal");
+        if (!isKey(key)) return refuse(res, client, 400, "Idempotency-Key wants 1 to 128 letters, digits, - or _");
+        int64_t pops = int64_t{add.score} - b;
+        if (pops < 0) return refuse(res, client, 400, "Score below Leaderboard-Base");
+        if (pops > settings_.maxAdd) return refuse(res, client, 400, "Too many pops in one add");
+        add.base = b;
+        add.key = key;
+      } else if (int64_t{add.score} - store_.score(add.name) > settings_.maxAdd) {
+        return refuse(res, client, 400, "Too many pops in one add");
+      }
+      auto reply = res.later();
+      store_.add(std::move(add), [reply, key, client](LeaderboardStore::Outcome outcome) {
+        HttpResponse r;
+        r.header("Access-Control-Allow-Origin", "*");
+        r.header("Cross-Origin-Resource-Policy", "cross-origin");
+        if (outcome == LeaderboardStore::Outcome::Unavailable) {
+          r.header("Retry-After", "1");
+          std::fprintf(stderr, "popit-services: leaderboard refused 503 to %s: the database is not answering\n",
+                       client.c_str());
+          r.text(503, "Leaderboard unavailable");
+        } else {
+          // The key comes back: this service adds a keyed add once.
+          if (!key.empty()) {
+            r.header("Idempotency-Key", key);
+            r.header("Access-Control-Expose-Headers", "Idempotency-Key");
+          }
+          r.text(200, "OK");
+        }
+        reply(std::move(r));
+      });
+      return;
     }
     if (op == "pipe" && (seg.size() == 3 || seg.size() == 5)) {
-      if (!sameCode(code, settings_.publicCode)) return text(res, 403, "Wrong code");
+      if (!sameCode(code, settings_.publicCode)) return refuse(res, client, 403, "Wrong code");
       int64_t offset = 0, count = -1;
       if (seg.size() == 5 && (!parseDecimal(seg[3], offset) || !parseDecimal(seg[4], count) || offset < 0 || count < 0))
-        return text(res, 400, "Bad range");
+        return refuse(res, client, 400, "Bad range");
+      auto rows = store_.snapshot();
+      res.contentType = "text/plain; charset=utf-8";
+      if (seg.size() == 3) {
+        res.sharedBody = rows->text;
+        return;
+      }
       std::string body;
-      for (auto& row : store_.list(offset, count)) {
+      for (int64_t i = offset; i < static_cast<int64_t>(rows->rows.size()) && i - offset < count; ++i) {
+        auto& row = rows->rows[static_cast<size_t>(i)];
         body += row.name;
         body += '|';
         body += std::to_string(row.score);
@@ -164,7 +267,14 @@ class Routes {
       }
       return text(res, 200, body);
     }
-    text(res, 404, "Not found");
+    refuse(res, client, 404, "Not found");
+  }
+
+  static bool isKey(const std::string& key) {
+    if (key.empty() || key.size() > 128) return false;
+    for (char c : key)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
   }
 
   void geo(const std::string& rawIp, HttpResponse& res) {
@@ -212,6 +322,13 @@ class Routes {
   LeaderboardStore& store_;
   ServiceSettings settings_;
   HttpHandler otherPaths_;
+  struct Bucket {
+    double tokens;
+    double at;  // seconds, steady clock
+    bool told;  // its emptiness has been logged
+  };
+  std::mutex bucketMutex_;
+  std::unordered_map<std::string, Bucket> buckets_;
   std::mutex flagMutex_;
   std::map<std::string, std::shared_ptr<const std::string>> flags_;
 };

@@ -2,6 +2,7 @@
 // The four local services under one base: the leaderboard's plain-text
 // protocol at /lb/, an IP echo at /ip, geolocation at /geo/IP/json/ and
 // flag badges at /flags/png/NAME, each answered to pages of any origin.
+#include <cstdint>
 #include <string>
 
 #include "HttpServer.h"
@@ -13,6 +14,13 @@ struct ServiceSettings {
   std::string publicCode;    // reads the lists
   std::string privateCode;   // writes scores; never printed
   std::string localCountry;  // the geolocation answer for this machine's own network
+  // The front whose X-Forwarded-For names the client; "" trusts none.
+  std::string trustedProxy;
+  int64_t maxAdd = 100000;  // most pops one add may bring
+  // Each client address's bucket of leaderboard requests: refilled at
+  // this many a second, holding at most `requestsBurst`.
+  double requestsPerSecond = 20;
+  double requestsBurst = 100;
 };
 
 // Longest row name the leaderboard takes, in bytes.

@@ -1,5 +1,7 @@
 #include "WebFiles.h"
 
+#include "engine/core/Log.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -207,6 +209,29 @@ std::shared_ptr<WebFiles::Entry> WebFiles::load(const fs::path& file, std::strin
   return entry;
 }
 
+bool WebFiles::noneMatchHits(const std::string& header, const std::string& tag) {
+  // "*", or a list of tags, each perhaps weak (W/"..."): a GET compares them
+  // weakly, by the quoted part alone.
+  auto opaque = [](std::string t) { return t.rfind("W/", 0) == 0 ? t.substr(2) : t; };
+  const std::string mine = opaque(tag);
+  size_t at = 0;
+  while (at < header.size()) {
+    size_t end = header.find(',', at);
+    if (end == std::string::npos) end = header.size();
+    std::string one = header.substr(at, end - at);
+    size_t from = one.find_first_not_of(" \t"), to = one.find_last_not_of(" \t");
+    one = from == std::string::npos ? "" : one.substr(from, to - from + 1);
+    if (one == "*" || (!one.empty() && opaque(one) == mine)) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+void WebFiles::offerSettings(std::string toml) {
+  std::lock_guard lock(mutex_);
+  settings_ = std::make_shared<const std::string>(std::move(toml));
+}
+
 void WebFiles::handle(const HttpRequest& req, HttpResponse& res) {
   // Isolated, so the page may use threads (SharedArrayBuffer); its own files
   // are for its own origin only.
@@ -231,12 +256,28 @@ void WebFiles::handle(const HttpRequest& req, HttpResponse& res) {
   if (req.path.back() == '/') file /= "index.html";
   std::error_code ec;
   fs::path real = fs::canonical(file, ec);
+  if (ec && req.path == "/popit.toml") {
+    // The page's settings, when the folder has none of its own: these services' codes.
+    std::shared_ptr<const std::string> offered;
+    {
+      std::lock_guard lock(mutex_);
+      offered = settings_;
+    }
+    if (offered) {
+      res.contentType = "application/toml";
+      res.header("Cache-Control", "no-store");
+      res.sharedBody = std::move(offered);
+      return;
+    }
+  }
   // A link inside the folder may point out of it: what it leads to must be inside.
   auto [rootEnd, realAt] = std::mismatch(root_.begin(), root_.end(), real.begin(), real.end());
   if (ec || rootEnd != root_.end()) return res.text(404, "Not found");
   if (fs::is_directory(real, ec)) {
     res.status = 301;
-    res.header("Location", req.path + "/");
+    // One leading slash: "//host/" would send the browser to another host.
+    size_t from = std::min(req.path.find_first_not_of('/'), req.path.size());
+    res.header("Location", "/" + req.path.substr(from) + "/");
     res.contentType.clear();
     return;
   }
@@ -244,7 +285,7 @@ void WebFiles::handle(const HttpRequest& req, HttpResponse& res) {
   std::string error;
   auto entry = load(real, error);
   if (!entry) {
-    std::fprintf(stderr, "popit-services: --web: %s: %s\n", real.string().c_str(), error.c_str());
+    engine::writeLog(engine::LogLevel::Error, "--web: " + real.string() + ": " + error);
     return res.text(500, "Cannot read the file");
   }
 
@@ -264,7 +305,7 @@ void WebFiles::handle(const HttpRequest& req, HttpResponse& res) {
     }
   }
   res.header("ETag", tag);
-  if (req.header("If-None-Match") == tag) {
+  if (noneMatchHits(req.header("If-None-Match"), tag)) {
     res.status = 304;
     res.contentType.clear();
     return;

@@ -24,6 +24,13 @@ class WebFiles {
   WebFiles& operator=(const WebFiles&) = delete;
   void handle(const HttpRequest& req, HttpResponse& res);
 
+  // Served as /popit.toml when the folder has no such file: the page reads
+  // its settings (the leaderboard's codes) from there at start.
+  void offerSettings(std::string toml);
+  // Whether an If-None-Match header's value ("*" or a list of tags, weak
+  // ones too) names `tag`, so the answer is 304.
+  static bool noneMatchHits(const std::string& header, const std::string& tag);
+
   // The type of a file by its name's ending; application/octet-stream when unknown.
   static std::string contentType(const std::string& file);
 
@@ -37,6 +44,7 @@ class WebFiles {
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Entry>> cache_;
   size_t cachedBytes_ = 0;
+  std::shared_ptr<const std::string> settings_;
   std::atomic<bool> stopping_{false};
   std::thread warmer_;
 };

@@ -36,6 +36,8 @@ struct GameRun {
   // Outlives the engine, so the engine's connections to it are closed first
   // and it can stop at once.
   LocalServices localServices;
+  // Outlives the engine too: the folder is let go only once its store is closed.
+  engine::FolderHold hold;
   engine::Runtime engine;
   // Declared after the engine, so the window goes before the engine does.
   std::unique_ptr<engine::FrameDriver> driver;
@@ -48,6 +50,14 @@ struct GameRun {
 int compose(GameRun& run, const Options& options, std::ostream& err, const WindowBackEnd& window) {
   auto& engine = run.engine;
   engine.log().setEcho(options.script.empty());
+  // Debug lines are for developers' builds; a shipped (Release) build prints
+  // what a player may need, and --quiet only warnings and errors.
+#ifdef POPIT_DEBUG_LOG
+  engine.log().setEchoFrom(engine::LogLevel::Debug);
+#else
+  engine.log().setEchoFrom(engine::LogLevel::Info);
+#endif
+  if (options.quiet) engine.log().setEchoFrom(engine::LogLevel::Warning);
 
   // A named file must be there; the default one may be absent (defaults then).
   std::filesystem::path configFile =
@@ -61,10 +71,18 @@ int compose(GameRun& run, const Options& options, std::ostream& err, const Windo
   }
 
   // Saved toys live in the data folder. Without one the game still runs,
-  // keeping this run's values in memory, and says so.
+  // keeping this run's values in memory, and says so. A folder that cannot
+  // be written is still read: the store shows what it holds and says why
+  // nothing new is saved. One game at a time owns the folder; a second one
+  // started on it only reads, and says so.
   std::filesystem::path dataDir = engine::dataDir(options.dataDir);
-  if (auto folder = engine::ensureDir(dataDir)) {
-    engine.setPrefs(engine::openSqlitePrefs(engine::prefsFile(dataDir)));
+  auto folder = engine::ensureDir(dataDir);
+  std::error_code ec;
+  if (folder || std::filesystem::is_directory(dataDir, ec)) {
+    run.hold = engine::FolderHold::take(dataDir);
+    bool taken = run.hold.state() == engine::FolderHold::State::TakenElsewhere;
+    if (taken) err << "popit: the game is already running with the data folder " << dataDir.string() << "\n";
+    engine.setPrefs(engine::openSqlitePrefs(engine::prefsFile(dataDir), taken));
   } else {
     err << "popit: " << folder.error() << "; nothing will be saved this run\n";
   }

@@ -6,19 +6,25 @@ namespace app {
 
 const char* usageText() {
   return "usage: popit [--fullscreen] [--headless] [--script FILE] [--screenshot FILE --frames N]\n"
-         "             [--data-dir DIR] [--config FILE] [--scene NAME] [--until-scene NAME]\n"
+         "             [--data-dir DIR] [--config FILE] [--scene NAME] [--until-scene NAME] [--quiet]\n"
          "  (no flags)          open the game window\n"
+         "  --fullscreen        open the window over the whole screen\n"
          "  --headless          run without a window (with --script or --frames)\n"
          "  --script FILE       run a script of commands, one a line\n"
          "  --script -          read the commands from standard input, answering each\n"
          "                      (ended by an empty line) before reading the next\n"
          "  --screenshot FILE   save a PNG of the window after --frames N frames, then quit\n"
+         "  --frames N          draw N frames (of 1/60 s), then quit\n"
          "  --data-dir DIR      keep saved toys and settings in DIR\n"
-         "  --config FILE       read settings from FILE\n"
+         "  --config FILE       read settings from FILE (default $XDG_CONFIG_HOME/popit/popit.toml)\n"
+         "  --scene NAME        start in scene NAME (\"Demo\" is the engine demo)\n"
+         "  --quiet             print only warnings and errors on standard error\n"
+         "  --help, -h          print this help and quit\n"
          "  --version           print the version and quit\n"
          "  --until-scene NAME  quit once the first frame of scene NAME is drawn, saying\n"
          "                      \"drawn NAME\" (to time the start: with --frames N, frames\n"
-         "                      of 1/60 s without waiting; without, the real clock)\n";
+         "                      of 1/60 s without waiting; without, the real clock)\n"
+         "Every flag's value may also follow an equals sign (--frames=5); -- ends the flags.\n";
 }
 
 const char* versionText() { return "popit " POPIT_VERSION "\n"; }
@@ -28,6 +34,7 @@ engine::Result<Options> parseOptions(const std::vector<std::string>& args) {
   engine::CommandLine flags;
   flags.flag({"--headless"}, o.headless);
   flags.flag({"--fullscreen"}, o.fullscreen);
+  flags.flag({"--quiet", "-q"}, o.quiet);
   flags.flag({"--help", "-h"}, o.help);
   flags.flag({"--version"}, o.version, true);
   flags.text({"--script"}, o.script);

@@ -17,6 +17,7 @@ struct Options {
   int frames = -1;         // --frames N
   std::string scene;       // --scene NAME (the first scene)
   std::string untilScene;  // --until-scene NAME
+  bool quiet = false;      // --quiet: warnings and errors only on stderr
   bool help = false;
   bool version = false;  // --version
 

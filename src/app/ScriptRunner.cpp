@@ -13,6 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
 #include "engine/core/Statics.h"
+#include "engine/device/HeadlessServices.h"
+#include "engine/device/Services.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/UI.h"
 #include "engine/store/Prefs.h"
@@ -249,6 +251,7 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
       {"log", "log", 1, 1, &ScriptRunner::log},
       {"back", "back", 1, 1, &ScriptRunner::back},
       {"screenshot", "screenshot FILE", 2, 2, &ScriptRunner::screenshot},
+      {"pick", "pick FILE", 2, -1, &ScriptRunner::pick},
   };
   return table;
 }
@@ -407,6 +410,16 @@ bool ScriptRunner::back(const Line&) {
 
 bool ScriptRunner::screenshot(const Line& l) {
   if (auto shot = driver_.screenshot(engine_, l.words[1]); !shot) return fail(shot.error());
+  return true;
+}
+
+// The file the player chooses in the next media picker the game opens
+// (the designer's Photo and My sound buttons). The rest of the line is the
+// path, spaces and all.
+bool ScriptRunner::pick(const Line& l) {
+  auto* picker = dynamic_cast<engine::HeadlessPicker*>(&engine_.services().picker());
+  if (!picker) return fail("pick: this run's media picker is the system's own dialog");
+  picker->answerNext(restAfter(l.text, 1));
   return true;
 }
 

@@ -79,6 +79,7 @@ class ScriptRunner {
   bool log(const Line& l);
   bool back(const Line& l);
   bool screenshot(const Line& l);
+  bool pick(const Line& l);
 
   bool fail(const std::string& message);
   // The words from `from` on as `count` finite numbers, or a failure naming the first that is not.

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   auto options = app::parseOptions(args);
   if (!options) {
-    std::fprintf(stderr, "popit: %s\n%s", options.error().c_str(), app::usageText());
+    std::fprintf(stderr, "popit: error: %s (popit --help lists the flags)\n", options.error().c_str());
     return 2;
   }
   if (options->version) {

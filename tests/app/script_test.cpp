@@ -378,6 +378,14 @@ TEST(Options, FlagsAndTheirErrors) {
       {{"--frames", "x"}, "--frames needs a whole number, not \"x\""},
       {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
       {{"--bogus"}, "unknown flag \"--bogus\""},
+      // "--name=value" is "--name value"; "--" ends the flags.
+      {{"--screenshot=a.png", "--frames=3", "--quiet"}, ""},
+      {{"--headless", "--script=-", "--"}, ""},
+      {{"--data-dir=", "--headless", "--frames=1"}, ""},
+      {{"--frames=x"}, "--frames needs a whole number, not \"x\""},
+      {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      {{"--", "--headless"}, "unexpected argument \"--headless\""},
+      {{"game.txt"}, "unexpected argument \"game.txt\""},
       {{"--version", "--bogus"}, "", true},  // the version, whatever follows
       {{"--headless", "--version"}, "", true},
   };

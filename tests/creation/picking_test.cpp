@@ -175,7 +175,9 @@ TEST_F(PickingFixture, ACatalogueBackgroundAfterAPictureSavesTheIndexAndNoPath) 
   EXPECT_FALSE(engine.prefs().hasKey("POP_BG_FILE_PATH0"));
 }
 
-TEST_F(PickingFixture, AFileThatIsNoPictureKeepsThePreviewAndTheToyHoldsItsPath) {
+// A refused file gives the toy back the background it had, so it is never
+// saved with a picture it cannot show.
+TEST_F(PickingFixture, AFileThatIsNoPictureKeepsThePreviewAndTheToyItsEarlierBackground) {
   auto file = dir.write("notes.png", "these are words, not pixels");
   goTo(6);
   d.designer->SpriteButtonClick(1);
@@ -185,15 +187,16 @@ TEST_F(PickingFixture, AFileThatIsNoPictureKeepsThePreviewAndTheToyHoldsItsPath)
   answer(file.string());
   framesUntilPicturesDone(engine);
   EXPECT_EQ(d.preview->sprite, preview);
-  EXPECT_EQ(toy().PopPageIndex, -1);
-  EXPECT_EQ(toy().PopBgFilePath, file.string());
+  EXPECT_EQ(toy().PopPageIndex, 1);
+  EXPECT_EQ(toy().PopBgFilePath, "");
   auto lines = engine.log().takeNew();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("Cannot use that picture: ", 0), 0u) << lines[0] << " (the line the player sees)";
 }
 
-TEST_F(PickingFixture, AFileThatIsNoSoundGivesNoPreviewAndTheToyStillHoldsItsPath) {
+TEST_F(PickingFixture, AFileThatIsNoSoundGivesNoPreviewAndTheToyItsEarlierSound) {
   goTo(7);
+  d.designer->SoundButtonClick(2);
   auto file = dir.write("not audio.mp3", "no sound in here");
   auto& rec = static_cast<RecordingAudio&>(engine.audio());
   rec.played.clear();
@@ -214,11 +217,12 @@ TEST_F(PickingFixture, AFileThatIsNoSoundGivesNoPreviewAndTheToyStillHoldsItsPat
   }
   EXPECT_TRUE(said());
   EXPECT_TRUE(rec.played.empty());
+  EXPECT_EQ(toy().PopSoundIndex, 2);
   goTo(8);
   d.nameField->setText("Loud");
   d.designer->SavingCompletePop();
-  EXPECT_EQ(DataBase::GetPopMusic(0), -1);
-  EXPECT_EQ(DataBase::GetPopAudioFilePath(0), file.string());
+  EXPECT_EQ(DataBase::GetPopMusic(0), 2);
+  EXPECT_FALSE(engine.prefs().hasKey("POP_AUDIO_FILE_PATH0"));
 }
 
 namespace {
@@ -270,6 +274,8 @@ TEST_F(PickingFixture, APictureDeletedBetweenPickAndSaveIsSavedAndShowsNoPicture
   goTo(6);
   d.files->onClickGallery();
   answer(file.string());
+  // Shown in the designer first: a file gone before its preview loaded is refused like any unusable one.
+  framesUntilPicturesDone(engine);
   std::filesystem::remove(file);
   goTo(8);
   d.nameField->setText("Gone");

@@ -38,7 +38,7 @@ struct FakeDialog {
 };
 
 std::optional<std::optional<std::string>> pickWith(Engine& engine, const std::string& program, bool audio) {
-  backends::desktop::DialogPicker picker(program);
+  backends::desktop::DialogPicker picker(program, "");
   std::optional<std::optional<std::string>> got;
   auto cb = [&](std::optional<std::string> p) { got = p; };
   if (audio)
@@ -78,7 +78,7 @@ TEST(DialogPicker, TitleAndFiltersReachTheDialogAsArgumentsNotThroughAShell) {
   Runtime engine;
   // The dialog echoes its arguments one a line; a shell would have split or expanded them.
   FakeDialog dialog("for a in \"$@\"; do echo \"$a\"; done | grep -- --title | sed 's/--title=//'");
-  backends::desktop::DialogPicker picker(dialog.program.string());
+  backends::desktop::DialogPicker picker(dialog.program.string(), "");
   auto cmd = picker.commandFor("Select Sound", true);
   EXPECT_NE(cmd[3].find("*.mp3"), std::string::npos);
   auto got = pickWith(engine, dialog.program.string(), true);
@@ -88,7 +88,7 @@ TEST(DialogPicker, TitleAndFiltersReachTheDialogAsArgumentsNotThroughAShell) {
 
 // The dialog offers only what the decoders read, in either case.
 TEST(DialogPicker, TheFiltersOfferOnlyWhatDecodes) {
-  backends::desktop::DialogPicker picker("zenity");
+  backends::desktop::DialogPicker picker("zenity", "");
   struct Case {
     bool audio;
     std::vector<std::string> offered, left_out;
@@ -111,7 +111,7 @@ TEST(DialogPicker, TheFiltersOfferOnlyWhatDecodes) {
 
 TEST(DialogPicker, MissingProgramLogsOneLineAndAnswersNothing) {
   Runtime engine;
-  backends::desktop::DialogPicker picker("popit-no-such-dialog-program");
+  backends::desktop::DialogPicker picker("popit-no-such-dialog-program", "");
   bool called = false;
   picker.pickImage([&](std::optional<std::string>) { called = true; }, "Select Image", "image/*");
   picker.poll();

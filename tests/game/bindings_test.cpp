@@ -264,7 +264,11 @@ TEST_F(Bindings, RunTimeListenersAreTheModesAndTheEntries) {
   frames(2);
   const std::string entry = "Canvas/Menu/Gallery/Scroll/Content/GallerySquare";
   expectRow(entry, {"MyPopItButton.ModelToPlay"});
-  expectRow(entry + "/Cross", {"MyPopItButton.DeleteThisModel"});
+  // The bin asks first; the question's Delete is the entry's cross.
+  expectRow(entry + "/Bin", {"SoundHandler.PlayBtnSound", "Object.setActive(true) @" + entry + "/Ask"});
+  expectRow(entry + "/Ask/Keep", {"SoundHandler.PlayBtnSound", "Object.setActive(false) @" + entry + "/Ask"});
+  expectRow(entry + "/Ask/Delete", {"SoundHandler.PlayBtnSound", "Object.setActive(false) @" + entry + "/Ask",
+                                    "MyPopItButton.DeleteThisModel"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // cross deletes it for good.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,22 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   toMenu();
   tap("Canvas/Menu/Create");
   ASSERT_TRUE(shown(kDesigner + "Shapes"));
+  // The shapes come in a grid of which two full rows show at once, and the
+  // last shape is reached by scrolling.
+  {
+    const Rect view = uiScreenRect(engine, at(kDesigner + "Shapes/List"));
+    int inView = 0;
+    for (const auto& card : at(kDesigner + "Shapes/List/Grid").children()) {
+      const Rect r = uiScreenRect(engine, *card);
+      inView += r.y >= view.y - 0.5f && r.y + r.h <= view.y + view.h + 0.5f;
+    }
+    EXPECT_GE(inView, 10);
+    Object& last = *at(kDesigner + "Shapes/List/Grid").children().back();
+    ASSERT_TRUE(scrollIntoView(last.path() + "/Button"));
+    tap(last.path() + "/Button");
+    EXPECT_TRUE(shown(last.path() + "/Selected"));
+    ASSERT_TRUE(scrollIntoView(kDesigner + "Shapes/List/Grid/Hexagon/Button"));
+  }
   tap(kDesigner + "Shapes/List/Grid/Hexagon/Button");
   ASSERT_NE(toyUnderCreation(), nullptr);
   EXPECT_EQ(toyUnderCreation()->model_number, 1);
@@ -197,6 +214,13 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   tap(kDesigner + "Backgrounds/Next");
   ASSERT_TRUE(shown(kDesigner + "Sounds"));
   const std::string soundName = content::gameSounds().popVariants.at(kSound)->name;
+  // Each sound is named, with a play mark, since a tap plays it.
+  for (size_t i = 0; i < content::gameSounds().popVariants.size(); ++i) {
+    const std::string card = kDesigner + "Sounds/Sound" + std::to_string(i) + "/Button/";
+    const std::string name = at(card + "Label").get<Text>()->text;
+    EXPECT_FALSE(name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) << card << name;
+    EXPECT_TRUE(shown(card + "Play") && at(card + "Play").get<Image>()->sprite) << card;
+  }
   before = audio().played.size();
   tap(kDesigner + "Sounds/Sound" + std::to_string(kSound) + "/Button");
   ASSERT_GT(audio().played.size(), before);
@@ -206,10 +230,15 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   // The name, and the save: one click, then the completion jingle.
   ASSERT_TRUE(shown(kDesigner + "Name"));
   EXPECT_FALSE(at(kDesigner + "Name/Next").get<Button>()->interactable);
+  // While the name is empty the line under it says why Save waits; then
+  // it counts the letters left.
+  EXPECT_EQ(at(kDesigner + "Name/NameHelp").get<Text>()->text, "Type a name to save your toy");
   tap(kDesigner + "Name/NameField");
   engine.typeText("Berry Sky");
   frames(1);
   ASSERT_TRUE(at(kDesigner + "Name/Next").get<Button>()->interactable);
+  const int limit = at(kDesigner + "Name/NameField").get<InputField>()->characterLimit;
+  EXPECT_EQ(at(kDesigner + "Name/NameHelp").get<Text>()->text, std::to_string(limit - 9) + " letters left");
   before = audio().played.size();
   tap(kDesigner + "Name/Next");
   EXPECT_EQ(clicksSince(before), 1);
@@ -278,7 +307,16 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   tap("Canvas/Menu/MyToys");
   frames(2);
   ASSERT_TRUE(shown(entryPath));
-  tap(entryPath + "/Cross");
+  // The bin asks first; keeping it changes nothing. Each tap clicks.
+  before = audio().played.size();
+  tap(entryPath + "/Bin");
+  ASSERT_TRUE(shown(entryPath + "/Ask"));
+  tap(entryPath + "/Ask/Keep");
+  EXPECT_FALSE(shown(entryPath + "/Ask"));
+  EXPECT_EQ(DataBase::GetPopModel(0), 1);
+  tap(entryPath + "/Bin");
+  tap(entryPath + "/Ask/Delete");
+  EXPECT_EQ(clicksSince(before), 4);
   frames(2);
   EXPECT_EQ(engine.find(entryPath), nullptr);
   EXPECT_EQ(DataBase::GetPopModel(0), 400);

@@ -18,6 +18,7 @@
 #include "content/art/Toys.h"
 #include "engine/core/Engine.h"
 #include "engine/media/FontMetrics.h"
+#include "engine/scene/DrawList.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/scene/UI.h"
@@ -25,12 +26,16 @@
 #include "game/leaderboard/PlayerScore.h"
 #include "game/play/LastBubbleGameHandler.h"
 #include "support/RealGame.h"
+#include "support/TextContrast.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
+// Texts are judged for contrast on a phone 360 CSS pixels wide, showing the
+// canvas's 1080 reference pixels across.
+constexpr float kReferenceWidth = 1080.0f, kPhoneCssWidth = 360.0f;
 // The headless widths may be a pixel off the window's; a line this close to
 // its wrap width could wrap there and not here, so it counts as not fitting.
 constexpr int kSlack = 2;
@@ -96,6 +101,12 @@ struct LabelFit : ::testing::TestWithParam<Phone>, testing_support::RealGame {
       for (auto& c : o.children()) walk(*c);
     };
     for (auto* root : engine.allRoots()) walk(*root);
+    // Every text drawn, against what is drawn behind it.
+    DrawList list;
+    buildDrawList(engine, list);
+    const float cssScale = kReferenceWidth / kPhoneCssWidth;
+    for (const auto& p : testing_support::lowContrastTexts(list, cssScale))
+      problems.emplace(p.path, where + ": " + p.what);
   }
 
   void typeInto(const std::string& path, const std::string& text) {
@@ -142,10 +153,11 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   frames(10);
   check("leaderboard");
   // Names and totals come from the service: the longest a country has, and
-  // the largest total, still fit their rows.
+  // the largest total, still fit their rows, all ten of them.
   std::vector<PlayerScore> rows;
   for (const char* name : {"United Kingdom of Great Britain and Northern Ireland", "Democratic Republic of the Congo",
-                           "Saint Vincent and the Grenadines", "Bosnia and Herzegovina", "Norway"})
+                           "Saint Vincent and the Grenadines", "Bosnia and Herzegovina", "Norway", "Japan", "Chile",
+                           "Kenya", "Peru", "Fiji"})
     rows.emplace_back(name, 2147483647);
   auto* view = engine.find("Handlers/HighScores")->get<DisplayHighscores>();
   ASSERT_NE(view, nullptr);
@@ -187,6 +199,9 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   tap("Canvas/Menu/MyToys");
   frames(2);
   check("gallery");
+  tap("Canvas/Menu/Gallery/Scroll/Content/GallerySquare/Bin");
+  check("gallery, deleting");
+  tap("Canvas/Menu/Gallery/Scroll/Content/GallerySquare/Ask/Keep");
   tap("Canvas/Menu/Gallery/Close");
 
   // The rate prompt comes with the third way home.

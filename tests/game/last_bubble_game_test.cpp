@@ -4,6 +4,7 @@
 // win and to a loss, each with its jingle.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -151,7 +152,15 @@ TEST_F(LastBubbleGame, ACarelessPlayerLosesWithTheLossJingleAndTheRulesStaySeen)
     ASSERT_TRUE(game().isGameOver);
     EXPECT_EQ(game().winner, 1);
     EXPECT_EQ(lastJingle(g), "Lose");
+    // The result shows on the toy as it was left: all popped, not turned over.
+    AllPopChecker* toy = game().current_pop_parent.get();
+    ASSERT_NE(toy, nullptr);
+    const Quat before = toy->object().transform.localRotation;
     g.frames(60);
+    ASSERT_TRUE(g.at("LastBubble/Screen/ResultPanel").activeSelf());
+    EXPECT_FALSE(toy->isAtBackSide);
+    const Quat after = toy->object().transform.localRotation;
+    EXPECT_NEAR(std::fabs(glm::dot(before, after)), 1.0f, 1e-4f) << "the toy turned before the result";
     EXPECT_EQ(text(g, "LastBubble/Screen/ResultPanel/Card/Title"), "You lose");
     EXPECT_EQ(text(g, "LastBubble/Screen/ResultPanel/Card/Note"), "You popped the last bubble.");
     g.tap("LastBubble/Screen/ResultPanel/Card/GoHome");

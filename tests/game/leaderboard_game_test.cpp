@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -253,6 +254,49 @@ TEST_F(LocalServicesGame, PopsOfAToyAndOfAnAdventureReachTheTopTenWithTheirFlags
     }
   }
   for (auto& l : game.engine.log().lines()) EXPECT_EQ(l.find(board().private_code), std::string::npos) << l;
+
+  // Only the three rows with a country show, the player's own marked, and
+  // Close sits in the card, not over the dimmed menu.
+  const std::string card = "Canvas/LeaderboardPanel/Leaderboard/";
+  for (int i = 0; i < content::kLeaderboardRows; ++i)
+    EXPECT_EQ(game.at(card + "Row" + std::to_string(i)).activeSelf(), i < 3) << i;
+  const Vec4 japan = game.at(card + "Row0").get<Image>()->color, norway = game.at(card + "Row1").get<Image>()->color;
+  EXPECT_NE(japan, norway);
+  EXPECT_TRUE(game.at(card + "Row1/Name").get<Text>()->bold);
+  EXPECT_FALSE(game.at(card + "Row0/Name").get<Text>()->bold);
+  EXPECT_FALSE(game.at(card + "Own").activeSelf()) << "Norway is in the ten";
+  const Rect cardRect = uiScreenRect(game.engine, game.at("Canvas/LeaderboardPanel/Leaderboard"));
+  const Rect closeRect = uiScreenRect(game.engine, game.at("Canvas/LeaderboardPanel/Close"));
+  EXPECT_GE(closeRect.y, cardRect.y);
+  EXPECT_LE(closeRect.y + closeRect.h, cardRect.y + cardRect.h);
+  const Rect lastRow = uiScreenRect(game.engine, game.at(card + "Row2"));
+  EXPECT_GE(closeRect.y, lastRow.y + lastRow.h) << "Close below the last row";
+  game.closeTopCountries();
+}
+
+// A country outside the ten gets a line of its own under them, with its
+// place in the whole list.
+TEST_F(LocalServicesGame, TheOwnCountryOutsideTheTenShowsItsPlace) {
+  const char* others[] = {"Japan", "Chile", "Kenya", "Peru", "Fiji", "Mali", "Oman", "Laos", "Cuba", "Iran", "Chad"};
+  int score = 200;
+  for (const char* c : others) seed(c, score--);
+  seed("Norway", 7);
+  game.toMenuWithCountry("Norway");
+  game.openTopCountries();
+  const std::string card = "Canvas/LeaderboardPanel/Leaderboard/";
+  ASSERT_TRUE(game.frameUntil([&] { return game.at(card + "Own").activeSelf() && game.row(9) == "Iran|191"; }));
+  ASSERT_TRUE(game.frameUntil([&] { return game.at(card + "Own/Rank").get<Text>()->text == "12"; }))
+      << game.at(card + "Own/Rank").get<Text>()->text;
+  EXPECT_EQ(game.at(card + "Own/Name").get<Text>()->text, "Norway");
+  EXPECT_EQ(game.at(card + "Own/Score").get<Text>()->text, "7");
+  for (int i = 0; i < content::kLeaderboardRows; ++i)
+    EXPECT_TRUE(game.at(card + "Row" + std::to_string(i)).activeSelf());
+  const Rect own = uiScreenRect(game.engine, game.at(card + "Own"));
+  const Rect last = uiScreenRect(game.engine, game.at(card + "Row9"));
+  const Rect close = uiScreenRect(game.engine, game.at("Canvas/LeaderboardPanel/Close"));
+  EXPECT_GE(own.y, last.y + last.h);
+  EXPECT_GE(close.y, own.y + own.h);
+  game.closeTopCountries();
 }
 
 // The card is drawn opaque over the menu: no word of the menu beneath it
@@ -307,7 +351,8 @@ TEST(LeaderboardScript, PlaysGoesHomeAndOpensTopCountries) {
 // are what the adds set.
 class FaultyBoard {
  public:
-  enum class Fault { None, Stall, Refuse, Silent, AddUnanswered };
+  // AddLost: an add is taken in but never counted nor answered.
+  enum class Fault { None, Stall, Refuse, Silent, AddUnanswered, AddLost };
 
   FaultyBoard() {
     peer_.server().Get(R"(/[\s\S]*)", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
@@ -322,6 +367,17 @@ class FaultyBoard {
     s.country.ip_echo_url = peer_.url("/ip");
     s.country.geo_lookup_url = peer_.url("/geo/");
     s.country.flag_base_url = peer_.url("/flags/png/");
+  }
+  // As popit-services does: a keyed add counts its difference once per key,
+  // and its answer carries the key back.
+  void honourKeys() {
+    std::lock_guard lock(m_);
+    honoursKeys_ = true;
+  }
+  // Each add's Leaderboard-Base and Idempotency-Key, as they came.
+  std::vector<std::pair<std::string, std::string>> addHeaders() {
+    std::lock_guard lock(m_);
+    return addHeaders_;
   }
   void setFault(Fault f) {
     std::lock_guard lock(m_);
@@ -341,6 +397,10 @@ class FaultyBoard {
   size_t requestsTo(const std::string& target) {
     std::lock_guard lock(m_);
     return size_t(std::count(targets_.begin(), targets_.end(), target));
+  }
+  size_t requestsStartingWith(const std::string& prefix) {
+    std::lock_guard lock(m_);
+    return size_t(std::count_if(targets_.begin(), targets_.end(), [&](auto& t) { return t.rfind(prefix, 0) == 0; }));
   }
   size_t flagRequests() {
     std::lock_guard lock(m_);
@@ -365,24 +425,38 @@ class FaultyBoard {
     if (t.rfind("/geo/", 0) == 0) return res.set_content(R"({"country_name":"Norway"})", "application/json");
     if (t.rfind("/flags/png/", 0) == 0) return res.set_content(png(), "image/png");
     const bool add = t.rfind("/lb/write-code/add/", 0) == 0;
-    if (add && fault_ != Fault::Stall && fault_ != Fault::Silent) apply(t);
-    if (fault_ == Fault::Stall || fault_ == Fault::Silent || (add && fault_ == Fault::AddUnanswered)) {
+    if (add)
+      addHeaders_.emplace_back(req.get_header_value("Leaderboard-Base"), req.get_header_value("Idempotency-Key"));
+    const bool addHeld = add && (fault_ == Fault::AddUnanswered || fault_ == Fault::AddLost);
+    if (add && fault_ != Fault::Stall && fault_ != Fault::Silent && fault_ != Fault::AddLost) apply(t, req);
+    if (fault_ == Fault::Stall || fault_ == Fault::Silent || addHeld) {
       const Fault was = fault_;
       const int gate = gate_;
       ++held_;
       cv_.wait_for(lock, std::chrono::seconds(20), [&] { return gate_ != gate; });
       --held_;
-      if (was == Fault::Silent || was == Fault::AddUnanswered) return;  // the client gave up long ago
-      if (add) apply(t);
+      if (was != Fault::Stall) return;  // the client gave up long ago
+      if (add) apply(t, req);
     }
-    if (add) return res.set_content("OK", "text/plain");
+    if (add) {
+      if (honoursKeys_ && req.has_header("Idempotency-Key"))
+        res.set_header("Idempotency-Key", req.get_header_value("Idempotency-Key"));
+      return res.set_content("OK", "text/plain");
+    }
     if (t == "/lb/pub/pipe" || t == "/lb/pub/pipe/0/10") return res.set_content(list(), "text/plain");
     res.status = 404;
   }
-  void apply(const std::string& t) {
+  void apply(const std::string& t, const httplib::Request& req) {
     std::string rest = t.substr(std::string("/lb/write-code/add/").size());
     size_t slash = rest.rfind('/');
-    rows_[rest.substr(0, slash)] = std::stoi(rest.substr(slash + 1));
+    const std::string name = rest.substr(0, slash);
+    const int total = std::stoi(rest.substr(slash + 1));
+    const std::string key = req.get_header_value("Idempotency-Key");
+    if (!honoursKeys_ || key.empty()) {
+      rows_[name] = total;
+    } else if (keys_.insert(key).second) {
+      rows_[name] += total - std::stoi(req.get_header_value("Leaderboard-Base"));
+    }
   }
   std::string list() const {
     std::vector<std::pair<std::string, int>> sorted(rows_.begin(), rows_.end());
@@ -407,6 +481,9 @@ class FaultyBoard {
   size_t held_ = 0;
   std::vector<std::string> targets_;
   std::map<std::string, int> rows_;
+  bool honoursKeys_ = false;
+  std::set<std::string> keys_;
+  std::vector<std::pair<std::string, std::string>> addHeaders_;
   testing_support::HttpPeer peer_;  // last: stopped first, while the rest is still there
 };
 
@@ -446,6 +523,31 @@ TEST_F(PeerGame, TopTenRefreshesWhileShownAndNotWhileHidden) {
   EXPECT_EQ(board.requestsTo(top), 4u);
   ASSERT_TRUE(game.frameUntil([&] { return board.flagRequests() == 8; }));
   EXPECT_NE(game.view().flags[1]->sprite, nullptr);
+}
+
+// A code left empty in the settings sends nothing the service would refuse
+// (no "/lb//..."): the pops wait, and the game plays on.
+TEST(EmptyCodes, SendNoRequestAndKeepThePops) {
+  for (bool readCodeEmpty : {true, false}) {
+    FaultyBoard board;
+    BoardGame game;
+    board.point(game.engine.settings());
+    auto& lb = game.engine.settings().leaderboard;
+    (readCodeEmpty ? lb.public_code : lb.private_code).clear();
+    game.toMenuWithCountry("Norway");
+    const int32_t played = game.playToyAndGoHome(0);
+    ASSERT_GT(played, 0);
+    ASSERT_TRUE(game.frameUntil([&] { return !game.scores().updating(); }, 20));
+    game.openTopCountries();
+    game.advance(2);
+    EXPECT_EQ(board.requestsStartingWith("/lb//"), 0u) << readCodeEmpty;
+    EXPECT_EQ(board.requestsStartingWith("/lb/write-code/"), 0u) << readCodeEmpty;
+    EXPECT_EQ(game.scores().score_to_add, played) << readCodeEmpty;
+    EXPECT_EQ(game.logged(readCodeEmpty ? "Leaderboard: no read code ([leaderboard] public_code), nothing asked"
+                                        : "Leaderboard: no write code ([leaderboard] private_code), nothing sent") > 0,
+              true)
+        << readCodeEmpty;
+  }
 }
 
 // The top ten says in one line under its title why its rows are not current,
@@ -547,6 +649,7 @@ TEST_P(FaultyService, GoingHomeTwiceLosesNoPopAndTheGamePlaysOn) {
       EXPECT_EQ(board.score("Norway"), first + second);
       break;
     case FaultyBoard::Fault::None:
+    case FaultyBoard::Fault::AddLost:
       break;
   }
 
@@ -565,5 +668,61 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultyService,
                                            FaultCase{"Silent", FaultyBoard::Fault::Silent, 1500, false},
                                            FaultCase{"AddUnanswered", FaultyBoard::Fault::AddUnanswered, 1500, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Against a service that honours keys, an add that was sent and never
+// answered goes again, unchanged, at the next way home: counted once whether
+// or not the service had counted it. Each add carries the total it was
+// built on and a key of its own.
+class UnansweredKeyedAdd : public ::testing::TestWithParam<FaultyBoard::Fault> {
+ protected:
+  FaultyBoard board;
+  BoardGame game{1500};
+};
+
+TEST_P(UnansweredKeyedAdd, GoesAgainWithItsKeyAndCountsOnce) {
+  board.honourKeys();
+  board.point(game.engine.settings());
+  board.setScore("Norway", 40);  // other players' pops
+  game.toMenuWithCountry("Norway");
+  ASSERT_TRUE(game.frameUntil([&] { return game.logged("Get Score is 0") == 1; }));  // the read at wake
+
+  // An answered add: the key came back, so this service honours keys.
+  const int32_t first = game.playToyAndGoHome(0);
+  ASSERT_TRUE(game.frameUntil([&] { return game.logged("Upload Successful") == 1 && !game.scores().updating(); }));
+  ASSERT_EQ(board.score("Norway"), 40 + first);
+
+  board.setFault(GetParam());
+  const int32_t second = game.playToyAndGoHome(1);
+  ASSERT_TRUE(game.frameUntil(
+      [&] { return game.logged("Unanswered add of " + std::to_string(second) + " pops goes again with its key") == 1; },
+      20));
+  ASSERT_TRUE(game.frameUntil([&] { return !game.scores().updating(); }));
+  EXPECT_EQ(game.scores().score_to_add, 0);  // nothing given back: it goes again as it was
+
+  board.heal();
+  const int32_t third = game.playAdventureAndGoHome();
+  ASSERT_TRUE(game.frameUntil([&] { return game.logged("Upload Successful") == 3 && !game.scores().updating(); }));
+  EXPECT_EQ(board.score("Norway"), 40 + first + second + third);
+
+  auto sent = board.addHeaders();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].first, "40");
+  EXPECT_EQ(sent[1].first, std::to_string(40 + first));
+  // The unanswered add went again with the key it had; the new one has its own.
+  EXPECT_EQ(sent[2], sent[1]);
+  EXPECT_EQ(sent[3].first, std::to_string(40 + first + (GetParam() == FaultyBoard::Fault::AddLost ? 0 : second)));
+  std::set<std::string> keys;
+  for (auto& [base, key] : sent) {
+    EXPECT_EQ(key.size(), 32u);
+    keys.insert(key);
+  }
+  EXPECT_EQ(keys.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnansweredKeyedAdd,
+                         ::testing::Values(FaultyBoard::Fault::AddUnanswered, FaultyBoard::Fault::AddLost),
+                         [](const auto& info) {
+                           return info.param == FaultyBoard::Fault::AddLost ? "CountedNot" : "CountedUnanswered";
+                         });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Files the player picks in the designer of the real Game scene that are no
 // picture or no sound: each gets one line on the screen, the designer goes
-// on, and the toy is still saved.
+// on, and the toy is still saved with the choices it had before them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 
 #include "engine/device/Services.h"
 #include "engine/scene/UI.h"
+#include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
 #include "game/creation/PopCreationHandler.h"
 #include "support/PictureWait.h"
@@ -85,6 +86,7 @@ TEST_F(PickedFiles, AFileThatIsNoPictureOrSoundIsSaidOnTheScreenAndTheToyIsStill
   EXPECT_TRUE(toasts().empty());
 
   step(kDesigner + "Backgrounds/Next");
+  tap(kDesigner + "Sounds/Sound1");
   picker->answers.push_back(dir.write("my pop.mp3", "no sound in here").string());
   tap(kDesigner + "Sounds/OwnSound");
   ASSERT_TRUE(toastShown());
@@ -100,6 +102,10 @@ TEST_F(PickedFiles, AFileThatIsNoPictureOrSoundIsSaidOnTheScreenAndTheToyIsStill
 
   EXPECT_TRUE(at(kDesigner + "Completed").activeInHierarchy());
   EXPECT_EQ(DataBase::GetPopName(0), "Words");
+  EXPECT_EQ(DataBase::GetPopBg(0), 2) << "the catalogue picture chosen before the refused one";
+  EXPECT_EQ(DataBase::GetPopMusic(0), 1) << "the catalogue sound chosen before the refused one";
+  EXPECT_FALSE(engine.prefs().hasKey("POP_BG_FILE_PATH0"));
+  EXPECT_FALSE(engine.prefs().hasKey("POP_AUDIO_FILE_PATH0"));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   ASSERT_NE(adv, nullptr);
   ASSERT_TRUE(g.at("Canvas/Gameplay/AdventureOverlay").activeInHierarchy());
   EXPECT_EQ(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Level"), "Level 1");
-  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "30:"));
+  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "29:"));
 
   Ref<AllPopChecker> first = adv->current_pop_parent;
   ASSERT_TRUE(first);
@@ -85,14 +85,32 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   g.frames(int(1.2f / kFrame));  // the flip, and the second it blocks presses
   ASSERT_TRUE(first) << "the toy went before its back side was played";
   ASSERT_TRUE(first->isAtBackSide);
+  auto& audio = static_cast<RecordingAudio&>(g.engine.audio());
+  const size_t heardBefore = audio.played.size();
   pressEveryBubble(g, first);
   ASSERT_FALSE(HasFatalFailure());
   g.frames(1);
 
+  // The level won is marked by a chime and a "Level 2" that grows for a
+  // moment, while the new clock already runs.
+  const std::string overlay = "Canvas/Gameplay/AdventureOverlay/";
+  int chimes = 0;
+  for (size_t i = heardBefore; i < audio.played.size(); ++i)
+    chimes += audio.played[i].clip == "Level Up" && audio.played[i].source == "Handlers/SoundHandler/Jingles";
+  EXPECT_EQ(chimes, 1);
+  ASSERT_TRUE(g.at(overlay + "LevelUp").activeInHierarchy());
+  EXPECT_EQ(textAt(g, overlay + "LevelUp"), "Level 2");
+  const float grownFrom = g.at(overlay + "LevelUp").get<Text>()->fontSize;
+  g.frames(int(0.3f / kFrame));
+  EXPECT_GT(g.at(overlay + "LevelUp").get<Text>()->fontSize, grownFrom);
+  EXPECT_LT(adv->runningTime, 29.0f - 0.25f);
+  g.frames(int(0.6f / kFrame));
+  EXPECT_FALSE(g.at(overlay + "LevelUp").activeSelf());
+
   // The next level: a new toy, never the one just won, and a full level
   // time one second shorter.
   EXPECT_EQ(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Level"), "Level 2");
-  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "29:"))
+  EXPECT_TRUE(startsWith(textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer"), "28:"))
       << textAt(g, "Canvas/Gameplay/AdventureOverlay/Clock/Timer");
   EXPECT_FLOAT_EQ(adv->LevelTime, 29.0f);
   Object& area = g.at("Canvas/Gameplay/ModelsArea");
@@ -103,8 +121,17 @@ TEST(PlayPaths, AdventureLevelWonThenTheClockRunsOut) {
   EXPECT_TRUE(second->isPopAllowed);
   EXPECT_FALSE(g.at("Canvas/Gameplay/GameOverPanel").activeSelf());
 
-  // Level 2 runs out untouched.
-  g.frames(int(28.5f / kFrame));
+  // Level 2 runs out untouched; the clock turns red in its last five seconds.
+  const Vec4 calm = g.at(overlay + "Clock/Timer").get<Text>()->color;
+  g.frames(int(23.0f / kFrame));
+  EXPECT_GT(adv->runningTime, 5.0f);
+  EXPECT_EQ(g.at(overlay + "Clock/Timer").get<Text>()->color, calm);
+  g.frames(int(1.0f / kFrame));
+  EXPECT_LT(adv->runningTime, 5.0f);
+  const Vec4 hurry = g.at(overlay + "Clock/Timer").get<Text>()->color;
+  EXPECT_GT(hurry.x, 0.6f);
+  EXPECT_LT(hurry.y, 0.2f);
+  g.frames(int(4.5f / kFrame) - int(1.0f / kFrame));
   EXPECT_FALSE(g.at("Canvas/Gameplay/GameOverPanel").activeSelf());
   g.frames(int(1.0f / kFrame));
   ASSERT_TRUE(g.at("Canvas/Gameplay/GameOverPanel").activeInHierarchy());
@@ -253,6 +280,33 @@ TEST_F(Restarts, TheSoundSwitchAndASavedToyAreKept) {
     g.toMenu();
     EXPECT_TRUE(soundButtonShows(g, true));
     EXPECT_TRUE(sourcesMuted(false));
+  }
+}
+
+// The welcome card links to the licences where the platform has a page of
+// them (the browser's notices.html), and shows no link where it has none.
+TEST(PlayPaths, TheWelcomeCardLinksToTheNoticesWhereThereAreSome) {
+  struct NoticesOpener : testing_support::RecordingUrlOpener {
+    std::string address;
+    std::string noticesAddress() const override { return address; }
+  };
+  for (std::string address : {"https://game.example/play/notices.html", ""}) {
+    NoticesOpener* urls = nullptr;
+    RealGame g([&](Engine& e) {
+      auto opener = std::make_unique<NoticesOpener>();
+      opener->address = address;
+      urls = opener.get();
+      e.services().setUrls(std::move(opener));
+    });
+    g.frames(100);
+    g.tap("Canvas/LoadingArea/LoadingFinishButton");
+    ASSERT_TRUE(g.at("Canvas/WelcomePanel").activeSelf());
+    Object* link = g.engine.find("Canvas/WelcomePanel/Card/Notices");
+    ASSERT_EQ(link != nullptr, !address.empty()) << address;
+    if (!link) continue;
+    g.tap("Canvas/WelcomePanel/Card/Notices");
+    EXPECT_EQ(urls->opened, std::vector<std::string>{address});
+    EXPECT_TRUE(g.at("Canvas/WelcomePanel").activeSelf());  // the card stays for the player's return
   }
 }
 

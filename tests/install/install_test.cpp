@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -50,15 +51,15 @@ class Installed : public ::testing::Test {
 
 TEST_F(Installed, EveryFileIsInItsStandardPlace) {
   const std::string id = POPIT_APP_ID;
-  std::vector<std::string> files = {"bin/popit", "bin/popit-services", "share/applications/" + id + ".desktop",
-                                    "share/metainfo/" + id + ".metainfo.xml",
+  std::vector<std::string> files = {POPIT_INSTALL_BINDIR "/popit", POPIT_INSTALL_BINDIR "/popit-services",
+                                    "share/applications/" + id + ".desktop", "share/metainfo/" + id + ".metainfo.xml",
                                     "share/icons/hicolor/scalable/apps/" + id + ".svg"};
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
     files.push_back("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + id +
                     ".png");
   files.push_back(POPIT_INSTALL_LIBDIR "/popit/libpopit_window.so");
   for (auto& f : files) EXPECT_TRUE(fs::is_regular_file(root / f)) << f;
-  for (const char* program : {"bin/popit", "bin/popit-services"})
+  for (const char* program : {POPIT_INSTALL_BINDIR "/popit", POPIT_INSTALL_BINDIR "/popit-services"})
     EXPECT_NE(fs::status(root / program).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
 
   // Each PNG is as large as its folder says (its header's width and height).
@@ -89,15 +90,16 @@ TEST_F(Installed, TheInstalledGameOpensItsWindow) {
   testing_support::TempDir data;
   Ran r = run({"xvfb-run", "-a", "-s", "-screen 0 540x960x24", "env", "LIBGL_ALWAYS_SOFTWARE=1",
                // As the window suite: LeakSanitizer cannot follow the GL driver and D-Bus.
-               "ASAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", (root / "bin/popit").string(), "--frames", "5",
-               "--data-dir", data.path().string()});
+               "ASAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", (root / POPIT_INSTALL_BINDIR "/popit").string(),
+               "--frames", "5", "--data-dir", data.path().string()});
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(r.output.find("window back end"), std::string::npos) << r.output;
 }
 
 TEST_F(Installed, TheProgramsSayTheirVersion) {
-  EXPECT_EQ(run({(root / "bin/popit").string(), "--version"}).output, "popit " POPIT_VERSION "\n");
-  EXPECT_EQ(run({(root / "bin/popit-services").string(), "--version"}).output, "popit-services " POPIT_VERSION "\n");
+  EXPECT_EQ(run({(root / POPIT_INSTALL_BINDIR "/popit").string(), "--version"}).output, "popit " POPIT_VERSION "\n");
+  EXPECT_EQ(run({(root / POPIT_INSTALL_BINDIR "/popit-services").string(), "--version"}).output,
+            "popit-services " POPIT_VERSION "\n");
 }
 
 // A scripted play of the installed game to the top ten: the pops reach the
@@ -106,7 +108,7 @@ TEST_F(Installed, TheInstalledGamePlaysToTheTopTenWithItsOwnServices) {
   testing_support::TempDir home;
   auto config = home.write("popit.toml", "[local]\ncountry = \"Norway\"\n");
   Process game;
-  ASSERT_TRUE(game.start({(root / "bin/popit").string(), "--headless", "--script", "-", "--data-dir",
+  ASSERT_TRUE(game.start({(root / POPIT_INSTALL_BINDIR "/popit").string(), "--headless", "--script", "-", "--data-dir",
                           (home.path() / "data").string(), "--config", config.string()},
                          {.keepInputOpen = true, .captureOutput = true}));
   auto ask = [&](const std::string& command) {
@@ -162,18 +164,36 @@ TEST_F(Installed, TheInstalledGamePlaysToTheTopTenWithItsOwnServices) {
   EXPECT_EQ(game.wait(std::chrono::seconds(30)), 0) << game.output();
 }
 
-TEST(Package, TheDebDependsOnTheLibrariesItLinks) {
-  for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "readelf", "ldd"})
+// The .deb `cpack` makes, made once for the suite's checks.
+class Package : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!programExists("dpkg-deb")) return;
+    out_ = new testing_support::TempDir;
+    made_ = run(
+        {POPIT_CPACK, "--config", std::string(POPIT_BINARY_DIR) + "/CPackConfig.cmake", "-B", out_->path().string()},
+        std::chrono::seconds(300));
+    for (auto& e : fs::directory_iterator(out_->path()))
+      if (e.path().extension() == ".deb") deb_ = e.path();
+  }
+  static void TearDownTestSuite() {
+    delete out_;
+    out_ = nullptr;
+  }
+  void SetUp() override {
+    if (!programExists("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing";
+    ASSERT_EQ(made_.code, 0) << made_.output;
+    ASSERT_FALSE(deb_.empty()) << made_.output;
+  }
+  static inline testing_support::TempDir* out_ = nullptr;
+  static inline Ran made_;
+  static inline fs::path deb_;
+};
+
+TEST_F(Package, TheDebDependsOnTheLibrariesItLinks) {
+  for (const char* tool : {"dpkg-shlibdeps", "readelf", "ldd"})
     if (!programExists(tool)) GTEST_SKIP() << tool << " is missing";
-  testing_support::TempDir out;
-  Ran made =
-      run({POPIT_CPACK, "--config", std::string(POPIT_BINARY_DIR) + "/CPackConfig.cmake", "-B", out.path().string()},
-          std::chrono::seconds(300));
-  ASSERT_EQ(made.code, 0) << made.output;
-  fs::path deb;
-  for (auto& e : fs::directory_iterator(out.path()))
-    if (e.path().extension() == ".deb") deb = e.path();
-  ASSERT_FALSE(deb.empty()) << made.output;
+  const fs::path& deb = deb_;
   EXPECT_EQ(deb.filename().string().rfind("popit_" POPIT_VERSION, 0), 0u) << deb;
 
   // Each library a program names (readelf's NEEDED), found where the loader
@@ -193,9 +213,16 @@ TEST(Package, TheDebDependsOnTheLibrariesItLinks) {
       size_t from = at + 17;
       std::string library = dynamic.substr(from, dynamic.find(']', from) - from);
       size_t line = loaded.find("\t" + library + " => ");
-      ASSERT_NE(line, std::string::npos) << program << " loads no " << library;
-      size_t pathAt = line + library.size() + 5;
-      std::string path = loaded.substr(pathAt, loaded.find(' ', pathAt) - pathAt);
+      std::string path;
+      if (line != std::string::npos) {
+        size_t pathAt = line + library.size() + 5;
+        path = loaded.substr(pathAt, loaded.find(' ', pathAt) - pathAt);
+      } else if (size_t loader = loaded.find("/" + library + " ("); loader != std::string::npos) {
+        // The loader itself (named by a program bound at its start): ldd gives its path alone.
+        size_t lineAt = loaded.rfind('\t', loader) + 1;
+        path = loaded.substr(lineAt, loader + 1 + library.size() - lineAt);
+      }
+      ASSERT_FALSE(path.empty()) << program << " loads no " << library;
       // dpkg knows a file by the path its package installed it at.
       std::string owner = run({"dpkg", "-S", path}).output;
       if (owner.find(": ") == std::string::npos || owner.rfind("dpkg-query", 0) == 0)
@@ -210,9 +237,40 @@ TEST(Package, TheDebDependsOnTheLibrariesItLinks) {
   for (const char* package : {"fonts-dejavu-core", "iso-codes", "iso-flags-png-320x240"})
     EXPECT_TRUE(dependsOn(package)) << package << " in" << depends;
   std::string contents = run({"dpkg-deb", "--contents", deb.string()}).output;
-  for (std::string f :
-       {"./usr/bin/popit", "./usr/bin/popit-services", "./usr/share/applications/" POPIT_APP_ID ".desktop"})
+  for (std::string f : {"./usr/" POPIT_INSTALL_BINDIR "/popit", "./usr/" POPIT_INSTALL_BINDIR "/popit-services",
+                        "./usr/share/applications/" POPIT_APP_ID ".desktop"})
     EXPECT_NE(contents.find(f + "\n"), std::string::npos) << f;
+}
+
+// What a Debian developer checks before an upload: lintian finds no error
+// and no warning, and the programs carry the distribution's hardening.
+TEST_F(Package, LintianAndHardeningCheckAcceptIt) {
+  bool checked = false;
+  if (programExists("lintian")) {
+    checked = true;
+    Ran lint = run({"lintian", "--fail-on", "error,warning", deb_.string()}, std::chrono::seconds(300));
+    EXPECT_EQ(lint.code, 0) << lint.output;
+    for (const char* level : {"\nE: ", "\nW: "})
+      EXPECT_EQ(("\n" + lint.output).find(level), std::string::npos) << lint.output;
+  } else {
+    std::printf("lintian: skipped, lintian is missing (scripts/setup.sh installs it)\n");
+  }
+  if (programExists("hardening-check")) {
+    checked = true;
+    testing_support::TempDir root;
+    ASSERT_EQ(run({"dpkg-deb", "-x", deb_.string(), root.path().string()}).code, 0);
+    for (const char* program : {"popit", "popit-services"}) {
+      // Stack protector, FORTIFY_SOURCE, PIE, RELRO and BIND_NOW. Not the
+      // control-flow marks: Debian 12's compiler flags do not ask for them,
+      // and its C start files carry none, so no program linked there has them.
+      Ran hard =
+          run({"hardening-check", "--nocfprotection", (root.path() / "usr" / POPIT_INSTALL_BINDIR / program).string()});
+      EXPECT_EQ(hard.code, 0) << hard.output;
+    }
+  } else {
+    std::printf("hardening-check: skipped, hardening-check is missing (scripts/setup.sh installs devscripts)\n");
+  }
+  if (!checked) GTEST_SKIP() << "lintian and hardening-check are missing (scripts/setup.sh installs them)";
 }
 
 }  // namespace

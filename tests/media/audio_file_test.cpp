@@ -139,6 +139,12 @@ TEST_F(AudioFileTest, BadFilesGiveNothingAndAReason) {
   std::string flipped = flac;  // damage in the middle of the frames
   for (size_t i = flipped.size() / 2; i < flipped.size() / 2 + 64; ++i) flipped[i] = char(~flipped[i]);
   const std::string unknown = "not a sound file of a format we read";
+  // One bit of sound changed on its way: the page's checksum no longer holds
+  // (the decoders would skip the page as if it were not there).
+  auto flipLast = [](std::string bytes) {
+    bytes.back() = char(bytes.back() ^ 0x10);
+    return bytes;
+  };
 
   struct Case {
     const char* name;
@@ -156,6 +162,8 @@ TEST_F(AudioFileTest, BadFilesGiveNothingAndAReason) {
       {"cut.ogg", ogg.substr(0, ogg.size() * 2 / 3), AudioType::OGGVORBIS, "Ogg file is cut short"},
       {"headers.ogg", ogg.substr(0, 200), AudioType::OGGVORBIS, "Ogg file is cut short"},
       {"cut.opus", opus.substr(0, opus.size() / 2), AudioType::MPEG, "Ogg file is cut short"},
+      {"bitflip.ogg", flipLast(ogg), AudioType::OGGVORBIS, "Ogg file is damaged (a page's checksum is wrong)"},
+      {"bitflip.opus", flipLast(opus), AudioType::MPEG, "Ogg file is damaged (a page's checksum is wrong)"},
       {"header.flac", flac.substr(0, 30), AudioType::MPEG, ""},
       {"noise.mp3", random, AudioType::MPEG, unknown},
       {"noise.wav", random, AudioType::WAV, unknown},

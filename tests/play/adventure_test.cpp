@@ -197,9 +197,13 @@ TEST_F(Adventure, ClockTable) {
     float left;
     const char* text;
   } cases[] = {
-      {45.0f, "45:<size=60>00</size>"},  {12.34f, "12:<size=60>34</size>"},  {7.8f, "08:<size=60>80</size>"},
-      {0.0f, "00:<size=60>00</size>"},   {99.5f, "100:<size=60>50</size>"},  {2.5f, "03:<size=60>50</size>"},
-      {0.994f, "01:<size=60>99</size>"}, {0.996f, "01:<size=60>100</size>"}, {29.9833f, "30:<size=60>98</size>"},
+      // Whole hundredths of what is left: the seconds never round up into a
+      // second that is not there, and the hundredths never read 100.
+      {45.0f, "45:<size=60>00</size>"},    {12.34f, "12:<size=60>34</size>"}, {7.8f, "07:<size=60>80</size>"},
+      {0.0f, "00:<size=60>00</size>"},     {99.5f, "99:<size=60>50</size>"},  {2.5f, "02:<size=60>50</size>"},
+      {0.994f, "00:<size=60>99</size>"},   {0.995f, "00:<size=60>99</size>"}, {0.996f, "00:<size=60>99</size>"},
+      {29.9833f, "29:<size=60>98</size>"}, {29.6f, "29:<size=60>60</size>"},  {100.25f, "100:<size=60>25</size>"},
+      {0.004f, "00:<size=60>00</size>"},   {5.0f, "05:<size=60>00</size>"},
   };
   for (const auto& c : cases) EXPECT_EQ(AdventureGameHandler::ClockText(c.left), c.text) << c.left;
 }
@@ -209,7 +213,7 @@ TEST_F(Adventure, ClockCountsDownInGameTimeAndKeepsItsTextOnTheGameOverFrame) {
   adv().Totaltime = 1.0f;
   adv().StartAdventureMode();
   engine.frame(0.25f);
-  EXPECT_EQ(scene.timer->text, "01:<size=60>75</size>");
+  EXPECT_EQ(scene.timer->text, "00:<size=60>75</size>");
   engine.time().timeScale = 0.0f;  // a panel that stops game time
   engine.frame(0.5f);
   EXPECT_EQ(adv().runningTime, 0.75f);

@@ -1,8 +1,8 @@
 #pragma once
-// A private folder on the build's own disk, and a way to run code in a child
-// process that may die without cleaning up.
+// A private folder on the build's own disk, and the files in it. Nothing
+// here starts a process, so the suites that use only this also run in the
+// browser build (the child-process helper is a header of its own).
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -45,18 +44,6 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
-
-// Runs `body` in a forked child and returns its exit status (128 + signal if
-// it was killed). The child leaves with _exit, running no destructor.
-inline int inChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) _exit(body());
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 inline std::string readFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -11,6 +11,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
+#include "prefs/ChildProcess.h"
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;
@@ -216,6 +217,36 @@ TEST(StoreFailure, AFullDiskLosesNoWriteSilently) {
   EXPECT_EQ(s->getInt("after"), 3);
   EXPECT_EQ(s->getInt("group_after"), 4);
   EXPECT_EQ(prefsLogLines(engine), 0u);
+}
+
+// Another game runs on the folder: its file is only read, whatever state it
+// is in. A damaged one is that game's to mend, never moved aside from under it.
+TEST(StoreFailure, AFileHeldByAnotherGameIsOnlyRead) {
+  TempDir dir;
+  fs::path file = prefsFile(dir.path());
+  {
+    Runtime engine;
+    auto s = openSqlitePrefs(file);
+    s->setInt("kept", 7);
+  }
+  const std::string stored = prefs_test::readFile(file);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t kept;
+  } cases[] = {{"a sound store", stored, 7}, {"a damaged one", "not a store at all", 0}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs_test::writeFile(file, c.bytes);
+    Runtime engine;
+    auto s = openSqlitePrefs(file, /*heldElsewhere=*/true);
+    EXPECT_EQ(s->getInt("kept"), c.kept);
+    EXPECT_FALSE(s->setInt("kept", 8));
+    EXPECT_NE(s->notice().find("already open"), std::string::npos) << s->notice();
+    s.reset();
+    EXPECT_TRUE(prefs_test::readFile(file) == c.bytes);
+    EXPECT_TRUE(prefs_test::filesWith(dir.path(), "damaged").empty());
+  }
 }
 
 // A write that fails in the middle of a group (here the one that would spill

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/store/Paths.h"
+#include "prefs/ChildProcess.h"
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;
@@ -117,4 +118,18 @@ TEST(Paths, EnsureDirReportsAFolderItMayNotWrite) {
   });
   if (rc == 77) GTEST_SKIP() << "cannot drop root's privileges here";
   EXPECT_EQ(rc, 0);
+}
+
+// One game at a time holds a data folder; the system lets go with the hold.
+TEST(Paths, AFolderIsHeldByOneHolderAtATime) {
+  TempDir dir;
+  {
+    FolderHold first = FolderHold::take(dir.path());
+    EXPECT_EQ(first.state(), FolderHold::State::Held);
+    EXPECT_EQ(FolderHold::take(dir.path()).state(), FolderHold::State::TakenElsewhere);
+    FolderHold moved = std::move(first);
+    EXPECT_EQ(FolderHold::take(dir.path()).state(), FolderHold::State::TakenElsewhere) << "a moved hold still holds";
+  }
+  EXPECT_EQ(FolderHold::take(dir.path()).state(), FolderHold::State::Held);
+  EXPECT_EQ(FolderHold::take(dir / "missing").state(), FolderHold::State::Unavailable);
 }

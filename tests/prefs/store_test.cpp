@@ -9,6 +9,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
+#include "prefs/ChildProcess.h"
 #include "prefs/PrefsTestUtil.h"
 
 using namespace engine;

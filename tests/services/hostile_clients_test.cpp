@@ -186,6 +186,11 @@ TEST_F(HostileClients, HugeRequestsAreRefusedAndLeaveNothingBehind) {
       {"one long header", "X-Long: " + std::string(20000, 'a') + "\r\n", 431},
       {"a large body", "Content-Length: 1000000\r\n", 413},
       {"a bad length", "Content-Length: 12abc\r\n", 400},
+      // Framings a front and this server could read differently, so that
+      // the bytes after one request would be a second one to only one of them.
+      {"two lengths", "Content-Length: 0\r\nContent-Length: 5\r\n", 400},
+      {"two equal lengths", "Content-Length: 0\r\ncontent-length: 0\r\n", 400},
+      {"a length and a coding", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", 400},
   };
   for (auto& c : cases) {
     RawClient client(proc->port());

@@ -19,29 +19,51 @@ using testing_support::TempDir;
 
 namespace {
 
+// Eight writers, each with countries of its own.
+const char* const kCountries[] = {
+    "Norway", "Chile",   "Peru",    "Japan",    "Kenya",   "Canada",  "Mexico",   "France",  "Germany", "Spain",
+    "Italy",  "Brazil",  "Egypt",   "India",    "China",   "Ghana",   "Austria",  "Belgium", "Denmark", "Finland",
+    "Greece", "Hungary", "Iceland", "Ireland",  "Jamaica", "Latvia",  "Malta",    "Nepal",   "Oman",    "Panama",
+    "Qatar",  "Romania", "Senegal", "Thailand", "Uganda",  "Uruguay", "Viet Nam", "Yemen",   "Zambia",  "Portugal",
+};
+
 TEST(LeaderboardLog, StaysBoundedUnderSteadyAddsAndKeepsEveryAnsweredAdd) {
   TempDir dir;
-  auto config = dir.write("services.toml", "[leaderboard]\npublic_code = \"r\"\nprivate_code = \"w\"\n");
+  // Commits as soon as the last one is done, so that the adds of the
+  // writers share transactions only when they come together.
+  auto config = dir.write("services.toml",
+                          "[leaderboard]\npublic_code = \"r\"\nprivate_code = \"w\"\nbatch_ms = 0\n"
+                          "max_add = 100000\nrequests_per_second = 100000\nrequests_burst = 100000\n");
   std::vector<std::string> args = {"--data-dir", (dir.path() / "data").string(), "--config", config.string()};
   auto log = dir.path() / "data" / "leaderboard.sqlite-wal";
-  std::map<std::string, int> answered;
+  std::map<std::string, int> answered, sending;
+  int answers = 0;
   uintmax_t largest = 0;
   {
     ServicesProcess proc(args);
     ASSERT_FALSE(proc.url().empty()) << proc.output();
     // Eight writers at once, so that adds also share transactions.
     std::mutex mutex;
-    std::atomic<bool> ok{true};
+    std::atomic<bool> ok{true}, killed{false};
     std::atomic<int> writing{8}, count{0};
     std::vector<std::thread> writers;
     for (int w = 0; w < 8; ++w)
       writers.emplace_back([&, w] {
         httplib::Client client("127.0.0.1", proc.port());
         client.set_keep_alive(true);
+        client.set_url_encode(false);
         for (int i = w; i < 6000 && ok; i += 8) {
-          std::string name = "player" + std::to_string(i * 7919 % 6000);
-          auto r = client.Get("/lb/w/add/" + name + "/" + std::to_string(i));
+          std::string name = kCountries[w * 5 + (i / 8) % 5];
+          {
+            std::lock_guard lock(mutex);
+            sending[name] = i;
+          }
+          std::string escaped = name;
+          for (char& c : escaped)
+            if (c == ' ') c = '+';
+          auto r = client.Get("/lb/w/add/" + escaped + "/" + std::to_string(i));
           if (!r || r->status != 200) {
+            if (!killed) ADD_FAILURE() << name << " " << i << ": " << (r ? r->body : httplib::to_string(r.error()));
             ok = false;
             break;
           }
@@ -60,8 +82,10 @@ TEST(LeaderboardLog, StaysBoundedUnderSteadyAddsAndKeepsEveryAnsweredAdd) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(ok);
+    killed = true;
     proc.kill();
     for (auto& t : writers) t.join();
+    answers = count;
   }
   EXPECT_GT(largest, 0u);
   EXPECT_LT(largest, 8u << 20);
@@ -77,11 +101,12 @@ TEST(LeaderboardLog, StaysBoundedUnderSteadyAddsAndKeepsEveryAnsweredAdd) {
     size_t bar = row.find('|');
     stored[row.substr(0, bar)] = std::stoi(row.substr(bar + 1));
   }
-  // Each name was sent once: an add cut off by the kill may be there or
-  // not, but every answered one is, with its score.
-  EXPECT_GE(stored.size(), answered.size());
-  EXPECT_GE(answered.size(), 5000u);
-  for (auto& [name, score] : answered) EXPECT_EQ(stored[name], score) << name;
+  // Each writer sends its countries' totals one after another: a country
+  // holds its last answered total, or the one whose answer the kill cut off.
+  EXPECT_EQ(stored.size(), answered.size());
+  EXPECT_GE(answers, 5000);
+  for (auto& [name, score] : answered)
+    EXPECT_TRUE(stored[name] == score || stored[name] == sending[name]) << name << " " << stored[name];
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <libdeflate.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "engine/store/Config.h"
 #include "support/RawClient.h"
 #include "support/ServicesProcess.h"
 #include "support/TempDir.h"
@@ -92,6 +94,12 @@ TEST_F(WebFilesTest, ServesEachFileWithItsTypeAndIsolation) {
   EXPECT_EQ(get("/game.js")->body, script);
   EXPECT_EQ(get("/sub")->status, 301);
   EXPECT_EQ(get("/sub")->get_header_value("Location"), "/sub/");
+  // Never a way to another host: "//sub/" would name one.
+  for (const char* path : {"//sub", "///sub", "//./sub"}) {
+    auto r = get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->get_header_value("Location").rfind("//", 0), std::string::npos) << path;
+  }
   // The services still answer beside the files.
   EXPECT_EQ(get("/ip")->body, "127.0.0.1");
   EXPECT_EQ(get("/missing.js")->status, 404);
@@ -139,9 +147,21 @@ TEST_F(WebFilesTest, RevalidatesWithItsTag) {
   auto r = get("/game.wasm");
   std::string tag = r->get_header_value("ETag");
   ASSERT_FALSE(tag.empty());
-  auto again = get("/game.wasm", {{"If-None-Match", tag}});
-  EXPECT_EQ(again->status, 304);
-  EXPECT_TRUE(again->body.empty());
+  // A GET compares tags weakly, and takes a list or "*".
+  struct Case {
+    std::string ifNoneMatch;
+    int status;
+  } cases[] = {
+      {tag, 304}, {"W/" + tag, 304},  {"\"other\", " + tag, 304},     {"W/\"other\" ,W/" + tag + " , \"more\"", 304},
+      {"*", 304}, {"\"other\"", 200}, {"W/\"other\", \"more\"", 200}, {tag.substr(0, tag.size() - 1) + "x\"", 200},
+      {",", 200},
+  };
+  for (auto& c : cases) {
+    auto again = get("/game.wasm", {{"If-None-Match", c.ifNoneMatch}});
+    ASSERT_TRUE(again) << c.ifNoneMatch;
+    EXPECT_EQ(again->status, c.status) << c.ifNoneMatch;
+    EXPECT_EQ(again->body.empty(), c.status == 304) << c.ifNoneMatch;
+  }
   auto head = client->Head("/game.wasm");
   EXPECT_EQ(head->status, 200);
   EXPECT_TRUE(head->body.empty());
@@ -180,8 +200,58 @@ TEST(WebFilesStart, AFolderThatIsNoneStopsTheStart) {
     ServicesProcess p({"--data-dir", (dir.path() / "d").string(), "--config", config.string(), "--web", web.string()});
     EXPECT_EQ(p.wait(), 2);
     std::string out = p.output();
-    EXPECT_EQ(out, "popit-services: --web: \"" + web.string() + "\" is no folder\n");
+    EXPECT_EQ(out, "popit-services: error: --web: \"" + web.string() + "\" is no folder\n");
   }
+}
+
+// Started with no settings at all, as the README's serving command does: it
+// makes its own codes, keeps them for the next start, gives them to the page
+// as its settings, and its leaderboard takes pops with them.
+TEST(WebFilesStart, WithNoSettingsItMakesKeepsAndOffersItsOwnCodes) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "web");
+  dir.write("web/index.html", "<!doctype html>");
+  const char* was = std::getenv("XDG_CONFIG_HOME");
+  std::string saved = was ? was : "";
+  setenv("XDG_CONFIG_HOME", (dir.path() / "no-config").c_str(), 1);
+  auto data = dir.path() / "data";
+  std::vector<std::string> args = {"--data-dir", data.string(), "--web", (dir.path() / "web").string()};
+  auto codesOnce = [&] {
+    ServicesProcess p(args);
+    EXPECT_FALSE(p.url().empty()) << p.output();
+    if (p.url().empty()) return std::string();
+    engine::Settings kept;
+    EXPECT_TRUE(engine::loadSettings(data / "services.toml", kept));
+    auto perms = std::filesystem::status(data / "services.toml").permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    const auto& lb = kept.leaderboard;
+    EXPECT_FALSE(lb.public_code.empty());
+    EXPECT_FALSE(lb.private_code.empty());
+    httplib::Client client("127.0.0.1", p.port());
+    auto page = client.Get("/popit.toml");
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body,
+              "[leaderboard]\npublic_code = \"" + lb.public_code + "\"\nprivate_code = \"" + lb.private_code + "\"\n");
+    EXPECT_EQ(client.Get(("/lb/" + lb.private_code + "/add/Norway/5").c_str())->status, 200);
+    EXPECT_NE(client.Get(("/lb/" + lb.public_code + "/pipe").c_str())->body.find("Norway|5"), std::string::npos);
+    EXPECT_EQ(client.Get("/lb//pipe")->status, 403);
+    EXPECT_EQ(p.stop(), 0);
+    return lb.public_code + " " + lb.private_code;
+  };
+  std::string first = codesOnce();
+  EXPECT_EQ(codesOnce(), first);  // kept, not made again
+
+  // The folder's own settings file wins.
+  dir.write("web/popit.toml", "[leaderboard]\nweb_url = \"https://lb.example/lb/\"\n");
+  ServicesProcess p(args);
+  ASSERT_FALSE(p.url().empty()) << p.output();
+  httplib::Client client("127.0.0.1", p.port());
+  EXPECT_EQ(client.Get("/popit.toml")->body, "[leaderboard]\nweb_url = \"https://lb.example/lb/\"\n");
+  if (was)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

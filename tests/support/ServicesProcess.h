@@ -41,6 +41,9 @@ class ServicesProcess {
     process_.wait(std::chrono::seconds(10));
   }
   int pid() const { return process_.pid(); }
+  // Takes in what it has written so far: a program that writes much (a log
+  // line per refusal) would otherwise fill the pipe and stop at its next line.
+  void collect() { process_.poll(); }
   // Waits for the program to end on its own and returns its exit code.
   int wait() {
     if (auto code = process_.wait(std::chrono::seconds(30))) return *code;

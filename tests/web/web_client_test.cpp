@@ -118,6 +118,10 @@ class WebClientTest : public ::testing::Test {
       lastTarget = req.target;
       res.set_content(req.path, "text/plain");
     });
+    s.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("Idempotency-Key", req.get_header_value("Idempotency-Key"));
+      res.set_content(req.get_header_value("Leaderboard-Base") + "|" + req.get_header_value("X-Bad"), "text/plain");
+    });
     peer.start();
     web = engine::makeCurlWeb(shortLimits());
   }
@@ -139,6 +143,16 @@ TEST_F(WebClientTest, AnsweredRequestCarriesBodyAndStatus) {
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->body, "hi there");
   EXPECT_TRUE(r->sent);
+}
+
+TEST_F(WebClientTest, RequestHeadersGoOutAndReplyHeadersComeBack) {
+  auto r = web->get(peer.url("/headers"), {},
+                    {{"Leaderboard-Base", "100"}, {"Idempotency-Key", "k-1"}, {"X-Bad", "a\r\nX-Injected: 1"}});
+  ASSERT_TRUE(pollUntilDone(*web, r));
+  ASSERT_TRUE(r->succeeded()) << r->error;
+  EXPECT_EQ(r->body, "100|");  // a value holding a line break is not sent
+  EXPECT_EQ(r->replyHeader("idempotency-key"), "k-1");
+  EXPECT_EQ(r->replyHeader("Nothing-Like-It"), "");
 }
 
 TEST_F(WebClientTest, ErrorStatusesFailWithNumberAndPhrase) {

@@ -13,6 +13,7 @@
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" build/test_window --gtest_filter='*RealToyWindow*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -26,6 +27,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/BoxCollider.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Outline.h"
 #include "engine/scene/UI.h"
 #include "game/toy/PopCheck.h"
 
@@ -248,5 +250,105 @@ TEST_P(RealToyWindow, APressedBubbleReadsAsAHollowFrontAndBack) {
 
 INSTANTIATE_TEST_SUITE_P(BuiltInToys, RealToyWindow, ::testing::Values(0, 1, 2),
                          [](const auto& info) { return content::toyShapes()[size_t(info.param)].name; });
+
+// Every built-in toy's bubbles stand out from its tray, as drawn: the mean
+// relative luminance over each bubble's disc, raised and pressed, front and
+// back, against the tray's, by the contrast ratio (L1 + 0.05) / (L2 + 0.05).
+// The tray is read on its flat face between the bubbles.
+class ToyContrastWindow : public RealToyWindow {
+ protected:
+  // The menu's grid scrolled until the toy's card is in view, then tapped.
+  void openToy(int index) {
+    const std::string card = "Canvas/Menu/Toys/Grid/Toy" + std::to_string(index);
+    Object* view = engine.find("Canvas/Menu/Toys");
+    ASSERT_TRUE(view && engine.find(card));
+    for (int tries = 0; tries < 20; ++tries) {
+      Rect v = uiScreenRect(engine, *view), c = uiScreenRect(engine, *engine.find(card));
+      if (c.y >= v.y && c.y + c.h <= v.y + v.h) break;
+      const float way = c.y + c.h > v.y + v.h ? -1.0f : 1.0f;
+      const Vec2 from = v.center() - Vec2(0, 0.3f * way * v.h);
+      engine.pointer().moveTo(from);
+      engine.pointer().press();
+      frames(1);
+      for (int i = 1; i <= 10; ++i) {
+        engine.pointer().moveTo(from + Vec2(0, way * 0.6f * v.h * float(i) / 10.0f));
+        frames(1);
+      }
+      engine.pointer().release();
+      frames(30);  // the grid settles
+    }
+    tap(card);
+    frames(20);
+  }
+
+  // The tray's luminance: small discs on the flat face, clear of every
+  // bubble's ring and of the tray's rounded edge.
+  float trayLuminance(const Shot& shot, const std::vector<game::PopCheck*>& bubbles, const content::ToyShape& shape) {
+    const float keep = shape.bubbleRadius + content::kRingReach + 10.0f;
+    const float edge = 0.5f * content::kTrayThickness + 14.0f;
+    const Transform& toy = bubbles[0]->object().parent()->transform;
+    std::vector<float> found;
+    for (Vec2 b : shape.bubbles)
+      for (int k = 0; k < 8; ++k) {
+        const float a = float(k) * 0.785398f;
+        const Vec2 q = b + (keep + 6.0f) * Vec2(std::cos(a), std::sin(a));
+        bool clear = contains(shape.outline, q) && distanceToEdge(shape.outline, q) >= edge;
+        for (Vec2 o : shape.bubbles) clear = clear && glm::length(o - q) >= keep;
+        if (!clear) continue;
+        const Vec2 c = screenOf(toy.transformPoint({q.x, q.y, 0}));
+        found.push_back(shot.disc(c, 3.0f).mean);
+      }
+    if (found.empty()) return -1.0f;
+    std::sort(found.begin(), found.end());
+    return found[found.size() / 2];
+  }
+
+  void expectContrast(const std::string& side, const std::vector<game::PopCheck*>& bubbles,
+                      const content::ToyShape& shape, bool back) {
+    const Shot shot = read();
+    const float tray = trayLuminance(shot, bubbles, shape);
+    ASSERT_GE(tray, 0.0f) << "no flat tray between the bubbles of " << shape.name;
+    float worst = 100.0f;
+    for (size_t i = 0; i < bubbles.size(); ++i) {
+      const game::PopCheck& b = *bubbles[i];
+      auto face = back ? b.BackPop : b.FrontPop;
+      ASSERT_TRUE(face.get());
+      const Transform& t = face.get()->object().transform;
+      const Vec2 c = screenOf(t.position());
+      const float radius = glm::length(screenOf(t.transformPoint({shape.bubbleRadius, 0, 0})) - c);
+      const float lum = shot.disc(c, radius * 0.85f).mean;
+      const float ratio = (std::max(lum, tray) + 0.05f) / (std::min(lum, tray) + 0.05f);
+      worst = std::min(worst, ratio);
+      EXPECT_GE(ratio, 3.0f) << shape.name << " " << side << " bubble " << i << " (row " << shape.rowOf[i] << ", "
+                             << ((back ? !b.isFrontPopped : b.isFrontPopped) ? "pressed" : "raised") << "): Y " << lum
+                             << " on a tray of Y " << tray;
+    }
+    std::printf("%-10s %-5s tray Y %.3f  least bubble contrast %.2f\n", shape.name.c_str(), side.c_str(), tray, worst);
+  }
+};
+
+TEST_P(ToyContrastWindow, EveryBubbleStandsOutFromItsTrayFrontAndBackRaisedAndPressed) {
+  const auto& shape = content::toyShapes()[size_t(GetParam())];
+  openToy(GetParam());
+  Object* area = engine.find("Canvas/Gameplay/ModelsArea");
+  ASSERT_TRUE(area);
+  std::vector<game::PopCheck*> bubbles;
+  area->getInChildren(bubbles);
+  ASSERT_EQ(bubbles.size(), shape.bubbles.size());
+  pressEveryOther(bubbles, shape);
+  expectContrast("front", bubbles, shape, false);
+  for (auto* b : bubbles)
+    if (!b->isFrontPopped) tapAt(colliderCentre(*b));
+  frames(80);
+  pressEveryOther(bubbles, shape);
+  expectContrast("back", bubbles, shape, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryToy, ToyContrastWindow, ::testing::Range(0, int(content::toyShapes().size())),
+                         [](const auto& info) {
+                           std::string n = content::toyShapes()[size_t(info.param)].name;
+                           n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+                           return n;
+                         });
 
 }  // namespace

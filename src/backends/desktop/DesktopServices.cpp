@@ -43,24 +43,53 @@ void DialogPicker::pickAudio(Callback cb, const std::string& title, const std::s
 }
 
 void DialogPicker::open(Callback cb, const std::string& title, bool audio) {
-  if (child_) {
+  if (child_ || portal_.waiting()) {
     debugLog("File picker: a file dialog is already open");
     return;
   }
+  waiting_ = std::move(cb);
+  if (portal_.available()) {
+    std::vector<std::string> patterns;
+    for (const auto& e : audio ? engine::audioFileExtensions() : engine::imageFileExtensions()) {
+      std::string upper = e;
+      for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+      patterns.push_back("*." + e);
+      patterns.push_back("*." + upper);
+    }
+    bool asked = portal_.open(
+        title, audio ? "Audio files" : "Pictures", patterns,
+        [this](std::optional<std::string> path) {
+          auto done = std::move(waiting_);
+          waiting_ = nullptr;
+          if (done) done(std::move(path));
+        },
+        [this, title, audio](const std::string& why) {
+          debugLog("File picker: the desktop portal did not answer (" + why + "), so " + program_ + " asks instead");
+          openDialog(title, audio);
+        });
+    if (asked) return;
+  }
+  openDialog(title, audio);
+}
+
+void DialogPicker::openDialog(const std::string& title, bool audio) {
   if (!programExists(program_)) {
-    debugLog("File picker: " + program_ + " is not installed, so no file can be picked (apt-get install zenity)");
+    debugLog("File picker: no desktop portal runs and " + program_ +
+             " is not installed, so no file can be picked (apt-get install zenity)");
+    waiting_ = nullptr;
     return;
   }
   auto child = std::make_unique<Process>();
   if (!child->start(commandFor(title, audio), {.captureOutput = true})) {
     debugLog("File picker: " + program_ + " did not start");
+    waiting_ = nullptr;
     return;
   }
   child_ = std::move(child);
-  waiting_ = std::move(cb);
 }
 
 void DialogPicker::poll() {
+  portal_.poll();
   if (!child_) return;
   auto code = child_->poll();
   if (!code) return;

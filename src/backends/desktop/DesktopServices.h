@@ -5,6 +5,7 @@
 // (backends/sdl/SdlServices.h).
 #include <memory>
 
+#include "backends/desktop/PortalChooser.h"
 #include "backends/desktop/Process.h"
 #include "engine/device/Services.h"
 
@@ -14,11 +15,14 @@ class Engine;
 
 namespace backends::desktop {
 
-// Pictures and audio files through zenity's file dialog, answered on the
-// main thread. On the desktop the read permission is always granted.
+// Pictures and audio files through the desktop portal's file chooser where a
+// portal runs, else through zenity's file dialog; answered on the main
+// thread. On the desktop the read permission is always granted.
 class DialogPicker : public engine::MediaPicker {
  public:
-  explicit DialogPicker(std::string program = "zenity") : program_(std::move(program)) {}
+  // `portalBus`: the D-Bus address of the portal ("" = ask none, zenity only).
+  explicit DialogPicker(std::string program = "zenity", std::string portalBus = PortalChooser::sessionBusAddress())
+      : program_(std::move(program)), portal_(std::move(portalBus)) {}
   Permission checkReadPermission() override { return Permission::Granted; }
   void requestReadPermission() override {}
   bool canOpenSettings() override { return false; }
@@ -31,7 +35,9 @@ class DialogPicker : public engine::MediaPicker {
 
  private:
   void open(Callback cb, const std::string& title, bool audio);
+  void openDialog(const std::string& title, bool audio);
   std::string program_;
+  PortalChooser portal_;
   std::unique_ptr<Process> child_;
   Callback waiting_;
 };

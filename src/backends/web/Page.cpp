@@ -75,6 +75,7 @@ std::string storageError() {
 void onStorageFailed(std::function<void(const std::string&)> f) { g_storageFailed = std::move(f); }
 void onStorageBack(std::function<void()> f) { g_storageBack = std::move(f); }
 std::string pageOrigin() { return emscripten_run_script_string("location.origin"); }
+std::string pageAddress() { return emscripten_run_script_string("location.origin + location.pathname"); }
 void onScript(std::function<std::string(const std::string&)> f) { g_script = std::move(f); }
 
 }  // namespace backends::web

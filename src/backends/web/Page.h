@@ -45,6 +45,8 @@ void onStorageFailed(std::function<void(const std::string& why)> f);
 void onStorageBack(std::function<void()> f);
 // The page's origin ("https://host:port"), where its services are.
 std::string pageOrigin();
+// The page's address without its query and fragment ("https://host/game/index.html").
+std::string pageAddress();
 // Runs a script from the page's hook: the lines in, the answer out.
 void onScript(std::function<std::string(const std::string&)> f);
 

@@ -25,6 +25,12 @@ std::string acceptOf(const std::vector<std::string>& extensions) {
 
 using engine::debugLog;
 
+std::string TabUrlOpener::noticesAddress() const {
+  // The page's folder: the address of index.html without its file name.
+  std::string page = pageAddress();
+  return page.substr(0, page.rfind('/') + 1) + "notices.html";
+}
+
 void TabUrlOpener::open(const std::string& url) {
   // Only web addresses: a page must not be sent to a script or a local file.
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {

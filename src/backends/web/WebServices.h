@@ -18,6 +18,8 @@ namespace backends::web {
 
 class TabUrlOpener : public engine::UrlOpener {
  public:
+  // The page's own notices.html, beside index.html.
+  std::string noticesAddress() const override;
   void open(const std::string& url) override;
 };
 

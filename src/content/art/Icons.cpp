@@ -67,6 +67,18 @@ std::shared_ptr<Sprite> deleteSprite() {
   return spriteFromTexture(t);
 }
 
+std::shared_ptr<Sprite> playSprite() {
+  auto t = canvasTexture("Play", 128, [](Texture& tex) {
+    // A triangle pointing right, its corners a little rounded.
+    paint(tex, [](float u, float v) {
+      float x = u + 0.12f;
+      float edge = std::max(std::fabs(v) * 0.894f + x * 0.447f - 0.3f, -x - 0.3f);
+      return edge - 0.04f;
+    });
+  });
+  return spriteFromTexture(t);
+}
+
 std::shared_ptr<Sprite> soundSprite(bool on) {
   auto t = canvasTexture(on ? "SoundOn" : "SoundOff", 128, [on](Texture& tex) {
     paint(tex, speaker);

@@ -186,6 +186,14 @@ const SoundSet& gameSounds() {
       normalize(c, 0.6f);
     });
 
+    // A level won: two quick high notes, short enough not to hide the pops
+    // of the next toy.
+    s.levelUp = lazyClip("Level Up", 0.6f, [](AudioClip& c) {
+      addNote(c, 0.0f, midi(84), 0.35f, 0.4f);
+      addNote(c, 0.08f, midi(91), 0.5f, 0.4f);
+      normalize(c, 0.55f);
+    });
+
     s.gameOver = lazyClip("Game Over", 1.8f, [](AudioClip& c) {
       const int down[4] = {79, 76, 72, 67};
       for (int i = 0; i < 4; ++i) addNote(c, float(i) * 0.2f, midi(down[i]), i == 3 ? 1.2f : 0.5f, 0.4f);

@@ -40,6 +40,7 @@ struct SoundSet {
   std::shared_ptr<engine::AudioClip> click;
   std::shared_ptr<engine::AudioClip> music;  // loops seamlessly
   std::shared_ptr<engine::AudioClip> complete;
+  std::shared_ptr<engine::AudioClip> levelUp;  // an adventure level won
   std::shared_ptr<engine::AudioClip> gameOver;
 };
 

@@ -441,11 +441,14 @@ ToyShape rainbow() {
   int rows = 0;
   for (int r : s.rowOf) rows = std::max(rows, r + 1);
   for (int& r : s.rowOf) r = rows - 1 - r;
-  s.rowColors = rowColours({Theme::RainbowRows, 0, 270}, 5);
+  // Along each arc, red to violet from one foot to the other, the way
+  // round from the arch's own centre (the feet below it count as its ends).
+  constexpr int kHues = 6;
+  s.rowColors = rowColours({Theme::RainbowRows, 0, 270}, kHues);
   for (size_t i = 0; i < s.bubbles.size(); ++i) {
-    // Each band split along the arch into colours of its own.
-    float a = std::atan2(s.bubbles[i].y, s.bubbles[i].x);
-    s.rowOf[i] = std::clamp(int(a / kPi * 5.0f), 0, 4);
+    const Vec2 q = s.bubbles[i] - Vec2(0, -20);
+    const float a = q.y < 0 ? (q.x < 0 ? kPi : 0.0f) : std::atan2(q.y, q.x);
+    s.rowOf[i] = std::clamp(int(std::lround((1.0f - a / kPi) * float(kHues - 1))), 0, kHues - 1);
   }
   s.trayColor = {0.86f, 0.95f, 1.0f, 1};
   s.cardColor = {0.92f, 0.97f, 1.0f, 1};
@@ -503,6 +506,55 @@ constexpr ShapeMaker kShapeMakers[] = {square, hexagon, round,     heart,    sta
                                        rocket, avocado, rainbow,   flower,   cloud};
 constexpr size_t kShapeCount = std::size(kShapeMakers);
 
+float channelToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+
+float luminanceOf(Vec4 c) {
+  return 0.2126f * channelToLinear(c.r) + 0.7152f * channelToLinear(c.g) + 0.0722f * channelToLinear(c.b);
+}
+
+float contrastOf(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+// A bubble's colour moved away from its tray's, darker on a light tray and
+// lighter on a dark one, until the two stand apart by `ratio`.
+Vec4 standOut(Vec4 bubble, Vec4 tray, float ratio) {
+  const float lt = luminanceOf(tray);
+  const bool darken = (lt + 0.05f) / ratio - 0.05f >= 0.02f && (luminanceOf(bubble) <= lt || lt > 0.3f);
+  for (int i = 0; i < 80 && contrastOf(luminanceOf(bubble), lt) < ratio; ++i) {
+    if (darken)
+      bubble = Vec4(Vec3(bubble) * 0.96f, bubble.a);
+    else
+      bubble = Vec4(glm::mix(Vec3(bubble), Vec3(1.0f), 0.06f), bubble.a);
+  }
+  return bubble;
+}
+
+// A deep tray of the same hue, for bubbles too light to stand out on a pale one.
+Vec4 deepTray(Vec4 tray) {
+  const float mx = std::max({tray.r, tray.g, tray.b}), mn = std::min({tray.r, tray.g, tray.b}), d = mx - mn;
+  float h = 0;
+  if (d > 1e-4f)
+    h = 60.0f * (mx == tray.r   ? std::fmod((tray.g - tray.b) / d + 6.0f, 6.0f)
+                 : mx == tray.g ? (tray.b - tray.r) / d + 2.0f
+                                : (tray.r - tray.g) / d + 4.0f);
+  const float sat = mx > 0 ? d / mx : 0.0f;
+  return hsv(h, std::max(0.45f, sat), std::min(mx, 0.32f));
+}
+
+// Every toy's bubbles stand out from its tray: where a colour does not, the
+// tray turns deep and the bubbles light, which keeps every hue its own (a
+// yellow darkened to stand out on cream would read as mud).
+ToyShape withContrast(ToyShape s) {
+  // Above the 3:1 they must show, since a pressed bubble reads darker.
+  constexpr float kRatio = 5.5f;
+  const float lt = luminanceOf(s.trayColor);
+  bool fails = false;
+  for (const Vec4& c : s.rowColors) fails = fails || contrastOf(luminanceOf(c), lt) < kRatio;
+  if (!fails) return s;
+  s.trayColor = deepTray(s.trayColor);
+  for (Vec4& c : s.rowColors) c = standOut(c, s.trayColor, kRatio);
+  return s;
+}
+
 // The run's copy, filled a shape at a time (layOutNextToyShape) or all at
 // once (toyShapes); never grown once it is handed out.
 std::vector<ToyShape>& laidOut() {
@@ -519,13 +571,13 @@ std::vector<ToyShape>& laidOut() {
 std::vector<ToyShape> makeToyShapes() {
   std::vector<ToyShape> out;
   out.reserve(kShapeCount);
-  for (ShapeMaker make : kShapeMakers) out.push_back(make());
+  for (ShapeMaker make : kShapeMakers) out.push_back(withContrast(make()));
   return out;
 }
 
 bool layOutNextToyShape() {
   auto& shapes = laidOut();
-  if (shapes.size() < kShapeCount) shapes.push_back(kShapeMakers[shapes.size()]());
+  if (shapes.size() < kShapeCount) shapes.push_back(withContrast(kShapeMakers[shapes.size()]()));
   return shapes.size() < kShapeCount;
 }
 

@@ -5,6 +5,9 @@
 #include <map>
 
 #include "content/art/Icons.h"
+#include "content/widgets/Buttons.h"
+#include "content/widgets/Layout.h"
+#include "content/widgets/Palette.h"
 #include "engine/core/Operations.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Audio.h"
@@ -308,14 +311,14 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     nt.color = {0.29f, 0.21f, 0.40f, 1};
     entry.ModelText = refOf(&nt);
     // Deleting: a round pink button with a bin in the card's corner; it
-    // takes a finger a little wider than the round it shows.
-    auto& cross = root.addChild("Cross");
-    auto& crt = cross.add<RectTransform>();
+    // takes a finger a little wider than the round it shows, and asks first.
+    auto& bin = root.addChild("Bin");
+    auto& crt = bin.add<RectTransform>();
     crt.anchorMin = crt.anchorMax = {1, 1};
     crt.anchoredPosition = {-46, -46};
     crt.sizeDelta = {112, 112};
-    entry.CrossButton = refOf(&cross.add<Button>());
-    auto& disc = cross.addChild("Disc");
+    bin.add<Button>();
+    auto& disc = bin.addChild("Disc");
     auto& drt = disc.add<RectTransform>();
     drt.anchorMin = drt.anchorMax = {0.5f, 0.5f};
     drt.sizeDelta = {80, 80};
@@ -327,6 +330,20 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     irt.anchorMin = irt.anchorMax = {0.5f, 0.5f};
     irt.sizeDelta = {56, 56};
     icon.add<Image>().sprite = binIcon;
+    // The question covers the card, toy and all, and takes its touches.
+    auto& ask = root.addChild("Ask");
+    ask.add<RectTransform>().fill();
+    image(ask, {1.0f, 0.97f, 0.99f, 1.0f}, 50, true);
+    textAt(ask, "Question", "Delete this toy?", {0.5f, 1}, {0, -80}, {260, 110}, 38, kInk, true);
+    auto& del = button(ask, "Delete", "Delete", {0.5f, 0}, {0, 165}, {230, 96}, kPink, 40);
+    entry.CrossButton = refOf(del.get<Button>());
+    auto& keep = button(ask, "Keep", "Keep", {0.5f, 0}, {0, 55}, {230, 96}, kMint, 40);
+    onPress(keep, "Object.setActive", ask.ref(), false);
+    // Answered either way: a delete the store refuses leaves the toy showing.
+    onPress(del, "Object.setActive", ask.ref(), false);
+    ask.setActive(false);
+    onPress(bin, "SoundHandler.PlayBtnSound");
+    onPress(bin, "Object.setActive", ask.ref(), true);
     entry.BgImage = refOf(&bg);
   });
 }

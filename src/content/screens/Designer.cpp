@@ -1,12 +1,15 @@
 #include "content/screens/Designer.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "content/art/Catalogue.h"
+#include "content/art/Icons.h"
 #include "content/art/Sounds.h"
 #include "content/components/GridPreviews.h"
 #include "content/components/HideWithScreen.h"
+#include "content/components/NameFieldHelp.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
 #include "content/widgets/Modal.h"
@@ -40,7 +43,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   place(top, {0, 1}, {1, 1}, {0, -120}, {-80, 170});
   auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 130}, kLavender, 52);
   onPress(home, "PopCreationHandler.ForceGoHomeConfirmation", designer);
-  textAt(top, "Title", "Design", {0.5f, 0.5f}, {60, 0}, {500, 120}, 72, kInk, true);
+  textAt(top, "Title", "Design", {0.5f, 0.5f}, {0, 0}, {420, 120}, 72, kInk, true);
 
   // The step panels share the bottom of the screen; the toy sits above them.
   auto stepPanel = [&](const std::string& name, float height) -> Object& {
@@ -52,32 +55,33 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
     return p;
   };
 
-  // 0: the shape: a card per shape with the toy itself and its name, four
-  // to a row in a list that scrolls; the next row peeks in.
-  auto& shapesPanel = stepPanel("Shapes", 600);
+  // 0: the shape: a card per shape with the toy itself and its name, five
+  // to a row in a grid that scrolls as the menu's does: two rows in view and
+  // the next one peeking in, all under the toy.
+  auto& shapesPanel = stepPanel("Shapes", 700);
   auto& list = shapesPanel.addChild("List");
-  place(list, {0, 1}, {1, 1}, {0, -275}, {-40, 330});
+  place(list, {0, 1}, {1, 1}, {0, -320}, {-40, 440});
   auto& sv = list.add<ScrollView>();
   auto& grid = list.addChild("Grid");
   auto& grt = place(grid, {0, 1}, {1, 1}, {0, 0}, {0, 300}, {0.5f, 1});
   auto& layout = grid.add<GridLayout>();
-  layout.cellSize = {230, 250};
-  layout.spacing = {17, 22};
-  layout.columns = 4;
+  layout.cellSize = {180, 200};
+  layout.spacing = {14, 16};
+  layout.columns = 5;
   layout.padding = 10;
   sv.content = refOf(&grt);
   // The likenesses come as their cards come into view.
   auto& previews = list.add<GridPreviews>();
   previews.view = refOf(list.get<RectTransform>());
   for (size_t i = 0; i < shapes.size(); ++i) {
-    auto& b = swatch(grid, cardName(shapes[i]), {0.5f, 1}, {0, 0}, {230, 250}, 48, shapes[i].cardColor,
+    auto& b = swatch(grid, cardName(shapes[i]), {0.5f, 1}, {0, 0}, {180, 200}, 30, shapes[i].cardColor,
                      ui.AllModelsUIPressed);
     onPress(b, "PopCreationHandler.ActivatingCurrentPopModel", designer, int(i));
-    previews.cards.push_back({b.ref(), toyPreviewHolder(b, shapes[i], 150.0f, 26.0f).ref(),
+    previews.cards.push_back({b.ref(), toyPreviewHolder(b, shapes[i], 118.0f, 22.0f).ref(),
                               [shape = shapes[i]](Object& holder) { fillToyPreviewHolder(holder, shape); }});
     auto& l = b.addChild("Label");
-    place(l, {0, 0}, {1, 0}, {0, 34}, {-16, 50});
-    label(l, shapes[i].name, 30, kInk, true);
+    place(l, {0, 0}, {1, 0}, {0, 28}, {-12, 44});
+    label(l, shapes[i].name, 26, kInk, true).minFontSize = 20;
   }
   stepBar(shapesPanel, "Pick a shape", designer, "", "PopCreationHandler.GoToModelSettings");
 
@@ -135,17 +139,24 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   stepBar(bgPanel, "Pick a background", designer, "PopCreationHandler.GoBackFromPageSettings",
           "PopCreationHandler.GoToSoundSettings");
 
-  // 3: the pop sound.
+  // 3: the pop sound: a card per sound, named, with a play mark, since
+  // a tap plays it.
   auto& soundPanel = stepPanel("Sounds", 470);
+  const char* soundNames[] = {"Classic", "Deep", "Bright", "Bubbly", "Drop"};
   const size_t sounds = gameSounds().popVariants.size();
   for (size_t i = 0; i < sounds; ++i) {
     auto& b = swatch(soundPanel, "Sound" + std::to_string(i), {0.5f, 1},
-                     {(float(i) - 0.5f * float(sounds - 1)) * 180.0f, -200}, 140,
-                     hsv(200 + 30.0f * float(i), 0.4f, 0.97f), ui.AllSoundSpritePressed);
+                     {(float(i) - 0.5f * float(sounds - 1)) * 190.0f, -200}, {172, 160}, 40,
+                     hsv(200 + 30.0f * float(i), 0.3f, 0.98f), ui.AllSoundSpritePressed);
     onPress(b, "PopCreationHandler.SoundButtonClick", designer, int(i));
+    auto& mark = b.addChild("Play");
+    placeAt(mark, {0.5f, 1}, {0, -50}, {56, 56});
+    mark.add<Image>().sprite = playSprite();
+    mark.get<Image>()->color = kInk;
     auto& l = b.addChild("Label");
-    l.add<RectTransform>().fill();
-    label(l, std::to_string(i + 1), 56, kInk, true);
+    place(l, {0, 0}, {1, 0}, {0, 40}, {-20, 46});
+    label(l, i < std::size(soundNames) ? soundNames[i] : "Pop " + std::to_string(i + 1), 32, kInk, true).minFontSize =
+        24;
   }
   auto& ownSound = button(soundPanel, "OwnSound", "My sound", {0.5f, 0}, {0, 100}, {270, 120}, kSky, 36);
   onPress(ownSound, "FilePickHandler.onClickAudio", picker);
@@ -153,7 +164,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
           "PopCreationHandler.GoToNameSettings");
 
   // 4: the name and the save.
-  auto& namePanel = stepPanel("Name", 470);
+  auto& namePanel = stepPanel("Name", 540);
   auto& fieldObj = namePanel.addChild("NameField");
   placeAt(fieldObj, {0.5f, 1}, {0, -200}, {800, 130});
   image(fieldObj, {0.95f, 0.92f, 0.99f, 1}, 40);
@@ -167,6 +178,13 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   hint.add<RectTransform>().fill();
   field.placeholder = refOf(&label(hint, "Name your toy", 52, kInkSoft));
   creation.name_field = refOf(&field);
+  auto& help = namePanel.addChild("NameHelp");
+  placeAt(help, {0.5f, 1}, {0, -305}, {800, 60});
+  auto& helper = help.add<NameFieldHelp>();
+  helper.field = refOf(&field);
+  helper.label = refOf(&label(help, "Type a name to save your toy", 38, kInk));
+  helper.needed = kInk;
+  helper.counting = kInkSoft;
   bindOperation(field.onValueChanged, "PopCreationHandler.EnterName", designer);
   // The toy under creation comes and goes; the designer holds the current one.
   bindOperation(field.onValueChanged, "AllCreatingPops.TypingName",
@@ -178,7 +196,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
   // 5: done.
   auto& done = stepPanel("Completed", 470);
   textAt(done, "Step", "Saved!", {0.5f, 1}, {0, -70}, {900, 100}, 64, kInk, true);
-  auto& title = textAt(done, "Title", "", {0.5f, 1}, {0, -180}, {900, 100}, 60, kPink, true);
+  auto& title = textAt(done, "Title", "", {0.5f, 1}, {0, -180}, {900, 100}, 60, kDeepPink, true);
   ui.CompletedModelTitleText = refOf(title.get<Text>());
   auto& playIt =
       button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 130}, kPink, 54, ButtonSound::FromOperation);

@@ -47,11 +47,14 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
   auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 130}, kLavender, 52);
   onPress(home, "LastBubbleGameHandler.ConfirmExit");
   auto& mode = top.addChild("Mode");
-  placeAt(mode, {0.5f, 0.5f}, {40, 0}, {480, 110});
+  // All the room between Home and "?", so "vs Computer: Medium" keeps to one line.
+  placeAt(mode, {0.5f, 0.5f}, {62, 0}, {530, 110});
   image(mode, {1, 1, 1, 0.75f}, 55);
   auto& modeText = mode.addChild("Text");
-  modeText.add<RectTransform>().fill();
-  game.ModeText = refOf(&label(modeText, "Two players", 40, kInkSoft, true));
+  place(modeText, {0, 0}, {1, 1}, {0, 0}, {-30, 0});
+  Text& modeLabel = label(modeText, "Two players", 38, kInkSoft, true);
+  modeLabel.minFontSize = 30;
+  game.ModeText = refOf(&modeLabel);
   auto& rulesBtn = button(top, "RulesButton", "?", {1, 0.5f}, {-85, 0}, {130, 130}, kPeach, 70);
   onPress(rulesBtn, "LastBubbleGameHandler.OpenRules");
 
@@ -61,7 +64,7 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
   game.TurnBanner = refOf(&image(banner, kPink, 85));
   auto& turn = banner.addChild("Text");
   turn.add<RectTransform>().fill();
-  game.TurnText = refOf(&label(turn, "Player 1's turn", 78, kWhite, true));
+  game.TurnText = refOf(&label(turn, "Player 1's turn", 78, kButtonInk, true));
   auto& hintPill = screen.addChild("Hint");
   placeAt(hintPill, {0.5f, 1}, {0, -475}, {900, 90});
   image(hintPill, {1, 1, 1, 0.75f}, 45);

@@ -1,6 +1,7 @@
 #include "content/screens/LeaderboardPanel.h"
 
 #include "content/components/FlagSlot.h"
+#include "content/components/TopTenLook.h"
 #include "content/widgets/Layout.h"
 #include "engine/scene/UI.h"
 #include "game/leaderboard/DisplayHighscores.h"
@@ -41,14 +42,18 @@ Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std
   status.setActive(false);
   view.status = refOf(&statusText);
 
+  auto& look = panel.add<TopTenLook>();
+  look.top = kTop;
+  look.rowHeight = kRowHeight;
+  look.foot = 40;
   for (int i = 0; i < kLeaderboardRows; ++i) {
     auto& row = panel.addChild("Row" + std::to_string(i));
     place(row, {0, 1}, {1, 1}, {0, -kTop - kRowHeight * i}, {-60, kRowHeight - 8}, {0.5f, 1.0f});
-    if (i % 2 == 0) {
-      auto& stripe = row.add<Image>();
-      stripe.color = {0.96f, 0.9f, 0.97f, 1.0f};
-      stripe.cornerRadius = 24.0f;
-    }
+    // Every other row striped; any row may be marked as the player's own.
+    auto& stripe = row.add<Image>();
+    stripe.color = i % 2 == 0 ? Vec4{0.96f, 0.9f, 0.97f, 1.0f} : Vec4{0.96f, 0.9f, 0.97f, 0.0f};
+    stripe.cornerRadius = 24.0f;
+    look.rows.push_back({row.ref(), {}, refOf(&stripe), stripe.color});
     auto& rank = row.addChild("Rank");
     place(rank, {0, 0.5f}, {0, 0.5f}, {20, 0}, {70, 80}, {0, 0.5f});
     label(rank, std::to_string(i + 1), 44, soft, true, TextAlign::Right);
@@ -70,10 +75,32 @@ Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std
     auto& scoreText = label(score, "", 44, ink, true, TextAlign::Right);
     scoreText.minFontSize = 28;  // up to ten digits
 
+    look.rows.back().name = refOf(&nameText);
     view.rNames.push_back(refOf(&nameText));
     view.rScores.push_back(refOf(&scoreText));
     view.flags.push_back(refOf(&flagImage));
   }
+  // The player's own country, when it is not among the rows shown.
+  auto& own = panel.addChild("Own");
+  place(own, {0, 1}, {1, 1}, {0, -kTop}, {-60, kRowHeight - 8}, {0.5f, 1.0f});
+  auto& ownStripe = own.add<Image>();
+  ownStripe.color = look.mine;
+  ownStripe.cornerRadius = 24.0f;
+  auto& ownRank = own.addChild("Rank");
+  place(ownRank, {0, 0.5f}, {0, 0.5f}, {20, 0}, {70, 80}, {0, 0.5f});
+  auto& ownName = own.addChild("Name");
+  place(ownName, {0, 0.5f}, {1, 0.5f}, {110, 0}, {-350, 80}, {0, 0.5f});
+  auto& ownScore = own.addChild("Score");
+  place(ownScore, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {240, 80}, {1, 0.5f});
+  look.ownRank = refOf(&label(ownRank, "", 44, soft, true, TextAlign::Right));
+  Text& ownNameText = label(ownName, "", 44, ink, true, TextAlign::Left);
+  ownNameText.minFontSize = 24;
+  look.ownName = refOf(&ownNameText);
+  Text& ownScoreText = label(ownScore, "", 44, ink, true, TextAlign::Right);
+  ownScoreText.minFontSize = 28;
+  look.ownScore = refOf(&ownScoreText);
+  own.setActive(false);
+  look.own = own.ref();
   return panel;
 }
 

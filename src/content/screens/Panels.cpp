@@ -1,10 +1,13 @@
 #include "content/screens/Panels.h"
 
+#include "content/components/TopTenLook.h"
 #include "content/screens/LeaderboardPanel.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
 #include "content/widgets/Modal.h"
 #include "content/widgets/Palette.h"
+#include "engine/core/Engine.h"
+#include "engine/device/Services.h"
 #include "engine/scene/UI.h"
 #include "game/shell/UIHandler.h"
 
@@ -31,7 +34,12 @@ Object& buildLeaderboardScreen(Object& canvas, DisplayHighscores& view) {
   image(board, kDim, 0, true);
   auto& boardCard = buildLeaderboardPanel(board, view);
   boardCard.get<RectTransform>()->anchoredPosition = {0, 90};
-  auto& closeBtn = button(board, "Close", "Close", {0.5f, 0}, {0, 150}, {420, 140}, kLavender, 56);
+  // Close sits in the card's foot, not over the dimmed menu's buttons.
+  auto& closeBtn = button(board, "Close", "Close", {0.5f, 0.5f}, {0, 0}, {420, 140}, kLavender, 56);
+  auto& look = *boardCard.get<TopTenLook>();
+  look.close = refOf(closeBtn.get<RectTransform>());
+  look.foot = 200;
+  look.centreY = 90;
   onPress(closeBtn, "UIHandler.DeactivateThisPanel", kInstance, board.ref());
   return board;
 }
@@ -45,6 +53,11 @@ Object& buildWelcomePanel(Object& canvas, UIHandler& ui) {
   label(body, "Drag over the bubbles to pop them.\nPop a whole side and it flips!", 42, kInkSoft);
   auto& letsPop = button(*welcome.card, "Close", "Let's pop", {0.5f, 0}, {0, 130}, {460, 150}, kPink, 60);
   onPress(letsPop, "UIHandler.DeactivateThisPanel", kInstance, welcome.panel->ref());
+  // Where the platform shows the game's licences (the browser's notices page), a small link to them.
+  if (!engine::Engine::current().services().urls().noticesAddress().empty()) {
+    auto& notices = button(*welcome.card, "Notices", "Licences", {0.5f, 0}, {0, 30}, {320, 50}, kLavender, 30);
+    onPress(notices, "UIHandler.OpenNotices");
+  }
   return *welcome.panel;
 }
 

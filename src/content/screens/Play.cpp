@@ -1,6 +1,8 @@
 #include "content/screens/Play.h"
 
 #include "content/art/Icons.h"
+#include "content/art/Sounds.h"
+#include "content/components/AdventureClockLook.h"
 #include "content/components/PopCounterLabel.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
@@ -60,13 +62,23 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
   onPress(spin, "PopsGameHandler.Rotate360");
   adv.RotationButton360 = spin.ref();
 
-  // Adventure's level and clock, centred in the top bar.
+  // Adventure's level and clock, centred between the bar's buttons (the
+  // buzz button ends 730 px from the left), the hundredths small beside the
+  // seconds.
   auto& overlay = fillNode(play, "AdventureOverlay", false);
   auto& pill = overlay.addChild("Clock");
-  placeAt(pill, {0.5f, 1}, {0, -230}, {420, 250});
-  image(pill, {1, 1, 1, 0.78f}, 60);
-  auto& level = textAt(pill, "Level", "Level 1", {0.5f, 1}, {0, -55}, {400, 80}, 52, kInkSoft, true);
-  auto& timer = textAt(pill, "Timer", "30:<size=60>00</size>", {0.5f, 0}, {0, 80}, {400, 130}, 110, kInk, true);
+  placeAt(pill, {0.5f, 1}, {0, -230}, {360, 250});
+  image(pill, {1, 1, 1, 0.85f}, 60);
+  auto& level = textAt(pill, "Level", "Level 1", {0.5f, 1}, {0, -55}, {340, 80}, 52, kInkSoft, true);
+  auto& timer = textAt(pill, "Timer", "30:<size=60>00</size>", {0.5f, 0}, {0, 75}, {340, 150}, 124, kInk, true);
+  // A level won: "Level N" grows for a moment under the clock while it runs on.
+  auto& banner = textAt(overlay, "LevelUp", "", {0.5f, 1}, {0, -480}, {900, 200}, 150, kInk, true);
+  banner.setActive(false);
+  auto& look = overlay.add<AdventureClockLook>();
+  look.timer = refOf(timer.get<Text>());
+  look.banner = refOf(banner.get<Text>());
+  look.chime = gameSounds().levelUp;
+  look.calm = kInk;
   adv.ExtraUIForAdventureMode = overlay.ref();
   adv.LevelText = refOf(level.get<Text>());
   adv.TimerText = refOf(timer.get<Text>());

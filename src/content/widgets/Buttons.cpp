@@ -21,7 +21,7 @@ Object& button(Object& parent, const std::string& name, const std::string& capti
     // word runs into the button's edge.
     auto& l = b.addChild("Label");
     place(l, {0, 0}, {1, 1}, {0, 0}, {-size.y * 0.5f, 0});
-    label(l, caption, fontSize, kWhite, true);
+    label(l, caption, fontSize, kButtonInk, true);
   }
   return b;
 }

@@ -5,7 +5,12 @@
 namespace content {
 
 inline const engine::Vec4 kInk{0.29f, 0.21f, 0.40f, 1};
-inline const engine::Vec4 kInkSoft{0.47f, 0.40f, 0.58f, 1};
+// Soft ink still reads at 4.5:1 on the light cards and backdrops.
+inline const engine::Vec4 kInkSoft{0.42f, 0.35f, 0.53f, 1};
+// Captions on the pastel buttons: white on them would not read.
+inline const engine::Vec4 kButtonInk{0.20f, 0.14f, 0.28f, 1};
+// A name or a title in colour on a light card.
+inline const engine::Vec4 kDeepPink{0.80f, 0.25f, 0.50f, 1};
 inline const engine::Vec4 kWhite{1, 1, 1, 1};
 inline const engine::Vec4 kCard{1.0f, 0.98f, 1.0f, 1.0f};
 inline const engine::Vec4 kLavender{0.64f, 0.53f, 0.93f, 1};

@@ -23,7 +23,9 @@ class CommandLine {
   // A flag followed by a whole number, 0 or more.
   void number(std::vector<std::string> names, int& into);
 
-  // Fails with "unknown flag \"X\"", "X needs a value" or
+  // "--name=value" and "--name value" are one; "--" ends the flags (and
+  // nothing may follow it). Fails with "unknown flag \"X\"", "unexpected
+  // argument \"X\"", "X needs a value", "X takes no value" or
   // "X needs a whole number, not \"V\"".
   Result<void> parse(const std::vector<std::string>& args);
   // The argument a failed parse stopped at: the unknown one, or the flag

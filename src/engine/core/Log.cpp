@@ -1,12 +1,18 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/core/Engine.h"
 
 namespace engine {
 
-void Log::write(const std::string& line) {
+const char* logLevelName(LogLevel level) {
+  static const char* names[] = {"debug", "info", "warning", "error"};
+  return names[static_cast<int>(level)];
+}
+
+void Log::write(const std::string& line, LogLevel level) {
   // Keep memory bounded over long runs: the oldest half goes once the log is large.
   if (lines_.size() >= 100000) {
     size_t drop = lines_.size() / 2;
@@ -14,7 +20,7 @@ void Log::write(const std::string& line) {
     taken_ = taken_ > drop ? taken_ - drop : 0;
   }
   lines_.push_back(line);
-  if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+  if (echo_ && level >= echoFrom_) std::fprintf(stderr, "%s: %s\n", logLevelName(level), line.c_str());
 }
 
 std::vector<std::string> Log::takeNew() {
@@ -29,11 +35,25 @@ bool Log::contains(const std::string& text) const {
   return false;
 }
 
-void debugLog(const std::string& line) {
-  if (Engine::hasCurrent())
-    Engine::current().log().write(line);
-  else
-    std::fprintf(stderr, "%s\n", line.c_str());
+void debugLog(const std::string& line) { writeLog(LogLevel::Debug, line); }
+
+namespace {
+std::string g_program;  // set once at the start, before any thread
+LogLevel g_stderrFrom = LogLevel::Debug;
+}  // namespace
+
+void setStderrLog(const std::string& program, LogLevel from) {
+  g_program = program;
+  g_stderrFrom = from;
+}
+
+void writeLog(LogLevel level, const std::string& line) {
+  if (Engine::hasCurrent()) {
+    Engine::current().log().write(line, level);
+  } else if (level >= g_stderrFrom) {
+    std::string prefix = g_program.empty() ? "" : g_program + ": ";
+    std::fprintf(stderr, "%s%s: %s\n", prefix.c_str(), logLevelName(level), line.c_str());
+  }
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 // (src/backends/desktop); tests that check what the game asked install
 // recording ones (tests/support/RecordingServices.h).
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/device/Services.h"
@@ -19,9 +21,13 @@ class HeadlessUrlOpener : public UrlOpener {
 
 // No gallery and no files of a device to pick from: nothing stands in the
 // way of a pick (the permission is granted), and every pick ends as a
-// cancel, answered with no path on the main thread in the next poll.
+// cancel, answered with no path on the main thread in the next poll,
+// unless a script named the file the player picks (answerNext).
 class HeadlessPicker : public MediaPicker {
  public:
+  // The next pick to open answers with `path`, as if the player had chosen
+  // that file; files named one after another answer the picks in that order.
+  void answerNext(std::string path);
   Permission checkReadPermission() override { return Permission::Granted; }
   void requestReadPermission() override {}
   bool canOpenSettings() override { return false; }
@@ -31,8 +37,10 @@ class HeadlessPicker : public MediaPicker {
   void poll() override;
 
  private:
-  void cancelLater(Callback callback, const std::string& title);
+  void answerLater(Callback callback, const std::string& title);
   std::vector<Callback> waiting_;
+  std::vector<std::string> named_;                   // the files named for the next picks, first first
+  std::vector<std::optional<std::string>> answers_;  // one for each waiting pick
 };
 
 // No push service to register with, and no notification will ever be

@@ -21,6 +21,10 @@ class UrlOpener {
  public:
   virtual ~UrlOpener() = default;
   virtual void open(const std::string& url) = 0;
+  // Where the licences and notices of the game and the parts it ships can be
+  // read, for the welcome card's link; "" where the platform keeps them
+  // elsewhere (a package's copyright file).
+  virtual std::string noticesAddress() const { return ""; }
 };
 
 // The device's picker for pictures and audio files, with its permission.

@@ -23,7 +23,28 @@ struct Transfer {
   bool tooLarge = false;
   bool enough = false;  // the lines asked for have come: the rest is not read
   char errorText[CURL_ERROR_SIZE] = {};
+  curl_slist* headers = nullptr;
+  WebHeaders replyHeaders;
+  ~Transfer() { curl_slist_free_all(headers); }
 };
+
+// Keeps the reply's header lines, a bounded few; a new status line (after
+// a redirect or a "100 Continue") starts them over.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  std::string line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.rfind("HTTP/", 0) == 0) {
+    t->replyHeaders.clear();
+    return n;
+  }
+  size_t colon = line.find(':');
+  if (colon == std::string::npos || t->replyHeaders.size() >= 64 || line.size() > 1024) return n;
+  size_t start = line.find_first_not_of(" \t", colon + 1);
+  t->replyHeaders.emplace_back(line.substr(0, colon), start == std::string::npos ? "" : line.substr(start));
+  return n;
+}
 
 size_t onData(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -71,15 +92,15 @@ class CurlWeb : public WebClient {
   }
 
   using WebClient::get;
-  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit) override {
+  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit, const WebHeaders& headers) override {
     auto r = std::make_shared<WebRequest>();
     r->url = url;
     // Asked before curl is set up: sent from the first poll after.
     if (!ready()) {
-      waiting_.emplace_back(r, limit);
+      waiting_.push_back({r, limit, headers});
       return r;
     }
-    send(r, limit);
+    send(r, limit, headers);
     return r;
   }
 
@@ -87,7 +108,7 @@ class CurlWeb : public WebClient {
     if (!waiting_.empty() && ready()) {
       auto asked = std::move(waiting_);
       waiting_.clear();
-      for (auto& [r, limit] : asked) send(r, limit);
+      for (auto& w : asked) send(w.request, w.limit, w.headers);
     }
     for (auto& r : failed_) {
       r->done = true;
@@ -120,7 +141,7 @@ class CurlWeb : public WebClient {
     return true;
   }
 
-  void send(const std::shared_ptr<WebRequest>& r, const ReplyLimit& limit) {
+  void send(const std::shared_ptr<WebRequest>& r, const ReplyLimit& limit, const WebHeaders& headers) {
     const std::string& url = r->url;
     CURL* easy = multi_ ? curl_easy_init() : nullptr;
     if (!easy) {
@@ -149,6 +170,14 @@ class CurlWeb : public WebClient {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+    for (auto& [name, value] : headers) {
+      // A line break would start a header of its own: such a header is not sent.
+      if ((name + value).find_first_of("\r\n") != std::string::npos) continue;
+      t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+    }
+    if (t->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
       curl_easy_cleanup(easy);
       failed_.push_back(r);
@@ -166,6 +195,7 @@ class CurlWeb : public WebClient {
     r.status = status;
     r.sent = requestBytes > 0;
     r.body = std::move(t.body);
+    r.replyHeaders = std::move(t.replyHeaders);
     if (t.enough) result = CURLE_OK;
     if (result != CURLE_OK) {
       if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
@@ -185,7 +215,12 @@ class CurlWeb : public WebClient {
   std::shared_future<void> setUp_;
   bool setUpDone_ = false;
   CURLM* multi_ = nullptr;  // made once curl is set up
-  std::vector<std::pair<std::shared_ptr<WebRequest>, ReplyLimit>> waiting_;
+  struct Waiting {
+    std::shared_ptr<WebRequest> request;
+    ReplyLimit limit;
+    WebHeaders headers;
+  };
+  std::vector<Waiting> waiting_;
   std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
   std::vector<std::shared_ptr<WebRequest>> failed_;
 };

@@ -21,13 +21,40 @@ struct Transfer {
   long status = 0;
   std::string body;
   std::string statusText;
+  std::vector<std::string> headerTexts;  // name, value, ...: kept while the fetch runs
+  std::vector<const char*> headerPointers;
+  WebHeaders replyHeaders;
 };
+
+// The reply's header lines ("name: value\r\n" each), a bounded few.
+WebHeaders responseHeaders(emscripten_fetch_t* f) {
+  WebHeaders out;
+  size_t length = emscripten_fetch_get_response_headers_length(f);
+  if (length == 0 || length > 64 * 1024) return out;
+  std::string text(length + 1, '\0');
+  emscripten_fetch_get_response_headers(f, text.data(), text.size());
+  text.resize(length);
+  size_t start = 0;
+  while (start < text.size() && out.size() < 64) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    size_t v = line.find_first_not_of(" \t", colon + 1);
+    out.emplace_back(line.substr(0, colon), v == std::string::npos ? "" : line.substr(v));
+  }
+  return out;
+}
 
 void finish(emscripten_fetch_t* f, bool ok) {
   auto* t = static_cast<Transfer*>(f->userData);
   if (!t || t->finished) return;
   t->status = f->status;
   t->statusText = f->statusText;
+  t->replyHeaders = responseHeaders(f);
   if (ok && f->data && !t->tooLarge) {
     if (size_t(f->numBytes) > t->maxBytes)
       t->tooLarge = true;
@@ -67,7 +94,7 @@ class FetchWeb : public WebClient {
   }
 
   using WebClient::get;
-  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit) override {
+  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit, const WebHeaders& headers) override {
     auto r = std::make_shared<WebRequest>();
     r->url = url;
     auto t = std::make_unique<Transfer>();
@@ -86,6 +113,15 @@ class FetchWeb : public WebClient {
       attr.onerror = onError;
       attr.onprogress = onProgress;
       attr.userData = t.get();
+      for (auto& [name, value] : headers) {
+        t->headerTexts.push_back(name);
+        t->headerTexts.push_back(value);
+      }
+      if (!t->headerTexts.empty()) {
+        for (auto& h : t->headerTexts) t->headerPointers.push_back(h.c_str());
+        t->headerPointers.push_back(nullptr);
+        attr.requestHeaders = t->headerPointers.data();
+      }
       t->fetch = emscripten_fetch(&attr, url.c_str());
       if (!t->fetch) t->finished = true;
     }
@@ -104,6 +140,7 @@ class FetchWeb : public WebClient {
       r.done = true;
       r.status = t.status;
       r.sent = t.status != 0 || t.tooLarge;
+      r.replyHeaders = std::move(t.replyHeaders);
       if (t.tooLarge && t.linesWanted == 0) {
         r.error = "Reply larger than " + std::to_string(t.maxBytes) + " bytes";
       } else if (t.status == 0) {

@@ -4,7 +4,18 @@
 
 namespace engine {
 
-std::shared_ptr<WebRequest> OfflineWeb::get(const std::string& url, const ReplyLimit&) {
+std::string WebRequest::replyHeader(std::string_view name) const {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (auto& [key, value] : replyHeaders) {
+    if (key.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < key.size() && same; ++i) same = lower(key[i]) == lower(name[i]);
+    if (same) return value;
+  }
+  return "";
+}
+
+std::shared_ptr<WebRequest> OfflineWeb::get(const std::string& url, const ReplyLimit&, const WebHeaders&) {
   auto r = std::make_shared<WebRequest>();
   r->url = url;
   pending_.push_back(r);

@@ -5,11 +5,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Routine.h"
 
 namespace engine {
+
+// Header lines as (name, value), in order.
+using WebHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct WebRequest {
   std::string url;
@@ -20,7 +24,11 @@ struct WebRequest {
   // Whether any of the request reached the peer. A request that failed
   // before (no connection, unknown host) cannot have had an effect there.
   bool sent = false;
+  // The reply's headers (of the last reply, after redirects); a bounded few.
+  WebHeaders replyHeaders;
   bool succeeded() const { return done && error.empty(); }
+  // The reply's first header of that name (any case), or "".
+  std::string replyHeader(std::string_view name) const;
 };
 
 // Bounds applied to every request, so that no peer can hold a routine or
@@ -43,8 +51,11 @@ struct ReplyLimit {
 class WebClient {
  public:
   virtual ~WebClient() = default;
-  std::shared_ptr<WebRequest> get(const std::string& url) { return get(url, ReplyLimit{}); }
-  virtual std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit) = 0;
+  std::shared_ptr<WebRequest> get(const std::string& url) { return get(url, ReplyLimit{}, {}); }
+  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit) { return get(url, limit, {}); }
+  // With header lines of the caller's own (names and values of visible ASCII).
+  virtual std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit,
+                                          const WebHeaders& headers) = 0;
   // Moves transfers along without waiting; finished requests are marked done.
   virtual void poll() = 0;
 };
@@ -53,7 +64,7 @@ class WebClient {
 class OfflineWeb : public WebClient {
  public:
   using WebClient::get;
-  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit) override;
+  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit, const WebHeaders& headers) override;
   void poll() override;
 
  private:

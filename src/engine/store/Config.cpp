@@ -14,6 +14,12 @@ void Settings::fields(SettingsFields& f) {
   f.text("leaderboard", "web_url", leaderboard.web_url);
   f.text("leaderboard", "public_code", leaderboard.public_code);
   f.text("leaderboard", "private_code", leaderboard.private_code);
+  f.text("leaderboard", "database", leaderboard.database);
+  f.text("leaderboard", "trusted_proxy", leaderboard.trusted_proxy);
+  f.integer("leaderboard", "batch_ms", leaderboard.batch_ms);
+  f.integer("leaderboard", "max_add", leaderboard.max_add);
+  f.integer("leaderboard", "requests_per_second", leaderboard.requests_per_second);
+  f.integer("leaderboard", "requests_burst", leaderboard.requests_burst);
   f.text("country", "ip_echo_url", country.ip_echo_url);
   f.text("country", "geo_lookup_url", country.geo_lookup_url);
   f.text("country", "flag_base_url", country.flag_base_url);

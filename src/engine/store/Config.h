@@ -25,6 +25,16 @@ struct Settings {
     std::string web_url;       // base of the leaderboard service, path ending in "/lb/"
     std::string public_code;   // read code
     std::string private_code;  // write code: secret, never logged
+    // popit-services only. Where the rows live: "" for the SQLite file in
+    // the data folder, or a PostgreSQL address ("postgresql:///popit?host=...");
+    // it may hold a password, so it is never logged.
+    std::string database;
+    // The front (its address) whose X-Forwarded-For names the client; "" trusts none.
+    std::string trusted_proxy;
+    long long batch_ms = 0;              // how long a batch of adds stays open (0: what came during the last commit)
+    long long max_add = 100000;          // most pops one add may bring
+    long long requests_per_second = 20;  // per client address, refilling its bucket
+    long long requests_burst = 100;      // the bucket's size
   } leaderboard;
   struct Country {
     std::string ip_echo_url;     // replies with the caller's public IP

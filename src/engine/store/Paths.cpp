@@ -1,12 +1,15 @@
 #include "engine/store/Paths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -71,6 +74,37 @@ Result<void> ensureDir(const fs::path& dir) {
     return fail("cannot write to the folder " + name + ": " + std::strerror(errno));
   }
   return {};
+}
+
+FolderHold::~FolderHold() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FolderHold::FolderHold(FolderHold&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), state_(std::exchange(other.state_, State::Unavailable)) {}
+
+FolderHold& FolderHold::operator=(FolderHold&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    state_ = std::exchange(other.state_, State::Unavailable);
+  }
+  return *this;
+}
+
+FolderHold FolderHold::take(const fs::path& dir) {
+  FolderHold hold;
+  // Not inherited: the local services the game starts must not keep it.
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return hold;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    hold.state_ = errno == EWOULDBLOCK ? State::TakenElsewhere : State::Unavailable;
+    ::close(fd);
+    return hold;
+  }
+  hold.fd_ = fd;
+  hold.state_ = State::Held;
+  return hold;
 }
 
 }  // namespace engine

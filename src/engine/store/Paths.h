@@ -20,4 +20,28 @@ std::filesystem::path prefsFile(const std::filesystem::path& dataDir);
 // the folder; the caller decides whether to go on.
 Result<void> ensureDir(const std::filesystem::path& dir);
 
+// A hold on a data folder for as long as it lives, so that a second game
+// started on the same folder finds it taken. It locks the folder itself:
+// nothing is written, a read-only folder can be held too, and the system
+// lets go when the process ends, however it ends.
+class FolderHold {
+ public:
+  FolderHold() = default;
+  ~FolderHold();
+  FolderHold(FolderHold&& other) noexcept;
+  FolderHold& operator=(FolderHold&& other) noexcept;
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+
+  enum class State { Held, TakenElsewhere, Unavailable };
+  // Tries to take `dir`; Unavailable when it cannot be locked at all (no
+  // such folder, a file system without locks): the game then goes on alone.
+  static FolderHold take(const std::filesystem::path& dir);
+  State state() const { return state_; }
+
+ private:
+  int fd_ = -1;
+  State state_ = State::Unavailable;
+};
+
 }  // namespace engine

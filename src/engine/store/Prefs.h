@@ -87,6 +87,10 @@ class MemoryPrefs : public PreferenceStore {
 // by a fresh store, with one log line saying so. When no file can be made
 // at all, the store keeps this run's values in memory, and its writes
 // return false.
-std::unique_ptr<PreferenceStore> openSqlitePrefs(const std::filesystem::path& file);
+//
+// `heldElsewhere`: another game runs on the same data folder and owns the
+// file. It is then only read (every saved toy shows, every write is
+// refused), never salvaged, moved or created, and the notice says why.
+std::unique_ptr<PreferenceStore> openSqlitePrefs(const std::filesystem::path& file, bool heldElsewhere = false);
 
 }  // namespace engine

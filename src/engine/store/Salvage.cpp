@@ -239,6 +239,10 @@ int readPages(const fs::path& file, Rows& rows) {
 
 SalvagedPrefs salvagePrefs(const fs::path& file) {
   SalvagedPrefs out;
+  // Only a regular file holds rows: opening a pipe waits for a writer that
+  // never comes, and a device may never end.
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return out;
   {
     SqliteDb db;
     if (db.open(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) == SQLITE_OK) {

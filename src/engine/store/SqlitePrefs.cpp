@@ -155,7 +155,7 @@ struct OpenResult {
 
 class SqlitePrefs : public PreferenceStore {
  public:
-  explicit SqlitePrefs(fs::path file) : file_(std::move(file)) {}
+  explicit SqlitePrefs(fs::path file, bool onlyRead = false) : file_(std::move(file)), onlyRead_(onlyRead) {}
   ~SqlitePrefs() override { close(); }
 
   // Opens the file, once a look at it has found nothing wrong.
@@ -182,6 +182,8 @@ class SqlitePrefs : public PreferenceStore {
   void setNotice(std::string line) { notice_ = std::move(line); }
   std::string notice() const override { return notice_; }
   bool readOnly() const { return readOnly_; }
+  // Why a newer game's file takes no writes from this one; empty when it does.
+  const std::string& newer() const { return newer_; }
 
   int32_t getInt(const std::string& key, int32_t fallback) override;
   std::string getString(const std::string& key, const std::string& fallback) override;
@@ -209,6 +211,7 @@ class SqlitePrefs : public PreferenceStore {
   void writeWorked();
   void readFailed(int rc);
   void abandonGroup();
+  std::string writtenByANewerGame();
 
   fs::path file_;
   SqliteDb db_;
@@ -221,6 +224,9 @@ class SqlitePrefs : public PreferenceStore {
   bool readsFailing_ = false;
   // The folder cannot be written: the file is read as it is, and writes fail.
   bool readOnly_ = false;
+  // Asked to read only: the file belongs to another game's run.
+  bool onlyRead_ = false;
+  std::string newer_;
   std::string notice_;
 };
 
@@ -302,7 +308,8 @@ OpenResult SqlitePrefs::open() {
   OpenResult r = inspect();
   if (r.kind != OpenKind::Ok) return r;
   bool existed = fs::exists(file_);
-  if (existed && !folderWritable(file_)) {
+  if (onlyRead_ && !existed) return {OpenKind::CannotOpen, "there is no file yet"};
+  if (existed && (onlyRead_ || !folderWritable(file_))) {
     // Shown, never changed: when the folder can be written again, the next
     // run opens the same file as it always did.
     int rc = openForReading(db_, file_);
@@ -344,7 +351,35 @@ OpenResult SqlitePrefs::open() {
     if (!prepareStatements(db_)) return failed(sqlite3_errcode(db_.get()));
   }
   if (!existed) syncFolder(file_.parent_path());  // the new file's name survives a power cut too
+  if (existed) newer_ = writtenByANewerGame();
   return {};
+}
+
+// The header's write version says whether this SQLite may write the file at
+// all; a table that has grown columns of its own refuses rows without them.
+// Either way a newer game made the file: it reads, but takes no writes.
+// The trial write is rolled back before it reaches the disk.
+std::string SqlitePrefs::writtenByANewerGame() {
+  unsigned char header[20] = {};
+  if (std::FILE* f = std::fopen(file_.c_str(), "rb")) {
+    size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (n == sizeof header && header[18] > 2)
+      return "its format version is " + std::to_string(header[18]) + ", newer than this game's";
+  }
+  if (sqlite3_db_readonly(db_.get(), "main") == 1) return {};  // a file we may not write: not newer
+  if (db_.exec("SAVEPOINT probe") != SQLITE_OK) return {};
+  int rc;
+  {
+    SqliteReset r{put_};
+    put_.bind(1, "\x01probe");
+    put_.bind(2, "int");
+    put_.bind(3, int32_t(0));
+    rc = put_.step();
+  }
+  std::string why = (rc & 0xff) == SQLITE_CONSTRAINT ? "its table refuses this game's rows: " + db_.describe(rc) : "";
+  db_.exec("ROLLBACK TO probe; RELEASE probe");
+  return why;
 }
 
 void SqlitePrefs::close() {
@@ -656,15 +691,33 @@ std::unique_ptr<PreferenceStore> replaceDamaged(std::unique_ptr<SqlitePrefs> sto
 
 }  // namespace
 
-std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file) {
-  auto store = std::make_unique<SqlitePrefs>(file);
+std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file, bool heldElsewhere) {
+  auto store = std::make_unique<SqlitePrefs>(file, heldElsewhere);
   OpenResult r = store->open();
   const std::string name = file.string();
+  if (heldElsewhere) {
+    // The other game's file: whatever state it is in, it is that game's to mend.
+    const std::string alsoOpen = "The game is already open elsewhere: nothing new is saved here";
+    if (r.kind == OpenKind::Ok) {
+      say("Preferences: " + name + " belongs to a game already running on this data folder; it is read as it is and " +
+          "nothing new is saved");
+    } else {
+      say("Preferences: " + name + " belongs to a game already running on this data folder and cannot be read (" +
+          r.why + "); it is left as it is and preferences will last for this run only");
+      store->useMemory();
+    }
+    store->setNotice(alsoOpen);
+    return store;
+  }
   if (r.kind == OpenKind::Ok) {
     if (store->readOnly()) {
       say("Preferences: " + name +
           " is in a folder that cannot be written; it is read as it is and nothing new is saved");
       store->setNotice("The data folder is read-only: your toys are here, but nothing new is saved");
+    } else if (!store->newer().empty()) {
+      say("Preferences: " + name + " was written by a newer version of the game (" + store->newer() +
+          "); it is read as it is and nothing new is saved");
+      store->setNotice("Your toys were saved by a newer version of the game: nothing new is saved");
     }
     return store;
   }

@@ -120,7 +120,7 @@ bool AllCreatingPops::SaveToDataBase() {
   DataBase::SavePopName(PopName);
   DataBase::PopIncrement();
   // The counter not raised (at its largest value) means no new number either.
-  if (save.commit() && DataBase::GetCurrentPopNumber() == number + 1) return true;
+  if (save.commit() && int64_t(DataBase::GetCurrentPopNumber()) == int64_t(number) + 1) return true;
   engine::debugLog("Saving the toy failed: the store did not keep it, so nothing of it was saved (saved pop-it " +
                    std::to_string(number) + ")");
   return false;

@@ -122,12 +122,15 @@ engine::Routine FilePickHandler::AudioLoading(std::string path, bool isCallBack)
   if (!blank(request->error)) {
     // A file the player just picked gets a line on the screen; a saved toy's
     // sound that is gone is only logged, the toy plays with no custom pop.
-    if (isCallBack)
+    if (isCallBack) {
+      giveBack(soundPick_, path, true);
       engine::showToast(engine(), "Cannot use that sound: " + forTheScreen(request->error, path), 4.0f);
-    else
+    } else {
       engine::debugLog("Error: " + request->error);
+    }
     co_return;
   }
+  if (isCallBack && soundPick_.path == path) soundPick_.path.clear();
   if (!request->clip) co_return;
   if (isCallBack) {
     auto* designer = pop_handler.get();
@@ -190,6 +193,12 @@ void FilePickHandler::MediaPickCallback(std::optional<std::string> path) {
   auto* designer = pop_handler.get();
   if (!designer) return;
   if (auto* toy = designer->all_creating_pops.get()) {
+    // While an earlier pick still loads, the choice before it is the one to give back.
+    if (pagePick_.path.empty() || pagePick_.toy.get() != toy) {
+      pagePick_.before = {toy->PopPageIndex, toy->PopBgFilePath};
+      pagePick_.toy = toy->refAs<AllCreatingPops>();
+    }
+    pagePick_.path = *path;
     toy->PopPageIndex = -1;
     toy->PopBgFilePath = *path;
   }
@@ -205,11 +214,14 @@ engine::Routine FilePickHandler::PreviewLoading(std::shared_ptr<engine::PictureR
   co_await engine::WaitForPicture(request);
   if (!request->done) co_return;  // a later pick took its place
   if (previewLoad_ == request) previewLoad_.reset();
-  // A file that is no picture leaves the preview as it was, and says why on the screen.
+  // A file that is no picture leaves the preview and the toy's background as
+  // they were, and says why on the screen.
   if (!request->texture) {
+    giveBack(pagePick_, request->name, false);
     engine::showToast(engine(), "Cannot use that picture: " + forTheScreen(request->error, request->name), 4.0f);
     co_return;
   }
+  if (pagePick_.path == request->name) pagePick_.path.clear();
   auto* designer = pop_handler.get();
   auto* preview = designer ? designer->CreationPageSprite.get() : nullptr;
   // A catalogue background chosen while the photo decoded stays.
@@ -221,10 +233,30 @@ void FilePickHandler::AudioPickCallBack(std::optional<std::string> path) {
   auto* designer = pop_handler.get();
   if (!designer) return;
   if (auto* toy = designer->all_creating_pops.get()) {
+    if (soundPick_.path.empty() || soundPick_.toy.get() != toy) {
+      soundPick_.before = {toy->PopSoundIndex, toy->PopAudioFilePath};
+      soundPick_.toy = toy->refAs<AllCreatingPops>();
+    }
+    soundPick_.path = *path;
     toy->PopSoundIndex = -1;
     toy->PopAudioFilePath = *path;
   }
   startRoutine(AudioLoading(*path, true));
+}
+
+void FilePickHandler::giveBack(PendingPick& pick, const std::string& path, bool sound) {
+  if (pick.path != path) return;  // a later pick took its place
+  pick.path.clear();
+  auto* toy = pick.toy.get();
+  auto* designer = pop_handler.get();
+  // A toy made since the pick is not the one to give the choice back to.
+  if (!toy || !designer || designer->all_creating_pops.get() != toy) return;
+  int32_t& index = sound ? toy->PopSoundIndex : toy->PopPageIndex;
+  std::string& file = sound ? toy->PopAudioFilePath : toy->PopBgFilePath;
+  // A catalogue choice made while the file loaded stays.
+  if (index != -1 || file != path) return;
+  index = pick.before.index;
+  file = pick.before.path;
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@ struct PictureRequest;
 
 namespace game {
 
+class AllCreatingPops;
 class PopCreationHandler;
 struct FilePickHandlerLoading;  // the tests' way in to the private routine
 
@@ -63,6 +64,22 @@ class FilePickHandler : public engine::Component {
 
   // The designer's preview shows the last pick: a later one replaces a load still running.
   std::shared_ptr<engine::PictureRequest> previewLoad_;
+
+  // What the toy under creation held before a pick whose file is still
+  // loading: a file that turns out unusable gives this choice back, so the
+  // toy is never saved with a file it cannot show or play.
+  struct Choice {
+    int32_t index = 0;
+    std::string path;
+  };
+  struct PendingPick {
+    std::string path;  // empty when no pick is loading
+    Choice before;
+    engine::Ref<AllCreatingPops> toy;  // the toy that held `before`
+  };
+  PendingPick pagePick_, soundPick_;
+  // The toy takes its earlier choice back when it still holds the refused file.
+  void giveBack(PendingPick& pick, const std::string& path, bool sound);
 };
 
 }  // namespace game

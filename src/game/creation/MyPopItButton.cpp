@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
+#include "engine/device/Services.h"
 #include "game/creation/DataBase.h"
 #include "game/play/PopsGameHandler.h"
 
@@ -38,6 +39,12 @@ void MyPopItButton::ModelToPlay() {
 
 void MyPopItButton::DeleteThisModel() {
   DataBase::DeleteSavedPopModel(model_index);
+  // A store that takes no writes keeps the toy: so does the gallery, or it
+  // would come back at the next start as if the delete had been forgotten.
+  if (DataBase::GetPopModel(model_index) != DataBase::DeletedModel) {
+    engine::showToast(engine(), "This toy could not be deleted.", 5.0f);
+    return;
+  }
   engine().destroy(&object());
 }
 

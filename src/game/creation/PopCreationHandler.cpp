@@ -4,6 +4,7 @@
 #include "engine/core/Inspect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/device/Services.h"
 #include "game/creation/DataBase.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/SoundHandler.h"
@@ -259,8 +260,12 @@ void PopCreationHandler::SavingCompletePop() {
   auto* toy = all_creating_pops.get();
   bool saved = toy && toy->SaveToDataBase();
   buttonSound();
-  // A save the store did not keep must not look like one: stay on the name step.
-  if (saved) OpenThisModelToPlayPanel();
+  // A save the store did not keep must not look like one: stay on the name
+  // step with the toy as it is, say so, and let the player tap Save again.
+  if (saved)
+    OpenThisModelToPlayPanel();
+  else if (toy)
+    engine::showToast(engine(), "Your toy could not be saved. Tap Save to try again.", 5.0f);
 }
 
 void PopCreationHandler::OpenThisModelToPlayPanel() {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <random>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
@@ -69,6 +70,7 @@ void HighScores::inspect(engine::Inspector& out) const {
   out.fields.set("scoreList", rows);
   out.field("myDisplay", myDisplay);
   out.field("country_database_score", country_database_score);
+  out.field("country_rank", country_rank);
   out.field("score_to_add", score_to_add);
 }
 
@@ -119,9 +121,19 @@ void HighScores::HighScoreLoading(bool is_update_score) {
         country_database_score = GettingScore;
         if (!is_update_score) return;
         engine::debugLog("Score Updated");
+        if (settings().private_code.empty()) {
+          // Nothing can be added: the pops wait for a write code.
+          engine::writeLog(engine::LogLevel::Warning,
+                           "Leaderboard: no write code ([leaderboard] private_code), nothing sent");
+          FinishUpdate();
+          return;
+        }
         int32_t pops = score_to_add;
         int32_t total = saturatingAdd(country_database_score, pops);
-        startRoutine(DatabaseUpload(DataBase::GetCurrentCountry(), total, pops, run));
+        SendUnansweredAgain();
+        // The total read goes with the new one, so that a service adds the
+        // difference rather than setting a total another game has passed.
+        startRoutine(DatabaseUpload(DataBase::GetCurrentCountry(), total, pops, run, {GettingScore, NewKey()}));
         country_database_score = total;
         score_to_add = 0;
       },
@@ -159,7 +171,8 @@ void HighScores::UploadScore(const std::string& username, int32_t score, int32_t
     self->GiveBack(pending_pops);
     return;
   }
-  self->startRoutine(self->DatabaseUpload(username, score, pending_pops, nullptr));
+  // A total alone, as asked: no base, no key.
+  self->startRoutine(self->DatabaseUpload(username, score, pending_pops, nullptr, KeyedAdd{}));
 }
 
 void HighScores::DownloadScores() {
@@ -189,8 +202,11 @@ std::optional<int32_t> HighScores::GetCurrentCountryScore(const std::string& raw
       logMalformed(i, line);
       return std::nullopt;
     }
+    // The list comes highest first: its row is its place.
+    country_rank = static_cast<int32_t>(i + 1);
     return score;
   }
+  country_rank = 0;
   return 0;
 }
 
@@ -220,6 +236,12 @@ bool HighScores::OrganizeInfo(const std::string& rawData) {
 
 engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callback, bool ends_update) {
   auto& s = settings();
+  // No code, no request: the service would refuse it, and the pops wait.
+  if (s.public_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning, "Leaderboard: no read code ([leaderboard] public_code), nothing asked");
+    if (ends_update) FinishUpdate();
+    co_return;
+  }
   auto request = engine().web().get(s.web_url + s.public_code + "/pipe");
   co_await engine::WebWait(request);
   if (!request->succeeded()) {
@@ -236,20 +258,55 @@ engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callbac
   callback(*score);
 }
 
-engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, RunHold run) {
+std::string HighScores::NewKey() {
+  std::random_device random;
+  static const char kDigits[] = "0123456789abcdef";
+  std::string key;
+  for (int i = 0; i < 32; ++i) key += kDigits[random() % 16];
+  return key;
+}
+
+void HighScores::SendUnansweredAgain() {
+  auto again = std::move(unanswered_);
+  unanswered_.clear();
+  for (auto& add : again) startRoutine(DatabaseUpload(add.username, add.score, add.pops, nullptr, add.keyed));
+}
+
+engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, RunHold run,
+                                           KeyedAdd keyed) {
   auto& s = settings();
+  if (s.private_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning,
+                     "Leaderboard: no write code ([leaderboard] private_code), nothing sent");
+    GiveBack(pending_pops);
+    if (run) FinishUpdate();
+    co_return;
+  }
+  engine::WebHeaders headers;
+  if (!keyed.key.empty()) headers = {{"Leaderboard-Base", std::to_string(keyed.base)}, {"Idempotency-Key", keyed.key}};
   // The URL holds the write code: it is never logged.
-  auto request = engine().web().get(s.web_url + s.private_code + "/add/" + engine::escapeURL(userame) + "/" +
-                                    std::to_string(score));
+  auto request = engine().web().get(
+      s.web_url + s.private_code + "/add/" + engine::escapeURL(userame) + "/" + std::to_string(score), {}, headers);
   co_await engine::WebWait(request);
   if (request->succeeded()) {
     engine::debugLog("Upload Successful");
     engine::debugLog(request->body);
+    if (!keyed.key.empty()) serviceHonoursKeys_ = request->replyHeader("Idempotency-Key") == keyed.key;
   } else {
     engine::debugLog("Error uploading" + request->error);
     // Not reached, or refused: the service counted nothing, so the pops wait
-    // for the next add. After a time-out it may have counted them: nothing back.
-    if (!request->sent || request->status >= 400) GiveBack(pending_pops);
+    // for the next add. After a time-out it may have counted them: a service
+    // that honours keys is sent the same add again, which it counts once at
+    // most; any other gets nothing back, which it could count twice.
+    if (!request->sent || request->status >= 400) {
+      GiveBack(pending_pops);
+    } else if (serviceHonoursKeys_ && !keyed.key.empty() && pending_pops != 0) {
+      constexpr size_t kMostUnanswered = 64;
+      if (unanswered_.size() < kMostUnanswered) {
+        unanswered_.push_back({userame, score, pending_pops, keyed});
+        engine::debugLog("Unanswered add of " + std::to_string(pending_pops) + " pops goes again with its key");
+      }
+    }
   }
   if (run) FinishUpdate();
 }
@@ -262,6 +319,10 @@ void HighScores::GiveBack(int32_t pops) {
 
 engine::Routine HighScores::DatabaseDownload() {
   auto& s = settings();
+  if (s.public_code.empty()) {
+    engine::writeLog(engine::LogLevel::Warning, "Leaderboard: no read code ([leaderboard] public_code), nothing asked");
+    co_return;
+  }
   // Ten rows of a country's name and a number: a few hundred bytes; the
   // transfer ends once they have come, however long the list behind them.
   auto request = engine().web().get(s.web_url + s.public_code + "/pipe/0/" + std::to_string(kTopRows),

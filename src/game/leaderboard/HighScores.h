@@ -31,6 +31,9 @@ class HighScores : public engine::Component {
   int32_t country_database_score = 0;
   // Pops handed over and not yet sent.
   int32_t score_to_add = 0;
+  // The country's place in the full list as last read, from 1; 0 while it
+  // is not listed or not read yet.
+  int32_t country_rank = 0;
 
   static engine::Ref<HighScores> instance;
 
@@ -74,8 +77,25 @@ class HighScores : public engine::Component {
   struct UpdateRun {};
   using RunHold = std::shared_ptr<UpdateRun>;
 
+  // An add with the total it was built on and its key: a service that
+  // honours keys adds score - base once per key, however often it is sent.
+  struct KeyedAdd {
+    int32_t base = 0;
+    std::string key;  // "" for an add of the total alone
+  };
+  // An add that was sent and never answered: the service may or may not
+  // have counted it. It goes again, unchanged, at the next hand-over.
+  struct UnansweredAdd {
+    std::string username;
+    int32_t score = 0;
+    int32_t pops = 0;
+    KeyedAdd keyed;
+  };
+
   engine::Routine GetCurrentScore(std::function<void(int32_t)> callback, bool ends_update);
-  engine::Routine DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, RunHold run);
+  engine::Routine DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, RunHold run, KeyedAdd keyed);
+  void SendUnansweredAgain();
+  static std::string NewKey();
   engine::Routine DatabaseDownload();
   bool canSend() const;
   void GiveBack(int32_t pops);
@@ -83,6 +103,10 @@ class HighScores : public engine::Component {
 
   std::weak_ptr<UpdateRun> update_;
   bool updateAgain_ = false;  // another read-and-add was asked for meanwhile
+  // Whether the service's last answer to a keyed add carried the key back:
+  // only such a service may be sent an add again without counting it twice.
+  bool serviceHonoursKeys_ = false;
+  std::vector<UnansweredAdd> unanswered_;
 };
 
 }  // namespace game

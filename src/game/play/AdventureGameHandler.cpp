@@ -40,11 +40,10 @@ void write(const engine::Ref<engine::Text>& t, const std::string& text) {
   if (auto* p = t.get()) p->text = text;
 }
 
-// The number pattern "00": rounded to nearest, halves away from zero, at
-// least two digits.
-std::string twoDigits(float value) {
+// A whole number written with at least two digits, like the pattern "00".
+std::string twoDigits(long long value) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%02lld", static_cast<long long>(std::llround(value)));
+  std::snprintf(buf, sizeof buf, "%02lld", value);
   return buf;
 }
 }  // namespace
@@ -195,10 +194,13 @@ void AdventureGameHandler::updateTime() {
 }
 
 std::string AdventureGameHandler::ClockText(float running_time) {
-  // Both fields in single precision, each rounded on its own: neither carries.
-  const float seconds = running_time;
-  const float hundredths = std::fmod(running_time * 100.0f, 100.0f);
-  return twoDigits(seconds) + ":<size=60>" + twoDigits(hundredths) + "</size>";
+  // The time left, cut down (never rounded up) to whole hundredths, so the
+  // seconds never show a second that is not left and the hundredths run
+  // 99 to 00; the thousandth first absorbs the float's noise (7.8 is
+  // 7.7999...). Less than nothing reads as nothing.
+  const long long thousandths = std::llround(std::max(0.0, static_cast<double>(running_time)) * 1000.0);
+  const long long hundredths = thousandths / 10;
+  return twoDigits(hundredths / 100) + ":<size=60>" + twoDigits(hundredths % 100) + "</size>";
 }
 
 std::string AdventureGameHandler::AverageText(int32_t total_pops, float time_consumed) {

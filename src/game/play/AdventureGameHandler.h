@@ -40,7 +40,8 @@ class AdventureGameHandler : public engine::Component {
   void RegenerateRandomModel();
   void PlayRandomModel(int model_index, int bg_index);
 
-  // The clock text for a time left, e.g. 7.8 s -> "08:<size=60>80</size>".
+  // The clock text for a time left, e.g. 7.8 s -> "07:<size=60>80</size>"
+  // and 0.996 s -> "00:<size=60>99</size>".
   static std::string ClockText(float running_time);
   // Actions per second with exactly two decimals, halves away from zero.
   static std::string AverageText(int32_t total_pops, float time_consumed);

@@ -185,6 +185,11 @@ void LastBubbleGameHandler::pop(int bubble_index) {
   turn_row = row;
   ++turn_pops;
   if (last_bubble::bubblesLeft(rows_left) == 0) {
+    // The toy would turn over now that its front is all popped; the result
+    // is shown on the toy as it was left, so it stays as it is.
+    if (auto* a = checker->anim.get()) a->resetTrigger("ToBack");
+    checker->isAtBackSide = false;
+    checker->cancelInvoke("AllowAgain");
     finish();
     return;
   }

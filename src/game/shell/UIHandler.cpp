@@ -1,8 +1,10 @@
 #include "game/shell/UIHandler.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Inspect.h"
 #include "engine/core/Operations.h"
 #include "engine/core/Statics.h"
+#include "engine/device/Services.h"
 #include "game/creation/DataBase.h"
 
 namespace game {
@@ -16,6 +18,7 @@ POPIT_OPERATION(UIHandler, RateUsPanelActivation);
 POPIT_OPERATION(UIHandler, OpenGuide);
 POPIT_OPERATION(UIHandler, OpenRingGuide);
 POPIT_OPERATION(UIHandler, OpenPopGuide);
+POPIT_OPERATION(UIHandler, OpenNotices);
 
 engine::Ref<UIHandler> UIHandler::Instance;
 
@@ -115,6 +118,11 @@ void UIHandler::OpenForceGoHomePanel() { show(ForceGoHomePanel, true); }
 void UIHandler::ActivateForceBackPanel() { show(ForceBackPanel, true); }
 void UIHandler::RateUsPanelActivation(bool val) { show(RataUsPanel, val); }
 void UIHandler::DeactivateThisPanel(const engine::Ref<engine::Object>& panel) { show(panel, false); }
+
+void UIHandler::OpenNotices() {
+  auto& urls = engine().services().urls();
+  if (std::string address = urls.noticesAddress(); !address.empty()) urls.open(address);
+}
 
 void UIHandler::MaterialPressedSelector(int val) { select(AllMaterialsUIPressed, val); }
 void UIHandler::ModelPressedSelector(int val) { select(AllModelsUIPressed, val); }

@@ -45,6 +45,8 @@ class UIHandler : public engine::Component {
   void ActivateForceBackPanel();
   void RateUsPanelActivation(bool val);
   void DeactivateThisPanel(const engine::Ref<engine::Object>& panel);
+  // The welcome card's link to the licences and notices.
+  void OpenNotices();
 
   // Selection highlights: the mark at `val` shows, every other hides.
   void MaterialPressedSelector(int val);

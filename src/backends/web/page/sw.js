@@ -8,7 +8,7 @@
 // network, so the game sees them as unreachable when offline.
 const CACHE = 'popit-v1';
 const FILES = ['./', 'index.html', 'popit.js', 'popit.wasm', 'popit.data', 'manifest.webmanifest',
-               'icon-192.png', 'icon-512.png'];
+               'icon-192.png', 'icon-512.png', 'notices.html'];
 
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
