@@ -29,6 +29,7 @@
 #include "engine/store/Prefs.h"
 #include "game/play/AdventureGameHandler.h"
 #include "game/play/PopsGameHandler.h"
+#include "game/shell/GameSettings.h"
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/PopCheck.h"
 #include "game/toy/PopCountHandler.h"
@@ -97,7 +98,7 @@ struct Soak {
   bool start() {
     game.setPrefs(openSqlitePrefs(prefsFile(data.path())));
     game.setWeb(makeCurlWeb());
-    if (auto r = services.start(game.settings(), data.path()); !r)
+    if (auto r = services.start(game::settings(game), data.path()); !r)
       std::fprintf(stderr, "soak: %s\n", r.error().c_str());
     content::registerGameScenes(game);
     game.openScene(content::kFirstScene);

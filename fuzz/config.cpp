@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/store/Config.h"
+#include "game/shell/GameSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string file = "/tmp/popit-fuzz-config-" + std::to_string(::getpid()) + ".toml";
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
-  engine::Settings settings;
+  game::GameSettings settings;
   (void)engine::loadSettings(file, settings);
   return 0;
 }

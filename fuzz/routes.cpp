@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return root;
   }());
   static const services::HttpHandler routes = services::serviceRoutes(
-      store, {"public-code", "private-code", "Norway"},
+      store, {.publicCode = "public-code", .privateCode = "private-code", .localCountry = "Norway", .trustedProxy = ""},
       [](const services::HttpRequest& req, services::HttpResponse& res) { web.handle(req, res); });
 
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

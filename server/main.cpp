@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     if (getppid() != parent) return 1;
   }
 
-  engine::Settings settings;
+  engine::ServicesSettings settings;
   std::filesystem::path configFile = config.empty() ? engine::defaultConfigPath() : std::filesystem::path(config);
   if (!config.empty() && !std::filesystem::exists(configFile))
     return fail("cannot read the configuration \"" + config + "\"");
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   if (noCodes) {
     // Codes of its own, made once and kept beside the leaderboard.
     auto kept = std::filesystem::path(dataDir) / "services.toml";
-    engine::Settings own;
+    engine::ServicesSettings own;
     if (auto made = engine::keepServicesConfig(kept, settings.local.country, own); !made) return fail(made.error());
     settings.leaderboard.public_code = own.leaderboard.public_code;
     settings.leaderboard.private_code = own.leaderboard.private_code;

@@ -19,6 +19,7 @@
 #include "engine/store/Config.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
+#include "game/shell/GameSettings.h"
 
 namespace app {
 
@@ -64,7 +65,7 @@ int compose(GameRun& run, const Options& options, std::ostream& err, const Windo
       options.config.empty() ? engine::defaultConfigPath() : std::filesystem::path(options.config);
   auto config = !options.config.empty() && !std::filesystem::exists(configFile)
                     ? engine::fail("cannot read the configuration \"" + options.config + "\"")
-                    : engine::loadSettings(configFile, engine.settings());
+                    : engine::loadSettings(configFile, game::settings(engine));
   if (!config) {
     err << "popit: " << config.error() << "\n";
     return 2;
@@ -90,13 +91,13 @@ int compose(GameRun& run, const Options& options, std::ostream& err, const Windo
   // With no remote addresses configured, the services run on this machine.
   // They start beside the game's own start and are waited for only when
   // "Game" is built, the first scene that reads their addresses.
-  if (auto services = run.localServices.launch(engine.settings(), dataDir); !services)
+  if (auto services = run.localServices.launch(game::settings(engine), dataDir); !services)
     err << "popit: " << services.error() << "\n";
   engine.setWeb(engine::makeCurlWeb());
 
   content::registerDemoScene(engine);
   content::registerGameScenes(engine, [&run, &err] {
-    auto services = run.localServices.ready(run.engine.settings());
+    auto services = run.localServices.ready(game::settings(run.engine));
     if (!services && !run.servicesAsked) err << "popit: " << services.error() << "\n";
     run.servicesAsked = true;
   });

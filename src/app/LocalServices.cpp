@@ -22,17 +22,17 @@ std::filesystem::path servicesProgram() {
 
 }  // namespace
 
-bool LocalServices::needed(const engine::Settings& s) {
+bool LocalServices::needed(const game::GameSettings& s) {
   return s.leaderboard.web_url.empty() || s.country.ip_echo_url.empty() || s.country.geo_lookup_url.empty() ||
          s.country.flag_base_url.empty();
 }
 
-engine::Result<void> LocalServices::start(engine::Settings& settings, const std::filesystem::path& dataDir) {
+engine::Result<void> LocalServices::start(game::GameSettings& settings, const std::filesystem::path& dataDir) {
   if (auto launched = launch(settings, dataDir); !launched) return launched;
   return ready(settings);
 }
 
-engine::Result<void> LocalServices::launch(const engine::Settings& settings, const std::filesystem::path& dataDir) {
+engine::Result<void> LocalServices::launch(const game::GameSettings& settings, const std::filesystem::path& dataDir) {
   if (!needed(settings)) return {};
   std::filesystem::path folder = dataDir / "services";
   std::error_code ec;
@@ -52,7 +52,7 @@ engine::Result<void> LocalServices::launch(const engine::Settings& settings, con
   return {};
 }
 
-engine::Result<void> LocalServices::ready(engine::Settings& settings) {
+engine::Result<void> LocalServices::ready(game::GameSettings& settings) {
   if (!launched_) return {};
   if (!answered_) {
     answered_ = true;

@@ -9,6 +9,7 @@
 #include "backends/desktop/Process.h"
 #include "engine/core/Result.h"
 #include "engine/store/Config.h"
+#include "game/shell/GameSettings.h"
 
 namespace app {
 
@@ -20,20 +21,20 @@ class LocalServices {
   LocalServices& operator=(const LocalServices&) = delete;
 
   // Whether any service address is left empty by the settings.
-  static bool needed(const engine::Settings& settings);
+  static bool needed(const game::GameSettings& settings);
 
   // Starts popit-services (found beside the running program) with its data
   // in `dataDir`, waits until it listens, and fills in every empty address
   // (and, for the leaderboard, its codes). When it cannot, the game goes on
   // with those services unreachable.
-  engine::Result<void> start(engine::Settings& settings, const std::filesystem::path& dataDir);
+  engine::Result<void> start(game::GameSettings& settings, const std::filesystem::path& dataDir);
   // The same in two halves, so that the program starts while the game does
   // other things: launch() starts it, ready() waits until it listens (a few
   // seconds at most) and fills in the settings. ready() after the first call
   // gives the first call's answer at once; with nothing launched (not needed,
   // or launch() failed and said so) it does nothing.
-  engine::Result<void> launch(const engine::Settings& settings, const std::filesystem::path& dataDir);
-  engine::Result<void> ready(engine::Settings& settings);
+  engine::Result<void> launch(const game::GameSettings& settings, const std::filesystem::path& dataDir);
+  engine::Result<void> ready(game::GameSettings& settings);
 
   bool running() const { return process_.running(); }
   int pid() const { return process_.pid(); }
@@ -42,7 +43,7 @@ class LocalServices {
  private:
   backends::desktop::Process process_;
   std::string baseUrl_;
-  engine::Settings own_;  // the codes written for the services
+  engine::ServicesSettings own_;  // the codes written for the services
   bool launched_ = false, answered_ = false;
   std::string failure_;  // why ready() failed, once it has
 };

@@ -24,6 +24,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/store/Config.h"
 #include "engine/store/Prefs.h"
+#include "game/shell/GameSettings.h"
 
 namespace web = backends::web;
 
@@ -35,7 +36,7 @@ std::unique_ptr<web::WebDriver> g_driver;
 bool g_menuMarked = false;
 
 // Empty addresses point at the page's own server (popit-services --web).
-void fillServiceAddresses(engine::Settings& s) {
+void fillServiceAddresses(game::GameSettings& s) {
   const std::string base = web::pageOrigin() + "/";
   if (s.leaderboard.web_url.empty()) s.leaderboard.web_url = base + "lb/";
   if (s.country.ip_echo_url.empty()) s.country.ip_echo_url = base + "ip";
@@ -89,9 +90,9 @@ int main() {
   engine.log().setEcho(true);
 
   // The page puts its settings file here when its folder has one.
-  if (auto config = engine::loadSettings("/popit.toml", engine.settings()); !config)
+  if (auto config = engine::loadSettings("/popit.toml", game::settings(engine)); !config)
     engine::debugLog("popit: " + config.error());
-  fillServiceAddresses(engine.settings());
+  fillServiceAddresses(game::settings(engine));
 
   const std::string storageProblem = web::storageError();
   auto prefs = std::make_unique<web::SyncedPrefs>(engine::openSqlitePrefs("/data/prefs.sqlite3"), web::syncStorage);

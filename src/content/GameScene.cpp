@@ -28,6 +28,7 @@
 #include "game/services/CorvanMonetization.h"
 #include "game/services/PushMessageListener.h"
 #include "game/services/PushServiceHandler.h"
+#include "game/shell/GameSettings.h"
 #include "game/shell/HapticHandler.h"
 #include "game/shell/MainLoading.h"
 #include "game/shell/SoundHandler.h"
@@ -177,7 +178,7 @@ void buildGameScene(Scene& s) {
                   }});
 
   auto& services = s.addRoot("Services");
-  services.add<PushServiceHandler>().Push_App_Id = e.settings().push.Push_App_Id;
+  services.add<PushServiceHandler>().Push_App_Id = game::settings(e).push.Push_App_Id;
   services.add<PushMessageListener>();
   services.addChild("CountryDetection").add<DemoScoreUpdate>();
   services.add<StoreNotice>().cover = cover.ref();

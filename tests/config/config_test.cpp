@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/store/Config.h"
+#include "game/shell/GameSettings.h"
 #include "support/TempDir.h"
 
 using testing_support::TempDir;
@@ -12,7 +13,7 @@ namespace {
 
 TEST(Config, MissingFileMeansDefaults) {
   TempDir dir;
-  engine::Settings s;
+  game::GameSettings s;
   auto loaded = engine::loadSettings(dir.path() / "none.toml", s);
   EXPECT_TRUE(loaded);
   EXPECT_TRUE(loaded.error().empty());
@@ -39,7 +40,7 @@ country = "Côte d'Ivoire"
 [something_later]
 other = 3
 )");
-  engine::Settings s;
+  game::GameSettings s;
   auto loaded = engine::loadSettings(file, s);
   ASSERT_TRUE(loaded) << loaded.error();
   EXPECT_EQ(s.leaderboard.web_url, "http://lb.example/lb/");
@@ -69,7 +70,7 @@ TEST(Config, BadFilesNameFileLineAndKeyAndChangeNothing) {
   for (auto& c : cases) {
     TempDir dir;
     auto file = dir.write("popit.toml", c.text);
-    engine::Settings s;
+    game::GameSettings s;
     s.leaderboard.web_url = "kept";
     auto loaded = engine::loadSettings(file, s);
     EXPECT_FALSE(loaded) << c.text;

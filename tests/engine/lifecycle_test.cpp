@@ -167,3 +167,29 @@ TEST_F(EngineFixture, StaticStateIsResetWhenAnEngineEnds) {
   }
   EXPECT_EQ(g_counter, 0);
 }
+
+// The core runs on its own: a bare engine, with no service and frame systems
+// that see nothing, wakes, starts, updates, resumes routines, runs delayed
+// calls and destroys, and a press over nothing reaches no one.
+TEST(BareEngine, RunsTheWholeLifecycleWithNoServiceInstalled) {
+  std::vector<std::string> calls;
+  {
+    Engine engine;
+    engine.registerScene("Test", [&](Scene& s) { s.addRoot("A").add<Recorder>(&calls, "A"); });
+    engine.openScene("Test");
+    auto* a = engine.find("A");
+    ASSERT_NE(a, nullptr);
+    bool called = false;
+    a->get<Recorder>()->invoke("Later", 0.01, [&] { called = true; });
+    engine.pointer().moveTo({10, 10});
+    engine.pointer().press();
+    for (int i = 0; i < 3; ++i) engine.frame(1.0f / 60);
+    EXPECT_TRUE(called);
+    engine.destroy(a);
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(engine.find("A"), nullptr);
+  }
+  const std::vector<std::string> want = {"A.awake",  "A.enable", "A.start",   "A.update", "A.update",
+                                         "A.update", "A.update", "A.disable", "A.destroy"};
+  EXPECT_EQ(calls, want);
+}

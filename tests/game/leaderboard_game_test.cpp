@@ -35,6 +35,7 @@
 #include "game/leaderboard/HighScores.h"
 #include "game/play/AdventureGameHandler.h"
 #include "game/play/PopsGameHandler.h"
+#include "game/shell/GameSettings.h"
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/PopCountHandler.h"
 #include "support/HttpPeer.h"
@@ -172,11 +173,11 @@ struct LocalServicesGame : ::testing::Test {
   BoardGame game;
 
   void SetUp() override {
-    game.engine.settings().local.country = "Norway";
-    auto started = local.start(game.engine.settings(), servicesData.path());
+    game::settings(game.engine).local.country = "Norway";
+    auto started = local.start(game::settings(game.engine), servicesData.path());
     ASSERT_TRUE(started) << started.error();
   }
-  const Settings::Leaderboard& board() { return game.engine.settings().leaderboard; }
+  const game::GameSettings::Leaderboard& board() { return game::settings(game.engine).leaderboard; }
   std::string fullList() { return fetch(board().web_url + board().public_code + "/pipe"); }
   void seed(const std::string& country, int score) {
     ASSERT_EQ(
@@ -360,7 +361,7 @@ class FaultyBoard {
   }
   ~FaultyBoard() { heal(); }  // no handler may still wait when the server stops
 
-  void point(Settings& s) {
+  void point(game::GameSettings& s) {
     s.leaderboard.web_url = peer_.url("/lb/");
     s.leaderboard.public_code = "pub";
     s.leaderboard.private_code = "write-code";
@@ -490,7 +491,7 @@ class FaultyBoard {
 struct PeerGame : ::testing::Test {
   FaultyBoard board;
   BoardGame game;
-  void SetUp() override { board.point(game.engine.settings()); }
+  void SetUp() override { board.point(game::settings(game.engine)); }
 };
 
 // While shown, the top ten downloads at once and every 6 s of game time, each
@@ -531,8 +532,8 @@ TEST(EmptyCodes, SendNoRequestAndKeepThePops) {
   for (bool readCodeEmpty : {true, false}) {
     FaultyBoard board;
     BoardGame game;
-    board.point(game.engine.settings());
-    auto& lb = game.engine.settings().leaderboard;
+    board.point(game::settings(game.engine));
+    auto& lb = game::settings(game.engine).leaderboard;
     (readCodeEmpty ? lb.public_code : lb.private_code).clear();
     game.toMenuWithCountry("Norway");
     const int32_t played = game.playToyAndGoHome(0);
@@ -555,7 +556,7 @@ TEST(EmptyCodes, SendNoRequestAndKeepThePops) {
 TEST(TopTenStatus, SaysWhyItsRowsAreNotCurrent) {
   FaultyBoard board;
   BoardGame game{1500};
-  board.point(game.engine.settings());
+  board.point(game::settings(game.engine));
   struct Case {
     const char* name;
     FaultyBoard::Fault fault;
@@ -568,19 +569,19 @@ TEST(TopTenStatus, SaysWhyItsRowsAreNotCurrent) {
   };
   board.setScore("Norway", 5);
   game.toMenuWithCountry("Norway");
-  const std::string boardUrl = game.engine.settings().leaderboard.web_url;
+  const std::string boardUrl = game::settings(game.engine).leaderboard.web_url;
   Text& status = *game.view().status;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     board.setFault(c.fault);
     if (c.refused)
-      game.engine.settings().leaderboard.web_url =
+      game::settings(game.engine).leaderboard.web_url =
           "http://127.0.0.1:" + std::to_string(testing_support::refusingPort()) + "/lb/";
     game.openTopCountries();
     ASSERT_TRUE(game.frameUntil([&] { return status.object().activeInHierarchy(); }, 20));
     EXPECT_EQ(status.text, c.line);
     board.heal();
-    game.engine.settings().leaderboard.web_url = boardUrl;
+    game::settings(game.engine).leaderboard.web_url = boardUrl;
     // Requests held by the silent service are let go with empty answers first.
     ASSERT_TRUE(game.frameUntil([&] { return game.row(0) == "Norway|5" && !status.object().activeSelf(); }, 20));
     game.closeTopCountries();
@@ -607,13 +608,13 @@ class FaultyService : public ::testing::TestWithParam<FaultCase> {
 
 TEST_P(FaultyService, GoingHomeTwiceLosesNoPopAndTheGamePlaysOn) {
   const FaultCase& c = GetParam();
-  board.point(game.engine.settings());
+  board.point(game::settings(game.engine));
   game.toMenuWithCountry("Norway");
   ASSERT_TRUE(game.frameUntil([&] { return game.logged("Get Score is 0") == 1; }));  // the read at wake
-  const std::string boardUrl = game.engine.settings().leaderboard.web_url;
+  const std::string boardUrl = game::settings(game.engine).leaderboard.web_url;
   board.setFault(c.fault);
   if (c.fault == FaultyBoard::Fault::Refuse)
-    game.engine.settings().leaderboard.web_url =
+    game::settings(game.engine).leaderboard.web_url =
         "http://127.0.0.1:" + std::to_string(testing_support::refusingPort()) + "/lb/";
 
   const int32_t first = game.playToyAndGoHome(0);
@@ -654,7 +655,7 @@ TEST_P(FaultyService, GoingHomeTwiceLosesNoPopAndTheGamePlaysOn) {
   }
 
   board.heal();
-  game.engine.settings().leaderboard.web_url = boardUrl;
+  game::settings(game.engine).leaderboard.web_url = boardUrl;
   const int32_t third = game.playAdventureAndGoHome();
   ASSERT_TRUE(game.frameUntil([&] { return !game.scores().updating() && board.score("Norway") > 0; }));
   ASSERT_TRUE(game.frameUntil([&] { return board.score("Norway") == first + second + third; }))
@@ -681,7 +682,7 @@ class UnansweredKeyedAdd : public ::testing::TestWithParam<FaultyBoard::Fault> {
 
 TEST_P(UnansweredKeyedAdd, GoesAgainWithItsKeyAndCountsOnce) {
   board.honourKeys();
-  board.point(game.engine.settings());
+  board.point(game::settings(game.engine));
   board.setScore("Norway", 40);  // other players' pops
   game.toMenuWithCountry("Norway");
   ASSERT_TRUE(game.frameUntil([&] { return game.logged("Get Score is 0") == 1; }));  // the read at wake

@@ -19,6 +19,7 @@
 #include "engine/store/Prefs.h"
 #include "game/play/AdventureGameHandler.h"
 #include "game/play/PopsGameHandler.h"
+#include "game/shell/GameSettings.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
 #include "game/toy/AllPopChecker.h"
@@ -316,13 +317,13 @@ TEST(PlayPaths, RateMoreAppsAndShareReachTheDevice) {
   testing_support::RecordingUrlOpener* urls = nullptr;
   IntentBridge* bridge = nullptr;
   RealGame g([&](Engine& e) {
-    e.settings().store.title = "Pop It!";
-    e.settings().store.description = "Pop with me";
+    game::settings(e).store.title = "Pop It!";
+    game::settings(e).store.description = "Pop with me";
     urls = &testing_support::installRecordingUrls(e.services());
     bridge = &testing_support::installIntentBridge(e.services());
   });
   g.toMenu();
-  const Settings::Store& store = g.engine.settings().store;
+  const game::GameSettings::Store& store = game::settings(g.engine).store;
   ASSERT_TRUE(store.android_package_name.empty());  // the running app's identifier fills it at the first rate
   const std::string app = g.engine.services().appIdentifier;
 

@@ -6,6 +6,7 @@
 #include "app/LocalServices.h"
 #include "engine/media/ImageDecode.h"
 #include "engine/runtime/Runtime.h"
+#include "game/shell/GameSettings.h"
 #include "leaderboard_fixture.h"
 
 using namespace game;
@@ -19,8 +20,8 @@ TEST(LeaderboardEndToEnd, LocalServicesServeDetectionAddsAndTheView) {
   app::LocalServices local;  // outlives the engine, as in the game
   engine::Runtime e;
   e.setWeb(engine::makeCurlWeb());
-  e.settings().local.country = "C\xc3\xb4te d'Ivoire";
-  auto started = local.start(e.settings(), dir.path());
+  game::settings(e).local.country = "C\xc3\xb4te d'Ivoire";
+  auto started = local.start(game::settings(e), dir.path());
   ASSERT_TRUE(started) << started.error();
 
   e.registerScene("Board", [](engine::Scene& s) {
@@ -62,7 +63,7 @@ TEST(LeaderboardEndToEnd, LocalServicesServeDetectionAddsAndTheView) {
   } else {
     EXPECT_EQ(shown.width, 320);  // the neutral flag, with no flag pictures installed
   }
-  for (auto& l : e.log().lines()) EXPECT_EQ(l.find(e.settings().leaderboard.private_code), std::string::npos) << l;
+  for (auto& l : e.log().lines()) EXPECT_EQ(l.find(game::settings(e).leaderboard.private_code), std::string::npos) << l;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/leaderboard/DemoScoreUpdate.h"
 #include "game/leaderboard/DisplayHighscores.h"
 #include "game/leaderboard/HighScores.h"
+#include "game/shell/GameSettings.h"
 #include "support/HttpPeer.h"
 #include "support/TempDir.h"
 
@@ -75,7 +76,7 @@ class LeaderboardTest : public ::testing::Test {
     limits.maxReplyBytes = 256 * 1024;
     e.setWeb(engine::makeCurlWeb(limits));
     e.setPrefs(engine::openSqlitePrefs(dir.path() / "prefs.sqlite"));
-    auto& cfg = e.settings();
+    auto& cfg = game::settings(e);
     cfg.leaderboard.web_url = peer.url("/lb/");
     cfg.leaderboard.public_code = "pub";
     cfg.leaderboard.private_code = "PRIVATE-write-code";

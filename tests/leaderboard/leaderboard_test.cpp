@@ -1,6 +1,7 @@
 // The leaderboard client, the view and country detection against a real
 // HTTP peer on 127.0.0.1.
 #include "engine/runtime/Runtime.h"
+#include "game/shell/GameSettings.h"
 #include "leaderboard_fixture.h"
 #include "support/HandMadePng.h"
 
@@ -113,7 +114,8 @@ TEST_F(LeaderboardTest, AnUnreachableServiceKeepsThePops) {
   ASSERT_TRUE(frameUntil([&] { return logged("Get Score is 10"); }));
   scores->HandOverPops(6);
   // The read is on its way; the add then goes to a port nobody listens on.
-  e.settings().leaderboard.web_url = "http://127.0.0.1:" + std::to_string(testing_support::refusingPort()) + "/lb/";
+  game::settings(e).leaderboard.web_url =
+      "http://127.0.0.1:" + std::to_string(testing_support::refusingPort()) + "/lb/";
   ASSERT_TRUE(frameUntil([&] { return e.log().contains("Pops kept for the next upload: 6"); }));
   EXPECT_EQ(scores->score_to_add, 6);
 }
@@ -303,7 +305,7 @@ TEST_F(LeaderboardTest, DetectionFailingKeepsTheOldCountry) {
     engine::Runtime local;
     local.setWeb(engine::makeCurlWeb());
     local.setPrefs(engine::openSqlitePrefs(dir.path() / "detect.sqlite"));
-    local.settings() = e.settings();
+    game::settings(local) = game::settings(e);
     DataBase::SaveCurrentCountry("Old");
     set([&](auto& s) {
       s.ipStatus = c.ipStatus;

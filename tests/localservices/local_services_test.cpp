@@ -14,6 +14,7 @@
 
 #include "app/LocalServices.h"
 #include "engine/net/Web.h"
+#include "game/shell/GameSettings.h"
 #include "support/HttpPeer.h"
 #include "support/TempDir.h"
 
@@ -30,7 +31,7 @@ std::string fetch(const std::string& url) {
 
 TEST(LocalServices, FillsOnlyTheEmptyAddressesAndServesThem) {
   TempDir dir;
-  engine::Settings s;
+  game::GameSettings s;
   s.country.flag_base_url = "https://flags.example/png/";
   s.local.country = "Norway";
   app::LocalServices local;
@@ -56,7 +57,7 @@ TEST(LocalServices, FillsOnlyTheEmptyAddressesAndServesThem) {
 
 TEST(LocalServices, CodesAndRowsLastAcrossStarts) {
   TempDir dir;
-  engine::Settings first, second;
+  game::GameSettings first, second;
   {
     app::LocalServices local;
     auto started = local.start(first, dir.path());
@@ -77,7 +78,7 @@ TEST(LocalServices, LaunchedThenReadyFillsTheAddressesOnce) {
   TempDir dir;
   const auto file = dir.path() / "services" / "services.toml";
   {
-    engine::Settings s;
+    game::GameSettings s;
     app::LocalServices local;
     ASSERT_TRUE(local.launch(s, dir.path()));
     EXPECT_TRUE(s.leaderboard.web_url.empty()) << "nothing is filled in before ready()";
@@ -86,14 +87,14 @@ TEST(LocalServices, LaunchedThenReadyFillsTheAddressesOnce) {
     std::string url = s.leaderboard.web_url;
     EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u);
     EXPECT_EQ(fetch(s.country.ip_echo_url), "127.0.0.1");
-    engine::Settings again;
+    game::GameSettings again;
     ASSERT_TRUE(local.ready(again));
     EXPECT_EQ(again.leaderboard.web_url, url);
     EXPECT_EQ(again.leaderboard.private_code, s.leaderboard.private_code);
   }
   auto written = std::filesystem::last_write_time(file);
   {
-    engine::Settings s;
+    game::GameSettings s;
     app::LocalServices local;
     ASSERT_TRUE(local.start(s, dir.path()));
   }
@@ -101,7 +102,7 @@ TEST(LocalServices, LaunchedThenReadyFillsTheAddressesOnce) {
   std::filesystem::permissions(file, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
                                std::filesystem::perm_options::add);
   {
-    engine::Settings s;
+    game::GameSettings s;
     app::LocalServices local;
     ASSERT_TRUE(local.start(s, dir.path()));
   }
@@ -113,7 +114,7 @@ TEST(LocalServices, LaunchedThenReadyFillsTheAddressesOnce) {
 // Nothing launched (every address given): ready() has nothing to wait for.
 TEST(LocalServices, ReadyWithNothingLaunchedDoesNothing) {
   TempDir dir;
-  engine::Settings s;
+  game::GameSettings s;
   s.leaderboard.web_url = "https://lb.example/lb/";
   s.country.ip_echo_url = "https://ip.example/";
   s.country.geo_lookup_url = "https://geo.example/";
@@ -127,7 +128,7 @@ TEST(LocalServices, ReadyWithNothingLaunchedDoesNothing) {
 
 TEST(LocalServices, NotStartedWhenEveryAddressIsGiven) {
   TempDir dir;
-  engine::Settings s;
+  game::GameSettings s;
   s.leaderboard.web_url = "https://lb.example/lb/";
   s.country.ip_echo_url = "https://ip.example/";
   s.country.geo_lookup_url = "https://geo.example/";
@@ -148,7 +149,7 @@ TEST(LocalServices, EndWhenTheGameIsKilled) {
   ASSERT_GE(game, 0);
   if (game == 0) {
     close(fds[0]);
-    engine::Settings s;
+    game::GameSettings s;
     app::LocalServices local;
     auto started = local.start(s, dir.path());
     std::string url = (started ? local.baseUrl() : started.error()) + "\n";

@@ -9,6 +9,7 @@
 #include "engine/net/Web.h"
 #include "engine/store/Config.h"
 #include "game/creation/DataBase.h"
+#include "game/shell/GameSettings.h"
 #include "play/PlayFixture.h"
 #include "support/HttpPeer.h"
 
@@ -42,9 +43,9 @@ struct HandOver : playtest::PlayFixture {
     WebLimits limits;
     limits.totalTimeoutMs = 2000;
     engine.setWeb(makeCurlWeb(limits));
-    engine.settings().leaderboard.web_url = peer.url("/lb/");
-    engine.settings().leaderboard.public_code = "read";
-    engine.settings().leaderboard.private_code = "write";
+    game::settings(engine).leaderboard.web_url = peer.url("/lb/");
+    game::settings(engine).leaderboard.public_code = "read";
+    game::settings(engine).leaderboard.private_code = "write";
     DataBase::SaveCurrentCountry("B");
     open();
   }

@@ -5,6 +5,7 @@
 
 #include "engine/store/Config.h"
 #include "game/creation/DataBase.h"
+#include "game/shell/GameSettings.h"
 #include "play/PlayFixture.h"
 #include "support/PictureWait.h"
 #include "support/RecordingServices.h"
@@ -183,7 +184,7 @@ TEST_F(Relax, SpinSoundAndRateControls) {
   auto& opened = testing_support::installRecordingUrls(engine.services()).opened;
   scene.pops->RateUs();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], engine.settings().store.details_url + engine.services().appIdentifier + "&hl=en");
+  EXPECT_EQ(opened[0], game::settings(engine).store.details_url + engine.services().appIdentifier + "&hl=en");
 }
 
 TEST_F(Relax, MenuButtonPlaysItsToyAndCarriesOneListenerHoweverOftenEnabled) {

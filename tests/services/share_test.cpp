@@ -6,6 +6,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/store/Config.h"
 #include "game/services/CorvanMonetization.h"
+#include "game/shell/GameSettings.h"
 #include "support/RecordingServices.h"
 
 using namespace game;
@@ -34,7 +35,7 @@ struct ShareFixture : ::testing::Test {
 
   void SetUp() override {
     engine.services().appIdentifier = "org.example.popit";
-    auto& store = engine.settings().store;
+    auto& store = game::settings(engine).store;
     store.details_url = "https://store.example/store/apps/details?id=";
     store.title = "Pop it with me";
     store.description = "The calmest toy on your phone.";

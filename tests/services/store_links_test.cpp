@@ -6,6 +6,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/store/Config.h"
 #include "game/services/CorvanMonetization.h"
+#include "game/shell/GameSettings.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -21,8 +22,8 @@ struct StoreLinks : ::testing::Test {
 
   void SetUp() override {
     engine.services().appIdentifier = "org.example.popit";
-    engine.settings().store.details_url = "https://store.example/store/apps/details?id=";
-    engine.settings().store.more_apps_link_android = "https://store.example/store/apps/developer?id=Some+Maker";
+    game::settings(engine).store.details_url = "https://store.example/store/apps/details?id=";
+    game::settings(engine).store.more_apps_link_android = "https://store.example/store/apps/developer?id=Some+Maker";
     engine.registerScene("Game", [](Scene& s) { s.addRoot("Monetization").add<CorvanMonetization>(); });
   }
   std::vector<std::string>& opened() { return urls.opened; }
@@ -30,7 +31,7 @@ struct StoreLinks : ::testing::Test {
 };
 
 TEST_F(StoreLinks, RateLinkIsDetailsPagePackageAndLanguageWithNothingBetween) {
-  engine.settings().store.android_package_name = "com.maker.popit";
+  game::settings(engine).store.android_package_name = "com.maker.popit";
   engine.openScene("Game");
   links().RateUs();
   ASSERT_EQ(opened().size(), 1u);
@@ -68,7 +69,7 @@ more_apps_link_ios = "https://apps.example/developer/id9"
 title = "Pop it with me"
 description = "Bubbles to press"
 )");
-  auto loaded = loadSettings(file, engine.settings());
+  auto loaded = loadSettings(file, game::settings(engine));
   ASSERT_TRUE(loaded) << loaded.error();
   engine.openScene("Game");
   EXPECT_EQ(links().iOS_App_Id, "123456");
@@ -82,7 +83,7 @@ description = "Bubbles to press"
 }
 
 TEST(StoreLinkDefaults, PointAtTheAndroidStorePages) {
-  Settings s;
+  game::GameSettings s;
   EXPECT_EQ(s.store.android_package_name, "");
   EXPECT_TRUE(s.store.details_url.ends_with("/store/apps/details?id=")) << s.store.details_url;
   EXPECT_NE(s.store.more_apps_link_android.find("/store/apps/developer?id="), std::string::npos);

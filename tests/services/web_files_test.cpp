@@ -220,7 +220,7 @@ TEST(WebFilesStart, WithNoSettingsItMakesKeepsAndOffersItsOwnCodes) {
     ServicesProcess p(args);
     EXPECT_FALSE(p.url().empty()) << p.output();
     if (p.url().empty()) return std::string();
-    engine::Settings kept;
+    engine::ServicesSettings kept;
     EXPECT_TRUE(engine::loadSettings(data / "services.toml", kept));
     auto perms = std::filesystem::status(data / "services.toml").permissions();
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),

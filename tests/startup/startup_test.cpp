@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Runtime.h"
+#include "game/shell/GameSettings.h"
 #include "game/shell/MainLoading.h"
 #include "support/RecordingServices.h"
 #include "support/StartupScenes.h"
@@ -43,7 +44,7 @@ struct StartupFixture : ::testing::Test {
   testing_support::RecordingPush& push = testing_support::installRecordingPush(engine.services());
 
   void SetUp() override {
-    engine.settings().push.Push_App_Id = "app-id-for-tests";
+    game::settings(engine).push.Push_App_Id = "app-id-for-tests";
     startuptest::registerStartupScenes(engine, [this](Scene& s) { probe = &s.addRoot("Late").add<Probe>(&events); });
   }
   Object& at(const char* path) {

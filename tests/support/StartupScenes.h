@@ -16,6 +16,7 @@
 #include "engine/store/Config.h"
 #include "game/services/PushMessageListener.h"
 #include "game/services/PushServiceHandler.h"
+#include "game/shell/GameSettings.h"
 #include "game/shell/Loading.h"
 #include "game/shell/MainLoading.h"
 #include "game/shell/SampleProgressbar.h"
@@ -105,7 +106,7 @@ inline void buildGameScene(engine::Scene& s, const std::function<void(engine::Sc
   ui.SoundOff = std::make_shared<Sprite>(Sprite{"SoundOff", nullptr, {}, {0.5f, 0.5f}, 100.0f});
 
   auto& services = s.addRoot("Services");
-  services.add<PushServiceHandler>().Push_App_Id = s.engine().settings().push.Push_App_Id;
+  services.add<PushServiceHandler>().Push_App_Id = game::settings(s.engine()).push.Push_App_Id;
   services.add<PushMessageListener>();
 
   if (extra) extra(s);

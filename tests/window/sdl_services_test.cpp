@@ -13,6 +13,7 @@
 #include "engine/scene/UI.h"
 #include "engine/store/Config.h"
 #include "game/services/CorvanMonetization.h"
+#include "game/shell/GameSettings.h"
 
 using namespace engine;
 namespace sdl = backends::sdl;
@@ -22,7 +23,7 @@ namespace {
 // A scene with the monetization object the share button calls, and the
 // settings its text is made of.
 void shareFromTheGame(Engine& engine) {
-  auto& store = engine.settings().store;
+  auto& store = game::settings(engine).store;
   store.details_url = "https://store.example/store/apps/details?id=";
   store.android_package_name = "com.maker.popit";
   store.title = "Pop it with me";

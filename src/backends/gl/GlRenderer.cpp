@@ -505,7 +505,99 @@ void GlRenderer::dropHiddenBackdrop() {
   if (covers && opaque) commands_.erase(commands_.begin());
 }
 
+// What the passes last set, so that each switch is made (and counted) only
+// when it changes something.
+struct GlRenderer::DrawState {
+  explicit DrawState(RenderStats& stats) : stats(stats) {}
+  RenderStats& stats;
+  GLuint program = 0, vao = 0, texture = 0;
+  int blend = -1, depth = -1, depthWrite = 1, cull = -1, multisample = -1, mirrored = 0;
+  bool uniformsSet[4] = {false, false, false, false};
+
+  void useProgram(GLuint p) {
+    if (p == program) return;
+    glUseProgram(p);
+    program = p;
+    stats.stateChanges++;
+  }
+  // Multisampling is for the meshes' edges: the backdrop and the UI are
+  // smooth by themselves, and software GL shades every sample it covers.
+  void setMultisample(bool on) {
+    if (contextIsEs() || int(on) == multisample) return;  // (always on where ES offers it)
+    on ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
+    multisample = on;
+    stats.stateChanges++;
+  }
+  void bindVao(GLuint v) {
+    if (v == vao) return;
+    glBindVertexArray(v);
+    vao = v;
+    stats.stateChanges++;
+  }
+  void bindTexture(GLuint t) {
+    if (t == texture) return;
+    glBindTexture(GL_TEXTURE_2D, t);
+    texture = t;
+    stats.stateChanges++;
+  }
+  void setBlend(bool on) {
+    if (int(on) == blend) return;
+    on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    blend = on;
+    stats.stateChanges++;
+  }
+  void setCull(bool on) {
+    if (int(on) == cull) return;
+    on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+    cull = on;
+    stats.stateChanges++;
+  }
+  void setDepth(bool on, bool write) {
+    if (int(on) != depth) {
+      on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+      depth = on;
+      stats.stateChanges++;
+    }
+    if (int(write) != depthWrite) {
+      glDepthMask(write ? GL_TRUE : GL_FALSE);
+      depthWrite = write;
+      stats.stateChanges++;
+    }
+  }
+  void setMirrored(bool on) {
+    if (int(on) == mirrored) return;
+    glFrontFace(on ? GL_CCW : GL_CW);
+    mirrored = on;
+    stats.stateChanges++;
+  }
+};
+
 void GlRenderer::submit() {
+  uploadBuffers();
+  clearFrame();
+  DrawState st(stats_);
+  for (const Command& cmd : commands_) {
+    switch (cmd.kind) {
+      case CommandKind::Background:
+        drawBackground(st);
+        break;
+      case CommandKind::World:
+      case CommandKind::Group:
+        drawMeshes(st, cmd);
+        break;
+      case CommandKind::Ui:
+        drawUi(st, cmd);
+        break;
+      case CommandKind::Clip:
+        applyClip(cmd);
+        break;
+    }
+  }
+  endFrame();
+}
+
+// The frame's instances and UI vertices, each in one buffer.
+void GlRenderer::uploadBuffers() {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   size_t instBytes = instances_.size() * sizeof(Instance);
   if (instBytes > instanceCapacity_) {
@@ -520,7 +612,9 @@ void GlRenderer::submit() {
   if (uiBytes > uiCapacity_) uiCapacity_ = std::max(uiBytes + uiBytes / 2, size_t(64 * 1024));
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiCapacity_), nullptr, GL_STREAM_DRAW);
   if (uiBytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(uiBytes), ui_.data());
+}
 
+void GlRenderer::clearFrame() {
   glViewport(0, 0, GLsizei(screen_.x), GLsizei(screen_.y));
   glDisable(GL_SCISSOR_TEST);
   // Back faces are culled, as engines do: meshes are wound with their
@@ -528,165 +622,101 @@ void GlRenderer::submit() {
   // left-handed (y up, the camera looking along +z).
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  int mirrored = 0;
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glClearColor(clearBottom_.r, clearBottom_.g, clearBottom_.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
+}
 
-  GLuint program = 0, vao = 0, texture = 0;
-  int blend = -1, depth = -1, depthWrite = 1;
-  auto useProgram = [&](GLuint p) {
-    if (p == program) return;
-    glUseProgram(p);
-    program = p;
-    stats_.stateChanges++;
-  };
-  bool uniformsSet[4] = {false, false, false, false};
-  auto useMeshProgram = [&](bool textured, bool hollow) {
-    MeshProgram& p = meshProgram(textured, hollow);
-    useProgram(p.id);
-    bool& set = uniformsSet[&p - meshPrograms_];
+// The gradient behind everything: one triangle over the whole screen.
+void GlRenderer::drawBackground(DrawState& st) {
+  st.setCull(false);
+  st.setMultisample(false);
+  st.useProgram(backgroundProgram_);
+  glUniform3f(bgTop_, clearTop_.r, clearTop_.g, clearTop_.b);
+  glUniform3f(bgBottom_, clearBottom_.r, clearBottom_.g, clearBottom_.b);
+  glUniform2f(bgAspect_, screen_.x / screen_.y, 1.0f);
+  st.bindVao(emptyVao_);
+  st.setDepth(false, false);
+  st.setBlend(false);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  stats_.drawCalls++;
+}
+
+// The world's meshes, or a group under a UI element, one instanced draw a batch.
+void GlRenderer::drawMeshes(DrawState& st, const Command& cmd) {
+  st.setMultisample(true);
+  // A group under a UI element draws over whatever came before it.
+  if (cmd.kind == CommandKind::Group) {
+    if (st.depthWrite != 1) {
+      glDepthMask(GL_TRUE);
+      st.depthWrite = 1;
+    }
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const GLsizei stride = sizeof(Instance);
+  for (uint32_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
+    const Batch& b = batches_[i];
+    st.setDepth(true, !b.blend);
+    st.setBlend(b.blend);
+    st.setCull(true);
+    MeshProgram& p = meshProgram(b.texture != white_, b.mesh->hollow);
+    st.useProgram(p.id);
+    bool& set = st.uniformsSet[&p - meshPrograms_];
     if (!set) {
       glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
       glUniform3f(p.camera, cameraPos_.x, cameraPos_.y, cameraPos_.z);
       set = true;
     }
-  };
-  // Multisampling is for the meshes' edges: the backdrop and the UI are
-  // smooth by themselves, and software GL shades every sample it covers.
-  int multisample = -1;
-  auto setMultisample = [&](bool on) {
-    if (contextIsEs() || int(on) == multisample) return;  // (always on where ES offers it)
-    on ? glEnable(GL_MULTISAMPLE) : glDisable(GL_MULTISAMPLE);
-    multisample = on;
-    stats_.stateChanges++;
-  };
-  auto bindVao = [&](GLuint v) {
-    if (v == vao) return;
-    glBindVertexArray(v);
-    vao = v;
-    stats_.stateChanges++;
-  };
-  auto bindTexture = [&](GLuint t) {
-    if (t == texture) return;
-    glBindTexture(GL_TEXTURE_2D, t);
-    texture = t;
-    stats_.stateChanges++;
-  };
-  auto setBlend = [&](bool on) {
-    if (int(on) == blend) return;
-    on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-    blend = on;
-    stats_.stateChanges++;
-  };
-  int cull = -1;
-  auto setCull = [&](bool on) {
-    if (int(on) == cull) return;
-    on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
-    cull = on;
-    stats_.stateChanges++;
-  };
-  auto setDepth = [&](bool on, bool write) {
-    if (int(on) != depth) {
-      on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-      depth = on;
-      stats_.stateChanges++;
-    }
-    if (int(write) != depthWrite) {
-      glDepthMask(write ? GL_TRUE : GL_FALSE);
-      depthWrite = write;
-      stats_.stateChanges++;
-    }
-  };
-
-  const GLsizei stride = sizeof(Instance);
-  for (const Command& cmd : commands_) {
-    switch (cmd.kind) {
-      case CommandKind::Background: {
-        setCull(false);
-        setMultisample(false);
-        useProgram(backgroundProgram_);
-        glUniform3f(bgTop_, clearTop_.r, clearTop_.g, clearTop_.b);
-        glUniform3f(bgBottom_, clearBottom_.r, clearBottom_.g, clearBottom_.b);
-        glUniform2f(bgAspect_, screen_.x / screen_.y, 1.0f);
-        bindVao(emptyVao_);
-        setDepth(false, false);
-        setBlend(false);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        stats_.drawCalls++;
-        break;
-      }
-      case CommandKind::World:
-      case CommandKind::Group: {
-        setMultisample(true);
-        // A group under a UI element draws over whatever came before it.
-        if (cmd.kind == CommandKind::Group) {
-          if (depthWrite != 1) {
-            glDepthMask(GL_TRUE);
-            depthWrite = 1;
-          }
-          glClear(GL_DEPTH_BUFFER_BIT);
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        for (uint32_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
-          const Batch& b = batches_[i];
-          setDepth(true, !b.blend);
-          setBlend(b.blend);
-          setCull(true);
-          useMeshProgram(b.texture != white_, b.mesh->hollow);
-          if (int(b.mirrored) != mirrored) {
-            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
-            mirrored = b.mirrored;
-            stats_.stateChanges++;
-          }
-          bindVao(b.mesh->vao);
-          bindTexture(b.texture);
-          size_t base = size_t(b.first) * sizeof(Instance);
-          for (int c = 0; c < 3; ++c)
-            glVertexAttribPointer(kInstanceFirstAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                  (void*)(base + offsetof(Instance, model) + c * 16));
-          for (int c = 0; c < 3; ++c)
-            glVertexAttribPointer(kInstanceFirstAttrib + 3 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                                  (void*)(base + offsetof(Instance, normal) + c * 12));
-          glVertexAttribPointer(kInstanceFirstAttrib + 6, 4, GL_FLOAT, GL_FALSE, stride,
-                                (void*)(base + offsetof(Instance, color)));
-          glVertexAttribPointer(kInstanceFirstAttrib + 7, 4, GL_FLOAT, GL_FALSE, stride,
-                                (void*)(base + offsetof(Instance, params)));
-          glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indexCount), GL_UNSIGNED_INT, nullptr,
-                                  GLsizei(b.count));
-          stats_.drawCalls++;
-          stats_.meshTriangles += int(b.mesh->indexCount / 3 * b.count);
-        }
-        break;
-      }
-      case CommandKind::Ui: {
-        setCull(false);  // UI quads are wound either way
-        setMultisample(false);
-        useProgram(uiProgram_);
-        glUniform2f(uiScreen_, screen_.x, screen_.y);
-        bindVao(uiVao_);
-        bindTexture(cmd.texture);
-        setDepth(false, false);
-        setBlend(true);
-        glDrawArrays(GL_TRIANGLES, GLint(cmd.first), GLsizei(cmd.count));
-        stats_.drawCalls++;
-        break;
-      }
-      case CommandKind::Clip: {
-        if (cmd.clipOn) {
-          glEnable(GL_SCISSOR_TEST);
-          glScissor(cmd.clip[0], cmd.clip[1], cmd.clip[2], cmd.clip[3]);
-        } else {
-          glDisable(GL_SCISSOR_TEST);
-        }
-        stats_.stateChanges++;
-        break;
-      }
-    }
+    st.setMirrored(b.mirrored);
+    st.bindVao(b.mesh->vao);
+    st.bindTexture(b.texture);
+    size_t base = size_t(b.first) * sizeof(Instance);
+    for (int c = 0; c < 3; ++c)
+      glVertexAttribPointer(kInstanceFirstAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            (void*)(base + offsetof(Instance, model) + c * 16));
+    for (int c = 0; c < 3; ++c)
+      glVertexAttribPointer(kInstanceFirstAttrib + 3 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            (void*)(base + offsetof(Instance, normal) + c * 12));
+    glVertexAttribPointer(kInstanceFirstAttrib + 6, 4, GL_FLOAT, GL_FALSE, stride,
+                          (void*)(base + offsetof(Instance, color)));
+    glVertexAttribPointer(kInstanceFirstAttrib + 7, 4, GL_FLOAT, GL_FALSE, stride,
+                          (void*)(base + offsetof(Instance, params)));
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indexCount), GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+    stats_.drawCalls++;
+    stats_.meshTriangles += int(b.mesh->indexCount / 3 * b.count);
   }
+}
+
+// A run of UI quads that share a texture.
+void GlRenderer::drawUi(DrawState& st, const Command& cmd) {
+  st.setCull(false);  // UI quads are wound either way
+  st.setMultisample(false);
+  st.useProgram(uiProgram_);
+  glUniform2f(uiScreen_, screen_.x, screen_.y);
+  st.bindVao(uiVao_);
+  st.bindTexture(cmd.texture);
+  st.setDepth(false, false);
+  st.setBlend(true);
+  glDrawArrays(GL_TRIANGLES, GLint(cmd.first), GLsizei(cmd.count));
+  stats_.drawCalls++;
+}
+
+void GlRenderer::applyClip(const Command& cmd) {
+  if (cmd.clipOn) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(cmd.clip[0], cmd.clip[1], cmd.clip[2], cmd.clip[3]);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+  stats_.stateChanges++;
+}
+
+// Leaves the state as the text cache and the next frame expect it.
+void GlRenderer::endFrame() {
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);

@@ -118,7 +118,16 @@ class GlRenderer : public RenderBackend {
   void setClip(const Rect* clip);
 
   void dropHiddenBackdrop();
+  // Draws the frame's commands: the buffers first, then each pass in order.
   void submit();
+  struct DrawState;  // the GL state the passes last set (GlRenderer.cpp)
+  void uploadBuffers();
+  void clearFrame();
+  void drawBackground(DrawState& st);
+  void drawMeshes(DrawState& st, const Command& cmd);
+  void drawUi(DrawState& st, const Command& cmd);
+  void applyClip(const Command& cmd);
+  void endFrame();
 
   struct MeshProgram {
     GLuint id = 0;

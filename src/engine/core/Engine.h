@@ -22,7 +22,7 @@ class WebClient;
 class AudioClipLoader;
 class PictureLoader;
 class Services;
-struct Settings;
+class Settings;
 struct DrawPlan;
 struct UiPlan;
 struct ColliderPlan;

@@ -10,7 +10,12 @@
 
 namespace engine {
 
-void Settings::fields(SettingsFields& f) {
+void ServicesSettings::fields(SettingsFields& f) {
+  leaderboardFields(f);
+  localFields(f);
+}
+
+void ServicesSettings::leaderboardFields(SettingsFields& f) {
   f.text("leaderboard", "web_url", leaderboard.web_url);
   f.text("leaderboard", "public_code", leaderboard.public_code);
   f.text("leaderboard", "private_code", leaderboard.private_code);
@@ -20,19 +25,9 @@ void Settings::fields(SettingsFields& f) {
   f.integer("leaderboard", "max_add", leaderboard.max_add);
   f.integer("leaderboard", "requests_per_second", leaderboard.requests_per_second);
   f.integer("leaderboard", "requests_burst", leaderboard.requests_burst);
-  f.text("country", "ip_echo_url", country.ip_echo_url);
-  f.text("country", "geo_lookup_url", country.geo_lookup_url);
-  f.text("country", "flag_base_url", country.flag_base_url);
-  f.text("local", "country", local.country);
-  f.text("push", "Push_App_Id", push.Push_App_Id);
-  f.text("store", "details_url", store.details_url);
-  f.text("store", "android_package_name", store.android_package_name);
-  f.text("store", "ios_app_id", store.ios_app_id);
-  f.text("store", "more_apps_link_android", store.more_apps_link_android);
-  f.text("store", "more_apps_link_ios", store.more_apps_link_ios);
-  f.text("store", "title", store.title);
-  f.text("store", "description", store.description);
 }
+
+void ServicesSettings::localFields(SettingsFields& f) { f.text("local", "country", local.country); }
 
 std::filesystem::path defaultConfigPath() { return configDir() / "popit.toml"; }
 
@@ -40,22 +35,26 @@ namespace {
 
 class TomlReader : public SettingsFields {
  public:
-  TomlReader(const toml::table& root, std::string file) : root_(root), file_(std::move(file)) {}
+  // With `apply` false it only checks the file, changing no value.
+  TomlReader(const toml::table& root, std::string file, bool apply)
+      : root_(root), file_(std::move(file)), apply_(apply) {}
 
   void text(const char* section, const char* key, std::string& value) override {
     if (const toml::node* n = find(section, key)) {
-      if (auto s = n->value<std::string>())
-        value = *s;
-      else
+      if (auto s = n->value<std::string>()) {
+        if (apply_) value = *s;
+      } else {
         fail(*n, section, key, "a text in quotes");
+      }
     }
   }
   void integer(const char* section, const char* key, long long& value) override {
     if (const toml::node* n = find(section, key)) {
-      if (auto i = n->value_exact<int64_t>())
-        value = *i;
-      else
+      if (auto i = n->value_exact<int64_t>()) {
+        if (apply_) value = *i;
+      } else {
         fail(*n, section, key, "a whole number");
+      }
     }
   }
 
@@ -79,6 +78,7 @@ class TomlReader : public SettingsFields {
 
   const toml::table& root_;
   std::string file_;
+  bool apply_;
   std::string error_;
 };
 
@@ -129,12 +129,12 @@ Result<void> loadSettings(const std::filesystem::path& file, Settings& settings)
     msg << e.description();
     return fail(msg.str());
   }
-  // Read into a copy so a bad file leaves the caller's settings untouched.
-  Settings read = settings;
-  TomlReader reader(root, file.string());
-  read.fields(reader);
-  if (!reader.error().empty()) return fail(reader.error());
-  settings = read;
+  // Checked whole first, so a bad file leaves the caller's settings untouched.
+  TomlReader check(root, file.string(), false);
+  settings.fields(check);
+  if (!check.error().empty()) return fail(check.error());
+  TomlReader reader(root, file.string(), true);
+  settings.fields(reader);
   return {};
 }
 

@@ -1,10 +1,7 @@
 #pragma once
-// The game's settings, read from one TOML file: the addresses and access
-// codes of the outside services live here, never in the code.
-//
-// Adding a section: a struct with its keys, one line in Settings, and its
-// keys listed once in Settings::fields (Config.cpp); loading, type checks
-// and defaults follow from that list.
+// Settings read from one TOML file: the addresses and access codes of the
+// outside services live there, never in the code. A program lists its keys
+// once (Settings::fields); loading, type checks and defaults follow.
 #include <filesystem>
 #include <string>
 
@@ -20,7 +17,19 @@ class SettingsFields {
   virtual void integer(const char* section, const char* key, long long& value) = 0;
 };
 
-struct Settings {
+// A program's settings: the keys of its configuration file, each listed
+// once in fields(), from which loading, type checks and defaults follow.
+// The game's are game::GameSettings (src/game/shell/GameSettings.h).
+class Settings {
+ public:
+  virtual ~Settings() = default;
+  virtual void fields(SettingsFields&) {}
+};
+
+// The keys the game and popit-services share: the leaderboard's section
+// (the service's address for the game; its codes for both; the rest for
+// popit-services alone) and the country the local geolocation answers.
+struct ServicesSettings : Settings {
   struct Leaderboard {
     std::string web_url;       // base of the leaderboard service, path ending in "/lb/"
     std::string public_code;   // read code
@@ -36,30 +45,15 @@ struct Settings {
     long long requests_per_second = 20;  // per client address, refilling its bucket
     long long requests_burst = 100;      // the bucket's size
   } leaderboard;
-  struct Country {
-    std::string ip_echo_url;     // replies with the caller's public IP
-    std::string geo_lookup_url;  // ends in "/"; IP and "/json/" follow
-    std::string flag_base_url;   // path ends in "/png/"; a country name follows
-  } country;
   struct Local {
     std::string country;  // what the local geolocation answers ("" = from the locale)
   } local;
-  struct Push {
-    std::string Push_App_Id;  // the game's application id at the push-notification service
-  } push;
-  // The store identity of the game and its links (rate, more apps, share).
-  struct Store {
-    // The Android store's app-details page up to "?id="; the package name follows.
-    std::string details_url = "https://play.google.com/store/apps/details?id=";
-    std::string android_package_name;  // "" = the running app's identifier
-    std::string ios_app_id;
-    std::string more_apps_link_android = "https://play.google.com/store/apps/developer?id=Popit+Fidget+Games";
-    std::string more_apps_link_ios;
-    std::string title;        // subject line of the shared text
-    std::string description;  // the line after the store link in the shared text
-  } store;
 
-  void fields(SettingsFields& f);
+  void fields(SettingsFields& f) override;
+
+ protected:
+  void leaderboardFields(SettingsFields& f);
+  void localFields(SettingsFields& f);
 };
 
 // $XDG_CONFIG_HOME/popit/popit.toml, else ~/.config/popit/popit.toml.
@@ -67,7 +61,7 @@ std::filesystem::path defaultConfigPath();
 
 // Reads `file` over the defaults in `settings`. A missing file leaves the
 // defaults and succeeds. A file that does not parse, or a key of the wrong
-// type, fails naming the file, the line and the key.
+// type, fails naming the file, the line and the key, and changes nothing.
 Result<void> loadSettings(const std::filesystem::path& file, Settings& settings);
 
 }  // namespace engine

@@ -41,8 +41,8 @@ std::string tomlQuoted(const std::string& s) {
   return out + "\"";
 }
 
-Result<void> keepServicesConfig(const std::filesystem::path& file, const std::string& country, Settings& out) {
-  Settings existing;
+Result<void> keepServicesConfig(const std::filesystem::path& file, const std::string& country, ServicesSettings& out) {
+  ServicesSettings existing;
   if (engine::loadSettings(file, existing) && !existing.leaderboard.public_code.empty() &&
       !existing.leaderboard.private_code.empty()) {
     out.leaderboard = existing.leaderboard;

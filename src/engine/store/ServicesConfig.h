@@ -14,7 +14,7 @@ namespace engine {
 // Reads the codes kept in `file`, or makes new ones, into out.leaderboard,
 // sets out.local.country to `country`, and writes the file again when it
 // changed or is readable by others (it holds the write code: 0600).
-Result<void> keepServicesConfig(const std::filesystem::path& file, const std::string& country, Settings& out);
+Result<void> keepServicesConfig(const std::filesystem::path& file, const std::string& country, ServicesSettings& out);
 
 // `s` as a TOML basic string, quotes and escapes included.
 std::string tomlQuoted(const std::string& s);

@@ -7,6 +7,7 @@
 #include "game/creation/DataBase.h"
 #include "game/leaderboard/HighScores.h"
 #include "game/leaderboard/IpApiData.h"
+#include "game/shell/GameSettings.h"
 
 namespace game {
 
@@ -23,13 +24,13 @@ constexpr engine::ReplyLimit kGeoReply{16 * 1024, 0};
 }  // namespace
 
 engine::Routine DemoScoreUpdate::SetCountry() {
-  auto ipRequest = engine().web().get(engine().settings().country.ip_echo_url, kIpReply);
+  auto ipRequest = engine().web().get(settings(engine()).country.ip_echo_url, kIpReply);
   co_await engine::WebWait(ipRequest);
   if (!ipRequest->succeeded()) co_return;  // the country stored earlier stays
   // The echo's reply goes into the next URL as one path segment only.
   const std::string& ip = ipRequest->body;
   auto geoRequest = engine().web().get(
-      engine().settings().country.geo_lookup_url + engine::escapePathSegment(ip) + "/json/", kGeoReply);
+      settings(engine()).country.geo_lookup_url + engine::escapePathSegment(ip) + "/json/", kGeoReply);
   co_await engine::WebWait(geoRequest);
   auto data = IpApiData::CreateFromJSON(geoRequest->body);
   if (!data) co_return;

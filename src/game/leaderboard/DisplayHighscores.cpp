@@ -9,6 +9,7 @@
 #include "engine/net/Web.h"
 #include "engine/store/Config.h"
 #include "game/leaderboard/HighScores.h"
+#include "game/shell/GameSettings.h"
 
 namespace game {
 
@@ -109,7 +110,7 @@ struct ReleasePicture {
 
 engine::Routine DisplayHighscores::SetFlag(engine::Ref<engine::Image> flag, std::string country_name) {
   // The name is one path segment: a row name cannot reach another path.
-  auto request = engine().web().get(engine().settings().country.flag_base_url + engine::escapePathSegment(country_name),
+  auto request = engine().web().get(settings(engine()).country.flag_base_url + engine::escapePathSegment(country_name),
                                     kFlagReply);
   co_await engine::WebWait(request);
   if (!request->succeeded()) {

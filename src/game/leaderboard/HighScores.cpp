@@ -1,4 +1,5 @@
 #include "game/leaderboard/HighScores.h"
+#include "game/shell/GameSettings.h"
 
 #include <charconv>
 #include <limits>
@@ -56,7 +57,7 @@ void logMalformed(size_t index, std::string_view line) {
   engine::debugLog("Malformed leaderboard row " + std::to_string(index + 1) + ": \"" + shown + "\"");
 }
 
-const engine::Settings::Leaderboard& settings() { return engine::Engine::current().settings().leaderboard; }
+const GameSettings::Leaderboard& leaderboardSettings() { return settings(engine::Engine::current()).leaderboard; }
 
 }  // namespace
 
@@ -121,7 +122,7 @@ void HighScores::HighScoreLoading(bool is_update_score) {
         country_database_score = GettingScore;
         if (!is_update_score) return;
         engine::debugLog("Score Updated");
-        if (settings().private_code.empty()) {
+        if (leaderboardSettings().private_code.empty()) {
           // Nothing can be added: the pops wait for a write code.
           engine::writeLog(engine::LogLevel::Warning,
                            "Leaderboard: no write code ([leaderboard] private_code), nothing sent");
@@ -235,7 +236,7 @@ bool HighScores::OrganizeInfo(const std::string& rawData) {
 }
 
 engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callback, bool ends_update) {
-  auto& s = settings();
+  auto& s = leaderboardSettings();
   // No code, no request: the service would refuse it, and the pops wait.
   if (s.public_code.empty()) {
     engine::writeLog(engine::LogLevel::Warning, "Leaderboard: no read code ([leaderboard] public_code), nothing asked");
@@ -274,7 +275,7 @@ void HighScores::SendUnansweredAgain() {
 
 engine::Routine HighScores::DatabaseUpload(std::string userame, int32_t score, int32_t pending_pops, RunHold run,
                                            KeyedAdd keyed) {
-  auto& s = settings();
+  auto& s = leaderboardSettings();
   if (s.private_code.empty()) {
     engine::writeLog(engine::LogLevel::Warning,
                      "Leaderboard: no write code ([leaderboard] private_code), nothing sent");
@@ -318,7 +319,7 @@ void HighScores::GiveBack(int32_t pops) {
 }
 
 engine::Routine HighScores::DatabaseDownload() {
-  auto& s = settings();
+  auto& s = leaderboardSettings();
   if (s.public_code.empty()) {
     engine::writeLog(engine::LogLevel::Warning, "Leaderboard: no read code ([leaderboard] public_code), nothing asked");
     co_return;

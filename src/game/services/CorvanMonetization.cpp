@@ -6,6 +6,7 @@
 #include "engine/core/Statics.h"
 #include "engine/device/Services.h"
 #include "engine/store/Config.h"
+#include "game/shell/GameSettings.h"
 
 namespace game {
 
@@ -40,7 +41,7 @@ void CorvanMonetization::awake() {
   }
   instance = refAs<CorvanMonetization>();
 
-  const auto& store = engine().settings().store;
+  const auto& store = settings(engine()).store;
   storeDetailsURL = store.details_url;
   Android_Package_Name = store.android_package_name;
   iOS_App_Id = store.ios_app_id;
