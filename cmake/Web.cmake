@@ -20,8 +20,9 @@ endfunction()
 popit_web_lib(SQLite::SQLite3 sqlite3)
 popit_web_lib(PkgConfig::TOMLPP)
 popit_web_lib(PkgConfig::STB stb deflate)
-# The sound decoders in place of libsndfile; JPEGs go through stb_image.
-popit_web_lib(PkgConfig::MEDIADEC vorbis ogg mpg123)
+# The Ogg Vorbis decoder for browsers without one, in place of libsndfile (the
+# browser decodes MP3 itself); JPEGs go through stb_image.
+popit_web_lib(PkgConfig::MEDIADEC vorbis ogg)
 popit_web_lib(nlohmann_json::nlohmann_json)
 popit_web_lib(GTest::gtest_main gtest_main gtest)
 popit_web_lib(GTest::gmock gmock gtest)
@@ -30,6 +31,12 @@ popit_web_lib(GTest::gmock gmock gtest)
 # clang 14 warns that its coroutine header goes in a later version; it is the only one libc++ 13 has.
 add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
+# Optimised for size: the page is downloaded before it plays, and its frame
+# is far below a phone's budget either way.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_compile_options(-Os)
+  add_link_options(-Os)
+endif()
 
 # The page: the program (popit.js, popit.wasm), the fonts cut to the characters
 # the game shows, the page of our own, its manifest, icons and service worker.

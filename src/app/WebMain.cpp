@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ScriptRunner.h"
+#include "backends/web/BrowserAudioFiles.h"
 #include "backends/web/Page.h"
 #include "backends/web/SyncedPrefs.h"
 #include "backends/web/WebAudio.h"
@@ -108,6 +109,8 @@ int main() {
   auto audio = web::WebAudio::open();
   web::onTouched([sound = audio.get()] { sound->unlock(); });
   engine.setAudio(std::move(audio));
+  // Sound files go to the browser's own decoder.
+  engine.setAudioFiles(std::make_unique<web::BrowserAudioFiles>());
 
   auto driver = web::WebDriver::open(engine);
   if (!driver) {

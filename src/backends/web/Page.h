@@ -30,8 +30,9 @@ void syncStorage();
 void markTime(const std::string& name);
 // Whether the browser draws WebGL on the CPU (SwiftShader, llvmpipe).
 bool softwareGl();
-// The CPU time of one animation frame, kept by the page for measurements.
-void frameTime(double ms);
+// The CPU time of one animation frame and whether it drew, kept by the page
+// for measurements.
+void frameTime(double ms, bool drawn);
 // Sets a line on the loading screen, or hides the loading screen ("").
 void loadingStatus(const std::string& text, double progress);
 // Called when the page is hidden (the tab closed or put away).

@@ -13,6 +13,45 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // A sound file decoded by the browser (backends/web/BrowserAudioFiles.h),
+  // at 48 kHz, handed back interleaved; or why it could not be.
+  popit_page_decode_audio__deps: ['$popitPage', 'malloc', 'free'],
+  popit_page_decode_audio: function(id, ptr, len) {
+    var done = false;
+    var failed = function(e) {
+      if (done) return;
+      done = true;
+      popitPage.call(function(p) { _popit_web_audio_failed(id, p); }, String((e && e.message) || e || 'no decoder'));
+    };
+    var Offline = self.OfflineAudioContext || self.webkitOfflineAudioContext;
+    if (!Offline) return failed('this browser has no audio decoder');
+    var bytes = HEAPU8.slice(ptr, ptr + len);
+    var ok = function(buffer) {
+      if (done) return;
+      done = true;
+      var channels = buffer.numberOfChannels, frames = buffer.length;
+      var out = frames > 0 && channels > 0 ? _malloc(frames * channels * 4) : 0;
+      if (!out) {
+        done = false;
+        return failed(frames > 0 ? 'not enough memory for the sound' : 'no sound in it');
+      }
+      var heap = HEAPF32, base = out >> 2;  // after the malloc, which may grow the memory
+      for (var c = 0; c < channels; ++c) {
+        var data = buffer.getChannelData(c);
+        for (var i = 0; i < frames; ++i) heap[base + i * channels + c] = data[i];
+      }
+      _popit_web_audio_decoded(id, out, frames, channels, buffer.sampleRate);
+      _free(out);
+    };
+    try {
+      // The callback form: older Safari has no promise from decodeAudioData.
+      var promise = new Offline(1, 1, 48000).decodeAudioData(bytes.buffer, ok, failed);
+      if (promise && promise.catch) promise.catch(failed);
+    } catch (e) {
+      failed(e);
+    }
+  },
+
   popit_page_touched__deps: ['$AL'],
   popit_page_touched: function() {
     // Browsers start audio suspended until a touch; each touch retries until it runs.
@@ -177,13 +216,15 @@ mergeInto(LibraryManager.library, {
     if (window.performance && performance.mark) performance.mark('popit-' + UTF8ToString(name));
   },
 
-  popit_page_frame: function(ms) {
-    // The last few hundred frames' CPU times, and the longest since the start.
-    var f = Module.popitFrames || (Module.popitFrames = {times: [], longest: 0, count: 0});
+  popit_page_frame: function(ms, drawn) {
+    // The last few hundred frames' CPU times, the longest since the start,
+    // and how many frames were drawn (the others changed nothing on the canvas).
+    var f = Module.popitFrames || (Module.popitFrames = {times: [], longest: 0, count: 0, drawn: 0});
     f.times.push(ms);
     if (f.times.length > 600) f.times.shift();
     f.longest = Math.max(f.longest, ms);
     f.count++;
+    if (drawn) f.drawn++;
   },
 
   popit_page_software_gl: function() {
