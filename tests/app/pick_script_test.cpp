@@ -13,33 +13,12 @@
 
 #include "backends/desktop/Process.h"
 #include "support/HandMadePng.h"
+#include "support/HandMadeWav.h"
 #include "support/TempDir.h"
 
 namespace {
 
 const std::string kDesigner = "Canvas/CreatePopUI/";
-
-// A short 16-bit mono WAV file.
-std::string wavFile(int samples) {
-  auto le = [](std::string& o, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) o += char((v >> (8 * i)) & 0xff);
-  };
-  std::string data;
-  for (int i = 0; i < samples; ++i) le(data, uint32_t(uint16_t(int16_t((i % 50) * 400 - 10000))), 2);
-  std::string o = "RIFF";
-  le(o, uint32_t(36 + data.size()), 4);
-  o += "WAVEfmt ";
-  le(o, 16, 4);
-  le(o, 1, 2);
-  le(o, 1, 2);
-  le(o, 22050, 4);
-  le(o, 44100, 4);
-  le(o, 2, 2);
-  le(o, 16, 2);
-  o += "data";
-  le(o, uint32_t(data.size()), 4);
-  return o + data;
-}
 
 // One whole Ogg page (the first and the last of its stream) whose checksum
 // does not match its bytes, as after one bit changed on a disk.
@@ -113,7 +92,7 @@ TEST(PickScript, AFileAScriptPicksGoesThroughTheDesignerIntoTheSavedToy) {
     bool sound;
     std::string line;  // the line on the screen, "" when the file is taken
   } cases[] = {
-      {"a sound", "pop.wav", wavFile(2000), true, ""},
+      {"a sound", "pop.wav", testing_support::wavFile(2000), true, ""},
       {"a sound with a damaged page", "bad.ogg", oggWithABadChecksum(), true,
        "Cannot use that sound: \"bad.ogg\": Ogg file is damaged (a page's checksum is wrong)"},
       {"a photo", "my photo.png", testing_support::pngOf(64, 48, 8, 2), false, ""},

@@ -6,6 +6,7 @@
 
 #include "CreationFixture.h"
 #include "engine/device/Services.h"
+#include "support/HandMadeWav.h"
 #include "support/PictureWait.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
@@ -16,6 +17,7 @@ using namespace engine;
 using creationtest::CreationFixture;
 using creationtest::kDt;
 using testing_support::framesUntilPicturesDone;
+using testing_support::wavFile;
 using Permission = MediaPicker::Permission;
 
 namespace {
@@ -224,30 +226,6 @@ TEST_F(PickingFixture, AFileThatIsNoSoundGivesNoPreviewAndTheToyItsEarlierSound)
   EXPECT_EQ(DataBase::GetPopMusic(0), 2);
   EXPECT_FALSE(engine.prefs().hasKey("POP_AUDIO_FILE_PATH0"));
 }
-
-namespace {
-// A short 16-bit mono WAV file.
-std::string wavFile(int samples) {
-  auto le = [](std::string& o, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) o += char((v >> (8 * i)) & 0xff);
-  };
-  std::string data;
-  for (int i = 0; i < samples; ++i) le(data, uint32_t(uint16_t(int16_t((i % 50) * 400 - 10000))), 2);
-  std::string o = "RIFF";
-  le(o, uint32_t(36 + data.size()), 4);
-  o += "WAVEfmt ";
-  le(o, 16, 4);
-  le(o, 1, 2);
-  le(o, 1, 2);
-  le(o, 22050, 4);
-  le(o, 44100, 4);
-  le(o, 2, 2);
-  le(o, 16, 2);
-  o += "data";
-  le(o, uint32_t(data.size()), 4);
-  return o + data;
-}
-}  // namespace
 
 TEST_F(PickingFixture, APickedSoundPreviewsThroughTheToysOwnSourceWithTheSwitchOff) {
   SoundHandler::isSoundOn(false);
