@@ -14,6 +14,7 @@
 #include "backends/desktop/Process.h"
 #include "support/HandMadePng.h"
 #include "support/HandMadeWav.h"
+#include "support/ScriptedGame.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -36,32 +37,7 @@ std::string oggWithABadChecksum() {
   return page;
 }
 
-struct Driven {
-  backends::desktop::Process game;
-  testing_support::TempDir dir;
-
-  bool start() {
-    auto config = dir.write("popit.toml", "");
-    return game.start({std::string(POPIT_BINARY_DIR) + "/popit", "--headless", "--script", "-", "--data-dir",
-                       (dir.path() / "data").string(), "--config", config.string()},
-                      {.keepInputOpen = true, .captureOutput = true});
-  }
-  std::vector<std::string> ask(const std::string& command) {
-    std::vector<std::string> lines;
-    if (!game.write(command + "\n")) {
-      ADD_FAILURE() << "the game took no more commands at \"" << command << "\"";
-      return lines;
-    }
-    for (;;) {
-      auto l = game.readLine(std::chrono::seconds(30));
-      if (!l) {
-        ADD_FAILURE() << "no end of answer to \"" << command << "\"";
-        return lines;
-      }
-      if (l->empty()) return lines;
-      lines.push_back(*l);
-    }
-  }
+struct Driven : testing_support::ScriptedGame {
   bool active(const std::string& path) {
     auto lines = ask("dump " + path);
     return lines.size() == 1 && nlohmann::json::parse(lines[0])["active"] == true;

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
+#include "support/ScriptedGame.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -240,35 +241,8 @@ TEST_F(ScriptFixture, EveryAnswerEndsWithAnEmptyLineForADriver) {
   EXPECT_TRUE(answers[6].empty());
 }
 
-// `popit --headless --script -` as a driver runs it: through a pipe, one
-// command at a time, each chosen from the answers before it.
-struct Driven {
-  backends::desktop::Process game;
-  testing_support::TempDir dir;
-
-  bool start(bool joinErrors = false) {
-    auto config = dir.write("popit.toml", "");
-    return game.start({std::string(POPIT_BINARY_DIR) + "/popit", "--headless", "--script", "-", "--data-dir",
-                       (dir.path() / "data").string(), "--config", config.string()},
-                      {.keepInputOpen = true, .captureOutput = true, .joinErrors = joinErrors});
-  }
-  // The lines of one answer, up to the empty line that ends it.
-  std::vector<std::string> ask(const std::string& command) {
-    std::vector<std::string> lines;
-    if (!game.write(command + "\n")) {
-      ADD_FAILURE() << "the game took no more commands at \"" << command << "\"";
-      return lines;
-    }
-    for (;;) {
-      auto l = game.readLine(std::chrono::seconds(30));
-      if (!l) {
-        ADD_FAILURE() << "no end of answer to \"" << command << "\"";
-        return lines;
-      }
-      if (l->empty()) return lines;
-      lines.push_back(*l);
-    }
-  }
+// The driven game, read one object at a time.
+struct Driven : testing_support::ScriptedGame {
   // The one object a dump names, or null when nothing is there.
   nlohmann::json dump(const std::string& target) {
     auto lines = ask("dump " + target);
