@@ -52,6 +52,25 @@ void expectChildPassed(int rc) {
   EXPECT_EQ(rc, 0);
 }
 
+// The disk as this process sees it: full (no file may grow, so every write
+// that needs more room fails) or with its room back.
+class Disk {
+ public:
+  Disk() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &room_);
+  }
+  bool fill() {
+    rlimit none = room_;
+    none.rlim_cur = 0;
+    return setrlimit(RLIMIT_FSIZE, &none) == 0;
+  }
+  bool makeRoom() { return setrlimit(RLIMIT_FSIZE, &room_) == 0; }
+
+ private:
+  rlimit room_{};
+};
+
 }  // namespace
 
 TEST(StoreFailure, NoFolderForTheFileKeepsTheRunGoingInMemory) {
@@ -178,13 +197,9 @@ TEST(StoreFailure, AFullDiskLosesNoWriteSilently) {
     Runtime engine;
     auto s = openSqlitePrefs(file);
     CHILD_CHECK(s->setInt("before", 1));
-    // No file may grow: every write to the disk now fails, as on a full disk.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{};
-    getrlimit(RLIMIT_FSIZE, &lim);
-    rlimit none = lim;
-    none.rlim_cur = 0;
-    CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &none) == 0);
+    // Every write to the disk now fails, as on a full disk.
+    Disk disk;
+    CHILD_CHECK(disk.fill());
 
     CHILD_CHECK(!s->setInt("lost\n", 2));
     CHILD_CHECK(!s->setString("lost too", "x"));
@@ -200,7 +215,7 @@ TEST(StoreFailure, AFullDiskLosesNoWriteSilently) {
     CHILD_CHECK(lastLine(engine).find(file.string()) != std::string::npos);
 
     // Room again: the store goes on, and says so.
-    CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &lim) == 0);
+    CHILD_CHECK(disk.makeRoom());
     CHILD_CHECK(s->setInt("after", 3));
     CHILD_CHECK(prefsLogLines(engine) == 2);
     s->begin();
@@ -260,17 +275,13 @@ TEST(StoreFailure, AFailedWriteInAGroupKeepsTheWritesAfterItOut) {
     Runtime engine;
     auto s = openSqlitePrefs(file);
     CHILD_CHECK(s->setInt("before", 1));
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{};
-    getrlimit(RLIMIT_FSIZE, &lim);
-    rlimit none = lim;
-    none.rlim_cur = 0;
+    Disk disk;
     s->begin();
     CHILD_CHECK(s->setInt("first half", 2));
-    CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &none) == 0);
+    CHILD_CHECK(disk.fill());
     // More than the page cache holds: it has to go to the disk, which is full.
     CHILD_CHECK(!s->setString("picture", std::string(8 << 20, 'p')));
-    CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &lim) == 0);
+    CHILD_CHECK(disk.makeRoom());
     CHILD_CHECK(!s->setInt("second half", 3));
     CHILD_CHECK(!s->commit());
     CHILD_CHECK(!s->hasKey("second half"));
