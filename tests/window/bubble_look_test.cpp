@@ -30,13 +30,12 @@
 #include "engine/scene/Outline.h"
 #include "engine/scene/UI.h"
 #include "game/toy/PopCheck.h"
+#include "support/GameWindow.h"
 
 using namespace engine;
-namespace sdl = backends::sdl;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
 // Toward the key light on the screen (y down): up and to the left, as the
 // mesh shader's key direction projects.
 const Vec2 kTowardLight = glm::normalize(Vec2(-0.419f, -0.738f));
@@ -102,42 +101,15 @@ struct RowLook {
   float weber() const { return (pressed.mean - raised.mean) / raised.mean; }
 };
 
-class RealToyWindow : public ::testing::TestWithParam<int> {
+class RealToyWindow : public ::testing::TestWithParam<int>, protected testing_support::GameWindow {
  protected:
-  Runtime engine;
-  std::unique_ptr<sdl::WindowDriver> driver;
-
-  void SetUp() override {
-    auto opened = sdl::WindowDriver::open(engine, {});  // 540 x 960, the phone's size in points
-    ASSERT_TRUE(opened) << opened.error();
-    driver = std::move(*opened);
-    content::registerGameScenes(engine);
-    engine.openScene(content::kFirstScene);
-    frames(100);
-    tap("Canvas/LoadingArea/LoadingFinishButton");
-    tap("Canvas/WelcomePanel/Card/Close");
-  }
+  void SetUp() override { ASSERT_TRUE(openIntoMenu()); }
   void TearDown() override {
     if (const char* dir = std::getenv("POPIT_TEST_SHOTS"); dir && driver) {
       std::string name = "RealToy" + std::to_string(GetParam()) + ".png";
       if (auto shot = driver->screenshot(engine, std::string(dir) + "/" + name); !shot) ADD_FAILURE() << shot.error();
     }
     driver.reset();
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) ASSERT_TRUE(driver->step(engine, kDt));
-  }
-  void tapAt(Vec2 p) {
-    engine.pointer().moveTo(p);
-    engine.pointer().press();
-    frames(1);
-    engine.pointer().release();
-    frames(1);
-  }
-  void tap(const std::string& path) {
-    Object* o = engine.find(path);
-    ASSERT_TRUE(o) << path;
-    tapAt(uiScreenRect(engine, *o).center());
   }
   Shot read() {
     Shot s;

@@ -20,32 +20,22 @@
 #include "game/play/PopsGameHandler.h"
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/PopCheck.h"
+#include "support/GameWindow.h"
 
 using namespace engine;
-namespace sdl = backends::sdl;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
+constexpr float kDt = testing_support::GameWindow::kFrame;
 
 struct Tally {
   long long drawn = 0, skipped = 0;
 };
 
-class OnDemandWindow : public ::testing::Test {
+class OnDemandWindow : public ::testing::Test, protected testing_support::GameWindow {
  protected:
-  Runtime engine;
-  std::unique_ptr<sdl::WindowDriver> driver;
-
   void SetUp() override {
-    auto opened = sdl::WindowDriver::open(engine, {});
-    ASSERT_TRUE(opened) << opened.error();
-    driver = std::move(*opened);
-    content::registerGameScenes(engine);
-    engine.openScene(content::kFirstScene);
-    frames(100);
-    tap("Canvas/LoadingArea/LoadingFinishButton");
-    tap("Canvas/WelcomePanel/Card/Close");
+    ASSERT_TRUE(openIntoMenu());
     frames(120);  // the menu's entrance is over
   }
   void TearDown() override { driver.reset(); }
@@ -53,20 +43,8 @@ class OnDemandWindow : public ::testing::Test {
   // What `n` frames drew and skipped.
   Tally frames(int n) {
     const long long d0 = driver->framesDrawn(), s0 = driver->framesSkipped();
-    for (int i = 0; i < n; ++i) EXPECT_TRUE(driver->step(engine, kDt));
+    GameWindow::frames(n);
     return {driver->framesDrawn() - d0, driver->framesSkipped() - s0};
-  }
-  void tapAt(Vec2 p) {
-    engine.pointer().moveTo(p);
-    engine.pointer().press();
-    frames(1);
-    engine.pointer().release();
-    frames(1);
-  }
-  void tap(const std::string& path) {
-    Object* o = engine.find(path);
-    ASSERT_TRUE(o) << path;
-    tapAt(uiScreenRect(engine, *o).center());
   }
   game::AllPopChecker* toy() { return game::PopsGameHandler::Instance->current_pop_parent.get(); }
   Vec2 centreOf(game::PopCheck& b) {
