@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "support/Cluster.h"
+#include "support/RawClient.h"
 
 namespace testing_support {
 
@@ -132,27 +133,16 @@ class LoopbackHttp {
     std::string request = "GET " + path + " HTTP/1.1\r\nHost: popit\r\n";
     for (auto& [k, v] : headers) request += k + ": " + v + "\r\n";
     request += "\r\n";
-    if (!sendAll(request) || !receive(reply)) drop();
+    if (!sendAll(fd_, request) || !receive(reply)) drop();
     return reply;
   }
 
  private:
   bool connectNow() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from_.c_str(), &local.sin_addr);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(static_cast<uint16_t>(port_));
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    fd_ = connectFromLoopback(port_, from_);
+    if (fd_ < 0) return false;
     int one = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-      drop();
-      return false;
-    }
     buffer_.clear();
     return true;
   }
@@ -160,15 +150,6 @@ class LoopbackHttp {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     buffer_.clear();
-  }
-  bool sendAll(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      done += static_cast<size_t>(n);
-    }
-    return true;
   }
   // Reads until `buffer_` holds `size` bytes; false on an end, an error or the time-out.
   bool fill(size_t size, std::chrono::steady_clock::time_point until) {

@@ -9,28 +9,45 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace testing_support {
 
+// A TCP connection to 127.0.0.1:port made from the loopback address `from`
+// (all of 127/8 is this machine); -1 when none could be made.
+inline int connectFromLoopback(int port, const std::string& from) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(static_cast<uint16_t>(port));
+  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Sends all of `bytes`; false once the peer no longer takes them.
+inline bool sendAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 class RawClient {
  public:
   // Connects to 127.0.0.1:port from `from`; connected() tells whether it did.
-  RawClient(int port, const std::string& from = "127.0.0.1") {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(static_cast<uint16_t>(port));
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-      if (fd_ >= 0) close(fd_);
-      fd_ = -1;
-    }
-  }
+  RawClient(int port, const std::string& from = "127.0.0.1") : fd_(connectFromLoopback(port, from)) {}
   ~RawClient() {
     if (fd_ >= 0) close(fd_);
   }
@@ -40,15 +57,7 @@ class RawClient {
 
   bool connected() const { return fd_ >= 0; }
   // False once the server no longer takes bytes.
-  bool send(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      done += static_cast<size_t>(n);
-    }
-    return true;
-  }
+  bool send(const std::string& bytes) { return sendAll(fd_, bytes); }
   // Whether an answer (or the end) is there to read now.
   bool readable(int waitMs = 0) {
     pollfd p{fd_, POLLIN, 0};
