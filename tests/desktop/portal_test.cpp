@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Runtime.h"
+#include "support/DialogPick.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -157,20 +158,6 @@ fs::path fakeDialog(testing_support::TempDir& dir, const std::string& answer) {
   return program;
 }
 
-std::optional<std::optional<std::string>> pick(backends::desktop::DialogPicker& picker, bool audio) {
-  std::optional<std::optional<std::string>> got;
-  auto cb = [&](std::optional<std::string> p) { got = p; };
-  if (audio)
-    picker.pickAudio(cb, "Select Sound", "sound/*");
-  else
-    picker.pickImage(cb, "Select Image", "image/*");
-  for (int i = 0; i < 1000 && !got; ++i) {
-    picker.poll();
-    if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return got;
-}
-
 TEST(PortalPicker, ThePortalChoosesAndZenityOnlyStandsInWhereItCannot) {
   if (!programExists("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is missing (scripts/setup.sh installs it)";
   struct Case {
@@ -200,7 +187,7 @@ TEST(PortalPicker, ThePortalChoosesAndZenityOnlyStandsInWhereItCannot) {
     }
     testing_support::TempDir dir;
     backends::desktop::DialogPicker picker(fakeDialog(dir, "/from/zenity.png").string(), bus.address);
-    auto got = pick(picker, false);
+    auto got = testing_support::pickAndWait(picker, false);
     ASSERT_TRUE(got.has_value()) << c.name << ": no answer";
     EXPECT_EQ(*got, c.expect) << c.name;
     EXPECT_EQ(engine.log().contains("did not answer"), c.portal && c.fails) << c.name;

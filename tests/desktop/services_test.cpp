@@ -12,6 +12,7 @@
 #include "engine/device/IntentBridge.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
+#include "support/DialogPick.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -37,20 +38,9 @@ struct FakeDialog {
   }
 };
 
-std::optional<std::optional<std::string>> pickWith(Engine& engine, const std::string& program, bool audio) {
+std::optional<std::optional<std::string>> pickWith(const std::string& program, bool audio) {
   backends::desktop::DialogPicker picker(program, "");
-  std::optional<std::optional<std::string>> got;
-  auto cb = [&](std::optional<std::string> p) { got = p; };
-  if (audio)
-    picker.pickAudio(cb, "Select Sound", "sound/*");
-  else
-    picker.pickImage(cb, "Select Image", "image/*");
-  for (int i = 0; i < 400 && !got; ++i) {
-    picker.poll();
-    if (!got) ::usleep(5000);
-  }
-  (void)engine;
-  return got;
+  return testing_support::pickAndWait(picker, audio);
 }
 
 }  // namespace
@@ -67,7 +57,7 @@ TEST(DialogPicker, AnswersWithThePathOrNothing) {
   };
   for (auto& c : cases) {
     FakeDialog dialog(c.body);
-    auto got = pickWith(engine, dialog.program.string(), false);
+    auto got = pickWith(dialog.program.string(), false);
     ASSERT_TRUE(got.has_value()) << c.body;
     EXPECT_EQ(*got, c.expect) << c.body;
   }
@@ -81,7 +71,7 @@ TEST(DialogPicker, TitleAndFiltersReachTheDialogAsArgumentsNotThroughAShell) {
   backends::desktop::DialogPicker picker(dialog.program.string(), "");
   auto cmd = picker.commandFor("Select Sound", true);
   EXPECT_NE(cmd[3].find("*.mp3"), std::string::npos);
-  auto got = pickWith(engine, dialog.program.string(), true);
+  auto got = pickWith(dialog.program.string(), true);
   ASSERT_TRUE(got && *got);
   EXPECT_EQ(**got, "Select Sound");
 }
