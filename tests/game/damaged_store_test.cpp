@@ -12,6 +12,7 @@
 #include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
 #include "support/RealGame.h"
+#include "support/SavedToys.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -20,18 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kToys = 40;
-
-void saveToys(const fs::path& file) {
-  Runtime e;
-  e.setPrefs(openSqlitePrefs(file));
-  PrefsTransaction group(e.prefs());
-  for (int i = 0; i < kToys; ++i) {
-    game::DataBase::SavePopModel(i % 3);
-    game::DataBase::SavePopName("Toy " + std::to_string(i));
-    game::DataBase::PopIncrement();
-  }
-  group.commit();
-}
 
 // A torn write over the schema: SQLite can read none of the rows after it.
 void tearTheSchema(const fs::path& file) {
@@ -50,7 +39,7 @@ void tearTheSchema(const fs::path& file) {
 TEST(DamagedStore, TheToysComeBackAndThePlayerIsToldOnce) {
   testing_support::TempDir dir;
   const fs::path file = prefsFile(dir.path());
-  saveToys(file);
+  ASSERT_TRUE(testing_support::saveToys(file, kToys));
   tearTheSchema(file);
 
   testing_support::RealGame g([&](Engine& e) { e.setPrefs(openSqlitePrefs(file)); });
@@ -76,7 +65,7 @@ TEST(DamagedStore, TheToysComeBackAndThePlayerIsToldOnce) {
 TEST(DamagedStore, AHealthyStoreSaysNothing) {
   testing_support::TempDir dir;
   const fs::path file = prefsFile(dir.path());
-  saveToys(file);
+  ASSERT_TRUE(testing_support::saveToys(file, kToys));
   testing_support::RealGame g([&](Engine& e) { e.setPrefs(openSqlitePrefs(file)); });
   g.toMenu();
   g.frames(2);

@@ -24,6 +24,7 @@
 #include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
 #include "support/RealGame.h"
+#include "support/SavedToys.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -42,17 +43,6 @@ struct StoreTrouble : ::testing::Test {
   testing_support::RealGame& start() {
     game.emplace([&](Engine& e) { e.setPrefs(openSqlitePrefs(file)); });
     return *game;
-  }
-  void saveToys() {
-    Runtime e;
-    e.setPrefs(openSqlitePrefs(file));
-    PrefsTransaction group(e.prefs());
-    for (int i = 0; i < kToys; ++i) {
-      game::DataBase::SavePopModel(i % 3);
-      game::DataBase::SavePopName("Toy " + std::to_string(i));
-      game::DataBase::PopIncrement();
-    }
-    ASSERT_TRUE(group.commit());
   }
   // The one line on the screen, or "" when none shows.
   std::string toast() {
@@ -193,7 +183,7 @@ TEST_F(StoreTrouble, AStoreFromANewerGameShowsEveryToySaysSoOnceAndRefusesTheSav
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (auto& entry : fs::directory_iterator(dir.path())) fs::remove(entry.path());
-    saveToys();
+    ASSERT_TRUE(testing_support::saveToys(file, kToys));
     c.make(file);
 
     auto& g = start();
