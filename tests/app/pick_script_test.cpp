@@ -80,6 +80,14 @@ TEST(PickScript, AFileAScriptPicksGoesThroughTheDesignerIntoTheSavedToy) {
     Driven d;
     ASSERT_TRUE(d.start());
     const std::string path = d.dir.write(c.file, c.bytes).string();
+    // The file named, then the designer's button that opens the picker.
+    auto pickThrough = [&](const std::string& button) {
+      d.ask("pick " + path);
+      d.ask("click " + kDesigner + button);
+      if (!c.line.empty()) {
+        EXPECT_NE(d.waitForLine(c.line), "") << "not refused";
+      }
+    };
     d.ask("frame 90");
     d.ask("click Canvas/LoadingArea/LoadingFinishButton");
     d.ask("frame 5");
@@ -98,22 +106,10 @@ TEST(PickScript, AFileAScriptPicksGoesThroughTheDesignerIntoTheSavedToy) {
 
     // A catalogue choice first; then the file the player picks.
     d.ask("click " + kDesigner + "Backgrounds/Page2/Button");
-    if (!c.sound) {
-      d.ask("pick " + path);
-      d.ask("click " + kDesigner + "Backgrounds/Photo");
-      if (!c.line.empty()) {
-        EXPECT_NE(d.waitForLine(c.line), "") << "not refused";
-      }
-    }
+    if (!c.sound) pickThrough("Backgrounds/Photo");
     d.step(kDesigner + "Backgrounds/Next");
     d.ask("click " + kDesigner + "Sounds/Sound1");
-    if (c.sound) {
-      d.ask("pick " + path);
-      d.ask("click " + kDesigner + "Sounds/OwnSound");
-      if (!c.line.empty()) {
-        EXPECT_NE(d.waitForLine(c.line), "") << "not refused";
-      }
-    }
+    if (c.sound) pickThrough("Sounds/OwnSound");
     d.step(kDesigner + "Sounds/Next");
     d.ask("click " + kDesigner + "Name/NameField");
     d.ask("type " + kDesigner + "Name/NameField Picked");
@@ -123,18 +119,14 @@ TEST(PickScript, AFileAScriptPicksGoesThroughTheDesignerIntoTheSavedToy) {
     auto saved = nlohmann::json::parse(d.ask("prefs").at(0));
     EXPECT_EQ(saved["POP_NAME_0"], "Picked");
     const bool taken = c.line.empty();
-    if (c.sound) {
-      EXPECT_EQ(saved["POP_MUSIC_0"], taken ? -1 : 1);
-      EXPECT_EQ(saved.contains("POP_AUDIO_FILE_PATH0"), taken);
-      if (taken) {
-        EXPECT_EQ(saved["POP_AUDIO_FILE_PATH0"], path);
-      }
-    } else {
-      EXPECT_EQ(saved["POP_BG_0"], taken ? -1 : 2);
-      EXPECT_EQ(saved.contains("POP_BG_FILE_PATH0"), taken);
-      if (taken) {
-        EXPECT_EQ(saved["POP_BG_FILE_PATH0"], path);
-      }
+    // A taken file replaces the catalogue choice (sound 1, background 2); a
+    // refused one leaves it.
+    const char* indexKey = c.sound ? "POP_MUSIC_0" : "POP_BG_0";
+    const char* pathKey = c.sound ? "POP_AUDIO_FILE_PATH0" : "POP_BG_FILE_PATH0";
+    EXPECT_EQ(saved[indexKey], taken ? -1 : c.sound ? 1 : 2);
+    EXPECT_EQ(saved.contains(pathKey), taken);
+    if (taken) {
+      EXPECT_EQ(saved[pathKey], path);
     }
     d.game.closeInput();
     EXPECT_EQ(d.game.wait(std::chrono::seconds(30)), 0);
