@@ -22,6 +22,7 @@ void popit_page_status(const char* text, double progress);
 char* popit_page_storage_error();
 void popit_page_frame(double ms);
 int popit_page_software_gl();
+int popit_page_reduced_motion();
 }
 
 namespace backends::web {
@@ -63,6 +64,7 @@ void shareText(const std::string& title, const std::string& text, std::function<
 void syncStorage() { popit_page_sync(); }
 void markTime(const std::string& name) { popit_page_mark(name.c_str()); }
 bool softwareGl() { return popit_page_software_gl() != 0; }
+bool prefersReducedMotion() { return popit_page_reduced_motion() != 0; }
 void frameTime(double ms) { popit_page_frame(ms); }
 void loadingStatus(const std::string& text, double progress) { popit_page_status(text.c_str(), progress); }
 void onPageHidden(std::function<void()> f) { g_hidden = std::move(f); }

@@ -30,6 +30,8 @@ void syncStorage();
 void markTime(const std::string& name);
 // Whether the browser draws WebGL on the CPU (SwiftShader, llvmpipe).
 bool softwareGl();
+// Whether the browser asks for less motion (prefers-reduced-motion).
+bool prefersReducedMotion();
 // The CPU time of one animation frame, kept by the page for measurements.
 void frameTime(double ms);
 // Sets a line on the loading screen, or hides the loading screen ("").

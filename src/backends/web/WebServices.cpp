@@ -121,6 +121,7 @@ void installWebServices(engine::Engine& engine) {
   s.setPicker(std::make_unique<ChooserPicker>());
   s.setBridge(std::make_unique<PageShareBridge>(engine));
   s.setPush(std::make_unique<LogPushClient>());
+  s.prefersReducedMotion = prefersReducedMotion();
 }
 
 }  // namespace backends::web

@@ -186,6 +186,10 @@ mergeInto(LibraryManager.library, {
     f.count++;
   },
 
+  popit_page_reduced_motion: function() {
+    return (window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches) ? 1 : 0;
+  },
+
   popit_page_software_gl: function() {
     // The page made the context and knows; a page of another making is asked here.
     if (Module.popitSoftwareGl !== undefined) return Module.popitSoftwareGl ? 1 : 0;
