@@ -199,7 +199,7 @@ ToyMeshes makeToyMeshes(const ToyShape& shape) {
 ToyShape safeColoured(const ToyShape& shape) {
   // Orange, sky blue, yellow, bluish green, reddish purple, vermilion: a
   // palette made to be told apart with any of the common deficiencies.
-  static const Vec4 rows[] = {{0.902f, 0.624f, 0.0f, 1}, {0.337f, 0.706f, 0.914f, 1}, {0.941f, 0.894f, 0.259f, 1},
+  static const Vec4 rows[] = {{0.902f, 0.624f, 0.0f, 1},  {0.337f, 0.706f, 0.914f, 1}, {0.941f, 0.894f, 0.259f, 1},
                               {0.05f, 0.680f, 0.500f, 1}, {0.800f, 0.475f, 0.655f, 1}, {0.835f, 0.369f, 0.0f, 1}};
   ToyShape out = shape;
   out.trayColor = {0.05f, 0.055f, 0.09f, 1};
