@@ -39,7 +39,6 @@ set(third_party
   "sndfile=engine/media/"
   "turbojpeg.h=engine/media/"
   "vorbis/=engine/media/AudioDecodeWeb.cpp"
-  "mpg123.h=engine/media/AudioDecodeWeb.cpp"
   "SDL=backends/sdl/,backends/gl/"
   "gio/=backends/desktop/PortalChooser.cpp,tests/"
   "epoxy/=backends/gl/"

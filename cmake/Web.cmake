@@ -20,8 +20,9 @@ endfunction()
 popit_web_lib(SQLite::SQLite3 sqlite3)
 popit_web_lib(PkgConfig::TOMLPP)
 popit_web_lib(PkgConfig::STB stb deflate)
-# The sound decoders in place of libsndfile; JPEGs go through stb_image.
-popit_web_lib(PkgConfig::MEDIADEC vorbis ogg mpg123)
+# The Ogg Vorbis decoder for browsers without one, in place of libsndfile (the
+# browser decodes MP3 itself); JPEGs go through stb_image.
+popit_web_lib(PkgConfig::MEDIADEC vorbis ogg)
 popit_web_lib(nlohmann_json::nlohmann_json)
 popit_web_lib(GTest::gtest_main gtest_main gtest)
 popit_web_lib(GTest::gmock gmock gtest)
@@ -30,6 +31,12 @@ popit_web_lib(GTest::gmock gmock gtest)
 # clang 14 warns that its coroutine header goes in a later version; it is the only one libc++ 13 has.
 add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
+# Optimised for size: the page is downloaded before it plays, and its frame
+# is far below a phone's budget either way.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_compile_options(-Os)
+  add_link_options(-Os)
+endif()
 
 # The page: the program (popit.js, popit.wasm), the fonts cut to the characters
 # the game shows, the page of our own, its manifest, icons and service worker.
@@ -46,8 +53,9 @@ function(popit_web_page target)
   add_custom_target(popit_web_fonts DEPENDS ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf)
 
   file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/backends/web/page/*)
-  # The service worker is written after linking, named after the build.
-  list(FILTER page_files EXCLUDE REGEX ".*/sw\\.js$")
+  # The service worker is written after linking, named after the build, and
+  # the page then too, with the program's size.
+  list(FILTER page_files EXCLUDE REGEX ".*/(sw\\.js|index\\.html)$")
   set(page_out)
   foreach(f ${page_files})
     get_filename_component(n ${f} NAME)
@@ -61,11 +69,12 @@ function(popit_web_page target)
 
   add_dependencies(${target} popit_web_fonts popit_web_site)
   # Written again whenever any file it caches changes.
-  add_custom_command(OUTPUT ${site}/sw.js
+  add_custom_command(OUTPUT ${site}/sw.js ${site}/index.html
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js
-            -P ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake
+            -DPAGE=${CMAKE_SOURCE_DIR}/src/backends/web/page/index.html -P ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake
     DEPENDS ${target} ${page_out} ${site}/icon-192.png ${site}/icon-512.png
-            ${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
+            ${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js ${CMAKE_SOURCE_DIR}/src/backends/web/page/index.html
+            ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
   add_custom_target(popit_web_worker ALL DEPENDS ${site}/sw.js)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site}
     LINK_DEPENDS

@@ -1,7 +1,12 @@
 # Names the service worker's cache after every file it keeps, so that a new
 # build (or a new page, icon or manifest) is cached whole, beside the old one,
 # and never mixed with it.
-# Run as `cmake -DSITE=... -DTEMPLATE=... -P WebVersion.cmake` after linking.
+# The page learns the program's size here, for its loading bar.
+# Run as `cmake -DSITE=... -DTEMPLATE=... -DPAGE=... -P WebVersion.cmake` after linking.
+file(SIZE ${SITE}/popit.wasm wasm_bytes)
+file(READ ${PAGE} page)
+string(REPLACE "@POPIT_WASM_BYTES@" "${wasm_bytes}" page "${page}")
+file(WRITE ${SITE}/index.html "${page}")
 set(all "")
 foreach(name popit.wasm popit.js popit.data index.html manifest.webmanifest icon-192.png icon-512.png notices.html)
   file(MD5 ${SITE}/${name} sum)

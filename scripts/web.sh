@@ -20,7 +20,7 @@ command -v emcc >/dev/null || { echo "web: emcc is missing (bash scripts/setup.s
 mkdir -p "$deps"/{src,lib,include,obj}
 
 # --- Debian sources, with apt's lists and caches of our own -----------------
-packages=(sqlite3 libdeflate libogg libvorbis mpg123)
+packages=(sqlite3 libdeflate libogg libvorbis)
 fetch_sources() {
   local apt=$deps/apt
   mkdir -p "$apt"/lists/partial "$apt"/cache/archives/partial "$apt"/sources.list.d
@@ -51,7 +51,8 @@ fetch_sources() {
 [ -f "$deps/sources.ok" ] || fetch_sources
 srcdir() { ls -d "$deps/src/$1"-[0-9]*/ | head -1; }
 
-cflags=(-O2 -w)
+# Small over fast: none of them runs in the frame, and every byte is downloaded.
+cflags=(-Oz -w)
 # Compiles a list of C files into one static library.
 clib() {
   local name=$1
@@ -115,24 +116,6 @@ if [ ! -f "$deps/lib/libvorbis.a" ]; then
   for f in mdct smallft block envelope window lsp lpc analysis synthesis psy info floor1 floor0 res0 mapping0 \
     registry codebook sharedbook lookup bitrate vorbisfile; do v+=("$s/lib/$f.c"); done
   clib vorbis -I"$deps/include" -I"$s/lib" -- "${v[@]}"
-fi
-
-if [ ! -f "$deps/lib/libmpg123.a" ]; then
-  echo "web: mpg123"
-  s=$(srcdir mpg123)
-  gen=$deps/obj/mpg123-gen
-  mkdir -p "$gen"
-  # Only for config.h and mpg123.h with the browser's type sizes.
-  [ -f "$gen/src/config.h" ] || (cd "$gen" && emconfigure "$s/configure" --host=i686-pc-linux-gnu --with-cpu=generic_float --disable-shared \
-    --enable-static --disable-modules --with-network=none --with-audio=dummy --with-default-audio=dummy >/dev/null 2>&1)
-  m=()
-  for f in dct64 equalizer feature format frame icy icy2utf8 id3 index layer1 layer2 layer3 lfs_alias libmpg123 \
-    ntom optimize parse readers stringbuf synth synth_8bit synth_real synth_s32 tabinit; do
-    m+=("$s/src/libmpg123/$f.c")
-  done
-  m+=("$s/src/compat/compat.c" "$s/src/compat/compat_str.c")
-  clib mpg123 -DHAVE_CONFIG_H -DOPT_GENERIC -DREAL_IS_FLOAT -DNEWOLD_WRITE_SAMPLE -I"$gen/src" -I"$gen/src/libmpg123" -I"$s/src" -I"$s/src/compat" -I"$s/src/libmpg123" -- "${m[@]}"
-  cp "$gen/src/libmpg123/mpg123.h" "$s/src/libmpg123/fmt123.h" "$deps/include/"
 fi
 
 if [ ! -f "$deps/lib/libstb.a" ]; then

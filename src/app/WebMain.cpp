@@ -1,6 +1,7 @@
 // The game in the browser: the page's canvas and services, the store on the
 // browser's storage, the services at the page's own address, the frames on
 // the browser's animation frames, and the page's hook for scripts.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "app/ScriptRunner.h"
+#include "backends/web/BrowserAudioFiles.h"
+#include "backends/web/Mirror.h"
 #include "backends/web/Page.h"
 #include "backends/web/SyncedPrefs.h"
 #include "backends/web/WebAudio.h"
@@ -17,13 +20,16 @@
 #include "backends/web/WebServices.h"
 #include "content/DemoScene.h"
 #include "content/GameScene.h"
+#include "content/components/BackKey.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/Web.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/UI.h"
 #include "engine/store/Config.h"
 #include "engine/store/Prefs.h"
 #include "game/shell/GameSettings.h"
+#include "game/shell/UIHandler.h"
 
 namespace web = backends::web;
 
@@ -33,6 +39,52 @@ namespace {
 std::unique_ptr<engine::Engine> g_engine;
 std::unique_ptr<web::WebDriver> g_driver;
 bool g_menuMarked = false;
+const engine::Scene* g_fitted = nullptr;  // the game scene the page's services were fitted to
+bool g_screenOn = false;
+// The screen reader's copy of the screen; the pop count and the clock are read out as they change.
+web::UiMirror g_mirror({"Canvas/Gameplay/PopCounter/Count", "Canvas/Gameplay/AdventureOverlay/Clock/Timer"});
+std::chrono::steady_clock::time_point g_backRefusedAt{};
+
+// A page is not a store's app: with no store identity in the settings the
+// rate and more-apps buttons (and the rate prompt) would lead nowhere, so
+// they go, and the share button takes the middle of the row. The buzz
+// switch goes where the browser has no motor to drive.
+void fitGameToPage(engine::Engine& e) {
+  if (game::settings(e).store.android_package_name.empty()) {
+    for (const char* path : {"Canvas/Menu/Rate", "Canvas/Menu/MoreApps"})
+      if (auto* o = e.find(path)) o->setActive(false);
+    if (auto* share = e.find("Canvas/Menu/Share"))
+      if (auto* rt = share->get<engine::RectTransform>()) rt->anchoredPosition.x = 0;
+    if (auto* ui = game::UIHandler::Instance.get()) ui->RataUsPanel.reset();
+  }
+  if (!e.services().haptics().available())
+    if (auto* o = e.find("Canvas/Gameplay/TopBar/HapticButton")) o->setActive(false);
+}
+
+// Whether a toy or a level is being played: the screen then stays on.
+bool playing(engine::Engine& e) {
+  for (const char* path : {"Canvas/Gameplay", "LastBubble/Screen"})
+    if (auto* o = e.find(path); o && o->activeInHierarchy()) return true;
+  return false;
+}
+
+// The phone's back gesture: the game's own back key while it has somewhere
+// to go back to; on the bare menu the first gesture says how to leave and
+// a second one within a few seconds leaves the page.
+bool backGesture() {
+  engine::Engine& e = *g_engine;
+  auto* keys = e.find("Handlers/BackKey");
+  auto* back = keys ? keys->get<content::BackKey>() : nullptr;
+  if (!back || back->takes()) {
+    e.pressBack();
+    return true;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (g_backRefusedAt.time_since_epoch().count() != 0 && now - g_backRefusedAt < std::chrono::seconds(3)) return false;
+  g_backRefusedAt = now;
+  engine::showToast(e, "Swipe back again to leave the game", 3.0f);
+  return true;
+}
 
 // Empty addresses point at the page's own server (popit-services --web).
 void fillServiceAddresses(game::GameSettings& s) {
@@ -108,6 +160,8 @@ int main() {
   auto audio = web::WebAudio::open();
   web::onTouched([sound = audio.get()] { sound->unlock(); });
   engine.setAudio(std::move(audio));
+  // Sound files go to the browser's own decoder.
+  engine.setAudioFiles(std::make_unique<web::BrowserAudioFiles>());
 
   auto driver = web::WebDriver::open(engine);
   if (!driver) {
@@ -127,10 +181,23 @@ int main() {
   web::onScript(runScript);
   web::loadingStatus("", 1.0);
   web::markTime("scene");
+  web::onBack(backGesture);
+  web::onMirrorInput([] { g_driver->wake(); });
   g_driver->runOnAnimationFrames([](double) {
-    if (!g_menuMarked && g_engine->scene().name() == "Game") {
+    engine::Engine& e = *g_engine;
+    const bool inGame = e.scene().name() == "Game";
+    if (!g_menuMarked && inGame) {
       g_menuMarked = true;
       web::markTime("menu");
+    }
+    if (inGame && g_fitted != &e.scene()) {
+      g_fitted = &e.scene();
+      fitGameToPage(e);
+    }
+    g_mirror.update(e);
+    if (const bool on = inGame && playing(e); on != g_screenOn) {
+      g_screenOn = on;
+      web::keepScreenOn(on);
     }
   });
   return 0;

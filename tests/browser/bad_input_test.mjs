@@ -9,7 +9,7 @@
 // - a browser that refuses the game any storage.
 // Usage: node bad_input_test.mjs SITE_DIR SOURCE_DIR
 import {createServer} from 'node:http';
-import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {launch, sleep} from './cdp.mjs';
@@ -43,6 +43,14 @@ writeFileSync(words, 'these are words, not pixels');
 const noise = join(files, 'noise.mp3');
 writeFileSync(noise, Buffer.from(Array.from({length: 6000}, (_, i) => (i * 2654435761) >>> 24)));
 const photo = join(siteDir, 'icon-512.png');
+// Real sounds the browser decodes itself (MP3 always; Ogg Vorbis where it
+// can, else the page's own decoder), and an Ogg file cut off midway.
+const sounds = join(sourceDir, 'tests/browser/sounds');
+const cutOgg = join(files, 'cut.ogg');
+{
+  const ogg = readFileSync(join(sounds, 'tone.ogg'));
+  writeFileSync(cutOgg, ogg.subarray(0, Math.floor(ogg.length * 2 / 3)));
+}
 
 const menuMark = "performance.getEntriesByName('popit-menu').length > 0";
 async function intoTheMenu(b, p) {
@@ -72,6 +80,34 @@ async function logged(b, re) {
   const lines = (await b.eval("popitScript('log')")).split('\n');
   return lines.find((l) => re.test(l)) || '';
 }
+// Whether a write of a few megabytes to a scratch database is refused.
+async function quotaHolds(b) {
+  return (await b.eval(`new Promise((done) => {
+    const open = indexedDB.open('popit-quota-probe', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('s');
+    open.onerror = () => done(true);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction('s', 'readwrite');
+      tx.objectStore('s').put(new Uint8Array(4 << 20), 'probe');
+      tx.oncomplete = () => { db.close(); indexedDB.deleteDatabase('popit-quota-probe'); done(false); };
+      tx.onabort = () => { db.close(); done(true); };
+    };
+  })`));
+}
+// Every write's transaction aborts as a full storage's does.
+const refuseWrites = `window.popitTestPut = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function() {
+    // The transaction's abort answers the write; its requests never do.
+    const tx = this.transaction;
+    if (!tx.popitRefused) {
+      tx.popitRefused = true;
+      Object.defineProperty(tx, 'error', {value: new DOMException('The quota has been exceeded.', 'QuotaExceededError')});
+      tx.abort();
+    }
+    return {};
+  };
+  true`;
 // The write-through settles: nothing in flight, nothing waiting.
 const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain', 20000, 'the stored files are written');
 
@@ -136,6 +172,16 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     await pick(D + 'Sounds/OwnSound', noise);
     const noSound = await p.untilToast(/^Cannot use that sound/);
     check(noSound.startsWith('Cannot use that sound: "noise.mp3": '), `a file that is no sound is said so: "${noSound}"`);
+    const cut = await (async () => {
+      await pick(D + 'Sounds/OwnSound', cutOgg);
+      return p.untilToast(/^Cannot use that sound: "cut\.ogg"/);
+    })();
+    check(cut.endsWith('Ogg file is cut short'), `an Ogg file cut off midway is said so: "${cut}"`);
+    for (const name of ['tone.mp3', 'tone.ogg']) {
+      await pick(D + 'Sounds/OwnSound', join(sounds, name));
+      await b.until(`popitScript('dump @AudioSource').includes('"${name}"')`, 10000, `the picked ${name} is the toy's sound`);
+      check(!(await p.toasts()).some((l) => l.includes(name)), `a picked ${name} is decoded and plays`);
+    }
     await step(D + 'Sounds/Next');
     await p.tap(D + 'Name/NameField');
     await b.until('document.activeElement === Module.popitInput', 5000, 'the keyboard opens for the field');
@@ -187,19 +233,31 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     // again, the next change stores both.
     await p.tap('Canvas/Menu/Toys/Grid/Toy0');
     await p.frames(20);
+    // Writes from before settle, and the log is read up to here, before the
+    // bound comes: the first write it fails (whatever made it) says so once.
+    await settled(b);
+    await b.eval("popitScript('log')");
     await b.send('Storage.overrideQuotaForOrigin', {origin: new URL(site.url).origin, quotaSize: 1});
+    // Newer Chromiums take the override and go on storing: there the page's
+    // writes are refused as a full storage refuses them (the transaction
+    // aborts with a QuotaExceededError), and the game's own handling is what
+    // is tested.
+    const standIn = !(await quotaHolds(b));
+    if (standIn) {
+      console.log('# this Chromium does not hold an overridden quota: full storage is played by the page');
+      await b.eval(refuseWrites);
+    }
     // The browser may take a write or two to notice its new bound: a change
     // until it says so, each with more to write than before (as a newly picked
     // photo has; a write that only replaces bytes may still be let through).
     // The game's log holds each line a toast showed, so a line shown while the
     // test looked elsewhere is not missed.
-    await b.eval("popitScript('log')");
     let full = '';
     for (let i = 0; i < 8 && !full; ++i) {
       await b.eval(`FS.writeFile('/data/grown-${i}.bin', new Uint8Array(256 * 1024)); true`);
       await p.tap('Canvas/Gameplay/TopBar/SoundButton');
       await settled(b);
-      full = await logged(b, /did not store/);
+      full = full || await logged(b, /did not store/);
     }
     check(full === 'This browser did not store the game (its storage for this page is full); it tries again at the next change',
         `storage full is said: "${full}"`);
@@ -208,6 +266,7 @@ const settled = (b) => b.until('!Module.popitSyncing && !Module.popitSyncAgain',
     check(true, 'the toy still plays with the storage full');
     await b.eval("FS.readdir('/data').filter((n) => n.startsWith('grown-')).forEach((n) => FS.unlink('/data/' + n)); true");
     await b.send('Storage.overrideQuotaForOrigin', {origin: new URL(site.url).origin});
+    if (standIn) await b.eval('IDBObjectStore.prototype.put = window.popitTestPut; true');
     await p.tap('Canvas/Gameplay/TopBar/HapticButton');
     await settled(b);
     const back = await logged(b, /stored in this browser again/);

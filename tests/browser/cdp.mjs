@@ -9,7 +9,9 @@ import {inflateSync} from 'node:zlib';
 
 export async function launch({width = 540, height = 960, scale = 2, chromium = '/usr/bin/chromium'} = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'popit-chromium-'));
-  const args = ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  // Chromium's sandbox will not start as root (CI); everyone else keeps it.
+  const sandbox = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+  const args = ['--headless=new', ...sandbox, '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--remote-debugging-pipe', `--user-data-dir=${profile}`, '--no-first-run', '--no-default-browser-check',
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding', '--mute-audio',
     '--autoplay-policy=user-gesture-required', `--window-size=${width},${height}`, 'about:blank'];

@@ -33,6 +33,11 @@ const menuMark = "performance.getEntriesByName('popit-menu').length > 0";
 await t.session(b, site, async () => {
   // A player's browser runs before the page opens: its drawing process starts with it, not with the page.
   if (measure) await sleep(3000);
+  // The loading bar's widest, as it fills while the (packed) files arrive.
+  await b.send('Page.addScriptToEvaluateOnNewDocument', {source: `window.popitBarMost = 0;
+    new MutationObserver(() => { const d = document.querySelector('#bar div');
+      if (d) window.popitBarMost = Math.max(window.popitBarMost, parseFloat(d.style.width) || 0); })
+    .observe(document, {subtree: true, attributes: true, attributeFilter: ['style']});`});
   await b.goto(site.url);
   check(await b.eval("!document.getElementById('loading').classList.contains('gone') || performance.getEntriesByName('popit-menu').length > 0"),
     'the loading screen shows while the files arrive');
@@ -41,6 +46,8 @@ await t.session(b, site, async () => {
   // The scenes are built in the frames up to the menu's: the longest of them.
   measured.longestFrameToMenuMs = await b.eval('Module.popitFrames.longest');
   check(await b.eval("document.getElementById('loading').classList.contains('gone')"), 'the loading screen goes');
+  const barMost = await b.eval('window.popitBarMost');
+  check(barMost > 0 && barMost <= 100, `the loading bar fills to at most 100 % (${barMost} %)`);
   measured.framesPerSecond = await p.measureFrameRate();
 
   // A toy popped row by row until it flips.
@@ -88,6 +95,24 @@ await t.session(b, site, async () => {
   await tapAt(...await centre('Canvas/Gameplay/GameOverPanel/Card/GoHome'));
   await frames(10);
 
+  // A screen reader's copy of the menu: its buttons by their captions; the
+  // keyboard's Enter on one presses it, and a click on another.
+  const mirrorButton = (caption) => `[...document.querySelectorAll('#mirror button')].find((e) => e.textContent === ${JSON.stringify(caption)})`;
+  await b.until(`!!${mirrorButton('My Toys')} && !!${mirrorButton('Adventure')}`, 10000, 'the menu\'s buttons in the screen reader\'s copy');
+  check(await b.eval("!!document.getElementById('canvas').getAttribute('aria-label')"), 'the canvas is labelled');
+  await b.eval(`${mirrorButton('My Toys')}.focus()`);
+  for (const type of ['keyDown', 'keyUp'])
+    await b.send('Input.dispatchKeyEvent', {type, key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: type === 'keyDown' ? '\r' : undefined});
+  await b.until(`popitScript('dump Canvas/Menu/Gallery').includes('"active":true')`, 10000, 'the gallery opened from the keyboard');
+  await b.until(`!!${mirrorButton('Back')} && !${mirrorButton('Adventure')}`, 10000, 'the gallery\'s way back, and no menu button beneath it');
+  await b.eval(`${mirrorButton('Back')}.click()`);
+  await b.until(`popitScript('dump Canvas/Menu/Gallery').includes('"active":false')`, 10000, 'the gallery closed from its copy');
+  check(true, 'the screen reader\'s copy lists and presses the screen\'s buttons');
+  // The back gesture on the bare menu says once how to leave, and the page stays.
+  await b.eval('history.back()');
+  await p.untilToast(/back again to leave/);
+  check(await b.eval(`location.href === ${JSON.stringify(site.url)}`), 'the first back gesture on the menu leaves the page open');
+
   // A toy designed, named and saved.
   await play('design_toy.txt', async (file) => {
     if (file === 'design_saved.png') {
@@ -123,6 +148,15 @@ await t.session(b, site, async () => {
   await b.until(menuMark, 20000, 'the menu while offline');
   check(true, 'the game starts offline after the first visit');
   await b.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+
+  // A phone with a notch and a home indicator: the game keeps inside them.
+  await b.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 47, bottom: 34, left: 0, right: 0}});
+  await frames(10);
+  const box = await b.eval("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.top, r.bottom, r.height]; })()");
+  check(box[0] === 47 && box[1] === H - 34, `the canvas keeps out of the notch and the home band (${box.join(', ')})`);
+  const drawn = await b.eval("document.getElementById('canvas').height");
+  check(Math.abs(drawn - (H - 81) * DPR) <= 1, `the game draws for the space it has (${drawn} px high)`);
+  await b.send('Emulation.setSafeAreaInsetsOverride', {insets: {}});
 
   // Reduced motion starts as the browser asks (prefers-reduced-motion) while the player has not set it.
   const motionShown = async () => (await dump('Canvas/SettingsPanel/Card/MotionSwitch'))[0]?.text;

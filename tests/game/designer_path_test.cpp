@@ -114,7 +114,7 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
       const Rect r = uiScreenRect(engine, *card);
       inView += r.y >= view.y - 0.5f && r.y + r.h <= view.y + view.h + 0.5f;
     }
-    EXPECT_GE(inView, 10);
+    EXPECT_GE(inView, 2 * at(kDesigner + "Shapes/List/Grid").get<GridLayout>()->columns);
     Object& last = *at(kDesigner + "Shapes/List/Grid").children().back();
     ASSERT_TRUE(scrollIntoView(last.path() + "/Button"));
     tap(last.path() + "/Button");

@@ -4,7 +4,9 @@
 // (measured headless) and held against its box: no line wider than the box,
 // no wrapped text taller than it, no button caption in two lines or close to
 // its button's edges. At the end no label with text is left that was never
-// shown.
+// shown. On the narrowest common phone (360 x 800 CSS pixels, two device
+// pixels to one) every control is also big enough for a finger (44 x 44 CSS
+// pixels) and no text is smaller than 12 CSS pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,9 +45,16 @@ constexpr int kSlack = 2;
 // side, so that no word runs into the button's rounded ends.
 constexpr float kCaptionMargin = 0.5f;
 
+// A finger's smallest target and the smallest text that reads, in CSS pixels.
+constexpr float kMinTarget = 44;
+constexpr float kMinText = 12;
+
 struct Phone {
   const char* name;
   Vec2 size;
+  // Device pixels to a CSS pixel where the sizes for fingers and eyes are
+  // held to; 0 where only the fit is checked.
+  float pixelsPerCss = 0;
 };
 void PrintTo(const Phone& p, std::ostream* out) { *out << p.name; }
 
@@ -94,10 +103,19 @@ struct LabelFit : ::testing::TestWithParam<Phone>, testing_support::RealGame {
             why << " the caption is " << l.text.width << " px wide in a button " << int(b.w)
                 << " px wide, with less than " << int(margin) << " px on each side;";
         }
+        if (const float css = GetParam().pixelsPerCss; css > 0) {
+          int smallest = 0;
+          for (const LaidLine& line : l.text.lines)
+            for (const LaidPiece& p : line.pieces)
+              if (!p.text.empty() && (smallest == 0 || p.px < smallest)) smallest = p.px;
+          if (smallest > 0 && float(smallest) / css < kMinText - 0.01f)
+            why << " its letters are " << float(smallest) / css << " CSS px, under " << kMinText << ";";
+        }
         if (!why.str().empty())
           problems.emplace(o.path(), where + ": \"" + t->text + "\" in " + std::to_string(int(l.rect.w)) + " x " +
                                          std::to_string(int(l.rect.h)) + ":" + why.str());
       }
+      if (const float css = GetParam().pixelsPerCss; css > 0) checkTarget(o, where, css);
       for (auto& c : o.children()) walk(*c);
     };
     for (auto* root : engine.allRoots()) walk(*root);
@@ -108,6 +126,23 @@ struct LabelFit : ::testing::TestWithParam<Phone>, testing_support::RealGame {
     for (const auto& p : testing_support::lowContrastTexts(list, cssScale))
       problems.emplace(p.path, where + ": " + p.what);
   }
+
+  // A control a finger presses (a button, a field) is at least a finger's
+  // target on the screen; what a scroll view cuts off is not counted.
+  void checkTarget(Object& o, const std::string& where, float css) {
+    const Selectable* control = o.get<Button>();
+    if (!control) control = o.get<InputField>();
+    if (!control || !control->isActiveAndEnabled() || !control->interactable) return;
+    ++targets[o.path()];
+    const Rect r = uiScreenRect(engine, o);
+    const float w = r.w / css, h = r.h / css;
+    if (w < kMinTarget - 0.01f || h < kMinTarget - 0.01f) {
+      std::ostringstream why;
+      why << where << ": a control of " << w << " x " << h << " CSS px, under " << kMinTarget << " x " << kMinTarget;
+      problems.emplace(o.path(), why.str());
+    }
+  }
+  std::map<std::string, int> targets;  // path -> times its size was checked
 
   void typeInto(const std::string& path, const std::string& text) {
     tap(path);
@@ -281,7 +316,9 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   for (auto* root : engine.allRoots()) unseen(*root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, LabelFit, ::testing::Values(Phone{"Small", {540, 960}}, Phone{"Tall", {1080, 2400}}),
+INSTANTIATE_TEST_SUITE_P(Phones, LabelFit,
+                         ::testing::Values(Phone{"Small", {540, 960}}, Phone{"Tall", {1080, 2400}},
+                                           Phone{"Narrow", {720, 1600}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -73,10 +73,20 @@ TEST(SdlServices, WithNoWindowTheShareSaysTheClipboardIsMissing) {
 
 TEST(SdlServices, OnlyWebAddressesAreOpened) {
   Runtime engine;
-  sdl::SdlUrlOpener opener;
+  // A screen for the toasts.
+  engine.registerScene("Blank", [](Scene& s) {
+    auto& canvas = s.addRoot("Canvas");
+    canvas.add<RectTransform>();
+    canvas.add<Canvas>();
+  });
+  engine.openScene("Blank");
+  engine.frame(1.0f / 60);
+  sdl::SdlUrlOpener opener(&engine);
   for (const char* refused : {"file:///etc/passwd", "--help", "javascript:alert(1)", "HTTPS-no://x", ""}) {
     opener.open(refused);
     EXPECT_TRUE(engine.log().contains(std::string("Not opening \"") + refused + "\"")) << refused;
+    // The player, who sees no log, is told too.
+    EXPECT_EQ(toastText(engine), "Not opened: only web addresses are opened") << refused;
   }
 }
 

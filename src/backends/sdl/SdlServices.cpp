@@ -13,9 +13,14 @@ void SdlUrlOpener::open(const std::string& url) {
   // Only web addresses go to the system's handler: anything else could name a local file or program.
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
     debugLog("Not opening \"" + url + "\": only http and https addresses are opened");
+    if (engine_) engine::showToast(*engine_, "Not opened: only web addresses are opened");
     return;
   }
-  if (SDL_OpenURL(url.c_str()) != 0) debugLog("Cannot open " + url + ": " + SDL_GetError());
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    const std::string why = SDL_GetError();
+    debugLog("Cannot open " + url + ": " + why);
+    if (engine_) engine::showToast(*engine_, "Could not open " + url + " (" + why + ")", 4.0f);
+  }
 }
 
 ClipboardBridge::ClipboardBridge(engine::Engine& engine) {
@@ -42,7 +47,7 @@ ClipboardBridge::ClipboardBridge(engine::Engine& engine) {
 
 void installSdlServices(engine::Engine& engine) {
   auto& s = engine.services();
-  s.setUrls(std::make_unique<SdlUrlOpener>());
+  s.setUrls(std::make_unique<SdlUrlOpener>(&engine));
   s.setBridge(std::make_unique<ClipboardBridge>(engine));
 }
 

@@ -12,9 +12,15 @@ class Engine;
 
 namespace backends::sdl {
 
+// An address it will not or cannot open is said in a toast on `engine`'s
+// screen (when given) as well as in the log.
 class SdlUrlOpener : public engine::UrlOpener {
  public:
+  explicit SdlUrlOpener(engine::Engine* engine = nullptr) : engine_(engine) {}
   void open(const std::string& url) override;
+
+ private:
+  engine::Engine* engine_;
 };
 
 // Shares a text/plain intent by putting subject and text on the clipboard

@@ -13,14 +13,18 @@ extern "C" {
 // library.js
 void popit_page_touched();
 void popit_page_keyboard(int show, double x, double y, double w, double h);
-void popit_page_open(const char* url);
+int popit_page_open(const char* url);
 void popit_page_choose(const char* accept);
-void popit_page_share(const char* title, const char* text);
+void popit_page_share(const char* title, const char* text, const char* url);
+int popit_page_can_vibrate();
+void popit_page_vibrate(int ms);
+void popit_page_keep_screen_on(int on);
+void popit_page_mirror(const char* lines);
 void popit_page_sync();
 void popit_page_mark(const char* name);
 void popit_page_status(const char* text, double progress);
 char* popit_page_storage_error();
-void popit_page_frame(double ms);
+void popit_page_frame(double ms, int drawn);
 int popit_page_software_gl();
 int popit_page_reduced_motion();
 }
@@ -36,6 +40,7 @@ std::function<void()> g_touched;
 std::function<std::string(const std::string&)> g_script;
 std::function<void(const std::string&)> g_storageFailed;
 std::function<void()> g_storageBack;
+std::function<bool()> g_back;
 std::string g_answer;
 
 }  // namespace
@@ -47,7 +52,7 @@ void pageTouched() {
 void onTouched(std::function<void()> f) { g_touched = std::move(f); }
 void showKeyboard(double x, double y, double w, double h) { popit_page_keyboard(1, x, y, w, h); }
 void hideKeyboard() { popit_page_keyboard(0, 0, 0, 0, 0); }
-void openInNewTab(const std::string& url) { popit_page_open(url.c_str()); }
+bool openInNewTab(const std::string& url) { return popit_page_open(url.c_str()) != 0; }
 
 void chooseFile(const std::string& accept, std::function<void(std::optional<std::string>)> done) {
   // A chooser still open is answered as cancelled: only one at a time.
@@ -56,16 +61,22 @@ void chooseFile(const std::string& accept, std::function<void(std::optional<std:
   popit_page_choose(accept.c_str());
 }
 
-void shareText(const std::string& title, const std::string& text, std::function<void(const std::string&)> done) {
+void shareText(const std::string& title, const std::string& text, const std::string& url,
+               std::function<void(const std::string&)> done) {
   g_shared = std::move(done);
-  popit_page_share(title.c_str(), text.c_str());
+  popit_page_share(title.c_str(), text.c_str(), url.c_str());
 }
+bool canVibrate() { return popit_page_can_vibrate() != 0; }
+void vibrate(int ms) { popit_page_vibrate(ms); }
+void keepScreenOn(bool on) { popit_page_keep_screen_on(on ? 1 : 0); }
+void showMirror(const std::string& lines) { popit_page_mirror(lines.c_str()); }
+void onBack(std::function<bool()> takes) { g_back = std::move(takes); }
 
 void syncStorage() { popit_page_sync(); }
 void markTime(const std::string& name) { popit_page_mark(name.c_str()); }
 bool softwareGl() { return popit_page_software_gl() != 0; }
 bool prefersReducedMotion() { return popit_page_reduced_motion() != 0; }
-void frameTime(double ms) { popit_page_frame(ms); }
+void frameTime(double ms, bool drawn) { popit_page_frame(ms, drawn ? 1 : 0); }
 void loadingStatus(const std::string& text, double progress) { popit_page_status(text.c_str(), progress); }
 void onPageHidden(std::function<void()> f) { g_hidden = std::move(f); }
 std::string storageError() {
@@ -91,8 +102,12 @@ EMSCRIPTEN_KEEPALIVE void popit_web_typed(const char* text) {
   if (engine::Engine::hasCurrent()) engine::Engine::current().typeText(text);
 }
 
-EMSCRIPTEN_KEEPALIVE void popit_web_back() {
-  if (engine::Engine::hasCurrent()) engine::Engine::current().pressBack();
+// 1 when the game went back somewhere, 0 when the page may leave.
+EMSCRIPTEN_KEEPALIVE int popit_web_back() {
+  if (!engine::Engine::hasCurrent()) return 0;
+  if (g_back) return g_back() ? 1 : 0;
+  engine::Engine::current().pressBack();
+  return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE void popit_web_chosen(const char* path) {

@@ -15,14 +15,16 @@ void onTouched(std::function<void()> f);
 // The soft keyboard over a field at that rectangle (CSS pixels), and away.
 void showKeyboard(double x, double y, double w, double h);
 void hideKeyboard();
-// Opens an address in a new tab.
-void openInNewTab(const std::string& url);
+// Opens an address in a new tab; false when the browser would not (a pop-up blocker).
+bool openInNewTab(const std::string& url);
 // The file chooser for "image/*" or "audio/*": the chosen file is copied into
 // the program's files and its path given to `done` (nothing when cancelled).
 void chooseFile(const std::string& accept, std::function<void(std::optional<std::string>)> done);
-// The system's share sheet, else the clipboard; `done` says which took it
-// ("shared", "copied") or why neither did.
-void shareText(const std::string& title, const std::string& text, std::function<void(const std::string&)> done);
+// The system's share sheet with a title, a text and an address (any may be
+// empty), else the clipboard; `done` says which took it ("shared",
+// "copied"), "cancelled", or "refused" when neither would.
+void shareText(const std::string& title, const std::string& text, const std::string& url,
+               std::function<void(const std::string&)> done);
 // Writes the stored files through to the browser's storage now (at most one
 // write at a time; asking during one writes again after it).
 void syncStorage();
@@ -32,8 +34,9 @@ void markTime(const std::string& name);
 bool softwareGl();
 // Whether the browser asks for less motion (prefers-reduced-motion).
 bool prefersReducedMotion();
-// The CPU time of one animation frame, kept by the page for measurements.
-void frameTime(double ms);
+// The CPU time of one animation frame and whether it drew, kept by the page
+// for measurements.
+void frameTime(double ms, bool drawn);
 // Sets a line on the loading screen, or hides the loading screen ("").
 void loadingStatus(const std::string& text, double progress);
 // Called when the page is hidden (the tab closed or put away).
@@ -44,6 +47,18 @@ std::string storageError();
 // Said once until a write goes through again, which onStorageBack tells.
 void onStorageFailed(std::function<void(const std::string& why)> f);
 void onStorageBack(std::function<void()> f);
+// The phone's motor: whether the browser has one to drive (a touch screen
+// with navigator.vibrate), and one buzz of `ms` milliseconds.
+bool canVibrate();
+void vibrate(int ms);
+// Keeps the screen on while `on` (the screen wake lock), taken again when the
+// page comes back into view.
+void keepScreenOn(bool on);
+// The phone's back gesture: `takes` answers whether the game has somewhere
+// to go back to (and goes there); when it has not, the page leaves.
+void onBack(std::function<bool()> takes);
+// The screen reader's copy of the screen (Mirror.h): one line a control or text.
+void showMirror(const std::string& lines);
 // The page's origin ("https://host:port"), where its services are.
 std::string pageOrigin();
 // The page's address without its query and fragment ("https://host/game/index.html").

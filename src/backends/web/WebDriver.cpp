@@ -22,6 +22,10 @@ using namespace engine;
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+// A loop at rest: half a second of frames that drew nothing, then a frame
+// every tenth of a second.
+constexpr int kFramesBeforeRest = 30;
+constexpr int kRestingFrameMs = 100;
 
 // CSS pixels of the canvas to device pixels.
 double pixelRatio() { return std::max(1.0, emscripten_get_device_pixel_ratio()); }
@@ -31,10 +35,17 @@ Vec2 devicePoint(long x, long y) {
   return {float(x * r), float(y * r)};
 }
 
+// Wakes a resting loop once the event is handed to the engine.
+struct WakeAfter {
+  WebDriver* driver;
+  ~WakeAfter() { driver->wake(); }
+};
+
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
   auto* d = static_cast<WebDriver*>(user);
   Engine& engine = Engine::current();
   pageTouched();
+  WakeAfter wake{d};
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
@@ -52,6 +63,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
   auto* d = static_cast<WebDriver*>(user);
   Engine& engine = Engine::current();
+  WakeAfter wake{d};
   Vec2 at = devicePoint(e->targetX, e->targetY);
   switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEMOVE:
@@ -72,8 +84,9 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
   return EM_TRUE;
 }
 
-EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* user) {
   if (std::strcmp(e->key, "Escape") == 0 || std::strcmp(e->key, "GoBack") == 0) {
+    WakeAfter wake{static_cast<WebDriver*>(user)};
     if (!e->repeat) Engine::current().pressBack();
     return EM_TRUE;
   }
@@ -194,12 +207,33 @@ void WebDriver::tick(void* self) {
   d->last_ = now;
   d->step(*d->engine_, elapsed);
   const double spent = emscripten_get_now() - now;
-  frameTime(spent);
+  const bool drawn = d->renderer_->drewLastFrame();
+  frameTime(spent, drawn);
   if (d->afterFrame_) d->afterFrame_(spent);
+  // Scripts' frames are not drawn at all: only a drawing loop rests.
+  if (d->engine_->hasScene() && d->looping_) {
+    d->undrawn_ = drawn ? 0 : d->undrawn_ + 1;
+    if (drawn && d->resting_) {
+      d->resting_ = false;
+      emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    } else if (!d->resting_ && d->undrawn_ >= kFramesBeforeRest) {
+      d->resting_ = true;
+      emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kRestingFrameMs);
+    }
+  }
+}
+
+void WebDriver::wake() {
+  undrawn_ = 0;
+  if (!resting_) return;
+  resting_ = false;
+  emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+  tick(this);  // the input's frame now, not at the timer's next turn
 }
 
 void WebDriver::runOnAnimationFrames(std::function<void(double)> afterFrame) {
   afterFrame_ = std::move(afterFrame);
+  looping_ = true;
   emscripten_set_main_loop_arg(&WebDriver::tick, this, 0, EM_FALSE);
 }
 

@@ -37,7 +37,12 @@ class WebDriver : public FrameDriver {
   // Whether frames draw (a script's frames run faster without; its screenshots still draw).
   void setDrawing(Engine& engine, bool on);
   // Runs the frames on the browser's animation frames from now on; `afterFrame` after each.
+  // Half a second of frames that drew nothing leaves the animation frames
+  // for a timer ten times a second, which keeps the game's time and
+  // routines going; input, or a frame that draws, brings them back.
   void runOnAnimationFrames(std::function<void(double frameMs)> afterFrame);
+  // Input arrived: a resting loop runs a frame now and goes back to animation frames.
+  void wake();
 
  private:
   WebDriver() = default;
@@ -52,6 +57,9 @@ class WebDriver : public FrameDriver {
   Vec2 size_{1.0f};
   bool textInput_ = false;
   double last_ = 0.0;
+  int undrawn_ = 0;  // frames in a row that drew nothing
+  bool resting_ = false;
+  bool looping_ = false;
   std::function<void(double)> afterFrame_;
 };
 

@@ -1,5 +1,6 @@
 #include "backends/web/WebServices.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +38,18 @@ void TabUrlOpener::open(const std::string& url) {
     debugLog("Not opening \"" + url + "\": only http and https addresses are opened");
     return;
   }
-  openInNewTab(url);
+  if (!openInNewTab(url)) engine::showToast(engine_, "This browser would not open " + url);
+}
+
+bool VibrationHaptics::available() {
+  if (known_ < 0) known_ = canVibrate() ? 1 : 0;
+  return known_ == 1;
+}
+
+void VibrationHaptics::pulse(float strength, float seconds) {
+  // The browser's motor knows no strength, only a length.
+  if (!available() || strength <= 0 || seconds <= 0) return;
+  vibrate(std::max(1, int(seconds * 1000 + 0.5f)));
 }
 
 void ChooserPicker::choose(Callback cb, const char* accept) {
@@ -74,8 +86,13 @@ PageShareBridge::PageShareBridge(engine::Engine& engine) {
       auto it = offered->extras.find(key);
       return it == offered->extras.end() ? std::string() : it->second;
     };
-    std::string subject = get(kExtraSubject);
-    shareText(subject, get(kExtraText), [&engine, subject](const std::string& how) {
+    std::string subject = get(kExtraSubject), text = get(kExtraText), url;
+    if (text.rfind("https://", 0) == 0 || text.rfind("http://", 0) == 0) {
+      const size_t end = text.find('\n');
+      text = end == std::string::npos ? std::string() : text.substr(end + 1);
+      url = pageAddress();
+    }
+    shareText(subject, text, url, [&engine, subject](const std::string& how) {
       if (how == "copied")
         engine::showToast(engine,
                           "Copied to the clipboard: " + (subject.empty() ? std::string("share text") : subject));
@@ -117,10 +134,11 @@ void LogPushClient::setInFocusDisplaying(Display display) {
 
 void installWebServices(engine::Engine& engine) {
   auto& s = engine.services();
-  s.setUrls(std::make_unique<TabUrlOpener>());
+  s.setUrls(std::make_unique<TabUrlOpener>(engine));
   s.setPicker(std::make_unique<ChooserPicker>());
   s.setBridge(std::make_unique<PageShareBridge>(engine));
   s.setPush(std::make_unique<LogPushClient>());
+  s.setHaptics(std::make_unique<VibrationHaptics>());
   s.prefersReducedMotion = prefersReducedMotion();
 }
 

@@ -2,7 +2,8 @@
 // The browser's device services: addresses in a new tab, the file chooser
 // as the media picker (the camera roll and audio files on a phone), sharing
 // through the system's share sheet with the clipboard as fallback, and a
-// push client that only logs (a page registers with no push service here).
+// push client that only logs (a page registers with no push service here),
+// and the phone's vibration.
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,11 +17,26 @@ class Engine;
 
 namespace backends::web {
 
+// Says on the screen when the browser would not open the tab.
 class TabUrlOpener : public engine::UrlOpener {
  public:
+  explicit TabUrlOpener(engine::Engine& engine) : engine_(engine) {}
   // The page's own notices.html, beside index.html.
   std::string noticesAddress() const override;
   void open(const std::string& url) override;
+
+ private:
+  engine::Engine& engine_;
+};
+
+// navigator.vibrate, where the browser has it on a touch screen.
+class VibrationHaptics : public engine::Haptics {
+ public:
+  bool available() override;
+  void pulse(float strength, float seconds) override;
+
+ private:
+  int known_ = -1;  // asked once
 };
 
 // The page's file chooser; the permission is the browser's, always granted.
@@ -40,7 +56,10 @@ class ChooserPicker : public engine::MediaPicker {
   std::optional<std::optional<std::string>> answer_;  // kept for the next poll
 };
 
-// Shares a text/plain intent through the page and says on the screen where it went.
+// Shares a text/plain intent through the page and says on the screen where
+// it went. A page is not an app in a store: the store link a shared text
+// begins with gives way to the page's own address, which is what a friend
+// can open.
 class PageShareBridge : public engine::IntentBridge {
  public:
   explicit PageShareBridge(engine::Engine& engine);

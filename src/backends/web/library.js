@@ -13,6 +13,45 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // A sound file decoded by the browser (backends/web/BrowserAudioFiles.h),
+  // at 48 kHz, handed back interleaved; or why it could not be.
+  popit_page_decode_audio__deps: ['$popitPage', 'malloc', 'free'],
+  popit_page_decode_audio: function(id, ptr, len) {
+    var done = false;
+    var failed = function(e) {
+      if (done) return;
+      done = true;
+      popitPage.call(function(p) { _popit_web_audio_failed(id, p); }, String((e && e.message) || e || 'no decoder'));
+    };
+    var Offline = self.OfflineAudioContext || self.webkitOfflineAudioContext;
+    if (!Offline) return failed('this browser has no audio decoder');
+    var bytes = HEAPU8.slice(ptr, ptr + len);
+    var ok = function(buffer) {
+      if (done) return;
+      done = true;
+      var channels = buffer.numberOfChannels, frames = buffer.length;
+      var out = frames > 0 && channels > 0 ? _malloc(frames * channels * 4) : 0;
+      if (!out) {
+        done = false;
+        return failed(frames > 0 ? 'not enough memory for the sound' : 'no sound in it');
+      }
+      var heap = HEAPF32, base = out >> 2;  // after the malloc, which may grow the memory
+      for (var c = 0; c < channels; ++c) {
+        var data = buffer.getChannelData(c);
+        for (var i = 0; i < frames; ++i) heap[base + i * channels + c] = data[i];
+      }
+      _popit_web_audio_decoded(id, out, frames, channels, buffer.sampleRate);
+      _free(out);
+    };
+    try {
+      // The callback form: older Safari has no promise from decodeAudioData.
+      var promise = new Offline(1, 1, 48000).decodeAudioData(bytes.buffer, ok, failed);
+      if (promise && promise.catch) promise.catch(failed);
+    } catch (e) {
+      failed(e);
+    }
+  },
+
   popit_page_touched__deps: ['$AL'],
   popit_page_touched: function() {
     // Browsers start audio suspended until a touch; each touch retries until it runs.
@@ -61,7 +100,45 @@ mergeInto(LibraryManager.library, {
   },
 
   popit_page_open: function(url) {
-    window.open(UTF8ToString(url), '_blank', 'noopener');
+    // Without 'noopener', so that a blocked window can be told (null); the
+    // new page is cut off from this one by hand instead.
+    var w = null;
+    try { w = window.open(UTF8ToString(url), '_blank'); } catch (e) {}
+    if (!w) return 0;
+    try { w.opener = null; } catch (e) {}
+    return 1;
+  },
+
+  popit_page_can_vibrate: function() {
+    // A motor to drive: the browser's vibration on a touch screen (a desktop
+    // browser may have the call with nothing behind it).
+    return typeof navigator.vibrate === 'function' && window.matchMedia &&
+        matchMedia('(pointer: coarse)').matches ? 1 : 0;
+  },
+
+  popit_page_vibrate: function(ms) {
+    try { navigator.vibrate(ms); } catch (e) {}
+  },
+
+  popit_page_keep_screen_on: function(on) {
+    var w = Module.popitWake || (Module.popitWake = {want: false, lock: null});
+    w.want = !!on;
+    function take() {
+      if (!w.want || w.lock || !navigator.wakeLock || document.visibilityState !== 'visible') return;
+      w.lock = 'asking';
+      navigator.wakeLock.request('screen').then(function(lock) {
+        w.lock = lock;
+        lock.addEventListener('release', function() { if (w.lock === lock) w.lock = null; });
+        if (!w.want) lock.release();
+      }, function() { w.lock = null; });
+    }
+    if (!w.listening) {
+      w.listening = true;
+      // The browser lets the lock go while the page is hidden: taken again on its return.
+      document.addEventListener('visibilitychange', take);
+    }
+    if (on) take();
+    else if (w.lock && w.lock !== 'asking') { var l = w.lock; w.lock = null; l.release(); }
   },
 
   popit_page_choose__deps: ['$FS', '$popitPage', 'malloc', 'free'],
@@ -105,24 +182,86 @@ mergeInto(LibraryManager.library, {
   },
 
   popit_page_share__deps: ['$popitPage', 'malloc', 'free'],
-  popit_page_share: function(title, text) {
-    var t = UTF8ToString(title), x = UTF8ToString(text);
+  popit_page_share: function(title, text, url) {
+    var t = UTF8ToString(title), x = UTF8ToString(text), u = UTF8ToString(url);
     function done(how) { popitPage.call(_popit_web_shared, how); }
     function copy() {
-      var all = t ? t + '\n' + x : x;
+      var all = [t, u, x].filter(function(line) { return line; }).join('\n');
       if (navigator.clipboard && navigator.clipboard.writeText)
         navigator.clipboard.writeText(all).then(function() { done('copied'); }, function() { done('refused'); });
       else
         done('refused');
     }
     if (navigator.share) {
-      navigator.share({title: t, text: x}).then(function() { done('shared'); }, function(e) {
+      var what = {};
+      if (t) what.title = t;
+      if (x) what.text = x;
+      if (u) what.url = u;
+      navigator.share(what).then(function() { done('shared'); }, function(e) {
         if (e && e.name === 'AbortError') done('cancelled');
         else copy();
       });
     } else {
       copy();
     }
+  },
+
+  popit_page_mirror__deps: ['$popitPage', 'malloc', 'free'],
+  popit_page_mirror: function(lines) {
+    // The screen reader's copy: elements kept by the control's path, so that
+    // the one with the keyboard's focus stays where it is while the rest
+    // change around it.
+    var root = document.getElementById('mirror');
+    if (!root) return;
+    var kept = Module.popitMirror || (Module.popitMirror = {});
+    var seen = {};
+    var order = [];
+    UTF8ToString(lines).split('\n').forEach(function(line) {
+      if (!line) return;
+      var f = line.split('\t'), kind = f[0], path = f[1], text = f[2] || '';
+      var key = kind + ':' + path;
+      var el = kept[key];
+      if (!el) {
+        if (kind === 'b') {
+          el = document.createElement('button');
+          el.type = 'button';
+          el.addEventListener('click', function() { popitPage.call(_popit_web_mirror_press, path); });
+        } else if (kind === 'f') {
+          el = document.createElement('input');
+          el.type = 'text';
+          el.addEventListener('input', function() {
+            var n = lengthBytesUTF8(el.value) + 1, p = _malloc(n);
+            stringToUTF8(el.value, p, n);
+            var q = _malloc(lengthBytesUTF8(path) + 1);
+            stringToUTF8(path, q, lengthBytesUTF8(path) + 1);
+            _popit_web_mirror_text(q, p);
+            _free(p);
+            _free(q);
+          });
+        } else {
+          el = document.createElement(kind === 'l' ? 'div' : 'p');
+          if (kind === 'l') el.setAttribute('aria-live', 'polite');
+        }
+        el.dataset.path = path;
+        kept[key] = el;
+      }
+      if (kind === 'f') {
+        el.setAttribute('aria-label', text);
+        if (document.activeElement !== el && el.value !== (f[3] || '')) el.value = f[3] || '';
+      } else if (el.textContent !== text) {
+        el.textContent = text;
+      }
+      seen[key] = true;
+      order.push(el);
+    });
+    for (var k in kept)
+      if (!seen[k]) { kept[k].remove(); delete kept[k]; }
+    // In the screen's order; an element already in place is not moved (a move would drop its focus).
+    var at = root.firstChild;
+    order.forEach(function(el) {
+      if (el === at) { at = at.nextSibling; return; }
+      root.insertBefore(el, at);
+    });
   },
 
   popit_page_sync__deps: ['$FS', '$popitPage', 'malloc', 'free'],
@@ -177,13 +316,15 @@ mergeInto(LibraryManager.library, {
     if (window.performance && performance.mark) performance.mark('popit-' + UTF8ToString(name));
   },
 
-  popit_page_frame: function(ms) {
-    // The last few hundred frames' CPU times, and the longest since the start.
-    var f = Module.popitFrames || (Module.popitFrames = {times: [], longest: 0, count: 0});
+  popit_page_frame: function(ms, drawn) {
+    // The last few hundred frames' CPU times, the longest since the start,
+    // and how many frames were drawn (the others changed nothing on the canvas).
+    var f = Module.popitFrames || (Module.popitFrames = {times: [], longest: 0, count: 0, drawn: 0});
     f.times.push(ms);
     if (f.times.length > 600) f.times.shift();
     f.longest = Math.max(f.longest, ms);
     f.count++;
+    if (drawn) f.drawn++;
   },
 
   popit_page_reduced_motion: function() {

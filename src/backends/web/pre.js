@@ -39,16 +39,38 @@ Module['preRun'].push(function() {
 });
 Module['postRun'] = Module['postRun'] || [];
 Module['postRun'].push(function() {
-  // A hidden page may be closed without another word: store now.
+  // Music and sounds stop while the page is out of sight (another tab, the
+  // phone's home screen, the screen off) and go on when it is back: the
+  // audio contexts that were running are suspended and resumed.
+  var suspended = [];
+  function audioContexts() {
+    var out = [];
+    if (typeof AL !== 'undefined' && AL.contexts)
+      for (var id in AL.contexts) {
+        var c = AL.contexts[id];
+        if (c && c.audioCtx) out.push(c.audioCtx);
+      }
+    return out;
+  }
   document.addEventListener('visibilitychange', function() {
-    if (document.visibilityState === 'hidden') Module['_popit_web_hidden']();
+    if (document.visibilityState === 'hidden') {
+      // A hidden page may be closed without another word: store now.
+      Module['_popit_web_hidden']();
+      suspended = audioContexts().filter(function(a) { return a.state === 'running'; });
+      suspended.forEach(function(a) { a.suspend(); });
+    } else {
+      suspended.forEach(function(a) { a.resume(); });
+      suspended = [];
+    }
   });
   window.addEventListener('pagehide', function() { Module['_popit_web_hidden'](); });
   // The phone's back gesture goes back in the page's history: one entry of
-  // our own, put back each time, turns it into the game's back key.
+  // our own turns it into the game's back key, put back each time the game
+  // went somewhere. On the bare menu the game lets it go (after saying so
+  // once), and the page leaves: back past our own entry too.
   history.pushState({popit: true}, '');
   window.addEventListener('popstate', function() {
-    Module['_popit_web_back']();
-    history.pushState({popit: true}, '');
+    if (Module['_popit_web_back']()) history.pushState({popit: true}, '');
+    else history.back();
   });
 });

@@ -250,8 +250,9 @@ std::shared_ptr<Template> playableTemplate(const ToyShape& shape) {
 
 std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
   return std::make_shared<Template>("Creating" + cardName(shape), [shape, model](Object& root) {
-    root.transform.localPosition = {0, 150, 0};
-    root.transform.localScale = Vec3(0.85f);
+    // Above the tallest step panel (the palette's) on a 9:16 screen.
+    root.transform.localPosition = {0, 300, 0};
+    root.transform.localScale = Vec3(0.78f);
     root.transform.setLocalEulerAngles({0, 180, 0});
     auto& all = root.add<AllCreatingPops>();
     all.model_number = model;
@@ -326,8 +327,7 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     nrt.sizeDelta = {-50, 92};
     auto& nt = name.add<Text>();
     nt.fontSize = 36;
-    nt.minFontSize = 28;
-    nt.bold = true;
+    nt.minFontSize = 36;
     nt.color = {0.29f, 0.21f, 0.40f, 1};
     entry.ModelText = refOf(&nt);
     // Deleting: a round pink button with a bin in the card's corner; it
@@ -336,7 +336,7 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     auto& crt = bin.add<RectTransform>();
     crt.anchorMin = crt.anchorMax = {1, 1};
     crt.anchoredPosition = {-52, -52};
-    crt.sizeDelta = {124, 124};
+    crt.sizeDelta = {134, 134};
     bin.add<Button>();
     auto& disc = bin.addChild("Disc");
     auto& drt = disc.add<RectTransform>();
@@ -354,11 +354,11 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     auto& ask = root.addChild("Ask");
     ask.add<RectTransform>().fill();
     image(ask, {1.0f, 0.97f, 0.99f, 1.0f}, 50, true);
-    // Buttons a finger's width tall on a phone (44 CSS px of 360 is 122 of the canvas's 1080).
-    textAt(ask, "Question", "Delete this toy?", {0.5f, 1}, {0, -65}, {260, 90}, 36, kInk, true);
-    auto& del = button(ask, "Delete", "Delete", {0.5f, 0}, {0, 200}, {260, 122}, kPink, 42);
+    // Buttons a finger's width tall on a phone (44 CSS px of 360 is 132 of the canvas's 1080).
+    textAt(ask, "Question", "Delete this toy?", {0.5f, 1}, {0, -62}, {260, 88}, 36, kInk, true);
+    auto& del = button(ask, "Delete", "Delete", {0.5f, 0}, {0, 216}, {260, 132}, kPink, 42);
     entry.CrossButton = refOf(del.get<Button>());
-    auto& keep = button(ask, "Keep", "Keep", {0.5f, 0}, {0, 70}, {260, 122}, kMint, 42);
+    auto& keep = button(ask, "Keep", "Keep", {0.5f, 0}, {0, 76}, {260, 132}, kMint, 42);
     onPress(keep, "Object.setActive", ask.ref(), false);
     // Answered either way: a delete the store refuses leaves the toy showing.
     onPress(del, "Object.setActive", ask.ref(), false);

@@ -17,4 +17,10 @@ void BackKey::update() {
   }
 }
 
+bool BackKey::takes() const {
+  for (auto& [panel, action] : entries)
+    if (auto* o = panel.get(); o && o->activeInHierarchy()) return true;
+  return false;
+}
+
 }  // namespace content

@@ -15,6 +15,9 @@ class BackKey : public engine::Component {
   POPIT_COMPONENT(BackKey)
   void inspect(engine::Inspector& out) const override;
   void update() override;
+  // Whether a press of the back key now would go somewhere (a panel or a
+  // screen above the menu is shown); on the bare menu it would not.
+  bool takes() const;
 
   std::vector<std::pair<engine::Ref<engine::Object>, std::function<void()>>> entries;
 };

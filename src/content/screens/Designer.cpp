@@ -52,9 +52,9 @@ Object& stepPanel(DesignerParts& d, const std::string& name, float height) {
   return p;
 }
 
-// 0: the shape: a card per shape with the toy itself and its name, five
-// to a row in a grid that scrolls as the menu's does: two rows in view and
-// the next one peeking in, all under the toy.
+// 0: the shape: a card per shape with the toy itself and its name, four (wide enough for names in letters that read on
+// a small phone) to a row in a grid that scrolls as the menu's does: two rows in view and the next one peeking in, all
+// under the toy.
 void buildShapesPanel(DesignerParts& d, const std::vector<ToyShape>& shapes) {
   auto& shapesPanel = stepPanel(d, "Shapes", 700);
   auto& list = shapesPanel.addChild("List");
@@ -63,39 +63,40 @@ void buildShapesPanel(DesignerParts& d, const std::vector<ToyShape>& shapes) {
   auto& grid = list.addChild("Grid");
   auto& grt = place(grid, {0, 1}, {1, 1}, {0, 0}, {0, 300}, {0.5f, 1});
   auto& layout = grid.add<GridLayout>();
-  layout.cellSize = {180, 200};
-  layout.spacing = {14, 16};
-  layout.columns = 5;
+  layout.cellSize = {230, 200};
+  layout.spacing = {17, 16};
+  layout.columns = 4;
   layout.padding = 10;
   sv.content = refOf(&grt);
   // The likenesses come as their cards come into view.
   auto& previews = list.add<GridPreviews>();
   previews.view = refOf(list.get<RectTransform>());
   for (size_t i = 0; i < shapes.size(); ++i) {
-    auto& b = swatch(grid, cardName(shapes[i]), {0.5f, 1}, {0, 0}, {180, 200}, 30, shapes[i].cardColor,
+    auto& b = swatch(grid, cardName(shapes[i]), {0.5f, 1}, {0, 0}, {230, 200}, 30, shapes[i].cardColor,
                      d.ui.AllModelsUIPressed);
     onPress(b, "PopCreationHandler.ActivatingCurrentPopModel", d.designer, int(i));
     previews.cards.push_back({b.ref(), toyPreviewHolder(b, shapes[i], 118.0f, 22.0f).ref(),
                               [shape = shapes[i]](Object& holder) { fillToyPreviewHolder(holder, shape); }});
     auto& l = b.addChild("Label");
-    place(l, {0, 0}, {1, 0}, {0, 28}, {-12, 44});
-    label(l, shapes[i].name, 26, kInk, true).minFontSize = 20;
+    place(l, {0, 0}, {1, 0}, {0, 30}, {-12, 48});
+    label(l, shapes[i].name, 36, kInk);
   }
   stepBar(shapesPanel, "Pick a shape", d.designer, "", "PopCreationHandler.GoToModelSettings");
 }
 
 // 1: painting, with the palette shared by its five pages.
 void buildPaintPanel(DesignerParts& d) {
-  auto& paintPanel = stepPanel(d, "Paint", 640);
+  auto& paintPanel = stepPanel(d, "Paint", 880);
   auto& palette = paintPanel.addChild("Palette");
-  place(palette, {0, 1}, {1, 1}, {0, -280}, {-40, 330});
+  place(palette, {0, 1}, {1, 1}, {0, -399}, {-40, 568});
   const int colours = 27;  // materials 1..27; 0 is the unpainted white
   for (int i = 1; i <= colours; ++i) {
-    int c = (i - 1) % 9, r = (i - 1) / 9;
+    // Seven to a row, each big enough for a finger.
+    int c = (i - 1) % 7, r = (i - 1) / 7;
     auto mat = d.e.resources().material("Materials/" + std::to_string(i));
     Vec4 col = mat ? mat->color : kWhite;
     col.a = 1;
-    auto& b = swatch(palette, "Material" + std::to_string(i), {0.5f, 1}, {(c - 4) * 108.0f, -55 - r * 110.0f}, 86, col,
+    auto& b = swatch(palette, "Material" + std::to_string(i), {0.5f, 1}, {(c - 3) * 140.0f, -71 - r * 142.0f}, 132, col,
                      d.ui.AllMaterialsUIPressed);
     if (mat && mat->texture) b.get<Image>()->sprite = spriteFromTexture(mat->texture);
     onPress(b, "PopCreationHandler.MaterialButtonClick", d.designer, i);
@@ -126,17 +127,17 @@ void buildPaintPanel(DesignerParts& d) {
 
 // 2: the background picture, or a picture of the player's own.
 void buildBackgroundsPanel(DesignerParts& d) {
-  auto& bgPanel = stepPanel(d, "Backgrounds", 580);
+  auto& bgPanel = stepPanel(d, "Backgrounds", 600);
   auto sprites = backgroundSprites(d.e.resources());
   for (size_t i = 0; i < sprites.size(); ++i) {
     int c = int(i) % 4, r = int(i) / 4;
-    auto& b = swatch(bgPanel, "Page" + std::to_string(i), {0.5f, 1}, {(c - 1.5f) * 190.0f, -165 - r * 140.0f}, 112,
+    auto& b = swatch(bgPanel, "Page" + std::to_string(i), {0.5f, 1}, {(c - 1.5f) * 190.0f, -165 - r * 150.0f}, 132,
                      kWhite, d.ui.PageSpriteUIPressed);
     b.get<Image>()->sprite = sprites[i];
     onPress(b, "PopCreationHandler.SpriteButtonClick", d.designer, int(i));
   }
   // Or a picture of the player's own.
-  auto& photo = button(bgPanel, "Photo", "Photo", {0.5f, 0}, {0, 100}, {260, 120}, kSky, 46);
+  auto& photo = button(bgPanel, "Photo", "Photo", {0.5f, 0}, {0, 110}, {260, 140}, kSky, 46);
   onPress(photo, "FilePickHandler.onClickGallery", d.picker);
   stepBar(bgPanel, "Pick a background", d.designer, "PopCreationHandler.GoBackFromPageSettings",
           "PopCreationHandler.GoToSoundSettings");
@@ -145,12 +146,12 @@ void buildBackgroundsPanel(DesignerParts& d) {
 // 3: the pop sound: a card per sound, named, with a play mark, since
 // a tap plays it.
 void buildSoundsPanel(DesignerParts& d) {
-  auto& soundPanel = stepPanel(d, "Sounds", 470);
+  auto& soundPanel = stepPanel(d, "Sounds", 500);
   const char* soundNames[] = {"Classic", "Deep", "Bright", "Bubbly", "Drop"};
   const size_t sounds = gameSounds().popVariants.size();
   for (size_t i = 0; i < sounds; ++i) {
     auto& b = swatch(soundPanel, "Sound" + std::to_string(i), {0.5f, 1},
-                     {(float(i) - 0.5f * float(sounds - 1)) * 190.0f, -200}, {172, 160}, 40,
+                     {(float(i) - 0.5f * float(sounds - 1)) * 192.0f, -200}, {180, 160}, 40,
                      hsv(200 + 30.0f * float(i), 0.3f, 0.98f), d.ui.AllSoundSpritePressed);
     onPress(b, "PopCreationHandler.SoundButtonClick", d.designer, int(i));
     auto& mark = b.addChild("Play");
@@ -158,11 +159,10 @@ void buildSoundsPanel(DesignerParts& d) {
     mark.add<Image>().sprite = playSprite();
     mark.get<Image>()->color = kInk;
     auto& l = b.addChild("Label");
-    place(l, {0, 0}, {1, 0}, {0, 40}, {-20, 46});
-    label(l, i < std::size(soundNames) ? soundNames[i] : "Pop " + std::to_string(i + 1), 32, kInk, true).minFontSize =
-        24;
+    place(l, {0, 0}, {1, 0}, {0, 40}, {-12, 46});
+    label(l, i < std::size(soundNames) ? soundNames[i] : "Pop " + std::to_string(i + 1), 36, kInk).minFontSize = 36;
   }
-  auto& ownSound = button(soundPanel, "OwnSound", "My sound", {0.5f, 0}, {0, 100}, {270, 120}, kSky, 36);
+  auto& ownSound = button(soundPanel, "OwnSound", "My sound", {0.5f, 0}, {0, 110}, {270, 140}, kSky, 36);
   onPress(ownSound, "FilePickHandler.onClickAudio", d.picker);
   stepBar(soundPanel, "Pick a pop sound", d.designer, "PopCreationHandler.GoBackToPageSettings",
           "PopCreationHandler.GoToNameSettings");
@@ -172,7 +172,7 @@ void buildSoundsPanel(DesignerParts& d) {
 void buildNamePanel(DesignerParts& d) {
   auto& namePanel = stepPanel(d, "Name", 540);
   auto& fieldObj = namePanel.addChild("NameField");
-  placeAt(fieldObj, {0.5f, 1}, {0, -200}, {800, 130});
+  placeAt(fieldObj, {0.5f, 1}, {0, -200}, {800, 140});
   image(fieldObj, {0.95f, 0.92f, 0.99f, 1}, 40);
   auto& field = fieldObj.add<InputField>();
   // What fits the gallery's card in two lines.
@@ -207,9 +207,9 @@ void buildCompletedPanel(DesignerParts& d) {
   auto& title = textAt(done, "Title", "", {0.5f, 1}, {0, -180}, {900, 100}, 60, kDeepPink, true);
   d.ui.CompletedModelTitleText = refOf(title.get<Text>());
   auto& playIt =
-      button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 130}, kPink, 54, ButtonSound::FromOperation);
+      button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 140}, kPink, 54, ButtonSound::FromOperation);
   onPress(playIt, "PopCreationHandler.OpenGamePlayFromCreation", d.designer);
-  auto& doneHome = button(done, "GoHome", "Home", {0.5f, 0}, {200, 100}, {340, 130}, kLavender, 54);
+  auto& doneHome = button(done, "GoHome", "Home", {0.5f, 0}, {200, 100}, {340, 140}, kLavender, 54);
   onPress(doneHome, "PopCreationHandler.ForcelyGoToHome", d.designer);
   // The turntable once saved.
   auto spin = std::make_shared<AnimController>();
@@ -231,12 +231,12 @@ void buildGuide(Object& overlay, DesignerParts& d) {
   d.ui.GuideUI = guide.ref();
   auto hintCard = [&](const char* name, const char* text, const char* close) {
     auto& h = guide.addChild(name);
-    placeAt(h, {0.5f, 1}, {0, -325}, {860, 240});
+    placeAt(h, {0.5f, 1}, {0, -340}, {860, 270});
     image(h, kCard, 50, true);
     auto& t = h.addChild("Text");
     place(t, {0, 1}, {1, 1}, {0, -75}, {-60, 110});
     label(t, text, 40, kInk);
-    auto& b = button(h, "Ok", "Got it", {0.5f, 0}, {0, 60}, {260, 100}, kMint, 44);
+    auto& b = button(h, "Ok", "Got it", {0.5f, 0}, {0, 76}, {260, 132}, kMint, 44);
     onPress(b, close, kInstance, false);
     h.setActive(false);
     return h.ref();
@@ -282,7 +282,7 @@ void buildDesigner(Object& canvas, UIHandler& ui, PopCreationHandler& creation, 
 
   auto& top = screen.addChild("TopBar");
   place(top, {0, 1}, {1, 1}, {0, -120}, {-80, 170});
-  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 130}, kLavender, 52);
+  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 140}, kLavender, 52);
   onPress(home, "PopCreationHandler.ForceGoHomeConfirmation", d.designer);
   textAt(top, "Title", "Design", {0.5f, 0.5f}, {0, 0}, {420, 120}, 72, kInk, true);
 

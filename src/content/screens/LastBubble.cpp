@@ -44,7 +44,7 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
 
   auto& top = screen.addChild("TopBar");
   place(top, {0, 1}, {1, 1}, {0, -120}, {-80, 170});
-  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 130}, kLavender, 52);
+  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 140}, kLavender, 52);
   onPress(home, "LastBubbleGameHandler.ConfirmExit");
   auto& mode = top.addChild("Mode");
   // All the room between Home and "?", so "vs Computer: Medium" keeps to one line.
@@ -53,9 +53,9 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
   auto& modeText = mode.addChild("Text");
   place(modeText, {0, 0}, {1, 1}, {0, 0}, {-30, 0});
   Text& modeLabel = label(modeText, "Two players", 38, kInkSoft, true);
-  modeLabel.minFontSize = 30;
+  modeLabel.minFontSize = 36;
   game.ModeText = refOf(&modeLabel);
-  auto& rulesBtn = button(top, "RulesButton", "?", {1, 0.5f}, {-85, 0}, {130, 130}, kPeach, 70);
+  auto& rulesBtn = button(top, "RulesButton", "?", {1, 0.5f}, {-85, 0}, {140, 140}, kPeach, 70);
   onPress(rulesBtn, "LastBubbleGameHandler.OpenRules");
 
   // Whose turn: the banner takes the player's colour.
@@ -141,7 +141,7 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
     onPress(b, "LastBubbleGameHandler.StartGame", kInstance, choices[i].mode);
     onPress(b, "SoundHandler.PlayBgMusic");
   }
-  auto& back = button(*setup.card, "Back", "Back", {0.5f, 0}, {0, 100}, {340, 130}, kPeach, 52);
+  auto& back = button(*setup.card, "Back", "Back", {0.5f, 0}, {0, 100}, {340, 140}, kPeach, 52);
   onPress(back, "LastBubbleGameHandler.CloseSetup");
   return out;
 }

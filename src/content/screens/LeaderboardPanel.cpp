@@ -21,10 +21,11 @@ DisplayHighscores& buildLeaderboardClient(Object& parent, const std::string& nam
 Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std::string& name) {
   const Vec4 ink{0.24f, 0.18f, 0.34f, 1.0f};
   const Vec4 soft{0.45f, 0.38f, 0.56f, 1.0f};
-  constexpr float kRowHeight = 96.0f, kTop = 190.0f;
+  // Rows tall enough for a long name in three lines of letters that still read on a small phone.
+  constexpr float kRowHeight = 134.0f, kTop = 190.0f;
 
   auto& panel = parent.addChild(name);
-  place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {940, kTop + kRowHeight * kLeaderboardRows + 40});
+  place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1040, kTop + kRowHeight * kLeaderboardRows + 40});
   // Opaque: the menu's words must not show between the rows.
   auto& bg = panel.add<Image>();
   bg.color = {1.0f, 0.97f, 0.99f, 1.0f};
@@ -37,8 +38,8 @@ Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std
   // Why the rows are not current, while they are not: one line under the title.
   auto& status = panel.addChild("Status");
   place(status, {0, 1}, {1, 1}, {0, -122}, {-60, 56}, {0.5f, 1.0f});
-  auto& statusText = label(status, "", 34, soft, false);
-  statusText.minFontSize = 24;
+  auto& statusText = label(status, "", 38, soft, false);
+  statusText.minFontSize = 36;
   status.setActive(false);
   view.status = refOf(&statusText);
 
@@ -66,14 +67,14 @@ Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std
     flagImage.color = flag.add<FlagSlot>().emptyColor;
 
     auto& country = row.addChild("Name");
-    place(country, {0, 0.5f}, {1, 0.5f}, {240, 0}, {-480, 80}, {0, 0.5f});
+    place(country, {0, 0.5f}, {1, 0.5f}, {240, 0}, {-550, 126}, {0, 0.5f});
     auto& nameText = label(country, "", 44, ink, false, TextAlign::Left);
-    nameText.minFontSize = 24;  // names come from the service: a long one shrinks into two lines
+    nameText.minFontSize = 36;  // names come from the service: a long one shrinks into three lines
 
     auto& score = row.addChild("Score");
-    place(score, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {240, 80}, {1, 0.5f});
+    place(score, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {290, 80}, {1, 0.5f});
     auto& scoreText = label(score, "", 44, ink, true, TextAlign::Right);
-    scoreText.minFontSize = 28;  // up to ten digits
+    scoreText.minFontSize = 36;  // up to ten digits
 
     look.rows.back().name = refOf(&nameText);
     view.rNames.push_back(refOf(&nameText));

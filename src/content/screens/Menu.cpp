@@ -18,8 +18,11 @@ using namespace engine;
 using namespace game;
 
 namespace {
-// Two rows of cards and a glimpse of the third.
-constexpr float kToyGridHeight = 740;
+// The toy grid runs from under the titles down to the play buttons, which
+// keep to the bottom of the screen: on a 9:16 phone that is two rows of
+// cards and a glimpse of the third, and a taller phone shows more rows.
+constexpr float kToyGridTop = 380;
+constexpr float kToyGridBottom = 800;  // above the screen's bottom edge
 }  // namespace
 
 Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
@@ -28,11 +31,10 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   textAt(menu, "Subtitle", "press \xC2\xB7 flip \xC2\xB7 relax", {0.5f, 1}, {0, -250}, {1000, 70}, 46, kInkSoft);
 
   // Relax: every built-in toy on a card of its own, in a grid that scrolls;
-  // the third row peeks in below the first two, so the player sees there
-  // is more.
+  // the last row shown only peeks in, so the player sees there is more.
   textAt(menu, "RelaxTitle", "Relax", {0.5f, 1}, {0, -330}, {1000, 70}, 56, kInk, true);
   auto& toys = menu.addChild("Toys");
-  placeAt(toys, {0.5f, 1}, {0, -380 - 0.5f * kToyGridHeight}, {1040, kToyGridHeight});
+  place(toys, {0.5f, 0}, {0.5f, 1}, {0, -kToyGridTop}, {1040, -(kToyGridTop + kToyGridBottom)}, {0.5f, 1});
   auto& sv = toys.add<ScrollView>();
   auto& grid = toys.addChild("Grid");
   auto& grt = place(grid, {0, 1}, {1, 1}, {0, 0}, {0, 400}, {0.5f, 1});
@@ -62,25 +64,25 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   }
 
   // Adventure: timed levels.
-  auto& adventure = button(menu, "Adventure", "Adventure", {0.5f, 1}, {0, -1200}, {760, 140}, kPink, 66);
+  auto& adventure = button(menu, "Adventure", "Adventure", {0.5f, 0}, {0, 720}, {760, 140}, kPink, 66);
   onPress(adventure, "AdventureGameHandler.StartAdventureMode");
   onPress(adventure, "SoundHandler.PlayBgMusic");
-  auto& lastBubble = button(menu, "LastBubble", "Last Bubble", {0.5f, 1}, {195, -1575}, {370, 130}, kPeach, 36);
+  auto& lastBubble = button(menu, "LastBubble", "Last Bubble", {0.5f, 0}, {195, 345}, {370, 140}, kPeach, 36);
   onPress(lastBubble, "LastBubbleGameHandler.OpenSetup");
-  textAt(menu, "AdventureHint", "Pop every bubble before the clock runs out", {0.5f, 1}, {0, -1305}, {1000, 56}, 38,
+  textAt(menu, "AdventureHint", "Pop every bubble before the clock runs out", {0.5f, 0}, {0, 615}, {1000, 56}, 38,
          kInkSoft);
 
   // Opening the designer picks its first shape, which sounds the click.
-  button(menu, "Create", "Design", {0.5f, 1}, {-195, -1425}, {370, 130}, kMint, 56, ButtonSound::FromOperation);
-  button(menu, "MyToys", "My Toys", {0.5f, 1}, {195, -1425}, {370, 130}, kSky, 56);
-  button(menu, "Leaderboard", "Top Countries", {0.5f, 1}, {-195, -1575}, {370, 130}, kLavender, 36);
+  button(menu, "Create", "Design", {0.5f, 0}, {-195, 495}, {370, 140}, kMint, 56, ButtonSound::FromOperation);
+  button(menu, "MyToys", "My Toys", {0.5f, 0}, {195, 495}, {370, 140}, kSky, 56);
+  button(menu, "Leaderboard", "Top Countries", {0.5f, 0}, {-195, 345}, {370, 140}, kLavender, 36);
 
   // The store row along the bottom, quieter than the play buttons.
-  auto& rate = button(menu, "Rate", "Rate", {0.5f, 0}, {-330, 170}, {310, 130}, kMint, 40);
+  auto& rate = button(menu, "Rate", "Rate", {0.5f, 0}, {-330, 170}, {320, 140}, kMint, 40);
   onPress(rate, "CorvanMonetization.RateUs");
-  auto& more = button(menu, "MoreApps", "More Apps", {0.5f, 0}, {0, 170}, {310, 130}, kSky, 40);
+  auto& more = button(menu, "MoreApps", "More Apps", {0.5f, 0}, {0, 170}, {320, 140}, kSky, 40);
   onPress(more, "CorvanMonetization.MoreApps");
-  auto& share = button(menu, "Share", "Share", {0.5f, 0}, {330, 170}, {310, 130}, kPeach, 40);
+  auto& share = button(menu, "Share", "Share", {0.5f, 0}, {330, 170}, {320, 140}, kPeach, 40);
   onPress(share, "CorvanMonetization.OnAndroidTextSharingClick");
   return menu;
 }

@@ -39,12 +39,12 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
   // The home button's own listeners come from the play controllers.
   auto& top = play.addChild("TopBar");
   place(top, {0, 1}, {1, 1}, {0, -120}, {-80, 170});
-  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 130}, kLavender, 52);
+  auto& home = button(top, "HomeButton", "Home", {0, 0.5f}, {150, 0}, {250, 140}, kLavender, 52);
   g.home = home.get<Button>();
   pops.HomeButton = refOf(g.home);
 
   // A round button of its own kind, ticking as every other button does.
-  auto& soundBtn = button(top, "SoundButton", "", {1, 0.5f}, {-85, 0}, {130, 130}, kSky);
+  auto& soundBtn = button(top, "SoundButton", "", {1, 0.5f}, {-85, 0}, {140, 140}, kSky);
   onPress(soundBtn, "PopsGameHandler.SoundOnOff");
   auto& icon = soundBtn.addChild("Icon");
   placeAt(icon, {0.5f, 0.5f}, {0, 0}, {88, 88});
@@ -143,7 +143,7 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
 
 Object& buildHapticSwitch(Object& topBar, HapticHandler& haptics) {
   auto& btn = topBar.addChild("HapticButton");
-  placeAt(btn, {1, 0.5f}, {-245, 0}, {130, 130});
+  placeAt(btn, {1, 0.5f}, {-250, 0}, {140, 140});
   image(btn, kPeach, 65);
   btn.add<Button>();
   onPress(btn, "SoundHandler.PlayBtnSound");

@@ -1,15 +1,15 @@
-// The browser build's decoders: libvorbis and mpg123 (built with emcc by
-// scripts/web.sh) and a WAV reader of its own, in place of libsndfile.
+// The browser build's own decoders: a WAV reader and libvorbis (built with
+// emcc by scripts/web.sh), in place of libsndfile. MP3 and, where it can,
+// Ogg Vorbis are decoded by the browser (backends/web/BrowserAudioFiles.h);
+// this Ogg reader is for the browsers that cannot.
 #include "engine/media/AudioDecode.h"
 #include "engine/media/OggPages.h"
 
-#include <mpg123.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
 namespace engine {
 
@@ -219,80 +219,6 @@ Result<std::shared_ptr<AudioClip>> decodeOgg(std::string_view bytes, const std::
   return clip;
 }
 
-// ---- MP3 (and MPEG layers 1 and 2) ----
-
-std::once_flag g_mpg123Init;
-
-Result<std::shared_ptr<AudioClip>> decodeMpeg(std::string_view bytes, const std::string& name,
-                                              const std::atomic<bool>* cancel) {
-  std::call_once(g_mpg123Init, [] { mpg123_init(); });
-  int err = MPG123_OK;
-  mpg123_handle* h = mpg123_new(nullptr, &err);
-  if (!h) return fail(std::string("MPEG decoder could not start: ") + mpg123_plain_strerror(err));
-  struct Closer {
-    mpg123_handle* h;
-    ~Closer() { mpg123_delete(h); }
-  } closer{h};
-  // Quiet, float output, and no hunting far through bytes that are not MPEG
-  // (a picture or an m4a named .mp3 would otherwise decode into noise).
-  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-  mpg123_param(h, MPG123_RESYNC_LIMIT, 2048, 0.0);
-  mpg123_format_none(h);
-  const long* rates = nullptr;
-  size_t rateCount = 0;
-  mpg123_rates(&rates, &rateCount);
-  for (size_t i = 0; i < rateCount; ++i) mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  if (mpg123_open_feed(h) != MPG123_OK) return fail(std::string("MPEG decoder could not start: ") + mpg123_strerror(h));
-
-  auto clip = std::make_shared<AudioClip>();
-  clip->name = name;
-  bool haveFormat = false;
-  std::vector<unsigned char> out(64 * 1024);
-  size_t fed = 0;
-  const size_t chunk = 64 * 1024;
-  for (;;) {
-    if (cancelled(cancel)) return fail(kStopped);
-    const unsigned char* in = nullptr;
-    size_t inSize = 0;
-    if (fed < bytes.size()) {
-      in = reinterpret_cast<const unsigned char*>(bytes.data()) + fed;
-      inSize = std::min(chunk, bytes.size() - fed);
-      fed += inSize;
-    }
-    size_t done = 0;
-    int rc = mpg123_decode(h, in, inSize, out.data(), out.size(), &done);
-    for (;;) {
-      if (rc == MPG123_NEW_FORMAT) {
-        long rate = 0;
-        int channels = 0, enc = 0;
-        mpg123_getformat(h, &rate, &channels, &enc);
-        if (haveFormat && (rate != clip->frequency || channels != clip->channels)) {
-          return fail("MPEG file changes its format midway");
-        }
-        clip->frequency = int(rate);
-        clip->channels = channels;
-        haveFormat = true;
-      } else if (rc == MPG123_ERR) {
-        return fail(std::string("MPEG data is damaged (") + mpg123_strerror(h) + ")");
-      }
-      if (done > 0) {
-        auto f = reinterpret_cast<const float*>(out.data());
-        size_t count = done / sizeof(float);
-        for (size_t i = 0; i < count; ++i) clip->samples.push_back(std::clamp(f[i], -1.0f, 1.0f));
-        if (haveFormat && tooLong(clip->samples.size() / size_t(clip->channels), clip->frequency)) {
-          return fail(tooLongText());
-        }
-      }
-      if (rc == MPG123_NEED_MORE || rc == MPG123_DONE) break;
-      // More output is waiting from what was already fed.
-      rc = mpg123_decode(h, nullptr, 0, out.data(), out.size(), &done);
-    }
-    if (rc == MPG123_DONE || fed >= bytes.size()) break;
-  }
-  if (!haveFormat || clip->samples.empty()) return fail("not an MPEG audio file");
-  return clip;
-}
-
 }  // namespace
 
 Result<std::shared_ptr<AudioClip>> decodeAudio(std::string_view bytes, AudioType asked, const std::string& name,
@@ -309,7 +235,7 @@ Result<std::shared_ptr<AudioClip>> decodeAudio(std::string_view bytes, AudioType
     case AudioType::OGGVORBIS:
       return decodeOgg(bytes, name, cancel);
     case AudioType::MPEG:
-      return decodeMpeg(bytes, name, cancel);
+      return fail("MP3 is decoded by the browser's own decoder");
   }
   return fail("unknown audio type");
 }
