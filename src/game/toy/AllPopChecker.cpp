@@ -127,20 +127,34 @@ engine::Routine AllPopChecker::RotationToDefault() {
   }
 }
 
+void AllPopChecker::CancelFlip() {
+  if (auto* a = anim.get()) {
+    a->resetTrigger("ToBack");
+    a->resetTrigger("ToFront");
+  }
+  if (fading_) ComfortSettings::veilToy(0.0f);
+  fading_ = false;
+  ++fadeCount_;
+}
+
 engine::Routine AllPopChecker::FadeThrough(std::string trigger, bool allowAfter) {
   const float half = ComfortSettings::kFadeSeconds;
+  const int mine = ++fadeCount_;
   fading_ = true;
   for (float t = 0; t < half; t += engine().time().deltaTime) {
     ComfortSettings::veilToy(t / half);
     co_await engine::EndOfFrame{};
+    if (mine != fadeCount_) co_return;
   }
   ComfortSettings::veilToy(1.0f);
   if (auto* a = anim.get()) a->setTrigger(trigger);
   co_await engine::EndOfFrame{};  // the machine takes the new side's pose
   for (float t = 0; t < half; t += engine().time().deltaTime) {
+    if (mine != fadeCount_) co_return;
     ComfortSettings::veilToy(1.0f - t / half);
     co_await engine::EndOfFrame{};
   }
+  if (mine != fadeCount_) co_return;
   ComfortSettings::veilToy(0.0f);
   fading_ = false;
   if (allowAfter) AllowAgain();

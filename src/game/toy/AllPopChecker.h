@@ -26,6 +26,9 @@ class AllPopChecker : public engine::Component {
   void CheckPopStatus();
   // The spin button: starts a spin, or stops it and turns the toy back.
   void Rotation360Degree();
+  // The flip just asked for does not happen: the toy stays as it is (a fade
+  // under way is called off and its veil taken away).
+  void CancelFlip();
 
   std::vector<engine::Ref<PopCheck>> AllPops;
   int32_t poped_count = 0;
@@ -52,7 +55,9 @@ class AllPopChecker : public engine::Component {
   bool isAutoRotating = false;
   bool animationStartedRotating = false;
   bool rotatedByFade = false;
-  bool fading_ = false;  // the spin shown as a fade to the other side
+  bool fading_ = false;
+  int fadeCount_ =
+      0;  // a fade runs on while no later one or a cancel came  // the spin shown as a fade to the other side
   engine::Vec3 update_rotation{0.0f};
 };
 
