@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
 #include "engine/runtime/Runtime.h"
@@ -166,6 +167,50 @@ TEST_F(EngineFixture, StaticStateIsResetWhenAnEngineEnds) {
     EXPECT_EQ(dumpStatics().at("Test.counter").asInt(), 7);
   }
   EXPECT_EQ(g_counter, 0);
+}
+
+namespace {
+// A singleton with a counter that starts above zero, kept the way the game's
+// handlers keep theirs.
+struct Keeper : Component {
+  POPIT_COMPONENT(Keeper)
+  static Ref<Keeper> Instance;
+  static int32_t kept;
+  float weight = 1.5f;
+  bool claimed = false;
+  void awake() override { claimed = claimSingleton(Instance); }
+  void inspect(Inspector& out) const override;
+};
+Ref<Keeper> Keeper::Instance;
+int32_t Keeper::kept = 5;
+const FieldTable<Keeper> g_keeperFields({{"weight", &Keeper::weight}, {"kept", &Keeper::kept}},
+                                        {"Instance", &Keeper::Instance});
+void Keeper::inspect(Inspector& out) const { g_keeperFields.inspect(*this, out); }
+}  // namespace
+
+TEST_F(EngineFixture, AFieldTableFeedsTheDumpAndPutsItsStaticsBackToTheirStart) {
+  {
+    Runtime e;
+    Keeper *first = nullptr, *second = nullptr;
+    e.registerScene("Keepers", [&](Scene& s) {
+      first = &s.addRoot("First").add<Keeper>();
+      second = &s.addRoot("Second").add<Keeper>();
+    });
+    e.openScene("Keepers");
+    EXPECT_TRUE(first->claimed);
+    EXPECT_FALSE(second->claimed);
+    Keeper::kept = 9;
+    EXPECT_EQ(dumpStatics().at("Keeper.Instance").asString(), "First");
+    EXPECT_EQ(dumpStatics().at("Keeper.kept").asInt(), 9);
+    Inspector in;
+    second->inspect(in);
+    EXPECT_EQ(in.fields.keys(), (std::vector<std::string>{"weight", "kept"}));
+    EXPECT_EQ(in.fields.at("weight").asNumber(), 1.5);
+    EXPECT_EQ(in.fields.at("kept").asInt(), 9);
+  }
+  // Back to the value it starts with, not to zero; the singleton empty.
+  EXPECT_EQ(Keeper::kept, 5);
+  EXPECT_FALSE(Keeper::Instance);
 }
 
 // The core runs on its own: a bare engine, with no service and frame systems

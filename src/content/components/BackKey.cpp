@@ -1,11 +1,17 @@
 #include "content/components/BackKey.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace content {
 
-void BackKey::inspect(engine::Inspector& out) const { out.field("entries", int(entries.size())); }
+namespace {
+const engine::FieldTable<BackKey> fieldTable = {
+    {"entries", [](const BackKey& c) { return engine::Inspector::toJson(int(c.entries.size())); }},
+};
+}  // namespace
+
+void BackKey::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void BackKey::update() {
   if (!engine().backPressed()) return;

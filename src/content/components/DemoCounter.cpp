@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
 
@@ -12,7 +12,13 @@ using namespace engine;
 
 POPIT_OPERATION(DemoCounter, Click);
 
-void DemoCounter::inspect(Inspector& out) const { out.field("clicks", clicks); }
+namespace {
+const FieldTable<DemoCounter> fieldTable = {
+    {"clicks", &DemoCounter::clicks},
+};
+}  // namespace
+
+void DemoCounter::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void DemoCounter::Click() {
   ++clicks;

@@ -1,7 +1,7 @@
 #include "content/components/DemoPad.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/Render.h"
 
@@ -9,10 +9,14 @@ namespace content {
 
 using namespace engine;
 
-void DemoPad::inspect(Inspector& out) const {
-  out.field("presses", presses);
-  out.field("lit", lit);
-}
+namespace {
+const FieldTable<DemoPad> fieldTable = {
+    {"presses", &DemoPad::presses},
+    {"lit", &DemoPad::lit},
+};
+}  // namespace
+
+void DemoPad::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void DemoPad::onPointerOver() {
   bool held = engine().pointer().held;

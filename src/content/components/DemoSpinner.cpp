@@ -1,13 +1,19 @@
 #include "content/components/DemoSpinner.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace content {
 
 using namespace engine;
 
-void DemoSpinner::inspect(Inspector& out) const { out.field("degreesPerSecond", degreesPerSecond); }
+namespace {
+const FieldTable<DemoSpinner> fieldTable = {
+    {"degreesPerSecond", &DemoSpinner::degreesPerSecond},
+};
+}  // namespace
+
+void DemoSpinner::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void DemoSpinner::start() { startRoutine(spin()); }
 

@@ -3,11 +3,17 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace content {
 
-void LoadingCover::inspect(engine::Inspector& out) const { out.field("seconds", seconds); }
+namespace {
+const engine::FieldTable<LoadingCover> fieldTable = {
+    {"seconds", &LoadingCover::seconds},
+};
+}  // namespace
+
+void LoadingCover::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void LoadingCover::update() {
   if (done) return;

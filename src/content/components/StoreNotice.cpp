@@ -1,7 +1,7 @@
 #include "content/components/StoreNotice.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/device/Services.h"
 #include "engine/store/Prefs.h"
 
@@ -15,6 +15,12 @@ void StoreNotice::update() {
   if (!line.empty()) engine::showToast(engine(), line, 6.0f);
 }
 
-void StoreNotice::inspect(engine::Inspector& out) const { out.field("shown", shown); }
+namespace {
+const engine::FieldTable<StoreNotice> fieldTable = {
+    {"shown", &StoreNotice::shown},
+};
+}  // namespace
+
+void StoreNotice::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace content

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "content/art/Toys.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace content {
 
@@ -18,9 +18,13 @@ void ToyPrewarm::update() {
   } while (!done && std::chrono::duration<double, std::milli>(Clock::now() - start).count() < kBudgetMs);
 }
 
-void ToyPrewarm::inspect(engine::Inspector& out) const {
-  out.field("done", done);
-  out.field("made", int(made));
-}
+namespace {
+const engine::FieldTable<ToyPrewarm> fieldTable = {
+    {"done", &ToyPrewarm::done},
+    {"made", [](const ToyPrewarm& c) { return engine::Inspector::toJson(int(c.made)); }},
+};
+}  // namespace
+
+void ToyPrewarm::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace content

@@ -66,6 +66,14 @@ class Component : public std::enable_shared_from_this<Component> {
     return Ref<T>(std::static_pointer_cast<T>(shared_from_this()));
   }
 
+  // A singleton's wake-time rule: the first one awake stores itself in the
+  // class's static handle. Whether this component is the one it holds.
+  template <class T>
+  bool claimSingleton(Ref<T>& slot) {
+    if (!slot) slot = refAs<T>();
+    return slot.get() == this;
+  }
+
   // The engine's own kinds it looks for every frame, so that finding them
   // needs no cast of every component. Set by those classes' constructors.
   enum Role : uint16_t {

@@ -1,7 +1,7 @@
 #include "engine/device/Services.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/device/HeadlessServices.h"
 #include "engine/device/IntentBridge.h"
@@ -26,13 +26,19 @@ namespace {
 class Toast : public Component {
  public:
   POPIT_COMPONENT(Toast)
-  void inspect(Inspector& out) const override { out.field("remaining", remaining); }
+  void inspect(Inspector& out) const override;
   void update() override {
     remaining -= engine().time().unscaledDeltaTime;
     if (remaining <= 0) engine().destroy(&object());
   }
   float remaining = 2.5f;
 };
+
+const FieldTable<Toast> toastFields = {
+    {"remaining", &Toast::remaining},
+};
+
+void Toast::inspect(Inspector& out) const { toastFields.inspect(*this, out); }
 }  // namespace
 
 void showToast(Engine& engine, const std::string& text, float seconds) {

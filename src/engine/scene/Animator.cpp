@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Object.h"
 #include "engine/scene/UI.h"
 
@@ -22,14 +22,22 @@ Vec4 sample(const std::vector<Keyframe>& keys, float t) {
 }
 }  // namespace
 
-void Animator::inspect(Inspector& out) const {
-  out.field("enabled", enabled());
-  out.field("controller", controller_ ? controller_->name : std::string());
-  out.field("state", currentState());
+namespace {
+Value boolsOf(const Animator& a) {
   Value b = Value::object();
-  for (auto& [k, v] : bools_) b.set(k, v);
-  out.fields.set("bools", b);
+  for (auto& [k, v] : a.bools()) b.set(k, v);
+  return b;
 }
+
+const FieldTable<Animator> fieldTable = {
+    {"enabled", [](const Animator& c) { return Inspector::toJson(c.enabled()); }},
+    {"controller", [](const Animator& c) { return Inspector::toJson(c.controller() ? c.controller()->name : ""); }},
+    {"state", [](const Animator& c) { return Inspector::toJson(c.currentState()); }},
+    {"bools", boolsOf},
+};
+}  // namespace
+
+void Animator::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 bool Animator::getBool(const std::string& name) const {
   auto it = bools_.find(name);

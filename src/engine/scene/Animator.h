@@ -72,6 +72,7 @@ class Animator : public Component {
   void resetTrigger(const std::string& name) { triggers_.erase(name); }
   void setBool(const std::string& name, bool v) { bools_[name] = v; }
   bool getBool(const std::string& name) const;
+  const std::map<std::string, bool>& bools() const { return bools_; }
   // Replaces the controller; the machine starts again in its default state.
   void setController(std::shared_ptr<AnimController> c);
   const std::shared_ptr<AnimController>& controller() const { return controller_; }

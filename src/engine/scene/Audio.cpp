@@ -1,7 +1,7 @@
 #include "engine/scene/Audio.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 
@@ -13,12 +13,16 @@ void RecordingAudio::play(AudioSource& source, const AudioClip& clip, bool oneSh
 void RecordingAudio::stop(AudioSource& source) { stopped.push_back(source.object().path()); }
 void RecordingAudio::setMute(AudioSource&, bool) {}
 
-void AudioSource::inspect(Inspector& out) const {
-  out.field("clip", clip);
-  out.field("loop", loop);
-  out.field("mute", mute_);
-  out.field("isPlaying", isPlaying());
-}
+namespace {
+const FieldTable<AudioSource> fieldTable = {
+    {"clip", &AudioSource::clip},
+    {"loop", &AudioSource::loop},
+    {"mute", [](const AudioSource& c) { return Inspector::toJson(c.mute()); }},
+    {"isPlaying", [](const AudioSource& c) { return Inspector::toJson(c.isPlaying()); }},
+};
+}  // namespace
+
+void AudioSource::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void AudioSource::awake() {
   if (playOnAwake) play();

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/scene/Camera.h"
 
 namespace engine {
@@ -27,11 +27,15 @@ void rayInto(const Object* parent, const Ray& ray, Vec3& o, Vec3& d) {
 }
 }  // namespace
 
-void BoxCollider::inspect(Inspector& out) const {
-  out.field("enabled", enabled());
-  out.field("center", center);
-  out.field("size", size);
-}
+namespace {
+const FieldTable<BoxCollider> fieldTable = {
+    {"enabled", [](const BoxCollider& c) { return Inspector::toJson(c.enabled()); }},
+    {"center", &BoxCollider::center},
+    {"size", &BoxCollider::size},
+};
+}  // namespace
+
+void BoxCollider::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 float BoxCollider::raycast(const Ray& ray) const {
   Vec3 o, d;

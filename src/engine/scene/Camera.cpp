@@ -3,14 +3,18 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 
-void Camera::inspect(Inspector& out) const {
-  out.field("fieldOfView", fieldOfView);
-  out.field("clearColor", clearColor);
-}
+namespace {
+const FieldTable<Camera> fieldTable = {
+    {"fieldOfView", &Camera::fieldOfView},
+    {"clearColor", &Camera::clearColor},
+};
+}  // namespace
+
+void Camera::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 void Camera::awake() {}
 void Camera::onDestroy() {}
 

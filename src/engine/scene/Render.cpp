@@ -1,6 +1,6 @@
 #include "engine/scene/Render.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 
@@ -25,10 +25,14 @@ void Mesh::computeBounds() {
   }
 }
 
-void MeshRenderer::inspect(Inspector& out) const {
-  out.field("enabled", enabled());
-  out.field("mesh", mesh);
-  out.field("material", material);
-}
+namespace {
+const FieldTable<MeshRenderer> fieldTable = {
+    {"enabled", [](const MeshRenderer& c) { return Inspector::toJson(c.enabled()); }},
+    {"mesh", &MeshRenderer::mesh},
+    {"material", &MeshRenderer::material},
+};
+}  // namespace
+
+void MeshRenderer::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #include "game/creation/AllCreatingPops.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Operations.h"
@@ -21,19 +21,23 @@ void enable(const engine::Ref<engine::BoxCollider>& c, bool on) {
 }
 }  // namespace
 
-void AllCreatingPops::inspect(engine::Inspector& out) const {
-  out.field("model_number", model_number);
-  out.field("creatingPops", creatingPops);
-  out.field("mesh_bg_render", mesh_bg_render);
-  out.field("PopBgIndex", PopBgIndex);
-  out.field("PopPageIndex", PopPageIndex);
-  out.field("PopSoundIndex", PopSoundIndex);
-  out.field("PopName", PopName);
-  out.field("PopBgFilePath", PopBgFilePath);
-  out.field("PopAudioFilePath", PopAudioFilePath);
-  out.field("anim", anim);
-  out.field("audio_source", audio_source);
-}
+namespace {
+const engine::FieldTable<AllCreatingPops> fieldTable = {
+    {"model_number", &AllCreatingPops::model_number},
+    {"creatingPops", &AllCreatingPops::creatingPops},
+    {"mesh_bg_render", &AllCreatingPops::mesh_bg_render},
+    {"PopBgIndex", &AllCreatingPops::PopBgIndex},
+    {"PopPageIndex", &AllCreatingPops::PopPageIndex},
+    {"PopSoundIndex", &AllCreatingPops::PopSoundIndex},
+    {"PopName", &AllCreatingPops::PopName},
+    {"PopBgFilePath", &AllCreatingPops::PopBgFilePath},
+    {"PopAudioFilePath", &AllCreatingPops::PopAudioFilePath},
+    {"anim", &AllCreatingPops::anim},
+    {"audio_source", &AllCreatingPops::audio_source},
+};
+}  // namespace
+
+void AllCreatingPops::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void AllCreatingPops::start() {
   if (auto* body = object().child(0)) mesh_bg_render = engine::refOf(body->get<engine::MeshRenderer>());

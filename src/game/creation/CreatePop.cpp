@@ -1,18 +1,22 @@
 #include "game/creation/CreatePop.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
-void CreatePop::inspect(engine::Inspector& out) const {
-  out.field("FrontRingIndex", FrontRingIndex);
-  out.field("FrontBubbleIndex", FrontBubbleIndex);
-  out.field("BackRingIndex", BackRingIndex);
-  out.field("BackBubbleIndex", BackBubbleIndex);
-  out.field("FrontRingCollider", FrontRingCollider);
-  out.field("BackRingCollider", BackRingCollider);
-  out.field("FrontBubbleCollider", FrontBubbleCollider);
-  out.field("BackBubbleCollider", BackBubbleCollider);
-}
+namespace {
+const engine::FieldTable<CreatePop> fieldTable = {
+    {"FrontRingIndex", &CreatePop::FrontRingIndex},
+    {"FrontBubbleIndex", &CreatePop::FrontBubbleIndex},
+    {"BackRingIndex", &CreatePop::BackRingIndex},
+    {"BackBubbleIndex", &CreatePop::BackBubbleIndex},
+    {"FrontRingCollider", &CreatePop::FrontRingCollider},
+    {"BackRingCollider", &CreatePop::BackRingCollider},
+    {"FrontBubbleCollider", &CreatePop::FrontBubbleCollider},
+    {"BackBubbleCollider", &CreatePop::BackBubbleCollider},
+};
+}  // namespace
+
+void CreatePop::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace game

@@ -1,14 +1,21 @@
 #include "game/creation/DemoSaveChecl.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "game/creation/DataBase.h"
 
 namespace game {
 
-void DemoSaveChecl::inspect(engine::Inspector& out) const {
-  std::vector<int> values(all_textures_rings.begin(), all_textures_rings.end());
-  out.field("all_textures_rings", values);
+namespace {
+engine::Value ringsOf(const DemoSaveChecl& c) {
+  return engine::Inspector::toJson(std::vector<int>(c.all_textures_rings.begin(), c.all_textures_rings.end()));
 }
+
+const engine::FieldTable<DemoSaveChecl> fieldTable = {
+    {"all_textures_rings", ringsOf},
+};
+}  // namespace
+
+void DemoSaveChecl::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void DemoSaveChecl::SaveAllRingTextures() {
   for (int32_t t : all_textures_rings) DataBase::SaveRingsFront(t);

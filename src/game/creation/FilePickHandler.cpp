@@ -4,10 +4,9 @@
 #include <cctype>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
-#include "engine/core/Statics.h"
 #include "engine/device/Services.h"
 #include "engine/media/AudioFile.h"
 #include "engine/media/PictureLoader.h"
@@ -26,10 +25,6 @@ POPIT_OPERATION(FilePickHandler, onClickAudio);
 engine::Ref<FilePickHandler> FilePickHandler::Instance;
 
 namespace {
-
-engine::RegisterStatic instanceField(
-    "FilePickHandler.Instance", [] { return engine::Inspector::toJson(FilePickHandler::Instance); },
-    [] { FilePickHandler::Instance.reset(); });
 
 // The last "." of the file name and what follows it; empty when there is none.
 std::string extensionOf(const std::string& path) {
@@ -80,11 +75,17 @@ engine::Until DoneOrUnseen(std::shared_ptr<engine::PictureRequest> request, std:
 
 }  // namespace
 
-void FilePickHandler::inspect(engine::Inspector& out) const { out.field("pop_handler", pop_handler); }
+namespace {
+const engine::FieldTable<FilePickHandler> fieldTable(
+    {
+        {"pop_handler", &FilePickHandler::pop_handler},
+    },
+    {"Instance", &FilePickHandler::Instance});
+}  // namespace
 
-void FilePickHandler::awake() {
-  if (!Instance) Instance = refAs<FilePickHandler>();
-}
+void FilePickHandler::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
+
+void FilePickHandler::awake() { claimSingleton(Instance); }
 
 std::shared_ptr<engine::Sprite> FilePickHandler::LoadingImage(int32_t model_number, int shown_side) {
   std::string path = DataBase::GetPopBgFilePath(model_number);

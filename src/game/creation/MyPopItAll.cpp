@@ -1,7 +1,7 @@
 #include "game/creation/MyPopItAll.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "game/creation/DataBase.h"
 #include "game/creation/FilePickHandler.h"
@@ -17,11 +17,15 @@ std::shared_ptr<engine::Material> materialAt(int32_t index) {
 }
 }  // namespace
 
-void MyPopItAll::inspect(engine::Inspector& out) const {
-  out.field("TotalPrefs", TotalPrefs);
-  out.field("All_Models", All_Models);
-  out.field("my_stored_popits", my_stored_popits);
-}
+namespace {
+const engine::FieldTable<MyPopItAll> fieldTable = {
+    {"TotalPrefs", &MyPopItAll::TotalPrefs},
+    {"All_Models", &MyPopItAll::All_Models},
+    {"my_stored_popits", &MyPopItAll::my_stored_popits},
+};
+}  // namespace
+
+void MyPopItAll::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void MyPopItAll::onEnable() {
   TotalPrefs = DataBase::GetCurrentPopNumber();

@@ -1,20 +1,22 @@
 #include "game/creation/MyPopItButton.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/device/Services.h"
 #include "game/creation/DataBase.h"
 #include "game/play/PopsGameHandler.h"
 
 namespace game {
 
-void MyPopItButton::inspect(engine::Inspector& out) const {
-  out.field("model_index", model_index);
-  out.field("this_button", this_button);
-  out.field("CrossButton", CrossButton);
-  out.field("ModelText", ModelText);
-  out.field("BgImage", BgImage);
-}
+namespace {
+const engine::FieldTable<MyPopItButton> fieldTable = {
+    {"model_index", &MyPopItButton::model_index}, {"this_button", &MyPopItButton::this_button},
+    {"CrossButton", &MyPopItButton::CrossButton}, {"ModelText", &MyPopItButton::ModelText},
+    {"BgImage", &MyPopItButton::BgImage},
+};
+}  // namespace
+
+void MyPopItButton::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void MyPopItButton::onEnable() {
   if (!this_button) this_button = engine::refOf(object().get<engine::Button>());

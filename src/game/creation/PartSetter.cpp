@@ -1,7 +1,7 @@
 #include "game/creation/PartSetter.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Object.h"
 #include "game/creation/DataBase.h"
 #include "game/shell/SoundHandler.h"
@@ -10,10 +10,14 @@
 
 namespace game {
 
-void PartSetter::inspect(engine::Inspector& out) const {
-  out.field("create_pop", create_pop);
-  out.field("mesh_renderer", mesh_renderer);
-}
+namespace {
+const engine::FieldTable<PartSetter> fieldTable = {
+    {"create_pop", &PartSetter::create_pop},
+    {"mesh_renderer", &PartSetter::mesh_renderer},
+};
+}  // namespace
+
+void PartSetter::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void PartSetter::onEnable() {
   engine::Object* parent = object().parent();

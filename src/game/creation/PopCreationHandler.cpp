@@ -1,7 +1,7 @@
 #include "game/creation/PopCreationHandler.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
 #include "engine/device/Services.h"
@@ -52,16 +52,20 @@ std::shared_ptr<engine::Sprite> currentPageSprite() {
 }
 }  // namespace
 
-void PopCreationHandler::inspect(engine::Inspector& out) const {
-  out.field("PopModels", PopModels);
-  out.field("CreationPageSprite", CreationPageSprite);
-  out.field("name_field", name_field);
-  out.field("newAnimForRotation", newAnimForRotation);
-  out.field("selectedModelForCreation", selectedModelForCreation);
-  out.field("all_creating_pops", all_creating_pops);
-  out.field("creationIndex", creationIndex);
-  out.field("ModelClonningArea", ModelClonningArea);
-}
+namespace {
+const engine::FieldTable<PopCreationHandler> fieldTable = {
+    {"PopModels", &PopCreationHandler::PopModels},
+    {"CreationPageSprite", &PopCreationHandler::CreationPageSprite},
+    {"name_field", &PopCreationHandler::name_field},
+    {"newAnimForRotation", &PopCreationHandler::newAnimForRotation},
+    {"selectedModelForCreation", &PopCreationHandler::selectedModelForCreation},
+    {"all_creating_pops", &PopCreationHandler::all_creating_pops},
+    {"creationIndex", &PopCreationHandler::creationIndex},
+    {"ModelClonningArea", &PopCreationHandler::ModelClonningArea},
+};
+}  // namespace
+
+void PopCreationHandler::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void PopCreationHandler::onEnable() {
   // The toy goes under the creation screen, so hiding the screen hides it too.

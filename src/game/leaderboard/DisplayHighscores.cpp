@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/media/PictureLoader.h"
 #include "engine/net/Web.h"
@@ -29,13 +29,15 @@ engine::Rect opaquePart(const engine::Texture& t) {
 }
 }  // namespace
 
-void DisplayHighscores::inspect(engine::Inspector& out) const {
-  out.field("rNames", rNames);
-  out.field("rScores", rScores);
-  out.field("flags", flags);
-  out.field("myScores", myScores);
-  out.field("status", status);
-}
+namespace {
+const engine::FieldTable<DisplayHighscores> fieldTable = {
+    {"rNames", &DisplayHighscores::rNames}, {"rScores", &DisplayHighscores::rScores},
+    {"flags", &DisplayHighscores::flags},   {"myScores", &DisplayHighscores::myScores},
+    {"status", &DisplayHighscores::status},
+};
+}  // namespace
+
+void DisplayHighscores::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void DisplayHighscores::ShowProblem(const std::string& line) {
   engine::Text* text = status.get();

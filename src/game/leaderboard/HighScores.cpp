@@ -6,9 +6,8 @@
 #include <random>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
-#include "engine/core/Statics.h"
 #include "engine/net/Web.h"
 #include "engine/store/Config.h"
 #include "game/creation/DataBase.h"
@@ -20,11 +19,6 @@ namespace game {
 engine::Ref<HighScores> HighScores::instance;
 
 namespace {
-
-engine::RegisterStatic instanceField(
-    "HighScores.instance", [] { return engine::Inspector::toJson(HighScores::instance); },
-    [] { HighScores::instance.reset(); });
-
 int32_t saturatingAdd(int32_t a, int32_t b) {
   int64_t sum = int64_t{a} + int64_t{b};
   if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -61,22 +55,32 @@ const GameSettings::Leaderboard& leaderboardSettings() { return settings(engine:
 
 }  // namespace
 
-void HighScores::inspect(engine::Inspector& out) const {
+namespace {
+engine::Value rowsOf(const HighScores& c) {
   engine::Value rows = engine::Value::array();
-  for (auto& r : scoreList) {
+  for (auto& r : c.scoreList) {
     auto& row = rows.push(engine::Value::object());
     row.set("username", r.username);
     row.set("score", r.score);
   }
-  out.fields.set("scoreList", rows);
-  out.field("myDisplay", myDisplay);
-  out.field("country_database_score", country_database_score);
-  out.field("country_rank", country_rank);
-  out.field("score_to_add", score_to_add);
+  return rows;
 }
 
+const engine::FieldTable<HighScores> fieldTable(
+    {
+        {"scoreList", rowsOf},
+        {"myDisplay", &HighScores::myDisplay},
+        {"country_database_score", &HighScores::country_database_score},
+        {"country_rank", &HighScores::country_rank},
+        {"score_to_add", &HighScores::score_to_add},
+    },
+    {"instance", &HighScores::instance});
+}  // namespace
+
+void HighScores::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
+
 void HighScores::awake() {
-  if (!instance) instance = refAs<HighScores>();
+  claimSingleton(instance);
   myDisplay = engine::refOf(object().get<DisplayHighscores>());
   HighScoreLoading(false);
 }

@@ -6,10 +6,9 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
-#include "engine/core/Statics.h"
 #include "game/leaderboard/HighScores.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/SoundHandler.h"
@@ -28,9 +27,6 @@ POPIT_OPERATION(AdventureGameHandler, DestroyCurrentModel);
 engine::Ref<AdventureGameHandler> AdventureGameHandler::Instance;
 
 namespace {
-engine::RegisterStatic instanceField(
-    "AdventureGameHandler.Instance", [] { return engine::Inspector::toJson(AdventureGameHandler::Instance); },
-    [] { AdventureGameHandler::Instance.reset(); });
 
 void show(const engine::Ref<engine::Object>& o, bool on) {
   if (auto* p = o.get()) p->setActive(on);
@@ -48,34 +44,38 @@ std::string twoDigits(long long value) {
 }
 }  // namespace
 
-void AdventureGameHandler::inspect(engine::Inspector& out) const {
-  out.field("AdventurePops", AdventurePops);
-  out.field("AdventureDifficulty", AdventureDifficulty);
-  out.field("TotalPops", TotalPops);
-  out.field("currentSelectedModel", currentSelectedModel);
-  out.field("current_pop_parent", current_pop_parent);
-  out.field("ModelsArea", ModelsArea);
-  out.field("GameBgImage", GameBgImage);
-  out.field("HomeButton", HomeButton);
-  out.field("RotationButton360", RotationButton360);
-  out.field("ExtraUIForAdventureMode", ExtraUIForAdventureMode);
-  out.field("LevelText", LevelText);
-  out.field("TimerText", TimerText);
-  out.field("LevelNumber", LevelNumber);
-  out.field("Totaltime", Totaltime);
-  out.field("LevelTime", LevelTime);
-  out.field("runningTime", runningTime);
-  out.field("timeConsumed", timeConsumed);
-  out.field("isTimerStart", isTimerStart);
-  out.field("GameOverPanel", GameOverPanel);
-  out.field("AveragePopText", AveragePopText);
-  out.field("BubblePressedText", BubblePressedText);
-  out.field("GameOverLevelText", GameOverLevelText);
-}
+namespace {
+const engine::FieldTable<AdventureGameHandler> fieldTable(
+    {
+        {"AdventurePops", &AdventureGameHandler::AdventurePops},
+        {"AdventureDifficulty", &AdventureGameHandler::AdventureDifficulty},
+        {"TotalPops", &AdventureGameHandler::TotalPops},
+        {"currentSelectedModel", &AdventureGameHandler::currentSelectedModel},
+        {"current_pop_parent", &AdventureGameHandler::current_pop_parent},
+        {"ModelsArea", &AdventureGameHandler::ModelsArea},
+        {"GameBgImage", &AdventureGameHandler::GameBgImage},
+        {"HomeButton", &AdventureGameHandler::HomeButton},
+        {"RotationButton360", &AdventureGameHandler::RotationButton360},
+        {"ExtraUIForAdventureMode", &AdventureGameHandler::ExtraUIForAdventureMode},
+        {"LevelText", &AdventureGameHandler::LevelText},
+        {"TimerText", &AdventureGameHandler::TimerText},
+        {"LevelNumber", &AdventureGameHandler::LevelNumber},
+        {"Totaltime", &AdventureGameHandler::Totaltime},
+        {"LevelTime", &AdventureGameHandler::LevelTime},
+        {"runningTime", &AdventureGameHandler::runningTime},
+        {"timeConsumed", &AdventureGameHandler::timeConsumed},
+        {"isTimerStart", &AdventureGameHandler::isTimerStart},
+        {"GameOverPanel", &AdventureGameHandler::GameOverPanel},
+        {"AveragePopText", &AdventureGameHandler::AveragePopText},
+        {"BubblePressedText", &AdventureGameHandler::BubblePressedText},
+        {"GameOverLevelText", &AdventureGameHandler::GameOverLevelText},
+    },
+    {"Instance", &AdventureGameHandler::Instance});
+}  // namespace
 
-void AdventureGameHandler::awake() {
-  if (!Instance) Instance = refAs<AdventureGameHandler>();
-}
+void AdventureGameHandler::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
+
+void AdventureGameHandler::awake() { claimSingleton(Instance); }
 
 void AdventureGameHandler::start() { AddingReferencesFromPopGameHandler(); }
 

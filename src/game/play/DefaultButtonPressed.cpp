@@ -1,16 +1,20 @@
 #include "game/play/DefaultButtonPressed.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "game/play/PopsGameHandler.h"
 
 namespace game {
 
-void DefaultButtonPressed::inspect(engine::Inspector& out) const {
-  out.field("model_index", model_index);
-  out.field("this_button", this_button);
-}
+namespace {
+const engine::FieldTable<DefaultButtonPressed> fieldTable = {
+    {"model_index", &DefaultButtonPressed::model_index},
+    {"this_button", &DefaultButtonPressed::this_button},
+};
+}  // namespace
+
+void DefaultButtonPressed::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void DefaultButtonPressed::onEnable() {
   if (!this_button) this_button = engine::refOf(object().get<engine::Button>());

@@ -1,12 +1,18 @@
 #include "game/play/LastBubbleDetector.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "game/play/LastBubbleGameHandler.h"
 
 namespace game {
 
-void LastBubbleDetector::inspect(engine::Inspector& out) const { out.field("bubble_index", bubble_index); }
+namespace {
+const engine::FieldTable<LastBubbleDetector> fieldTable = {
+    {"bubble_index", &LastBubbleDetector::bubble_index},
+};
+}  // namespace
+
+void LastBubbleDetector::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void LastBubbleDetector::onPointerOver() {
   if (!engine().eventPointer().held) return;

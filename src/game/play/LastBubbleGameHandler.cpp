@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
-#include "engine/core/Statics.h"
 #include "game/creation/DataBase.h"
 #include "game/leaderboard/HighScores.h"
 #include "game/play/LastBubbleDetector.h"
@@ -31,9 +30,6 @@ POPIT_OPERATION(LastBubbleGameHandler, PlayAgain);
 engine::Ref<LastBubbleGameHandler> LastBubbleGameHandler::Instance;
 
 namespace {
-engine::RegisterStatic instanceField(
-    "LastBubbleGameHandler.Instance", [] { return engine::Inspector::toJson(LastBubbleGameHandler::Instance); },
-    [] { LastBubbleGameHandler::Instance.reset(); });
 
 constexpr double kResultDelaySeconds = 0.8;
 
@@ -42,23 +38,27 @@ void setText(const engine::Ref<engine::Text>& t, const std::string& text) {
 }
 }  // namespace
 
-void LastBubbleGameHandler::inspect(engine::Inspector& out) const {
-  out.field("Models", Models);
-  out.field("ModelRows", ModelRows);
-  out.field("mode", mode);
-  out.field("model_index", model_index);
-  out.field("current_player", current_player);
-  out.field("turn_row", turn_row);
-  out.field("turn_pops", turn_pops);
-  out.field("rows_left", rows_left);
-  out.field("isGameOver", isGameOver);
-  out.field("winner", winner);
-  out.field("currentSelectedModel", currentSelectedModel);
-}
+namespace {
+const engine::FieldTable<LastBubbleGameHandler> fieldTable(
+    {
+        {"Models", &LastBubbleGameHandler::Models},
+        {"ModelRows", &LastBubbleGameHandler::ModelRows},
+        {"mode", &LastBubbleGameHandler::mode},
+        {"model_index", &LastBubbleGameHandler::model_index},
+        {"current_player", &LastBubbleGameHandler::current_player},
+        {"turn_row", &LastBubbleGameHandler::turn_row},
+        {"turn_pops", &LastBubbleGameHandler::turn_pops},
+        {"rows_left", &LastBubbleGameHandler::rows_left},
+        {"isGameOver", &LastBubbleGameHandler::isGameOver},
+        {"winner", &LastBubbleGameHandler::winner},
+        {"currentSelectedModel", &LastBubbleGameHandler::currentSelectedModel},
+    },
+    {"Instance", &LastBubbleGameHandler::Instance});
+}  // namespace
 
-void LastBubbleGameHandler::awake() {
-  if (!Instance) Instance = refAs<LastBubbleGameHandler>();
-}
+void LastBubbleGameHandler::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
+
+void LastBubbleGameHandler::awake() { claimSingleton(Instance); }
 
 void LastBubbleGameHandler::show(const engine::Ref<engine::Object>& o, bool on) {
   if (auto* obj = o.get()) obj->setActive(on);

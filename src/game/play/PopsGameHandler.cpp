@@ -3,10 +3,9 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
-#include "engine/core/Statics.h"
 #include "game/creation/DataBase.h"
 #include "game/creation/FilePickHandler.h"
 #include "game/leaderboard/HighScores.h"
@@ -27,9 +26,6 @@ POPIT_OPERATION(PopsGameHandler, GoToHome);
 engine::Ref<PopsGameHandler> PopsGameHandler::Instance;
 
 namespace {
-engine::RegisterStatic instanceField(
-    "PopsGameHandler.Instance", [] { return engine::Inspector::toJson(PopsGameHandler::Instance); },
-    [] { PopsGameHandler::Instance.reset(); });
 
 std::shared_ptr<engine::Material> catalogueMaterial(int32_t index) {
   auto* catalogue = MaterialHandler::Instance.get();
@@ -37,20 +33,24 @@ std::shared_ptr<engine::Material> catalogueMaterial(int32_t index) {
 }
 }  // namespace
 
-void PopsGameHandler::inspect(engine::Inspector& out) const {
-  out.field("ModelsArea", ModelsArea);
-  out.field("DefaultModels", DefaultModels);
-  out.field("MyPopModels", MyPopModels);
-  out.field("RateUsCount", RateUsCount);
-  out.field("currentSelectedModel", currentSelectedModel);
-  out.field("current_pop_parent", current_pop_parent);
-  out.field("GameBgImage", GameBgImage);
-  out.field("HomeButton", HomeButton);
-}
+namespace {
+const engine::FieldTable<PopsGameHandler> fieldTable(
+    {
+        {"ModelsArea", &PopsGameHandler::ModelsArea},
+        {"DefaultModels", &PopsGameHandler::DefaultModels},
+        {"MyPopModels", &PopsGameHandler::MyPopModels},
+        {"RateUsCount", &PopsGameHandler::RateUsCount},
+        {"currentSelectedModel", &PopsGameHandler::currentSelectedModel},
+        {"current_pop_parent", &PopsGameHandler::current_pop_parent},
+        {"GameBgImage", &PopsGameHandler::GameBgImage},
+        {"HomeButton", &PopsGameHandler::HomeButton},
+    },
+    {"Instance", &PopsGameHandler::Instance});
+}  // namespace
 
-void PopsGameHandler::awake() {
-  if (!Instance) Instance = refAs<PopsGameHandler>();
-}
+void PopsGameHandler::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
+
+void PopsGameHandler::awake() { claimSingleton(Instance); }
 
 bool PopsGameHandler::createModel(const std::shared_ptr<engine::Template>& model) {
   auto* area = ModelsArea.get();

@@ -1,9 +1,8 @@
 #include "game/services/CorvanMonetization.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Operations.h"
-#include "engine/core/Statics.h"
 #include "engine/device/Services.h"
 #include "engine/store/Config.h"
 #include "game/shell/GameSettings.h"
@@ -18,28 +17,27 @@ POPIT_OPERATION(CorvanMonetization, OnAndroidTextSharingClick);
 engine::Ref<CorvanMonetization> CorvanMonetization::instance;
 
 namespace {
-engine::RegisterStatic instanceField(
-    "CorvanMonetization.instance", [] { return engine::Inspector::toJson(CorvanMonetization::instance); },
-    [] { CorvanMonetization::instance.reset(); });
+const engine::FieldTable<CorvanMonetization> fieldTable(
+    {
+        {"Android_Package_Name", &CorvanMonetization::Android_Package_Name},
+        {"iOS_App_Id", &CorvanMonetization::iOS_App_Id},
+        {"More_Apps_Link_Android", &CorvanMonetization::More_Apps_Link_Android},
+        {"More_Apps_Link_iOS", &CorvanMonetization::More_Apps_Link_iOS},
+        {"Title", &CorvanMonetization::Title},
+        {"Description", &CorvanMonetization::Description},
+        {"storeDetailsURL", &CorvanMonetization::storeDetailsURL},
+    },
+    {"instance", &CorvanMonetization::instance});
 }  // namespace
 
-void CorvanMonetization::inspect(engine::Inspector& out) const {
-  out.field("Android_Package_Name", Android_Package_Name);
-  out.field("iOS_App_Id", iOS_App_Id);
-  out.field("More_Apps_Link_Android", More_Apps_Link_Android);
-  out.field("More_Apps_Link_iOS", More_Apps_Link_iOS);
-  out.field("Title", Title);
-  out.field("Description", Description);
-  out.field("storeDetailsURL", storeDetailsURL);
-}
+void CorvanMonetization::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void CorvanMonetization::awake() {
-  if (instance) {
+  if (!claimSingleton(instance)) {
     // A copy in a scene loaded again: the first one keeps serving.
     engine().destroy(&object());
     return;
   }
-  instance = refAs<CorvanMonetization>();
 
   const auto& store = settings(engine()).store;
   storeDetailsURL = store.details_url;

@@ -1,12 +1,18 @@
 #include "game/services/PushServiceHandler.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/device/Services.h"
 
 namespace game {
 
-void PushServiceHandler::inspect(engine::Inspector& out) const { out.field("Push_App_Id", Push_App_Id); }
+namespace {
+const engine::FieldTable<PushServiceHandler> fieldTable = {
+    {"Push_App_Id", &PushServiceHandler::Push_App_Id},
+};
+}  // namespace
+
+void PushServiceHandler::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void PushServiceHandler::HandleNotificationOpened(const std::string&) {}
 

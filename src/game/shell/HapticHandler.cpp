@@ -1,9 +1,8 @@
 #include "game/shell/HapticHandler.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Operations.h"
-#include "engine/core/Statics.h"
 #include "engine/device/Services.h"
 #include "game/creation/DataBase.h"
 
@@ -15,20 +14,20 @@ POPIT_OPERATION(HapticHandler, HapticOnOff);
 engine::Ref<HapticHandler> HapticHandler::Instance;
 
 namespace {
-engine::RegisterStatic instanceField(
-    "HapticHandler.Instance", [] { return engine::Inspector::toJson(HapticHandler::Instance); },
-    [] { HapticHandler::Instance.reset(); });
+const engine::FieldTable<HapticHandler> fieldTable(
+    {
+        {"isHapticOn", [](const HapticHandler& c) { return engine::Inspector::toJson(c.switchedOn()); }},
+        {"pulseStrength", &HapticHandler::pulseStrength},
+        {"pulseSeconds", &HapticHandler::pulseSeconds},
+        {"HapticBtnIcon", &HapticHandler::HapticBtnIcon},
+    },
+    {"Instance", &HapticHandler::Instance});
 }  // namespace
 
-void HapticHandler::inspect(engine::Inspector& out) const {
-  out.field("isHapticOn", on_);
-  out.field("pulseStrength", pulseStrength);
-  out.field("pulseSeconds", pulseSeconds);
-  out.field("HapticBtnIcon", HapticBtnIcon);
-}
+void HapticHandler::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void HapticHandler::awake() {
-  if (!Instance) Instance = refAs<HapticHandler>();
+  claimSingleton(Instance);
   showSwitch(isHapticOn());
 }
 

@@ -26,6 +26,8 @@ class HapticHandler : public engine::Component {
   static bool isHapticOn();
   // Stores the switch and updates the button's picture.
   static void isHapticOn(bool value);
+  // What this handler's switch shows.
+  bool switchedOn() const { return on_; }
 
   float pulseStrength = 0.5f;
   float pulseSeconds = 0.03f;

@@ -1,10 +1,16 @@
 #include "game/shell/Loading.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
-void Loading::inspect(engine::Inspector& out) const { out.field("LoadingFinshButton", LoadingFinshButton); }
+namespace {
+const engine::FieldTable<Loading> fieldTable = {
+    {"LoadingFinshButton", &Loading::LoadingFinshButton},
+};
+}  // namespace
+
+void Loading::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void Loading::LoadGameScene() {
   if (auto* button = LoadingFinshButton.get()) button->setActive(true);

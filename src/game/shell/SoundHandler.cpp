@@ -4,10 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
-#include "engine/core/Statics.h"
 #include "game/creation/DataBase.h"
 #include "game/shell/UIHandler.h"
 
@@ -21,12 +20,6 @@ engine::Ref<SoundHandler> SoundHandler::Instance;
 int32_t SoundHandler::sound_index = 0;
 
 namespace {
-engine::RegisterStatic instanceField(
-    "SoundHandler.Instance", [] { return engine::Inspector::toJson(SoundHandler::Instance); },
-    [] { SoundHandler::Instance.reset(); });
-engine::RegisterStatic soundIndexField(
-    "SoundHandler.sound_index", [] { return SoundHandler::sound_index; }, [] { SoundHandler::sound_index = 0; });
-
 void playOnTop(const engine::Ref<engine::AudioSource>& source, const std::shared_ptr<engine::AudioClip>& clip) {
   if (auto* s = source.get()) s->playOneShot(clip);
 }
@@ -43,22 +36,28 @@ void mute(const engine::Ref<engine::AudioSource>& source, bool on) {
 }
 }  // namespace
 
-void SoundHandler::inspect(engine::Inspector& out) const {
-  out.field("all_sound_list", all_sound_list);
-  out.field("sound_index", sound_index);
-  out.field("BtnSource", BtnSource);
-  out.field("PopSource", PopSource);
-  out.field("BgMusicSource", BgMusicSource);
-  out.field("CreatedSuccessSource", CreatedSuccessSource);
-  out.field("PopClip", PopClip);
-  out.field("BtnClip", BtnClip);
-  out.field("CompleteClip", CompleteClip);
-  out.field("GameOverClip", GameOverClip);
-  out.field("PopDefaultClip", PopDefaultClip);
-}
+namespace {
+const engine::FieldTable<SoundHandler> fieldTable(
+    {
+        {"all_sound_list", &SoundHandler::all_sound_list},
+        {"sound_index", &SoundHandler::sound_index},
+        {"BtnSource", &SoundHandler::BtnSource},
+        {"PopSource", &SoundHandler::PopSource},
+        {"BgMusicSource", &SoundHandler::BgMusicSource},
+        {"CreatedSuccessSource", &SoundHandler::CreatedSuccessSource},
+        {"PopClip", &SoundHandler::PopClip},
+        {"BtnClip", &SoundHandler::BtnClip},
+        {"CompleteClip", &SoundHandler::CompleteClip},
+        {"GameOverClip", &SoundHandler::GameOverClip},
+        {"PopDefaultClip", &SoundHandler::PopDefaultClip},
+    },
+    {"Instance", &SoundHandler::Instance});
+}  // namespace
+
+void SoundHandler::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void SoundHandler::awake() {
-  if (!Instance) Instance = refAs<SoundHandler>();
+  claimSingleton(Instance);
   // The button and the mutes match the store before anything plays. The
   // value is written back only when the store does not hold it as written
   // (a first start, or a value that merely reads the same): an ordinary

@@ -1,9 +1,8 @@
 #include "game/shell/UIHandler.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Operations.h"
-#include "engine/core/Statics.h"
 #include "engine/device/Services.h"
 #include "game/creation/DataBase.h"
 
@@ -23,9 +22,6 @@ POPIT_OPERATION(UIHandler, OpenNotices);
 engine::Ref<UIHandler> UIHandler::Instance;
 
 namespace {
-engine::RegisterStatic instanceField(
-    "UIHandler.Instance", [] { return engine::Inspector::toJson(UIHandler::Instance); },
-    [] { UIHandler::Instance.reset(); });
 
 void show(const engine::Ref<engine::Object>& o, bool on) {
   if (auto* obj = o.get()) obj->setActive(on);
@@ -38,35 +34,41 @@ void select(const std::vector<engine::Ref<engine::Object>>& list, int index) {
 }
 }  // namespace
 
-void UIHandler::inspect(engine::Inspector& out) const {
-  out.field("WelcomePanel", WelcomePanel);
-  out.field("CreatePopUI", CreatePopUI);
-  out.field("creationPanels", creationPanels);
-  out.field("settingPanels", settingPanels);
-  out.field("ForceBackPanel", ForceBackPanel);
-  out.field("AllMaterialsUIPressed", AllMaterialsUIPressed);
-  out.field("AllModelsUIPressed", AllModelsUIPressed);
-  out.field("PageSpriteUIPressed", PageSpriteUIPressed);
-  out.field("AllSoundSpritePressed", AllSoundSpritePressed);
-  out.field("MenuCanvas", MenuCanvas);
-  out.field("Gameplay", Gameplay);
-  out.field("StopRelaxing", StopRelaxing);
-  out.field("StopAdventure", StopAdventure);
-  out.field("ForceGoHomePanel", ForceGoHomePanel);
-  out.field("CompletedModelTitleText", CompletedModelTitleText);
-  out.field("GamePlaySoundBtn", GamePlaySoundBtn);
-  out.field("SoundOn", SoundOn);
-  out.field("SoundOff", SoundOff);
-  out.field("SaveButton", SaveButton);
-  out.field("LoadingArea", LoadingArea);
-  out.field("RataUsPanel", RataUsPanel);
-  out.field("GuideUI", GuideUI);
-  out.field("RingGuide", RingGuide);
-  out.field("PopGuide", PopGuide);
-}
+namespace {
+const engine::FieldTable<UIHandler> fieldTable(
+    {
+        {"WelcomePanel", &UIHandler::WelcomePanel},
+        {"CreatePopUI", &UIHandler::CreatePopUI},
+        {"creationPanels", &UIHandler::creationPanels},
+        {"settingPanels", &UIHandler::settingPanels},
+        {"ForceBackPanel", &UIHandler::ForceBackPanel},
+        {"AllMaterialsUIPressed", &UIHandler::AllMaterialsUIPressed},
+        {"AllModelsUIPressed", &UIHandler::AllModelsUIPressed},
+        {"PageSpriteUIPressed", &UIHandler::PageSpriteUIPressed},
+        {"AllSoundSpritePressed", &UIHandler::AllSoundSpritePressed},
+        {"MenuCanvas", &UIHandler::MenuCanvas},
+        {"Gameplay", &UIHandler::Gameplay},
+        {"StopRelaxing", &UIHandler::StopRelaxing},
+        {"StopAdventure", &UIHandler::StopAdventure},
+        {"ForceGoHomePanel", &UIHandler::ForceGoHomePanel},
+        {"CompletedModelTitleText", &UIHandler::CompletedModelTitleText},
+        {"GamePlaySoundBtn", &UIHandler::GamePlaySoundBtn},
+        {"SoundOn", &UIHandler::SoundOn},
+        {"SoundOff", &UIHandler::SoundOff},
+        {"SaveButton", &UIHandler::SaveButton},
+        {"LoadingArea", &UIHandler::LoadingArea},
+        {"RataUsPanel", &UIHandler::RataUsPanel},
+        {"GuideUI", &UIHandler::GuideUI},
+        {"RingGuide", &UIHandler::RingGuide},
+        {"PopGuide", &UIHandler::PopGuide},
+    },
+    {"Instance", &UIHandler::Instance});
+}  // namespace
+
+void UIHandler::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void UIHandler::awake() {
-  if (!Instance) Instance = refAs<UIHandler>();
+  claimSingleton(Instance);
   show(LoadingArea, true);
   show(WelcomePanel, true);
 }

@@ -1,7 +1,7 @@
 #include "game/toy/AllPopChecker.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "game/play/AdventureGameHandler.h"
 #include "game/shell/ComfortSettings.h"
 #include "game/toy/PopCountHandler.h"
@@ -14,15 +14,19 @@ constexpr float kTurnBackRate = 200.0f;  // radians of direction and degrees of 
 constexpr double kFlipBlockSeconds = 1.0;
 }  // namespace
 
-void AllPopChecker::inspect(engine::Inspector& out) const {
-  out.field("AllPops", AllPops);
-  out.field("poped_count", poped_count);
-  out.field("adventure_popped", adventure_popped);
-  out.field("anim", anim);
-  out.field("isAtBackSide", isAtBackSide);
-  out.field("isPopAllowed", isPopAllowed);
-  out.field("isAdventureMode", isAdventureMode);
-}
+namespace {
+const engine::FieldTable<AllPopChecker> fieldTable = {
+    {"AllPops", &AllPopChecker::AllPops},
+    {"poped_count", &AllPopChecker::poped_count},
+    {"adventure_popped", &AllPopChecker::adventure_popped},
+    {"anim", &AllPopChecker::anim},
+    {"isAtBackSide", &AllPopChecker::isAtBackSide},
+    {"isPopAllowed", &AllPopChecker::isPopAllowed},
+    {"isAdventureMode", &AllPopChecker::isAdventureMode},
+};
+}  // namespace
+
+void AllPopChecker::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void AllPopChecker::start() {
   isPopAllowed = true;

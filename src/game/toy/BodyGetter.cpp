@@ -1,9 +1,15 @@
 #include "game/toy/BodyGetter.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
-void BodyGetter::inspect(engine::Inspector& out) const { out.field("Body", Body); }
+namespace {
+const engine::FieldTable<BodyGetter> fieldTable = {
+    {"Body", &BodyGetter::Body},
+};
+}  // namespace
+
+void BodyGetter::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace game

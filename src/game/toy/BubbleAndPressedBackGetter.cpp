@@ -1,12 +1,16 @@
 #include "game/toy/BubbleAndPressedBackGetter.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
-void BubbleAndPressedBackGetter::inspect(engine::Inspector& out) const {
-  out.field("BubbleBack", BubbleBack);
-  out.field("BubbleBackPressed", BubbleBackPressed);
-}
+namespace {
+const engine::FieldTable<BubbleAndPressedBackGetter> fieldTable = {
+    {"BubbleBack", &BubbleAndPressedBackGetter::BubbleBack},
+    {"BubbleBackPressed", &BubbleAndPressedBackGetter::BubbleBackPressed},
+};
+}  // namespace
+
+void BubbleAndPressedBackGetter::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace game

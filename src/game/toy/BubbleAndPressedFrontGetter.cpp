@@ -1,12 +1,16 @@
 #include "game/toy/BubbleAndPressedFrontGetter.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
-void BubbleAndPressedFrontGetter::inspect(engine::Inspector& out) const {
-  out.field("BubbleFront", BubbleFront);
-  out.field("BubbleFrontPressed", BubbleFrontPressed);
-}
+namespace {
+const engine::FieldTable<BubbleAndPressedFrontGetter> fieldTable = {
+    {"BubbleFront", &BubbleAndPressedFrontGetter::BubbleFront},
+    {"BubbleFrontPressed", &BubbleAndPressedFrontGetter::BubbleFrontPressed},
+};
+}  // namespace
+
+void BubbleAndPressedFrontGetter::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace game

@@ -1,10 +1,16 @@
 #include "game/toy/HideOrShowArea.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
-void HideOrShowArea::inspect(engine::Inspector& out) const { out.field("hideShowAnim", hideShowAnim); }
+namespace {
+const engine::FieldTable<HideOrShowArea> fieldTable = {
+    {"hideShowAnim", &HideOrShowArea::hideShowAnim},
+};
+}  // namespace
+
+void HideOrShowArea::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void HideOrShowArea::onPointerDown() {
   // A new press within the second after a release keeps the area hidden.

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
-#include "engine/core/Statics.h"
+#include "engine/core/Fields.h"
 #include "engine/scene/Resources.h"
 
 namespace game {
@@ -14,26 +13,18 @@ int32_t MaterialHandler::material_index = 0;
 int32_t MaterialHandler::page_sprite_index = 0;
 
 namespace {
-engine::RegisterStatic instanceField(
-    "MaterialHandler.Instance", [] { return engine::Inspector::toJson(MaterialHandler::Instance); },
-    [] { MaterialHandler::Instance.reset(); });
-engine::RegisterStatic materialIndexField(
-    "MaterialHandler.material_index", [] { return MaterialHandler::material_index; },
-    [] { MaterialHandler::material_index = 0; });
-engine::RegisterStatic pageSpriteIndexField(
-    "MaterialHandler.page_sprite_index", [] { return MaterialHandler::page_sprite_index; },
-    [] { MaterialHandler::page_sprite_index = 0; });
+const engine::FieldTable<MaterialHandler> fieldTable(
+    {
+        {"page_sprites_list", &MaterialHandler::page_sprites_list},
+        {"material_index", &MaterialHandler::material_index},
+        {"page_sprite_index", &MaterialHandler::page_sprite_index},
+    },
+    {"Instance", &MaterialHandler::Instance});
 }  // namespace
 
-void MaterialHandler::inspect(engine::Inspector& out) const {
-  out.field("page_sprites_list", page_sprites_list);
-  out.field("material_index", material_index);
-  out.field("page_sprite_index", page_sprite_index);
-}
+void MaterialHandler::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
-void MaterialHandler::awake() {
-  if (!Instance) Instance = refAs<MaterialHandler>();
-}
+void MaterialHandler::awake() { claimSingleton(Instance); }
 
 std::shared_ptr<engine::Material> MaterialHandler::GetCurrentMaterial() { return GetCurrentMaterial(material_index); }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Operations.h"
 #include "game/shell/HapticHandler.h"
 #include "game/shell/SoundHandler.h"
@@ -28,14 +28,18 @@ float widthOf(const engine::Ref<engine::MeshRenderer>& r) {
 }
 }  // namespace
 
-void PopCheck::inspect(engine::Inspector& out) const {
-  out.field("isFrontPopped", isFrontPopped);
-  out.field("FrontPop", FrontPop);
-  out.field("BackPop", BackPop);
-  out.field("FrontPopPressed", FrontPopPressed);
-  out.field("BackPopPressed", BackPopPressed);
-  out.field("all_pop", all_pop);
-}
+namespace {
+const engine::FieldTable<PopCheck> fieldTable = {
+    {"isFrontPopped", &PopCheck::isFrontPopped},
+    {"FrontPop", &PopCheck::FrontPop},
+    {"BackPop", &PopCheck::BackPop},
+    {"FrontPopPressed", &PopCheck::FrontPopPressed},
+    {"BackPopPressed", &PopCheck::BackPopPressed},
+    {"all_pop", &PopCheck::all_pop},
+};
+}  // namespace
+
+void PopCheck::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void PopCheck::PopCheckingFront() {
   // A bubble the toy does not list has no owner and stays inert.

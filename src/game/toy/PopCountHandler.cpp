@@ -1,14 +1,17 @@
 #include "game/toy/PopCountHandler.h"
 
-#include "engine/core/Statics.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
 int32_t PopCountHandler::popCount = 0;
 
+// Its inspect() is the base's empty one: the counter is reset and printed
+// by `statics` only.
 namespace {
-engine::RegisterStatic popCountField(
-    "PopCountHandler.popCount", [] { return PopCountHandler::popCount; }, [] { PopCountHandler::popCount = 0; });
+const engine::FieldTable<PopCountHandler> fieldTable = {
+    {"popCount", &PopCountHandler::popCount},
+};
 }  // namespace
 
 }  // namespace game

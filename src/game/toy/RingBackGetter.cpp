@@ -1,9 +1,15 @@
 #include "game/toy/RingBackGetter.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
-void RingBackGetter::inspect(engine::Inspector& out) const { out.field("RingBacks", RingBacks); }
+namespace {
+const engine::FieldTable<RingBackGetter> fieldTable = {
+    {"RingBacks", &RingBackGetter::RingBacks},
+};
+}  // namespace
+
+void RingBackGetter::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace game

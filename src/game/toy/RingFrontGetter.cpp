@@ -1,9 +1,15 @@
 #include "game/toy/RingFrontGetter.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 
-void RingFrontGetter::inspect(engine::Inspector& out) const { out.field("RingFronts", RingFronts); }
+namespace {
+const engine::FieldTable<RingFrontGetter> fieldTable = {
+    {"RingFronts", &RingFrontGetter::RingFronts},
+};
+}  // namespace
+
+void RingFrontGetter::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace game

@@ -4,13 +4,19 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/UI.h"
 
 namespace engine {
 
-void Canvas::inspect(Inspector& out) const { out.field("referenceResolution", referenceResolution); }
+namespace {
+const FieldTable<Canvas> fieldTable = {
+    {"referenceResolution", &Canvas::referenceResolution},
+};
+}  // namespace
+
+void Canvas::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 void Canvas::awake() {}
 void Canvas::onDestroy() {}
 

@@ -1,12 +1,16 @@
 #include "engine/scene/ui/Graphic.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 
-void Graphic::inspect(Inspector& out) const {
-  out.field("color", color);
-  out.field("raycastTarget", raycastTarget);
-}
+namespace {
+const FieldTable<Graphic> fieldTable = {
+    {"color", &Graphic::color},
+    {"raycastTarget", &Graphic::raycastTarget},
+};
+}  // namespace
+
+void Graphic::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace engine

@@ -1,12 +1,16 @@
 #include "engine/scene/ui/GridLayout.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 
-void GridLayout::inspect(Inspector& out) const {
-  out.field("cellSize", cellSize);
-  out.field("columns", columns);
-}
+namespace {
+const FieldTable<GridLayout> fieldTable = {
+    {"cellSize", &GridLayout::cellSize},
+    {"columns", &GridLayout::columns},
+};
+}  // namespace
+
+void GridLayout::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace engine

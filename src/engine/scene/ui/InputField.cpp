@@ -1,7 +1,7 @@
 #include "engine/scene/ui/InputField.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -25,10 +25,16 @@ void popLastUtf8(std::string& s) {
 
 }  // namespace
 
+namespace {
+const FieldTable<InputField> fieldTable = {
+    {"text", [](const InputField& c) { return Inspector::toJson(c.text()); }},
+    {"focused", &InputField::focused},
+};
+}  // namespace
+
 void InputField::inspect(Inspector& out) const {
   Selectable::inspect(out);
-  out.field("text", text_);
-  out.field("focused", focused);
+  fieldTable.inspect(*this, out);
 }
 
 void InputField::setText(const std::string& t) {

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Object.h"
 #include "engine/scene/ui/RectTransform.h"
 
 namespace engine {
 
-void ProgressBar::inspect(Inspector& out) const {
-  out.field("value", value);
-  out.field("maxValue", maxValue);
-}
+namespace {
+const FieldTable<ProgressBar> fieldTable = {
+    {"value", &ProgressBar::value},
+    {"maxValue", &ProgressBar::maxValue},
+};
+}  // namespace
+
+void ProgressBar::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void ProgressBar::update() {
   float f = maxValue > 0 ? std::clamp(value / maxValue, 0.0f, 1.0f) : 0.0f;

@@ -1,14 +1,18 @@
 #include "engine/scene/ui/RectTransform.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 
-void RectTransform::inspect(Inspector& out) const {
-  out.field("anchorMin", anchorMin);
-  out.field("anchorMax", anchorMax);
-  out.field("anchoredPosition", anchoredPosition);
-  out.field("sizeDelta", sizeDelta);
-}
+namespace {
+const FieldTable<RectTransform> fieldTable = {
+    {"anchorMin", &RectTransform::anchorMin},
+    {"anchorMax", &RectTransform::anchorMax},
+    {"anchoredPosition", &RectTransform::anchoredPosition},
+    {"sizeDelta", &RectTransform::sizeDelta},
+};
+}  // namespace
+
+void RectTransform::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace engine

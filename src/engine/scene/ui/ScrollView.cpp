@@ -1,9 +1,15 @@
 #include "engine/scene/ui/ScrollView.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 
-void ScrollView::inspect(Inspector& out) const { out.field("scroll", scroll); }
+namespace {
+const FieldTable<ScrollView> fieldTable = {
+    {"scroll", &ScrollView::scroll},
+};
+}  // namespace
+
+void ScrollView::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace engine

@@ -1,9 +1,15 @@
 #include "engine/scene/ui/Selectable.h"
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 
-void Selectable::inspect(Inspector& out) const { out.field("interactable", interactable); }
+namespace {
+const FieldTable<Selectable> fieldTable = {
+    {"interactable", &Selectable::interactable},
+};
+}  // namespace
+
+void Selectable::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
 
 }  // namespace engine

@@ -2,14 +2,20 @@
 
 #include <cstdlib>
 
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 
+namespace {
+const FieldTable<Text> fieldTable = {
+    {"text", &Text::text},
+    {"fontSize", &Text::fontSize},
+};
+}  // namespace
+
 void Text::inspect(Inspector& out) const {
   Graphic::inspect(out);
-  out.field("text", text);
-  out.field("fontSize", fontSize);
+  fieldTable.inspect(*this, out);
 }
 
 const std::vector<TextRun>& Text::runs() const {
