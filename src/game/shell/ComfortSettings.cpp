@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Inspect.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
-#include "engine/core/Statics.h"
 #include "engine/device/Services.h"
 #include "engine/scene/Audio.h"
 #include "game/creation/DataBase.h"
@@ -25,9 +24,21 @@ POPIT_OPERATION(ComfortSettings, EffectsQuieter);
 engine::Ref<ComfortSettings> ComfortSettings::Instance;
 
 namespace {
-engine::RegisterStatic instanceField(
-    "ComfortSettings.Instance", [] { return engine::Inspector::toJson(ComfortSettings::Instance); },
-    [] { ComfortSettings::Instance.reset(); });
+using engine::Inspector;
+const engine::FieldTable<ComfortSettings> fieldTable(
+    {
+        {"reducedMotion", [](const ComfortSettings& c) { return Inspector::toJson(c.reducedMotionOn()); }},
+        {"safeColours", [](const ComfortSettings& c) { return Inspector::toJson(c.safeColoursOn()); }},
+        {"musicVolume", [](const ComfortSettings& c) { return Inspector::toJson(c.musicPercent()); }},
+        {"effectsVolume", [](const ComfortSettings& c) { return Inspector::toJson(c.effectsPercent()); }},
+        {"MotionLabel", &ComfortSettings::MotionLabel},
+        {"MusicLabel", &ComfortSettings::MusicLabel},
+        {"EffectsLabel", &ComfortSettings::EffectsLabel},
+        {"ColoursLabel", &ComfortSettings::ColoursLabel},
+        {"FadeVeil", &ComfortSettings::FadeVeil},
+        {"Backdrop", &ComfortSettings::Backdrop},
+    },
+    {"Instance", &ComfortSettings::Instance});
 
 // A stored volume outside 0..100 (the store holds whatever was written) is
 // read as the nearest end, and said once.
@@ -50,21 +61,10 @@ float volumeOf(const engine::Ref<engine::AudioSource>& source) {
 }
 }  // namespace
 
-void ComfortSettings::inspect(engine::Inspector& out) const {
-  out.field("reducedMotion", reducedMotion_);
-  out.field("safeColours", safeColours_);
-  out.field("musicVolume", music_);
-  out.field("effectsVolume", effects_);
-  out.field("MotionLabel", MotionLabel);
-  out.field("MusicLabel", MusicLabel);
-  out.field("EffectsLabel", EffectsLabel);
-  out.field("ColoursLabel", ColoursLabel);
-  out.field("FadeVeil", FadeVeil);
-  out.field("Backdrop", Backdrop);
-}
+void ComfortSettings::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
 
 void ComfortSettings::awake() {
-  if (!Instance) Instance = refAs<ComfortSettings>();
+  claimSingleton(Instance);
   // Until the player sets it, reduced motion follows the device's wish.
   const int32_t motion = DataBase::GetReducedMotion();
   reducedMotion_ = motion < 0 ? engine().services().prefersReducedMotion : motion != 0;

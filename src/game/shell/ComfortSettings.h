@@ -28,6 +28,12 @@ class ComfortSettings : public engine::Component {
   static int32_t musicVolume();
   static int32_t effectsVolume();
 
+  // This instance's values, as its card shows them.
+  bool reducedMotionOn() const { return reducedMotion_; }
+  bool safeColoursOn() const { return safeColours_; }
+  int32_t musicPercent() const { return music_; }
+  int32_t effectsPercent() const { return effects_; }
+
   // The card's buttons.
   void ReducedMotionOnOff();
   void SafeColoursOnOff();
