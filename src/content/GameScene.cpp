@@ -13,6 +13,7 @@
 #include "content/screens/Menu.h"
 #include "content/screens/Panels.h"
 #include "content/screens/Play.h"
+#include "content/screens/Settings.h"
 #include "content/widgets/Buttons.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Audio.h"
@@ -28,6 +29,7 @@
 #include "game/services/CorvanMonetization.h"
 #include "game/services/PushMessageListener.h"
 #include "game/services/PushServiceHandler.h"
+#include "game/shell/ComfortSettings.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/HapticHandler.h"
 #include "game/shell/MainLoading.h"
@@ -84,6 +86,8 @@ void buildGameScene(Scene& s) {
   auto& handlers = s.addRoot("Handlers");
   auto& ui = handlers.addChild("UIHandler").add<UIHandler>();
   buildSound(handlers);
+  // After the sounds: it scales their sources' volumes as it wakes.
+  auto& comfort = handlers.addChild("ComfortSettings").add<ComfortSettings>();
   auto& haptics = handlers.addChild("HapticHandler").add<HapticHandler>();
   auto& pops = handlers.addChild("PopsGameHandler").add<PopsGameHandler>();
   for (const auto& shape : shapes) {
@@ -114,11 +118,14 @@ void buildGameScene(Scene& s) {
   onPress(*menu.find("MyToys"), "Object.setActive", gallery.ref(), true);
   PlayScreen play = buildGameplay(canvas, ui, pops, adv);
   buildHapticSwitch(*play.gameplay->find("TopBar"), haptics);
+  comfort.FadeVeil = refOf(play.gameplay->find("ToyVeil")->get<Image>());
+  comfort.Backdrop = pops.GameBgImage;
   buildDesigner(canvas, ui, creation, files, shapes, e);
   // The rate prompt shows over the exit confirmation.
   auto& rate = buildRatePanel(canvas, ui);
   // The leaderboard: shown from the menu, above it.
   auto& board = buildLeaderboardScreen(canvas, scores);
+  auto& settingsCard = buildSettings(canvas, menu, comfort);
   onPress(*menu.find("Leaderboard"), "Object.setActive", board.ref(), true);
   // Shown at wake by UIHandler; the loading cover lies over the welcome.
   auto& welcome = buildWelcomePanel(canvas, ui);
@@ -173,6 +180,7 @@ void buildGameScene(Scene& s) {
   keys.push_back({gallery.ref(), closer(gallery.ref())});
   keys.push_back({welcome.ref(), closer(welcome.ref())});
   keys.push_back({board.ref(), closer(board.ref())});
+  keys.push_back({settingsCard.ref(), closer(settingsCard.ref())});
   keys.push_back({play.gameplay->ref(), [home = refOf(play.home)] {
                     if (auto* h = home.get()) h->onClick.invoke();
                   }});

@@ -1,9 +1,10 @@
 // The game's page in headless Chromium, played through touch events only:
 // the loading screen to the menu, a toy popped through its flip, an
 // adventure level, a toy designed and saved, the page reloaded and the toy
-// found in the gallery. It follows the scene scripts (scripts/scenes), turning
-// each click and drag into touches at the places the game's own layout names,
-// and reads the screenshots' pixels where a player would look.
+// found in the gallery, reduced motion following the browser's wish. It
+// follows the scene scripts (scripts/scenes), turning each click and drag
+// into touches at the places the game's own layout names, and reads the
+// screenshots' pixels where a player would look.
 // Usage: node page_test.mjs SITE_DIR SOURCE_DIR [--measure]
 import {readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
@@ -156,6 +157,15 @@ await t.session(b, site, async () => {
   const drawn = await b.eval("document.getElementById('canvas').height");
   check(Math.abs(drawn - (H - 81) * DPR) <= 1, `the game draws for the space it has (${drawn} px high)`);
   await b.send('Emulation.setSafeAreaInsetsOverride', {insets: {}});
+
+  // Reduced motion starts as the browser asks (prefers-reduced-motion) while the player has not set it.
+  const motionShown = async () => (await dump('Canvas/SettingsPanel/Card/MotionSwitch'))[0]?.text;
+  check(await motionShown() === 'Off', `full motion where the browser does not ask for less (${await motionShown()})`);
+  await b.send('Emulation.setEmulatedMedia', {features: [{name: 'prefers-reduced-motion', value: 'reduce'}]});
+  await b.reload();
+  await b.until(menuMark, 20000, 'the menu with less motion asked for');
+  check(await motionShown() === 'On', `the browser's wish for less motion turns reduced motion on (${await motionShown()})`);
+  await b.send('Emulation.setEmulatedMedia', {features: []});
 
   if (measure) {
     // A phone's link: 9 Mbit/s down, 60 ms each way, nothing cached.

@@ -91,6 +91,16 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
   row("Canvas/Menu/Share", {kTick, "CorvanMonetization.OnAndroidTextSharingClick"});
   row("Canvas/Menu/Gallery/Close", {kTick, closes("Canvas/Menu/Gallery")});
   row("Canvas/LeaderboardPanel/Close", {kTick, closes("Canvas/LeaderboardPanel")});
+  // The settings card.
+  row("Canvas/Menu/Settings", {kTick, "Object.setActive(true) @Canvas/SettingsPanel"});
+  const std::string settings = "Canvas/SettingsPanel/Card/", comfort = "ComfortSettings.";
+  row(settings + "MotionSwitch", {kTick, comfort + "ReducedMotionOnOff"});
+  row(settings + "ColoursSwitch", {kTick, comfort + "SafeColoursOnOff"});
+  for (const char* v : {"Music", "Effects"}) {
+    row(settings + v + "Quieter", {kTick, comfort + v + "Quieter"});
+    row(settings + v + "Louder", {kTick, comfort + v + "Louder"});
+  }
+  row(settings + "Done", {kTick, closes("Canvas/SettingsPanel")});
   row("Canvas/RataUsPanel/Card/RateNow",
       {kTick, "CorvanMonetization.RateUs", "UIHandler.RateUsPanelActivation(false)"});
   row("Canvas/RataUsPanel/Card/Later", {kTick, "UIHandler.RateUsPanelActivation(false)"});

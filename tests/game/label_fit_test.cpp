@@ -200,6 +200,13 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   check("leaderboard with long names");
   tap("Canvas/LeaderboardPanel/Close");
 
+  tap("Canvas/Menu/Settings");
+  check("settings");
+  for (const char* b : {"MotionSwitch", "ColoursSwitch", "MusicQuieter", "EffectsQuieter"})
+    tap(std::string("Canvas/SettingsPanel/Card/") + b);
+  check("settings changed");
+  tap("Canvas/SettingsPanel/Card/Done");
+
   // The designer, step by step, with both questions.
   tap("Canvas/Menu/Create");
   check("shape step");

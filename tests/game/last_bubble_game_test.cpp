@@ -15,6 +15,7 @@
 #include "engine/store/Prefs.h"
 #include "game/play/LastBubbleGameHandler.h"
 #include "game/play/LastBubbleRules.h"
+#include "game/shell/ComfortSettings.h"
 #include "game/toy/AllPopChecker.h"
 #include "support/RealGame.h"
 #include "support/TempDir.h"
@@ -136,11 +137,14 @@ TEST_F(LastBubbleGame, APerfectPlayerBeatsTheHardComputer) {
 }
 
 TEST_F(LastBubbleGame, ACarelessPlayerLosesWithTheLossJingleAndTheRulesStaySeen) {
-  {
+  // With reduced motion too: the flip's fade is called off as the move would be.
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
     RealGame g(onDisk());
     g.toMenu();
+    ComfortSettings::Instance->SetReducedMotion(reduced);
     open(g, "Hard");
-    g.tap("LastBubble/Screen/RulesPanel/Card/GotIt");
+    if (g.at("LastBubble/Screen/RulesPanel").activeSelf()) g.tap("LastBubble/Screen/RulesPanel/Card/GotIt");
     for (int n = 0; n < 600 && game().current_player == 1; ++n) g.frames(1);
     // One bubble of the first row left standing, every turn.
     for (int turns = 0; !game().isGameOver && turns < 40; ++turns) {
@@ -161,6 +165,7 @@ TEST_F(LastBubbleGame, ACarelessPlayerLosesWithTheLossJingleAndTheRulesStaySeen)
     EXPECT_FALSE(toy->isAtBackSide);
     const Quat after = toy->object().transform.localRotation;
     EXPECT_NEAR(std::fabs(glm::dot(before, after)), 1.0f, 1e-4f) << "the toy turned before the result";
+    EXPECT_FALSE(g.at("Canvas/Gameplay/ToyVeil").get<Image>()->enabled()) << "no veil left behind";
     EXPECT_EQ(text(g, "LastBubble/Screen/ResultPanel/Card/Title"), "You lose");
     EXPECT_EQ(text(g, "LastBubble/Screen/ResultPanel/Card/Note"), "You popped the last bubble.");
     g.tap("LastBubble/Screen/ResultPanel/Card/GoHome");

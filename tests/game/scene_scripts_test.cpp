@@ -11,11 +11,15 @@
 
 #include "app/ScriptRunner.h"
 #include "content/GameScene.h"
+#include "content/art/Toys.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Render.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/UI.h"
+#include "game/toy/AllPopChecker.h"
+#include "game/toy/BodyGetter.h"
 #include "game/toy/BubbleAndPressedBackGetter.h"
 #include "game/toy/BubbleAndPressedFrontGetter.h"
 #include "game/toy/RingBackGetter.h"
@@ -55,6 +59,15 @@ void paintedOnBothSides(Engine& e) {
             (std::set<const Material*>{m(8), m(2), m(11)}));
 }
 
+// The settings script's toy shows the colour-safe look, faded to its back.
+void safeToyOnItsBack(Engine& e) {
+  Object* toy = e.find("Canvas/Gameplay/ModelsArea/Square");
+  ASSERT_NE(toy, nullptr);
+  EXPECT_EQ(toy->get<BodyGetter>()->Body->material->color, content::safeColoured(content::toyShapes()[0]).trayColor);
+  EXPECT_TRUE(toy->get<AllPopChecker>()->isAtBackSide);
+  EXPECT_FALSE(e.find("Canvas/Gameplay/ToyVeil")->get<Image>()->enabled());
+}
+
 class SceneScripts : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(SceneScripts, RunsToItsEnd) {
@@ -86,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{"design_toy.txt", "Canvas/Gameplay/ModelsArea/Hexagon", paintedOnBothSides},
                       ScriptCase{"start.txt", "Canvas/Menu"}, ScriptCase{"rate.txt", "Canvas/Menu"},
                       ScriptCase{"toys.txt", "Canvas/Gameplay/ModelsArea/Rocket"},
-                      ScriptCase{"last_bubble.txt", "LastBubble/Screen"}),
+                      ScriptCase{"last_bubble.txt", "LastBubble/Screen"},
+                      ScriptCase{"settings.txt", "Canvas/Gameplay/ModelsArea/Square", safeToyOnItsBack}),
     [](const auto& info) {
       std::string n = info.param.file;
       return n.substr(0, n.find('.'));

@@ -29,6 +29,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Outline.h"
 #include "engine/scene/UI.h"
+#include "game/shell/ComfortSettings.h"
 #include "game/toy/PopCheck.h"
 #include "support/GameWindow.h"
 
@@ -299,8 +300,13 @@ class ToyContrastWindow : public RealToyWindow {
   }
 };
 
-// All the toys in one window and one game, one after another from the menu.
+// All the toys in one window and one game, one after another from the menu;
+// in their own colours (0) and in the colour-safe look (1).
 TEST_P(ToyContrastWindow, EveryBubbleStandsOutFromItsTrayFrontAndBackRaisedAndPressed) {
+  if (GetParam() == 1) {
+    ASSERT_TRUE(game::ComfortSettings::Instance.get());
+    game::ComfortSettings::Instance->SetSafeColours(true);
+  }
   for (size_t t = 0; t < content::toyShapes().size(); ++t) {
     const auto& shape = content::toyShapes()[t];
     SCOPED_TRACE(shape.name);
@@ -329,6 +335,7 @@ TEST_P(ToyContrastWindow, EveryBubbleStandsOutFromItsTrayFrontAndBackRaisedAndPr
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryToy, ToyContrastWindow, ::testing::Values(0), [](const auto&) { return "All"; });
+INSTANTIATE_TEST_SUITE_P(EveryToy, ToyContrastWindow, ::testing::Values(0, 1),
+                         [](const auto& p) { return p.param == 1 ? "AllColourSafe" : "All"; });
 
 }  // namespace

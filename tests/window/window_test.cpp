@@ -414,6 +414,25 @@ TEST_F(AudioFixture, MutingASourceSilencesWhatItPlaysWithoutStoppingIt) {
   for (int ch : mixer->playingChannelsOf(*pops)) EXPECT_EQ(mixer->channelVolume(ch), 0);
 }
 
+// A volume setting turned while the music plays: what the source plays now
+// follows, each one-shot keeping its own share of the source's loudness.
+TEST_F(AudioFixture, ASourcesNewVolumeReachesWhatItPlaysNow) {
+  music->clip = clip;
+  music->loop = true;
+  music->play();
+  pops->playOneShot(clip, {0.5f, 1.0f});
+  music->setVolume(0.5f);
+  pops->setVolume(0.25f);
+  auto m = mixer->playingChannelsOf(*music), p = mixer->playingChannelsOf(*pops);
+  ASSERT_EQ(m.size(), 1u);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(mixer->channelVolume(m[0]), 64);
+  EXPECT_EQ(mixer->channelVolume(p[0]), 16) << "0.25 times the voice's 0.5 of 128";
+  music->setVolume(0.0f);
+  EXPECT_EQ(mixer->channelVolume(m[0]), 0);
+  EXPECT_EQ(mixer->playingChannelsOf(*music).size(), 1u) << "silent, still playing";
+}
+
 TEST_F(AudioFixture, PlayRestartsTheSourcesOwnSoundAndStopEndsItAll) {
   music->clip = clip;
   music->play();

@@ -26,6 +26,7 @@ void popit_page_status(const char* text, double progress);
 char* popit_page_storage_error();
 void popit_page_frame(double ms, int drawn);
 int popit_page_software_gl();
+int popit_page_reduced_motion();
 }
 
 namespace backends::web {
@@ -74,6 +75,7 @@ void onBack(std::function<bool()> takes) { g_back = std::move(takes); }
 void syncStorage() { popit_page_sync(); }
 void markTime(const std::string& name) { popit_page_mark(name.c_str()); }
 bool softwareGl() { return popit_page_software_gl() != 0; }
+bool prefersReducedMotion() { return popit_page_reduced_motion() != 0; }
 void frameTime(double ms, bool drawn) { popit_page_frame(ms, drawn ? 1 : 0); }
 void loadingStatus(const std::string& text, double progress) { popit_page_status(text.c_str(), progress); }
 void onPageHidden(std::function<void()> f) { g_hidden = std::move(f); }

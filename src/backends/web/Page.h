@@ -32,6 +32,8 @@ void syncStorage();
 void markTime(const std::string& name);
 // Whether the browser draws WebGL on the CPU (SwiftShader, llvmpipe).
 bool softwareGl();
+// Whether the browser asks for less motion (prefers-reduced-motion).
+bool prefersReducedMotion();
 // The CPU time of one animation frame and whether it drew, kept by the page
 // for measurements.
 void frameTime(double ms, bool drawn);

@@ -35,6 +35,7 @@ void WebAudio::unlock() {
   context_ = context;
   voices_.resize(kVoices);
   voiceOwner_.assign(kVoices, nullptr);
+  voiceGain_.assign(kVoices, 1.0f);
   alGenSources(kVoices, voices_.data());
   for (auto& [source, voice] : std::exchange(waiting_, {}))
     if (source->clip) play(*source, *source->clip, false, voice);
@@ -95,6 +96,7 @@ void WebAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot, Vo
     const unsigned v = freeVoice();
     id = voices_[v];
     voiceOwner_[v] = &source;
+    voiceGain_[v] = std::clamp(voice.volume, 0.0f, 1.0f);
     alSourceStop(id);
     alSourcei(id, AL_LOOPING, AL_FALSE);
   } else {
@@ -123,7 +125,7 @@ void WebAudio::setMute(AudioSource& source, bool mute) {
   const float gain = mute ? 0.0f : source.volume;
   if (auto it = main_.find(&source); it != main_.end()) alSourcef(it->second, AL_GAIN, gain);
   for (size_t i = 0; i < voices_.size(); ++i)
-    if (voiceOwner_[i] == &source) alSourcef(voices_[i], AL_GAIN, gain);
+    if (voiceOwner_[i] == &source) alSourcef(voices_[i], AL_GAIN, gain * voiceGain_[i]);
 }
 
 void WebAudio::sourceGone(AudioSource& source) {

@@ -48,6 +48,7 @@ class WebAudio : public AudioBackend {
   std::unordered_map<AudioSource*, unsigned> main_;  // each source's own sound
   std::vector<unsigned> voices_;                     // the one-shots' pool
   std::vector<AudioSource*> voiceOwner_;
+  std::vector<float> voiceGain_;  // each one-shot's own share of its source's volume
   size_t nextVoice_ = 0;
   bool failed_ = false;
   // The sources whose loop was asked for before the start, and how.

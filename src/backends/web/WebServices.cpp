@@ -139,6 +139,7 @@ void installWebServices(engine::Engine& engine) {
   s.setBridge(std::make_unique<PageShareBridge>(engine));
   s.setPush(std::make_unique<LogPushClient>());
   s.setHaptics(std::make_unique<VibrationHaptics>());
+  s.prefersReducedMotion = prefersReducedMotion();
 }
 
 }  // namespace backends::web

@@ -327,6 +327,10 @@ mergeInto(LibraryManager.library, {
     if (drawn) f.drawn++;
   },
 
+  popit_page_reduced_motion: function() {
+    return (window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches) ? 1 : 0;
+  },
+
   popit_page_software_gl: function() {
     // The page made the context and knows; a page of another making is asked here.
     if (Module.popitSoftwareGl !== undefined) return Module.popitSoftwareGl ? 1 : 0;

@@ -22,6 +22,7 @@
 #include "game/creation/MyPopItButton.h"
 #include "game/creation/RingBackSetter.h"
 #include "game/creation/RingFrontSetter.h"
+#include "game/shell/ComfortSettings.h"
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/BodyGetter.h"
 #include "game/toy/BubbleAndPressedBackGetter.h"
@@ -71,7 +72,9 @@ const ToyMeshes& meshesFor(const ToyShape& shape) {
 }
 
 // States "Front" (rest at yaw 180), "Back" (rest at yaw 0) and the two
-// flips, reached from any state by the triggers "ToBack" and "ToFront".
+// flips, reached from any state by the triggers "ToBack" and "ToFront";
+// "AtBack" and "AtFront" put the toy on a side at once ("SnapToBack",
+// "SnapToFront"), for the fades of reduced motion.
 std::shared_ptr<AnimController> flipController() {
   auto pose = [](const char* name, Vec3 from, Vec3 to, float len) {
     auto clip = std::make_shared<AnimClip>();
@@ -95,6 +98,10 @@ std::shared_ptr<AnimController> flipController() {
   c->states.push_back({"ToFront", pose("ToFront", back, front, 0.6f), 1.0f});
   c->transitions.push_back({-1, 1, {{"ToBack", AnimCondition::Trigger}}, false});
   c->transitions.push_back({-1, 2, {{"ToFront", AnimCondition::Trigger}}, false});
+  c->states.push_back({"AtBack", pose("AtBack", back, back, 0.0f), 1.0f});
+  c->states.push_back({"AtFront", pose("AtFront", front, front, 0.0f), 1.0f});
+  c->transitions.push_back({-1, 3, {{"SnapToBack", AnimCondition::Trigger}}, false});
+  c->transitions.push_back({-1, 4, {{"SnapToFront", AnimCondition::Trigger}}, false});
   c->defaultState = 0;
   return c;
 }
@@ -189,7 +196,20 @@ ToyMeshes makeToyMeshes(const ToyShape& shape) {
   return m;
 }
 
-void fillPlayableToy(Object& root, const ToyShape& shape) {
+ToyShape safeColoured(const ToyShape& shape) {
+  // Orange, sky blue, yellow, bluish green, reddish purple, vermilion: a
+  // palette made to be told apart with any of the common deficiencies.
+  static const Vec4 rows[] = {{0.902f, 0.624f, 0.0f, 1},  {0.337f, 0.706f, 0.914f, 1}, {0.941f, 0.894f, 0.259f, 1},
+                              {0.05f, 0.680f, 0.500f, 1}, {0.800f, 0.475f, 0.655f, 1}, {0.835f, 0.369f, 0.0f, 1}};
+  ToyShape out = shape;
+  out.trayColor = {0.05f, 0.055f, 0.09f, 1};
+  for (size_t r = 0; r < out.rowColors.size(); ++r) out.rowColors[r] = rows[r % std::size(rows)];
+  return out;
+}
+
+void fillPlayableToy(Object& root, const ToyShape& own) {
+  // The look is taken when the toy is made, as it comes on the screen.
+  const ToyShape shape = game::ComfortSettings::safeColours() ? safeColoured(own) : own;
   root.transform.setLocalEulerAngles({0, 180, 0});
   auto& checker = root.add<AllPopChecker>();
   auto& anim = root.add<Animator>();

@@ -76,6 +76,11 @@ ToyMeshes makeToyMeshes(const ToyShape& shape);
 // root, every bubble with its PopCheck, four faces, rings, collider and
 // detector, and the part-reference getters in slot order.
 void fillPlayableToy(engine::Object& root, const ToyShape& shape);
+// The toy in the colour-safe look: its rows in six colours that stay apart
+// under the common colour-vision deficiencies (by lightness as well as hue)
+// on a dark tray every one of them stands out from. A player's choice
+// (ComfortSettings), taken by each built-in toy put on the play screen.
+ToyShape safeColoured(const ToyShape& shape);
 std::shared_ptr<engine::Template> playableTemplate(const ToyShape& shape);
 
 // The designer's copy of a shape: AllCreatingPops with model number

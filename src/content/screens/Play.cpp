@@ -33,6 +33,8 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
   auto& models = play.addChild("ModelsArea");
   models.transform.localPosition = {0, -60, 0};
   pops.ModelsArea = models.ref();
+  // Laid over the toy for the fades of reduced motion (ComfortSettings).
+  fillNode(play, "ToyVeil").add<Image>().setEnabled(false);
 
   // The home button's own listeners come from the play controllers.
   auto& top = play.addChild("TopBar");

@@ -105,6 +105,9 @@ class Services {
 
   // The running app's package identifier.
   std::string appIdentifier = "com.popit.fidget";
+  // Whether the device asks apps for less motion (the browser's
+  // prefers-reduced-motion); the game's own setting starts from it.
+  bool prefersReducedMotion = false;
 
   UrlOpener& urls() { return *urls_; }
   MediaPicker& picker() { return *picker_; }

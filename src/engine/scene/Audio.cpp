@@ -7,8 +7,8 @@ namespace engine {
 
 void RecordingAudio::play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) {
   Engine& e = source.engine();
-  played.push_back(
-      {e.time().unscaledTime, e.time().frameCount, source.object().path(), clip.name, oneShot, source.mute(), voice});
+  played.push_back({e.time().unscaledTime, e.time().frameCount, source.object().path(), clip.name, oneShot,
+                    source.mute(), voice, source.volume});
 }
 void RecordingAudio::stop(AudioSource& source) { stopped.push_back(source.object().path()); }
 void RecordingAudio::setMute(AudioSource&, bool) {}
@@ -36,6 +36,12 @@ void AudioSource::setMute(bool m) {
   if (mute_ == m) return;
   mute_ = m;
   engine().audio().setMute(*this, m);
+}
+
+void AudioSource::setVolume(float v) {
+  if (volume == v) return;
+  volume = v;
+  engine().audio().volumeChanged(*this);
 }
 
 void AudioSource::play() {

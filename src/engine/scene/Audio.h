@@ -30,6 +30,9 @@ class AudioBackend {
   virtual void play(AudioSource& source, const AudioClip& clip, bool oneShot, Voice voice) = 0;
   virtual void stop(AudioSource& source) = 0;
   virtual void setMute(AudioSource& source, bool mute) = 0;
+  // The source's volume changed: what it plays now follows it. Setting the
+  // mute again applies the source's volume in every back end.
+  virtual void volumeChanged(AudioSource& source);
   virtual void sourceGone(AudioSource&) {}
 };
 
@@ -41,6 +44,7 @@ struct PlayedSound {
   bool oneShot;
   bool muted;
   Voice voice;
+  float sourceVolume = 1.0f;  // the source's volume when it played
 };
 
 class RecordingAudio : public AudioBackend {
@@ -63,6 +67,8 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = false;
   float volume = 1.0f;
+  // Sets `volume` and applies it to what the source plays now.
+  void setVolume(float v);
 
   bool mute() const { return mute_; }
   void setMute(bool m);
@@ -77,5 +83,7 @@ class AudioSource : public Component {
   bool playing_ = false;
   double startedAt_ = 0.0;
 };
+
+inline void AudioBackend::volumeChanged(AudioSource& source) { setMute(source, source.mute()); }
 
 }  // namespace engine

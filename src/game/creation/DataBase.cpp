@@ -72,6 +72,14 @@ void DataBase::SaveSoundStatus(bool val) { store().setInt(Music, val ? 0 : 1); }
 bool DataBase::IsSoundOn() { return store().getInt(Music) == 0; }
 void DataBase::SaveVibrationStatus(bool val) { store().setInt(Vibration, val ? 0 : 1); }
 bool DataBase::IsVibrationOn() { return store().getInt(Vibration) == 0; }
+void DataBase::SaveReducedMotion(bool val) { store().setInt(ReducedMotion, val ? 1 : 0); }
+int32_t DataBase::GetReducedMotion() { return store().getInt(ReducedMotion, -1); }
+void DataBase::SaveMusicVolume(int32_t percent) { store().setInt(MusicVolume, percent); }
+int32_t DataBase::GetMusicVolume() { return store().getInt(MusicVolume, 100); }
+void DataBase::SaveEffectsVolume(int32_t percent) { store().setInt(EffectsVolume, percent); }
+int32_t DataBase::GetEffectsVolume() { return store().getInt(EffectsVolume, 100); }
+void DataBase::SaveSafeColours(bool val) { store().setInt(SafeColours, val ? 1 : 0); }
+bool DataBase::IsSafeColours() { return store().getInt(SafeColours) == 1; }
 void DataBase::SaveLastBubbleRulesSeen(bool val) { store().setInt(LastBubbleRules, val ? 1 : 0); }
 bool DataBase::IsLastBubbleRulesSeen() { return store().getInt(LastBubbleRules) == 1; }
 bool DataBase::IsSoundStatusStored() {

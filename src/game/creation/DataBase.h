@@ -49,6 +49,18 @@ class DataBase {
   // The buzz on each pop, on unless switched off ("VIBRATION_", 0 is on, as "MUSIC_").
   static void SaveVibrationStatus(bool val);
   static bool IsVibrationOn();
+  // Comfort settings. Reduced motion: 1 on, 0 off, -1 while the player has
+  // not set it ("REDUCED_MOTION_"). The volumes in percent, 100 until set
+  // ("MUSIC_VOLUME_", "EFFECTS_VOLUME_"), as stored: the reader clamps them.
+  // The colour-safe look of the built-in toys ("SAFE_COLOURS_", 1 is on).
+  static void SaveReducedMotion(bool val);
+  static int32_t GetReducedMotion();
+  static void SaveMusicVolume(int32_t percent);
+  static int32_t GetMusicVolume();
+  static void SaveEffectsVolume(int32_t percent);
+  static int32_t GetEffectsVolume();
+  static void SaveSafeColours(bool val);
+  static bool IsSafeColours();
   // The rules panel of "last bubble loses" shows until it has been seen once.
   static void SaveLastBubbleRulesSeen(bool val);
   static bool IsLastBubbleRulesSeen();
@@ -87,6 +99,10 @@ class DataBase {
   static constexpr const char* Guide = "GUIDE_";
   static constexpr const char* Vibration = "VIBRATION_";
   static constexpr const char* LastBubbleRules = "LAST_BUBBLE_RULES_";
+  static constexpr const char* ReducedMotion = "REDUCED_MOTION_";
+  static constexpr const char* MusicVolume = "MUSIC_VOLUME_";
+  static constexpr const char* EffectsVolume = "EFFECTS_VOLUME_";
+  static constexpr const char* SafeColours = "SAFE_COLOURS_";
 
   static void saveInt(const char* literal, int32_t value);
   static void saveText(const char* literal, const std::string& value);

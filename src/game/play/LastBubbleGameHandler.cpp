@@ -187,7 +187,7 @@ void LastBubbleGameHandler::pop(int bubble_index) {
   if (last_bubble::bubblesLeft(rows_left) == 0) {
     // The toy would turn over now that its front is all popped; the result
     // is shown on the toy as it was left, so it stays as it is.
-    if (auto* a = checker->anim.get()) a->resetTrigger("ToBack");
+    checker->CancelFlip();
     checker->isAtBackSide = false;
     checker->cancelInvoke("AllowAgain");
     finish();

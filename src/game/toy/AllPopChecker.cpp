@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "game/play/AdventureGameHandler.h"
+#include "game/shell/ComfortSettings.h"
 #include "game/toy/PopCountHandler.h"
 
 namespace game {
@@ -32,6 +33,11 @@ void AllPopChecker::start() {
   AssignReferences();
 }
 
+void AllPopChecker::onDestroy() {
+  // A toy put away in the middle of a fade leaves no veil behind.
+  if (fading_) ComfortSettings::veilToy(0.0f);
+}
+
 void AllPopChecker::AssignReferences() {
   auto self = refAs<AllPopChecker>();
   for (auto& p : AllPops)
@@ -47,7 +53,10 @@ void AllPopChecker::CheckPopStatus() {
     poped_count = 0;
     // Presses come back after 1 s whatever the length of the flip animation.
     invoke("AllowAgain", kFlipBlockSeconds, [this] { AllowAgain(); });
-    if (auto* a = anim.get()) a->setTrigger(isAtBackSide ? "ToFront" : "ToBack");
+    if (ComfortSettings::reducedMotion())
+      startRoutine(FadeThrough(isAtBackSide ? "SnapToFront" : "SnapToBack", false));
+    else if (auto* a = anim.get())
+      a->setTrigger(isAtBackSide ? "ToFront" : "ToBack");
     isAtBackSide = !isAtBackSide;
   }
 }
@@ -74,6 +83,14 @@ void AllPopChecker::Rotation360Degree() {
 }
 
 void AllPopChecker::StartRotating() {
+  if (ComfortSettings::reducedMotion()) {
+    // In place of the spin, the toy's other side, shown until the button
+    // is pressed again.
+    isPopAllowed = false;
+    rotatedByFade = true;
+    startRoutine(FadeThrough(isAtBackSide ? "SnapToFront" : "SnapToBack", false));
+    return;
+  }
   // The flip machine would otherwise keep writing the toy's rotation.
   if (auto* a = anim.get()) a->setEnabled(false);
   isPopAllowed = false;
@@ -82,6 +99,11 @@ void AllPopChecker::StartRotating() {
 }
 
 void AllPopChecker::StopRotating() {
+  if (rotatedByFade) {
+    rotatedByFade = false;
+    startRoutine(FadeThrough(isAtBackSide ? "SnapToBack" : "SnapToFront", true));
+    return;
+  }
   isAutoRotating = false;
   update_rotation = isAtBackSide ? engine::Vec3(0.0f) : engine::Vec3(0.0f, 180.0f, 0.0f);
   startRoutine(RotationToDefault());
@@ -107,6 +129,39 @@ engine::Routine AllPopChecker::RotationToDefault() {
     transform().setEulerAngles(engine::rotateTowards(current, update_rotation, step, step));
     co_await engine::EndOfFrame{};
   }
+}
+
+void AllPopChecker::CancelFlip() {
+  if (auto* a = anim.get()) {
+    a->resetTrigger("ToBack");
+    a->resetTrigger("ToFront");
+  }
+  if (fading_) ComfortSettings::veilToy(0.0f);
+  fading_ = false;
+  ++fadeCount_;
+}
+
+engine::Routine AllPopChecker::FadeThrough(std::string trigger, bool allowAfter) {
+  const float half = ComfortSettings::kFadeSeconds;
+  const int mine = ++fadeCount_;
+  fading_ = true;
+  for (float t = 0; t < half; t += engine().time().deltaTime) {
+    ComfortSettings::veilToy(t / half);
+    co_await engine::EndOfFrame{};
+    if (mine != fadeCount_) co_return;
+  }
+  ComfortSettings::veilToy(1.0f);
+  if (auto* a = anim.get()) a->setTrigger(trigger);
+  co_await engine::EndOfFrame{};  // the machine takes the new side's pose
+  for (float t = 0; t < half; t += engine().time().deltaTime) {
+    if (mine != fadeCount_) co_return;
+    ComfortSettings::veilToy(1.0f - t / half);
+    co_await engine::EndOfFrame{};
+  }
+  if (mine != fadeCount_) co_return;
+  ComfortSettings::veilToy(0.0f);
+  fading_ = false;
+  if (allowAfter) AllowAgain();
 }
 
 }  // namespace game
