@@ -23,7 +23,7 @@ set(allow_backends_web "engine/;backends/gl/;backends/web/")
 set(allow_game "engine/;game/")
 set(allow_content "engine/;game/;content/")
 set(allow_app "engine/;backends/;game/;content/;app/")
-set(allow_server "engine/store/;engine/core/Log.h;engine/core/Result.h;engine/core/CommandLine.h")
+set(allow_server "engine/store/;engine/core/Log.h;engine/core/Result.h;engine/core/CommandLine.h;engine/core/Random.h")
 
 # Third-party headers and the modules that may include them; any other
 # system header (the standard library, POSIX, GLM) is open to all. cpp-httplib

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <future>
-#include <random>
 
 #include "CountryNames.h"
+#include "engine/core/Random.h"
 
 namespace services {
 
@@ -17,18 +17,10 @@ int64_t secondsNow() {
 
 void say(const std::string& line) { std::fprintf(stderr, "popit-services: %s\n", line.c_str()); }
 
-std::string randomName() {
-  std::random_device rd;
-  std::string out;
-  static const char kDigits[] = "0123456789abcdef";
-  for (int i = 0; i < 16; ++i) out += kDigits[rd() % 16];
-  return out;
-}
-
 }  // namespace
 
 LeaderboardStore::LeaderboardStore(std::unique_ptr<LeaderboardDatabase> db, StoreOptions options)
-    : db_(std::move(db)), options_(options), kind_(db_->kind()), instance_(randomName()) {
+    : db_(std::move(db)), options_(options), kind_(db_->kind()), instance_(engine::randomCode(16)) {
   db_->migrate([](const std::string& name) { return canonicalCountryName(name); });
   db_->forgetKeysBefore(secondsNow());
   reload();

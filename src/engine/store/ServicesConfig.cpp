@@ -7,22 +7,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <random>
+
+#include "engine/core/Random.h"
 
 namespace engine {
-
-namespace {
-
-std::string randomCode(size_t length, const char* alphabet) {
-  std::random_device rd;
-  size_t n = std::char_traits<char>::length(alphabet);
-  std::uniform_int_distribution<size_t> pick(0, n - 1);
-  std::string out;
-  for (size_t i = 0; i < length; ++i) out += alphabet[pick(rd)];
-  return out;
-}
-
-}  // namespace
 
 std::string tomlQuoted(const std::string& s) {
   std::string out = "\"";
@@ -47,7 +35,7 @@ Result<void> keepServicesConfig(const std::filesystem::path& file, const std::st
       !existing.leaderboard.private_code.empty()) {
     out.leaderboard = existing.leaderboard;
   } else {
-    out.leaderboard.public_code = randomCode(24, "0123456789abcdef");
+    out.leaderboard.public_code = randomCode(24);
     out.leaderboard.private_code = randomCode(44, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
   }
   out.local.country = country;

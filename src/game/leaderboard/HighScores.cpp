@@ -3,11 +3,11 @@
 
 #include <charconv>
 #include <limits>
-#include <random>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/net/Web.h"
 #include "engine/store/Config.h"
 #include "game/creation/DataBase.h"
@@ -263,13 +263,7 @@ engine::Routine HighScores::GetCurrentScore(std::function<void(int32_t)> callbac
   callback(*score);
 }
 
-std::string HighScores::NewKey() {
-  std::random_device random;
-  static const char kDigits[] = "0123456789abcdef";
-  std::string key;
-  for (int i = 0; i < 32; ++i) key += kDigits[random() % 16];
-  return key;
-}
+std::string HighScores::NewKey() { return engine::randomCode(32); }
 
 void HighScores::SendUnansweredAgain() {
   auto again = std::move(unanswered_);
