@@ -5,6 +5,9 @@
 namespace content {
 
 namespace {
+// Why a typed character did not go in: no font of the game has it.
+constexpr const char* kRefusedLine = "That letter can't be shown here";
+
 // Letters as the player counts them: every character, whatever its bytes.
 int letters(const std::string& s) {
   int n = 0;
@@ -18,7 +21,10 @@ void NameFieldHelp::update() {
   auto* t = label.get();
   if (!f || !t) return;
   std::string line;
-  if (f->text().empty()) {
+  if (f->refused) {
+    line = kRefusedLine;
+    t->color = needed;
+  } else if (f->text().empty()) {
     line = "Type a name to save your toy";
     t->color = needed;
   } else {

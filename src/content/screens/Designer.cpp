@@ -18,6 +18,7 @@
 #include "content/widgets/Swatch.h"
 #include "content/widgets/ToyPreview.h"
 #include "engine/core/Engine.h"
+#include "engine/media/FontMetrics.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/UI.h"
@@ -177,6 +178,12 @@ void buildNamePanel(DesignerParts& d) {
   auto& field = fieldObj.add<InputField>();
   // What fits the gallery's card in two lines.
   field.characterLimit = 16;
+  // A letter no font of the game has would show as a box: it is refused as it
+  // is typed (the line under the field says why).
+  field.accepts = [](uint32_t cp) {
+    FontMetrics* fonts = FontMetrics::shared();
+    return !fonts || fonts->shows(cp);
+  };
   auto& fieldText = fieldObj.addChild("Text");
   fieldText.add<RectTransform>().fill();
   field.textComponent = refOf(&label(fieldText, "", 56, kInk, true));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/TextDirection.h"
 #include "engine/scene/UI.h"
 
 namespace engine {
@@ -20,6 +21,35 @@ struct Piece {
   int px;
   bool lineBreak;
 };
+
+// Moves a line's pieces to where they are shown. Left to right, a piece
+// starts where the one before it ends; right to left, the first ends at the
+// line's right end, and each piece's trailing spaces are on its left (as it
+// is shaped), so the last one's hang out past the start.
+void placeInShownOrder(LaidLine& line, bool rightToLeft) {
+  std::vector<TextDirection> directions;
+  bool mixed = rightToLeft;
+  for (const LaidPiece& p : line.pieces) {
+    directions.push_back(firstStrong(p.text));
+    mixed = mixed || directions.back() == TextDirection::RightToLeft;
+  }
+  if (!mixed) return;  // the pieces are where they are shown already
+  const std::vector<size_t> order = visualOrder(directions, rightToLeft);
+  if (rightToLeft) {
+    int right = line.width;
+    for (size_t k = order.size(); k-- > 0;) {
+      LaidPiece& p = line.pieces[order[k]];
+      right -= p.width;
+      p.x = right;
+    }
+  } else {
+    int x = 0;
+    for (size_t k : order) {
+      line.pieces[k].x = x;
+      x += line.pieces[k].width;
+    }
+  }
+}
 
 }  // namespace
 
@@ -45,6 +75,11 @@ LaidText layoutText(const std::vector<SizedRun>& runs, bool bold, int wrapWidth,
   }
 
   LaidText out;
+  for (const SizedRun& run : runs)
+    if (TextDirection d = firstStrong(run.text); d != TextDirection::Neutral) {
+      out.rightToLeft = d == TextDirection::RightToLeft;
+      break;
+    }
   out.lines.emplace_back();
   for (const Piece& p : pieces) {
     LaidLine* line = &out.lines.back();
@@ -79,6 +114,7 @@ LaidText layoutText(const std::vector<SizedRun>& runs, bool bold, int wrapWidth,
     out.width = std::max(out.width, l.width);
     out.height += l.height;
   }
+  for (LaidLine& l : out.lines) placeInShownOrder(l, out.rightToLeft);
   return out;
 }
 

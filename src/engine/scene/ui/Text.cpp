@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/Fields.h"
+#include "engine/core/TextDirection.h"
 
 namespace engine {
 
@@ -23,8 +24,19 @@ const std::vector<TextRun>& Text::runs() const {
     runs_ = parseSizeMarkup(text, fontSize);
     parsedText_ = text;
     parsedSize_ = fontSize;
+    rightToLeft_ = readsRightToLeft(plainText(text));
   }
   return runs_;
+}
+
+bool Text::rightToLeft() const {
+  runs();
+  return rightToLeft_;
+}
+
+TextAlign Text::shownAlign() const {
+  if (!rightToLeft() || align == TextAlign::Center) return align;
+  return align == TextAlign::Left ? TextAlign::Right : TextAlign::Left;
 }
 
 std::vector<TextRun> parseSizeMarkup(const std::string& text, float baseSize) {

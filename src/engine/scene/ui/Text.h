@@ -34,11 +34,18 @@ class Text : public Graphic {
   // The runs of `text`, parsed again only after text or fontSize change,
   // since a label is drawn every frame and rarely changes.
   const std::vector<TextRun>& runs() const;
+  // Whether the label reads right to left: its first strong letter does
+  // (Arabic, Hebrew). Its lines then start at the right.
+  bool rightToLeft() const;
+  // `align` as the label is drawn: a right-to-left label swaps left and right,
+  // so one that starts at the left in English starts at the right in Arabic.
+  TextAlign shownAlign() const;
 
  private:
   mutable std::string parsedText_;
   mutable float parsedSize_ = -1.0f;
   mutable std::vector<TextRun> runs_;
+  mutable bool rightToLeft_ = false;
 };
 
 }  // namespace engine
