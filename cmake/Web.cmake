@@ -24,6 +24,10 @@ popit_web_lib(PkgConfig::STB stb deflate)
 # browser decodes MP3 itself); JPEGs go through stb_image.
 popit_web_lib(PkgConfig::MEDIADEC vorbis ogg)
 popit_web_lib(nlohmann_json::nlohmann_json)
+# Text: HarfBuzz's shaping and FreeType's glyphs.
+popit_web_lib(PkgConfig::TEXTSHAPE harfbuzz freetype)
+set_target_properties(PkgConfig::TEXTSHAPE PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+  "${WEB_INC}/harfbuzz;${WEB_INC}/freetype2")
 popit_web_lib(GTest::gtest_main gtest_main gtest)
 popit_web_lib(GTest::gmock gmock gtest)
 
@@ -46,11 +50,20 @@ function(popit_web_page target)
   find_program(PYFTSUBSET pyftsubset REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/content/*.cpp ${CMAKE_SOURCE_DIR}/src/game/*.cpp)
-  add_custom_command(OUTPUT ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${CMAKE_SOURCE_DIR} ${fonts}
-    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${text_sources}
+  # The Latin fonts go in the first download (popit.data); the other scripts'
+  # into site/fonts/, fetched when a language or a typed name needs them.
+  set(packs)
+  foreach(f NotoSansArabic-Regular.ttf NotoSansArabic-Bold.ttf NotoSansDevanagari-Regular.ttf
+      NotoSansDevanagari-Bold.ttf NotoSansCJK-Regular.ttf NotoSansHangul-Regular.ttf)
+    list(APPEND packs ${site}/fonts/${f})
+  endforeach()
+  file(GLOB_RECURSE catalogues CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.po ${CMAKE_SOURCE_DIR}/data/*.po
+    ${CMAKE_SOURCE_DIR}/po/*.po)
+  add_custom_command(OUTPUT ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf ${packs}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${CMAKE_SOURCE_DIR} ${fonts} ${site}/fonts
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${text_sources} ${catalogues}
     COMMENT "Cutting the fonts down to the game's characters")
-  add_custom_target(popit_web_fonts DEPENDS ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf)
+  add_custom_target(popit_web_fonts DEPENDS ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf ${packs})
 
   file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/backends/web/page/*)
   # The service worker is written after linking, named after the build, and

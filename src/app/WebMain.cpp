@@ -17,6 +17,7 @@
 #include "backends/web/SyncedPrefs.h"
 #include "backends/web/WebAudio.h"
 #include "backends/web/WebDriver.h"
+#include "backends/web/WebFonts.h"
 #include "backends/web/WebServices.h"
 #include "content/DemoScene.h"
 #include "content/GameScene.h"
@@ -170,6 +171,9 @@ int main() {
   }
   g_driver = std::move(*driver);
   web::markTime("gl");
+  // The other scripts' fonts come when asked, after the first screen; the
+  // labels are set again in them at the next frame.
+  web::installFontPacks([] { g_driver->wake(); });
   content::registerDemoScene(engine);
   content::registerGameScenes(engine);
   engine.openScene(content::kFirstScene);
@@ -185,6 +189,7 @@ int main() {
   web::onMirrorInput([] { g_driver->wake(); });
   g_driver->runOnAnimationFrames([](double) {
     engine::Engine& e = *g_engine;
+    web::firstScreenShown();
     const bool inGame = e.scene().name() == "Game";
     if (!g_menuMarked && inGame) {
       g_menuMarked = true;

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/core/TextDirection.h"
+#include "engine/media/FileBytes.h"
 
 namespace engine {
 
@@ -39,21 +39,37 @@ std::string findIn(const std::vector<std::string>& dirs, const std::string& file
 }
 
 // The scripts, in the order a character no script claims looks in them.
-enum Script : int { kLatin, kArabic, kDevanagari, kCjk, kScripts };
+enum Script : int { kLatin, kArabic, kDevanagari, kCjk, kHangul, kScripts };
 
 struct ScriptFonts {
   const char* pack;
-  // Each weight's file names, the first found is used; CJK's collection
-  // holds the Japanese face first, which has the kana, kanji and hangul.
+  // Each weight's file names, the first found is used: the system's, then
+  // the page's cut ones. CJK's collection holds the Japanese face first,
+  // which has the kana, the kanji and the hangul.
   std::vector<const char*> regular, bold;
+  // The page's files of the pack (its CJK fonts come in the regular weight only).
+  std::vector<const char*> page;
 };
 
 const std::array<ScriptFonts, kScripts>& scriptFonts() {
   static const std::array<ScriptFonts, kScripts> fonts = {{
-      {"", {"DejaVuSans.ttf"}, {"DejaVuSans-Bold.ttf"}},
-      {"arabic", {"NotoSansArabic-Regular.ttf"}, {"NotoSansArabic-Bold.ttf"}},
-      {"devanagari", {"NotoSansDevanagari-Regular.ttf"}, {"NotoSansDevanagari-Bold.ttf"}},
-      {"cjk", {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Regular.otf"}, {"NotoSansCJK-Bold.ttc", "NotoSansCJK-Bold.otf"}},
+      {"", {"DejaVuSans.ttf"}, {"DejaVuSans-Bold.ttf"}, {}},
+      {"arabic",
+       {"NotoSansArabic-Regular.ttf"},
+       {"NotoSansArabic-Bold.ttf"},
+       {"NotoSansArabic-Regular.ttf", "NotoSansArabic-Bold.ttf"}},
+      {"devanagari",
+       {"NotoSansDevanagari-Regular.ttf"},
+       {"NotoSansDevanagari-Bold.ttf"},
+       {"NotoSansDevanagari-Regular.ttf", "NotoSansDevanagari-Bold.ttf"}},
+      {"cjk",
+       {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Regular.ttf"},
+       {"NotoSansCJK-Bold.ttc"},
+       {"NotoSansCJK-Regular.ttf"}},
+      {"hangul",
+       {"NotoSansCJK-Regular.ttc", "NotoSansHangul-Regular.ttf"},
+       {"NotoSansCJK-Bold.ttc"},
+       {"NotoSansHangul-Regular.ttf"}},
   }};
   return fonts;
 }
@@ -64,10 +80,12 @@ Script scriptOf(uint32_t cp) {
     return kArabic;
   if ((cp >= 0x0900 && cp <= 0x097F) || (cp >= 0xA8E0 && cp <= 0xA8FF) || (cp >= 0x1CD0 && cp <= 0x1CFF))
     return kDevanagari;
-  if ((cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x2E80 && cp <= 0x2FDF) || (cp >= 0x3000 && cp <= 0x33FF) ||
-      (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA960 && cp <= 0xA97F) ||
-      (cp >= 0xAC00 && cp <= 0xD7FF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
-      (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF))
+  if ((cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F) || (cp >= 0xA960 && cp <= 0xA97F) ||
+      (cp >= 0xAC00 && cp <= 0xD7FF))
+    return kHangul;
+  if ((cp >= 0x2E80 && cp <= 0x2FDF) || (cp >= 0x3000 && cp <= 0x312F) || (cp >= 0x3190 && cp <= 0x33FF) ||
+      (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF))
     return kCjk;
   return kLatin;
 }
@@ -98,19 +116,15 @@ int64_t mulFix(int64_t a, int64_t b) {
 int floor64(int64_t v) { return int(v >= 0 ? v / 64 : -((-v + 63) / 64)); }
 
 constexpr size_t kMaxShaped = 4096, kMaxGlyphs = 8192;
+constexpr size_t kMaxFontBytes = 64u << 20;
 
 }  // namespace
 
 std::string findDejaVu(bool bold) { return findIn(fontDirs(), bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"); }
 
 std::vector<std::string> fontPackFiles(std::string_view pack) {
-  for (const ScriptFonts& f : scriptFonts()) {
-    if (pack.empty() || pack != f.pack) continue;
-    std::vector<std::string> out;
-    // The page carries the cut collections as single fonts.
-    for (const auto* list : {&f.regular, &f.bold}) out.push_back(list->size() > 1 ? (*list)[1] : (*list)[0]);
-    return out;
-  }
+  for (const ScriptFonts& f : scriptFonts())
+    if (!pack.empty() && pack == f.pack) return {f.page.begin(), f.page.end()};
   return {};
 }
 
@@ -120,7 +134,8 @@ std::vector<std::string> fontPacksForLanguage(std::string_view language) {
   const std::string_view base = language.substr(0, language.find_first_of("-_."));
   if (base == "ar" || base == "fa" || base == "ur") return {"arabic"};
   if (base == "hi" || base == "mr" || base == "ne") return {"devanagari"};
-  if (base == "ja" || base == "ko" || base == "zh") return {"cjk"};
+  if (base == "ja" || base == "zh") return {"cjk"};
+  if (base == "ko") return {"hangul"};
   return {};
 }
 
@@ -129,8 +144,8 @@ struct FontMetrics::Face {
   hb_face_t* hb = nullptr;
   FT_Face ft = nullptr;
   int unitsPerEm = 2048;
-  int sizedAt = 0;                            // the pixel size FreeType's face is set to
-  std::unordered_map<int, hb_font_t*> fonts;  // HarfBuzz's font per pixel size
+  int sizedAt = 0;                                // the pixel size FreeType's face is set to
+  std::vector<std::pair<int, hb_font_t*>> fonts;  // HarfBuzz's font per pixel size
   bool plain = false;  // the Latin fonts: shaped with neither kerning nor ligatures, as the page cuts them
 
   ~Face() {
@@ -141,11 +156,12 @@ struct FontMetrics::Face {
   }
   bool has(uint32_t cp) const { return FT_Get_Char_Index(ft, cp) != 0; }
   hb_font_t* font(int px) {
-    auto it = fonts.find(px);
-    if (it != fonts.end()) return it->second;
+    for (auto& [size, f] : fonts)
+      if (size == px) return f;
     hb_font_t* f = hb_font_create(hb);
     hb_font_set_scale(f, px * 64, px * 64);
-    return fonts[px] = f;
+    fonts.emplace_back(px, f);
+    return f;
   }
 };
 
@@ -174,7 +190,10 @@ struct FontMetrics::State {
   std::unordered_map<uint64_t, Ink> inks;
   std::string key;
   hb_buffer_t* buffer = nullptr;
-  std::unordered_set<std::string> pending, asked;
+  std::vector<std::string> pending, asked;
+  static bool has(const std::vector<std::string>& list, const std::string& s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+  }
   std::function<void(const std::string&)> fetch;
 
   ~State() {
@@ -188,8 +207,19 @@ struct FontMetrics::State {
     return f ? f : faces[script][0].get();
   }
   std::unique_ptr<Face> load(const std::string& path, bool plain) {
-    hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
-    if (!blob) return nullptr;
+    // Mapped on the desktop (the CJK collection is tens of megabytes); read
+    // whole in the page, whose HarfBuzz opens no files, from its small fonts.
+    hb_blob_t* blob = nullptr;
+#ifndef __EMSCRIPTEN__
+    blob = hb_blob_create_from_file_or_fail(path.c_str());
+#endif
+    if (!blob) {
+      auto bytes = readFileBytes(path, kMaxFontBytes);
+      if (!bytes || bytes->empty()) return nullptr;
+      auto* kept = new std::string(std::move(*bytes));
+      blob = hb_blob_create(kept->data(), unsigned(kept->size()), HB_MEMORY_MODE_READONLY, kept,
+                            [](void* p) { delete static_cast<std::string*>(p); });
+    }
     auto f = std::make_unique<Face>();
     f->blob = blob;
     f->plain = plain;
@@ -224,7 +254,7 @@ struct FontMetrics::State {
     if (inks.size() >= kMaxGlyphs) inks.clear();
     Ink& out = inks[key];
     if (f->sizedAt != px && FT_Set_Pixel_Sizes(f->ft, 0, FT_UInt(px)) == 0) f->sizedAt = px;
-    if (FT_Load_Glyph(f->ft, glyph, FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER) == 0) {
+    if (FT_Load_Glyph(f->ft, glyph, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) == 0) {
       const FT_GlyphSlot slot = f->ft->glyph;
       const FT_Bitmap& b = slot->bitmap;
       if (b.pixel_mode == FT_PIXEL_MODE_GRAY && b.width > 0 && b.rows > 0) {
@@ -277,13 +307,13 @@ FontMetrics* FontMetrics::shared() {
 }
 
 void FontMetrics::request(const std::string& pack) {
-  if (!s_->pending.count(pack) || s_->asked.count(pack)) return;
-  s_->asked.insert(pack);
+  if (!State::has(s_->pending, pack) || State::has(s_->asked, pack)) return;
+  s_->asked.push_back(pack);
   if (s_->fetch) s_->fetch(pack);
 }
 
 void FontMetrics::setPendingPacks(std::vector<std::string> packs, std::function<void(const std::string&)> fetch) {
-  s_->pending = {packs.begin(), packs.end()};
+  s_->pending = std::move(packs);
   s_->asked.clear();
   s_->fetch = std::move(fetch);
 }
@@ -298,7 +328,8 @@ int FontMetrics::addFonts(const std::string& dir) {
     const bool had = s_->faces[script][0] != nullptr;
     if (s_->openScript(script, {dir}) && !had) {
       ++opened;
-      s_->pending.erase(scriptFonts()[script].pack);
+      auto& p = s_->pending;
+      p.erase(std::remove(p.begin(), p.end(), std::string(scriptFonts()[script].pack)), p.end());
     }
   }
   if (opened) {
@@ -313,7 +344,7 @@ bool FontMetrics::shows(uint32_t cp) {
   for (auto& script : s_->faces)
     if (script[0] && script[0]->has(cp)) return true;
   const std::string pack(fontPackFor(cp));
-  if (!pack.empty() && s_->pending.count(pack)) {
+  if (!pack.empty() && State::has(s_->pending, pack)) {
     request(pack);
     return true;
   }

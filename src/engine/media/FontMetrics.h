@@ -23,7 +23,8 @@ namespace engine {
 std::string findDejaVu(bool bold);
 
 // The fonts of a script beside the Latin one, which a page fetches only
-// when a language or a typed name needs them: "arabic", "devanagari", "cjk".
+// when a language or a typed name needs them: "arabic", "devanagari", "cjk"
+// (kana and kanji), "hangul".
 // Their file names (in the font folder), and the pack a character's script
 // is in ("" for the Latin fonts').
 std::vector<std::string> fontPackFiles(std::string_view pack);

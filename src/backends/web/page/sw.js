@@ -23,7 +23,9 @@ self.addEventListener('activate', (e) => {
 function isPageFile(url) {
   if (url.origin !== location.origin) return false;
   const name = url.pathname.slice(url.pathname.lastIndexOf('/') + 1);
-  return name === '' || FILES.includes(name) || name === 'popit.toml';
+  // A script's fonts, fetched when a language or a name needs them, are kept
+  // once they came.
+  return name === '' || FILES.includes(name) || name === 'popit.toml' || url.pathname.includes('/fonts/');
 }
 
 self.addEventListener('fetch', (e) => {
