@@ -53,7 +53,7 @@ function(popit_web_page target)
   # The Latin fonts go in the first download (popit.data); the other scripts'
   # into site/fonts/, fetched when a language or a typed name needs them.
   set(packs)
-  foreach(f NotoSansArabic-Regular.ttf NotoSansArabic-Bold.ttf NotoSansDevanagari-Regular.ttf
+  foreach(f DejaVuSansExtended.ttf DejaVuSansExtended-Bold.ttf NotoSansArabic-Regular.ttf NotoSansArabic-Bold.ttf NotoSansDevanagari-Regular.ttf
       NotoSansDevanagari-Bold.ttf NotoSansCJK-Regular.ttf NotoSansHangul-Regular.ttf)
     list(APPEND packs ${site}/fonts/${f})
   endforeach()
@@ -137,9 +137,12 @@ function(popit_web_tests)
       target_compile_definitions(test_${suite} PRIVATE POPIT_BINARY_DIR="${CMAKE_BINARY_DIR}"
                                                         POPIT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
       target_link_options(test_${suite} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
-        -sINITIAL_MEMORY=134217728)
+        -sINITIAL_MEMORY=134217728 --pre-js ${CMAKE_SOURCE_DIR}/tests/support/node_env.js)
+      set_property(TARGET test_${suite} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/node_env.js)
       add_test(NAME web_${suite} COMMAND test_${suite})
-      set_tests_properties(web_${suite} PROPERTIES TIMEOUT 600)
+      # The page's own fonts: the cut Latin ones and every pack.
+      set_tests_properties(web_${suite} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "POPIT_FONT_DIR=${CMAKE_BINARY_DIR}/fonts:${CMAKE_BINARY_DIR}/site/fonts")
     endif()
   endforeach()
 

@@ -16,6 +16,8 @@ fetches only when a language or a typed name needs them:
   kanji of the message catalogues;
 - hangul: the same face, regular only: the 2350 hangul syllables of
   KS X 1001, the jamo, and every syllable of the message catalogues.
+- extended: DejaVu Sans, both weights: the rest of Latin-1 and Latin
+  Extended, Greek and Cyrillic, and the general punctuation.
 Usage: web_fonts.py SOURCE_DIR OUT_DIR [PACK_DIR]"""
 import json
 import os
@@ -50,6 +52,16 @@ if iso.exists():
     for c in json.loads(iso.read_text(encoding="utf-8"))["3166-1"]:
         for key in ("name", "common_name", "official_name"):
             chars |= set(c.get(key, ""))
+# The characters of every message catalogue (msgstr lines of the .po files).
+catalogue = set()
+for po in src.rglob("*.po"):
+    if any(part.startswith("build") for part in po.relative_to(src).parts):
+        continue
+    for line in po.read_text(encoding="utf-8", errors="replace").splitlines():
+        if line.startswith("msgstr") or line.startswith('"'):
+            catalogue |= set(line)
+# The Latin, Greek and Cyrillic letters of the catalogues show on the first screen.
+chars |= {c for c in catalogue if ord(c) < 0x530 or 0x1E00 <= ord(c) <= 0x20CF}
 chars = {c for c in chars if c >= " "}
 out.mkdir(parents=True, exist_ok=True)
 text = out / "chars.txt"
@@ -97,14 +109,6 @@ def decoded(codec, leads, trails):
     return out
 
 
-# The characters of every message catalogue (msgstr lines of the .po files).
-catalogue = set()
-for po in src.rglob("*.po"):
-    if any(part.startswith("build") for part in po.relative_to(src).parts):
-        continue
-    for line in po.read_text(encoding="utf-8", errors="replace").splitlines():
-        if line.startswith("msgstr") or line.startswith('"'):
-            catalogue |= set(line)
 common = set(" !\"#%&'()*+,-./0123456789:;?@[]_{}\u00a0\u00b7\u2026\u200c\u200d\u25cc")
 arabic = ranges((0x0600, 0x06FF), (0x0750, 0x077F), (0x08A0, 0x08FF), (0xFB50, 0xFDFF), (0xFE70, 0xFEFF))
 devanagari = ranges((0x0900, 0x097F), (0xA8E0, 0xA8FF), (0x1CD0, 0x1CFF))
@@ -114,7 +118,14 @@ cjk |= {c for c in catalogue if 0x2E80 <= ord(c) <= 0x9FFF}
 hangul = ranges((0x1100, 0x11FF), (0x3130, 0x318F))
 hangul |= decoded("euc_kr", range(0xB0, 0xC9), range(0xA1, 0xFF))  # KS X 1001's syllables
 hangul |= {c for c in catalogue if 0xAC00 <= ord(c) <= 0xD7AF}
+extended = ranges((0x00A0, 0x052F), (0x1E00, 0x1FFF), (0x2000, 0x20CF))
 pack_fonts = [
+    (fonts / "DejaVuSans.ttf", "DejaVuSansExtended.ttf", extended | common, 0),
+    (fonts / "DejaVuSans-Bold.ttf", "DejaVuSansExtended-Bold.ttf", extended | common, 0),
+]
+# The Latin letters are shaped plainly, as the first download's are: no kerning, no ligatures.
+plain = {"DejaVuSansExtended.ttf", "DejaVuSansExtended-Bold.ttf"}
+pack_fonts += [
     ("NotoSansArabic-Regular.ttf", "NotoSansArabic-Regular.ttf", arabic | common, 0),
     ("NotoSansArabic-Bold.ttf", "NotoSansArabic-Bold.ttf", arabic | common, 0),
     ("NotoSansDevanagari-Regular.ttf", "NotoSansDevanagari-Regular.ttf", devanagari | common, 0),
@@ -160,9 +171,12 @@ def to_truetype(path):
 for source, name, keep, number in pack_fonts:
     text = packs / (name + ".txt")
     text.write_text("".join(sorted(keep)), encoding="utf-8")
-    subprocess.run(["pyftsubset", str(find(source)), f"--font-number={number}", f"--text-file={text}",
-                    f"--output-file={packs / name}", "--no-hinting", "--layout-features=*",
-                    "--name-IDs=0,1,2,3,4,5,6,13,14", "--drop-tables+=FFTM,DSIG"], check=True)
+    source = source if isinstance(source, pathlib.Path) else find(source)
+    subprocess.run(["pyftsubset", str(source), f"--font-number={number}", f"--text-file={text}",
+                    f"--output-file={packs / name}", "--no-hinting",
+                    "--layout-features=" if name in plain else "--layout-features=*",
+                    "--name-IDs=0,1,2,3,4,5,6,13,14",
+                    "--drop-tables+=FFTM,DSIG" + (",GSUB,GPOS,kern" if name in plain else "")], check=True)
     text.unlink()
     if name.startswith("NotoSansCJK") or name.startswith("NotoSansHangul"):
         to_truetype(packs / name)

@@ -86,7 +86,7 @@ void installFontPacks(std::function<void()> arrived) {
   state().arrived = std::move(arrived);
   engine::FontMetrics* fonts = engine::FontMetrics::shared();
   if (!fonts) return;
-  fonts->setPendingPacks({"arabic", "devanagari", "cjk", "hangul"}, [](const std::string& pack) {
+  fonts->setPendingPacks({"extended", "arabic", "devanagari", "cjk", "hangul"}, [](const std::string& pack) {
     if (state().shown)
       fetchPack(pack);
     else

@@ -26,7 +26,15 @@ bool readable(const std::string& path) {
 }
 
 std::vector<std::string> fontDirs() {
-  if (const char* d = std::getenv("POPIT_FONT_DIR")) return {d};
+  if (const char* d = std::getenv("POPIT_FONT_DIR")) {
+    std::vector<std::string> dirs;
+    for (std::string_view rest = d; !rest.empty();) {
+      const size_t colon = rest.find(':');
+      if (colon != 0) dirs.emplace_back(rest.substr(0, colon));
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return dirs;
+  }
   return {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto", "/usr/share/fonts/opentype/noto",
           "/usr/share/fonts/dejavu",          "/usr/share/fonts/noto",          "/usr/share/fonts/TTF",
           "/usr/share/fonts/truetype",        "/usr/local/share/fonts",         "/system/fonts"};
@@ -39,7 +47,7 @@ std::string findIn(const std::vector<std::string>& dirs, const std::string& file
 }
 
 // The scripts, in the order a character no script claims looks in them.
-enum Script : int { kLatin, kArabic, kDevanagari, kCjk, kHangul, kScripts };
+enum Script : int { kLatin, kExtended, kArabic, kDevanagari, kCjk, kHangul, kScripts };
 
 struct ScriptFonts {
   const char* pack;
@@ -54,6 +62,13 @@ struct ScriptFonts {
 const std::array<ScriptFonts, kScripts>& scriptFonts() {
   static const std::array<ScriptFonts, kScripts> fonts = {{
       {"", {"DejaVuSans.ttf"}, {"DejaVuSans-Bold.ttf"}, {}},
+      // The page's first download has the Latin letters the game's texts
+      // use; the rest of Latin, Greek and Cyrillic come as a pack (the
+      // desktop's DejaVu has them all).
+      {"extended",
+       {"DejaVuSansExtended.ttf"},
+       {"DejaVuSansExtended-Bold.ttf"},
+       {"DejaVuSansExtended.ttf", "DejaVuSansExtended-Bold.ttf"}},
       {"arabic",
        {"NotoSansArabic-Regular.ttf"},
        {"NotoSansArabic-Bold.ttf"},
@@ -75,6 +90,8 @@ const std::array<ScriptFonts, kScripts>& scriptFonts() {
 }
 
 Script scriptOf(uint32_t cp) {
+  if ((cp >= 0x00A0 && cp <= 0x052F) || (cp >= 0x1E00 && cp <= 0x1FFF) || (cp >= 0x2000 && cp <= 0x20CF))
+    return kExtended;
   if ((cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x0870 && cp <= 0x08FF) ||
       (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF))
     return kArabic;
@@ -136,7 +153,8 @@ std::vector<std::string> fontPacksForLanguage(std::string_view language) {
   if (base == "hi" || base == "mr" || base == "ne") return {"devanagari"};
   if (base == "ja" || base == "zh") return {"cjk"};
   if (base == "ko") return {"hangul"};
-  return {};
+  if (base.empty() || base == "en") return {};
+  return {"extended"};  // the other Latin letters, Greek, Cyrillic
 }
 
 struct FontMetrics::Face {
@@ -242,7 +260,7 @@ struct FontMetrics::State {
       for (const char* name : weight ? names.bold : names.regular) {
         std::string path = findIn(dirs, name);
         if (path.empty()) continue;
-        if ((faces[script][weight] = load(path, script == kLatin))) break;
+        if ((faces[script][weight] = load(path, script == kLatin || script == kExtended))) break;
       }
     }
     return faces[script][0] != nullptr;

@@ -19,18 +19,20 @@
 namespace engine {
 
 // Where the DejaVu Sans file of that weight is on this system, or "".
-// POPIT_FONT_DIR, when set, is the only folder looked in.
+// POPIT_FONT_DIR, when set, names the only folders looked in (separated by
+// colons).
 std::string findDejaVu(bool bold);
 
 // The fonts of a script beside the Latin one, which a page fetches only
-// when a language or a typed name needs them: "arabic", "devanagari", "cjk"
-// (kana and kanji), "hangul".
+// when a language or a typed name needs them: "extended" (Latin beyond the
+// game's own letters, Greek, Cyrillic), "arabic", "devanagari", "cjk" (kana
+// and kanji), "hangul".
 // Their file names (in the font folder), and the pack a character's script
 // is in ("" for the Latin fonts').
 std::vector<std::string> fontPackFiles(std::string_view pack);
 std::string_view fontPackFor(uint32_t cp);
-// The packs a language's texts need ("ar", "hi", "ja", "ko", "pt-BR", ...):
-// none for the languages in Latin or Cyrillic letters.
+// The packs a language's texts need ("ar", "hi", "ja", "ko", "ru", ...):
+// none for English.
 std::vector<std::string> fontPacksForLanguage(std::string_view language);
 
 class FontMetrics final : public FontMeasure {
