@@ -17,7 +17,8 @@ fetches only when a language or a typed name needs them:
 - hangul: the same face, regular only: the 2350 hangul syllables of
   KS X 1001, the jamo, and every syllable of the message catalogues.
 - extended: DejaVu Sans, both weights: the rest of Latin-1 and Latin
-  Extended, Greek and Cyrillic, and the general punctuation.
+  Extended-A and -B, Greek, Cyrillic, the general punctuation and the
+  currency signs.
 Usage: web_fonts.py SOURCE_DIR OUT_DIR [PACK_DIR]"""
 import json
 import os
@@ -60,8 +61,9 @@ for po in src.rglob("*.po"):
     for line in po.read_text(encoding="utf-8", errors="replace").splitlines():
         if line.startswith("msgstr") or line.startswith('"'):
             catalogue |= set(line)
-# The Latin, Greek and Cyrillic letters of the catalogues show on the first screen.
-chars |= {c for c in catalogue if ord(c) < 0x530 or 0x1E00 <= ord(c) <= 0x20CF}
+# The Latin letters of the catalogues show on the first screen; Greek and
+# Cyrillic come with the "extended" pack.
+chars |= {c for c in catalogue if ord(c) < 0x250 or 0x1E00 <= ord(c) <= 0x1EFF or 0x2000 <= ord(c) <= 0x20CF}
 chars = {c for c in chars if c >= " "}
 out.mkdir(parents=True, exist_ok=True)
 text = out / "chars.txt"
@@ -118,7 +120,7 @@ cjk |= {c for c in catalogue if 0x2E80 <= ord(c) <= 0x9FFF}
 hangul = ranges((0x1100, 0x11FF), (0x3130, 0x318F))
 hangul |= decoded("euc_kr", range(0xB0, 0xC9), range(0xA1, 0xFF))  # KS X 1001's syllables
 hangul |= {c for c in catalogue if 0xAC00 <= ord(c) <= 0xD7AF}
-extended = ranges((0x00A0, 0x052F), (0x1E00, 0x1FFF), (0x2000, 0x20CF))
+extended = ranges((0x00A0, 0x052F), (0x2000, 0x206F), (0x20A0, 0x20CF))
 pack_fonts = [
     (fonts / "DejaVuSans.ttf", "DejaVuSansExtended.ttf", extended | common, 0),
     (fonts / "DejaVuSans-Bold.ttf", "DejaVuSansExtended-Bold.ttf", extended | common, 0),

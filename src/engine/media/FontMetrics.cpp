@@ -153,8 +153,10 @@ std::vector<std::string> fontPacksForLanguage(std::string_view language) {
   if (base == "hi" || base == "mr" || base == "ne") return {"devanagari"};
   if (base == "ja" || base == "zh") return {"cjk"};
   if (base == "ko") return {"hangul"};
-  if (base.empty() || base == "en") return {};
-  return {"extended"};  // the other Latin letters, Greek, Cyrillic
+  // Greek and Cyrillic; a Latin language's letters are in the first download.
+  for (const char* cyrillicOrGreek : {"ru", "uk", "be", "bg", "sr", "mk", "kk", "el"})
+    if (base == cyrillicOrGreek) return {"extended"};
+  return {};
 }
 
 struct FontMetrics::Face {

@@ -32,7 +32,7 @@ std::string findDejaVu(bool bold);
 std::vector<std::string> fontPackFiles(std::string_view pack);
 std::string_view fontPackFor(uint32_t cp);
 // The packs a language's texts need ("ar", "hi", "ja", "ko", "ru", ...):
-// none for English.
+// none for the languages in Latin letters.
 std::vector<std::string> fontPacksForLanguage(std::string_view language);
 
 class FontMetrics final : public FontMeasure {
