@@ -93,9 +93,13 @@ mergeInto(LibraryManager.library, {
       input.style.width = Math.max(1, w) + 'px';
       input.style.height = Math.max(1, h) + 'px';
       input.value = ' ';
+      input.style.pointerEvents = 'auto';
       input.focus({preventScroll: true});
     } else {
       input.blur();
+      // Hidden, it must not catch the touches meant for the game where the
+      // field was (a second name typed in one visit went nowhere).
+      input.style.pointerEvents = 'none';
     }
   },
 
