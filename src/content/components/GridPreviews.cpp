@@ -1,6 +1,8 @@
 #include "content/components/GridPreviews.h"
 
+#include "engine/core/Engine.h"
 #include "engine/scene/UI.h"
+#include "game/shell/ComfortSettings.h"
 
 namespace content {
 
@@ -11,10 +13,16 @@ void GridPreviews::update() {
   // cards must be in place now, or they would show without pictures for a frame.
   engine::layoutUi(engine());
   const engine::Vec2 lo = v->rectMin, hi = v->rectMin + v->rectSize;
+  const bool safe = game::ComfortSettings::safeColours();
   for (Card& c : cards) {
     auto* card = c.card.get();
     auto* holder = c.holder.get();
     if (!card || !holder) continue;
+    // A likeness made in the other colour look is made again when next seen.
+    if (c.made && c.safeColours != safe) {
+      for (const auto& child : holder->children()) engine().destroy(child.get());
+      c.made = false;
+    }
     auto* rt = card->get<engine::RectTransform>();
     if (!rt) continue;
     const engine::Vec2 min = rt->rectMin, max = rt->rectMin + rt->rectSize;
@@ -22,6 +30,7 @@ void GridPreviews::update() {
     if (inView && !c.made && c.make) {
       c.make(*holder);
       c.made = true;
+      c.safeColours = safe;
     }
     if (holder->activeSelf() != inView) holder->setActive(inView);
   }
