@@ -62,8 +62,9 @@ Object& buildSettings(Object& canvas, Object& menu, ComfortSettings& settings) {
   auto& done = button(card, "Done", "Done", {0.5f, 0}, {0, 130}, {420, 140}, kLavender, 56);
   onPress(done, "UIHandler.DeactivateThisPanel", kInstance, m.panel->ref());
 
-  // The menu's way in: a small pill in its top corner.
-  auto& open = button(menu, "Settings", "Settings", {1, 1}, {-160, -90}, {270, 140}, kLavender, 40);
+  // The menu's way in: a small pill in its top corner, a finger's height
+  // and clear of the title's letters on the narrowest phone.
+  auto& open = button(menu, "Settings", "Settings", {1, 1}, {-140, -86}, {240, 132}, kLavender, 36);
   onPress(open, "Object.setActive", m.panel->ref(), true);
   return *m.panel;
 }
