@@ -2,7 +2,8 @@
 // toys designed through the designer show as cards like the menu's (the
 // toy tilted as the menu shows its toys, on its picture, its name under
 // it), one is deleted after its question and the other stays; a long list
-// scrolls like the menu's grid, between the title and Back.
+// scrolls like the menu's grid, between the title and Back, drawing only
+// the toys in sight.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -168,12 +169,18 @@ TEST(GalleryCards, ALongListScrollsBetweenTheTitleAndBack) {
   Object& last = *content.children().back();
   EXPECT_TRUE(inside(uiScreenRect(g.engine, first), view));
   EXPECT_FALSE(inside(uiScreenRect(g.engine, last), view)) << "the last card lies below, to scroll to";
+  // Only the toys of the cards in sight are drawn, as on the menu.
+  auto toyShown = [&](Object& card) { return card.find("Toy")->activeSelf(); };
+  EXPECT_TRUE(toyShown(first));
+  EXPECT_FALSE(toyShown(last));
   // A finger's drags up the view (the cards of one shape share a name, so
   // not by path), until the last card is wholly in sight.
   for (int drags = 0; drags < 10 && !inside(uiScreenRect(g.engine, last), view); ++drags)
     g.drag(view.center() + Vec2(0, 0.3f * view.h), view.center() - Vec2(0, 0.3f * view.h));
   EXPECT_TRUE(inside(uiScreenRect(g.engine, last), view));
   EXPECT_FALSE(inside(uiScreenRect(g.engine, first), view));
+  EXPECT_TRUE(toyShown(last));
+  EXPECT_FALSE(toyShown(first)) << "scrolled wholly out of sight";
   // The card scrolled to plays its toy.
   const int index = last.get<MyPopItButton>()->model_index;
   EXPECT_EQ(index, kToys - 1);

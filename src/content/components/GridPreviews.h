@@ -5,6 +5,7 @@
 // only the toys on the screen. A likeness is made again in the colour look
 // the player switches to.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -32,6 +33,11 @@ class GridPreviews : public engine::Component {
   // The view the cards scroll in.
   engine::Ref<engine::RectTransform> view;
   std::vector<Card> cards;
+  // Cards that others make and remove (the gallery's entries): each child of
+  // `grid` holds its likeness, ready made, in its child `holderName`, which
+  // is only shown while the card is in view.
+  engine::Ref<engine::Object> grid;
+  std::string holderName;
 };
 
 }  // namespace content

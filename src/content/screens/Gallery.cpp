@@ -1,6 +1,7 @@
 #include "content/screens/Gallery.h"
 
 #include "content/components/EmptyHint.h"
+#include "content/components/GridPreviews.h"
 #include "content/widgets/Buttons.h"
 #include "content/widgets/Layout.h"
 #include "content/widgets/Palette.h"
@@ -35,6 +36,11 @@ Object& buildGallery(Object& menu, const std::vector<ToyShape>& shapes) {
   grid.columns = 3;
   grid.padding = 10;
   sv.content = refOf(&crt);
+  // The toys of the cards out of sight are not drawn.
+  auto& previews = view.add<GridPreviews>();
+  previews.view = refOf(view.get<RectTransform>());
+  previews.grid = content.ref();
+  previews.holderName = "Toy";
   auto& all = content.add<MyPopItAll>();
   for (const auto& shape : shapes) all.All_Models.push_back(galleryTemplate(shape));
   auto& hint = panel.add<EmptyHint>();
