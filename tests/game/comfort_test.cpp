@@ -373,5 +373,23 @@ TEST_F(Comfort, ReducedMotionStillsTheDesignersTurn) {
     EXPECT_NEAR(std::fmod(yaw, 360.0f), 0.0f, 0.5f) << "the back faces the player";
     EXPECT_EQ(turn("BackRings", yaw), !reduced) << "to the front bubbles";
     EXPECT_NEAR(yaw, 180.0f, 0.5f) << "the front again";
+    // Saved, the toy turns on its turntable, or stands still showing its front.
+    EXPECT_EQ(turn("FrontPops", yaw), !reduced) << "to the back bubbles";
+    turn("BackPops", yaw);
+    for (const char* step : {"Backgrounds/Next", "Sounds/Next", "Name/NameField"})
+      g.tap(std::string("Canvas/CreatePopUI/") + step);
+    g.engine.typeText("Still");
+    g.frames(1);
+    g.tap("Canvas/CreatePopUI/Name/Next");
+    ASSERT_TRUE(g.at("Canvas/CreatePopUI/Completed").activeInHierarchy());
+    std::set<int> yaws;
+    for (int f = 0; f < 60; ++f) {
+      g.frames(1);
+      yaws.insert(int(std::lround(std::fmod(toy->transform().eulerAngles().y + 360.0f, 360.0f))));
+    }
+    if (reduced)
+      EXPECT_EQ(yaws, std::set<int>{180}) << "the front, still";
+    else
+      EXPECT_GT(yaws.size(), 10u) << "on the turntable";
   }
 }
