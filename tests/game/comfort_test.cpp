@@ -118,8 +118,14 @@ TEST_F(Comfort, EachSettingIsSetByTapsAndKeptAcrossRestarts) {
     EXPECT_EQ(value(g, "Music"), "100%");
     EXPECT_EQ(value(g, "Effects"), "100%");
 
+    // A switch that is on looks unlike one that is off.
+    auto face = [&](const char* name) { return g.at(kCard + name).get<Image>()->color; };
+    const Vec4 off = face("MotionSwitch");
+    EXPECT_EQ(face("ColoursSwitch"), off);
     g.tap(kCard + "MotionSwitch");
     g.tap(kCard + "ColoursSwitch");
+    EXPECT_NE(face("MotionSwitch"), off);
+    EXPECT_EQ(face("ColoursSwitch"), face("MotionSwitch"));
     g.tap(kCard + "MusicQuieter");
     g.tap(kCard + "MusicQuieter");
     g.tap(kCard + "EffectsQuieter");

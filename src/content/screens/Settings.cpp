@@ -51,6 +51,8 @@ Ref<Text> volumeRow(Object& card, const std::string& name, const std::string& te
 Object& buildSettings(Object& canvas, Object& menu, ComfortSettings& settings) {
   Modal m = modal(canvas, "SettingsPanel", {kCardWidth, 1060});
   Object& card = *m.card;
+  settings.SwitchOnColor = kMint;
+  settings.SwitchOffColor = {0.80f, 0.78f, 0.88f, 1};
   textAt(card, "Title", "Settings", {0.5f, 1}, {0, -110}, {780, 110}, 70, kInk, true);
   settings.MotionLabel = switchRow(card, "Motion", "Reduce motion", kFirstRow, "ComfortSettings.ReducedMotionOnOff");
   settings.MusicLabel = volumeRow(card, "Music", "Music", kFirstRow - 1 * (kRowHeight + 20),
