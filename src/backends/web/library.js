@@ -93,13 +93,15 @@ mergeInto(LibraryManager.library, {
       input.style.width = Math.max(1, w) + 'px';
       input.style.height = Math.max(1, h) + 'px';
       input.value = ' ';
-      input.style.pointerEvents = 'auto';
       input.focus({preventScroll: true});
     } else {
       input.blur();
-      // Hidden, it must not catch the touches meant for the game where the
-      // field was (a second name typed in one visit went nowhere).
-      input.style.pointerEvents = 'none';
+      // Out of the way: left over the field it was typed in, the invisible
+      // input would take the touches meant for what the next screen shows there.
+      input.style.left = '-100px';
+      input.style.top = '0px';
+      input.style.width = '1px';
+      input.style.height = '1px';
     }
   },
 
