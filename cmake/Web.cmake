@@ -67,7 +67,7 @@ function(popit_web_page target)
     DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_icons.py)
   add_custom_target(popit_web_site ALL DEPENDS ${page_out} ${site}/icon-192.png ${site}/icon-512.png)
 
-  add_dependencies(${target} popit_web_fonts popit_web_site)
+  add_dependencies(${target} popit_web_fonts popit_web_site popit_locale)
   # Written again whenever any file it caches changes.
   add_custom_command(OUTPUT ${site}/sw.js ${site}/index.html
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js
@@ -84,7 +84,7 @@ function(popit_web_page target)
     -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS -lopenal -lidbfs.js
     --js-library ${CMAKE_SOURCE_DIR}/src/backends/web/library.js --pre-js ${CMAKE_SOURCE_DIR}/src/backends/web/pre.js
-    --preload-file ${fonts}@/fonts)
+    --preload-file ${fonts}@/fonts --preload-file ${CMAKE_BINARY_DIR}/locale@/locale)
 endfunction()
 
 # The headless suites, run under node (CMake's cross-compiling emulator) with

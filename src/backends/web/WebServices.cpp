@@ -8,6 +8,7 @@
 #include "backends/web/Page.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Translate.h"
 #include "engine/media/AudioDecode.h"
 #include "engine/media/ImageDecode.h"
 
@@ -140,6 +141,9 @@ void installWebServices(engine::Engine& engine) {
   s.setPush(std::make_unique<LogPushClient>());
   s.setHaptics(std::make_unique<VibrationHaptics>());
   s.prefersReducedMotion = prefersReducedMotion();
+  s.languageWishes = languageWishes();
+  // The catalogues come in the page's packed data.
+  engine::setCatalogueFolder("/locale");
 }
 
 }  // namespace backends::web
