@@ -30,10 +30,12 @@ inline engine::Object& fillNode(engine::Object& parent, const std::string& name,
   return o;
 }
 
+// `text` is English: the label shows it in the player's language, and again
+// in another one when the language changes.
 inline engine::Text& label(engine::Object& o, const std::string& text, float size, engine::Vec4 color,
                            bool bold = false, engine::TextAlign align = engine::TextAlign::Center) {
   auto& t = o.add<engine::Text>();
-  t.text = text;
+  t.setCaption(text);
   t.fontSize = size;
   t.color = color;
   t.bold = bold;

@@ -6,6 +6,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Translate.h"
 #include "engine/device/Services.h"
 #include "engine/scene/Audio.h"
 #include "game/creation/DataBase.h"
@@ -162,10 +163,10 @@ void ComfortSettings::applyVolumes() {
 
 void ComfortSettings::showValues() {
   auto show = [](const engine::Ref<engine::Text>& label, const std::string& text) {
-    if (auto* t = label.get()) t->text = text;
+    if (auto* t = label.get()) t->setCaption(text);
   };
-  show(MotionLabel, reducedMotion_ ? "On" : "Off");
-  show(ColoursLabel, safeColours_ ? "On" : "Off");
+  show(MotionLabel, reducedMotion_ ? N_("On") : N_("Off"));
+  show(ColoursLabel, safeColours_ ? N_("On") : N_("Off"));
   show(MusicLabel, percent(music_));
   show(EffectsLabel, percent(effects_));
 }
