@@ -493,6 +493,11 @@ std::string withNumber(std::string form, const std::string& number) {
 }
 }  // namespace
 
+bool translated(std::string_view msgid) {
+  const auto* c = current().game.get();
+  return !c ? current().language == &kLanguages[0] : c->find(msgid) || c->findPlural(msgid, 1);
+}
+
 std::string tr(std::string_view msgid, int64_t number) { return withNumber(tr(msgid), std::to_string(number)); }
 
 std::string trn(std::string_view one, std::string_view many, uint64_t n) {

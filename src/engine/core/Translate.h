@@ -102,6 +102,8 @@ bool mirroredLayout();
 
 // The player's-language text of an English one (itself without a translation).
 std::string tr(std::string_view msgid);
+// Whether the catalogue spoken now has `msgid` (English has every text).
+bool translated(std::string_view msgid);
 // The same with every "%d" in it made `number` ("Level %d").
 std::string tr(std::string_view msgid, int64_t number);
 // The form of `one`/`many` that `n` takes, with every "%d" in it made `n`.
