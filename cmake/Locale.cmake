@@ -51,3 +51,11 @@ foreach(lang ${POPIT_LANGUAGES})
   list(APPEND POPIT_LOCALE_FILES ${dir}/popit.mo ${dir}/iso_3166-1.mo)
 endforeach()
 add_custom_target(popit_locale ALL DEPENDS ${POPIT_LOCALE_FILES})
+
+# Every language's catalogue complete and current with the code's texts.
+if(POPIT_TESTS AND NOT EMSCRIPTEN)
+  find_program(MSGCMP msgcmp)
+  if(MSGCMP)
+    add_test(NAME catalogues COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/po.sh check ${CMAKE_BINARY_DIR})
+  endif()
+endif()
