@@ -25,10 +25,11 @@ endif()
 set(POPIT_XGETTEXT_ARGS --from-code=UTF-8 --language=C++ --keyword=tr --keyword=trn:1,2 --keyword=N_
     --keyword=setCaption --keyword=label:2 --keyword=textAt:3 --keyword=button:3 --keyword=stepBar:2
     --keyword=rowName:3 --keyword=switchRow:3 --keyword=volumeRow:3 --keyword=fromOutline:1
-    --keyword=handLaid:1 --package-name=popit
+    --keyword=handLaid:1 --keyword=setCountedNotice:1,2 --package-name=popit
     --msgid-bugs-address=- --no-location --sort-output)
 file(GLOB_RECURSE POPIT_TEXT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/content/*.cpp
-     ${CMAKE_SOURCE_DIR}/src/content/*.h ${CMAKE_SOURCE_DIR}/src/game/*.cpp ${CMAKE_SOURCE_DIR}/src/game/*.h)
+     ${CMAKE_SOURCE_DIR}/src/content/*.h ${CMAKE_SOURCE_DIR}/src/game/*.cpp ${CMAKE_SOURCE_DIR}/src/game/*.h
+     ${CMAKE_SOURCE_DIR}/src/engine/store/*.cpp)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/popit.pot
   COMMAND ${XGETTEXT} ${POPIT_XGETTEXT_ARGS} -o ${CMAKE_BINARY_DIR}/popit.pot ${POPIT_TEXT_SOURCES}
   DEPENDS ${POPIT_TEXT_SOURCES} VERBATIM)
