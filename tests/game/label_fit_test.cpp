@@ -83,7 +83,7 @@ struct LabelFit : ::testing::TestWithParam<Case>, testing_support::RealGame {
 
   // The device asks for the language; the game picks it as it starts.
   LabelFit()
-      : RealGame([this](Engine& e) {
+      : RealGame([](Engine& e) {
           setCatalogueFolder(POPIT_BINARY_DIR "/locale");
           e.services().languageWishes = {GetParam().language};
         }) {}
@@ -104,7 +104,7 @@ struct LabelFit : ::testing::TestWithParam<Case>, testing_support::RealGame {
       return "";
     if (!t.key().empty() && t.text == tr(t.key()) && !translated(t.key()))
       return " its caption \"" + t.key() + "\" has no entry in the " + currentLanguage().name + " catalogue;";
-    if (t.key().empty() && tr(plain) != plain) return " it is shown in English, past the catalogue;";
+    if (tr(plain) != plain) return " it is shown in English, past the catalogue;";
     if (countryName(plain) != plain) return " the country is named in English;";
     return "";
   }
