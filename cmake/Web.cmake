@@ -119,6 +119,7 @@ function(popit_web_tests)
     endforeach()
     if(suite_src)
       add_executable(test_${suite} ${suite_src})
+      add_dependencies(test_${suite} popit_locale)
       target_include_directories(test_${suite} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
       target_link_libraries(test_${suite} PRIVATE popit_app GTest::gtest_main GTest::gmock SQLite::SQLite3 PkgConfig::STB)
       target_compile_definitions(test_${suite} PRIVATE POPIT_BINARY_DIR="${CMAKE_BINARY_DIR}"
