@@ -45,10 +45,12 @@ function(popit_web_page target)
   set(fonts ${CMAKE_BINARY_DIR}/fonts)
   find_program(PYFTSUBSET pyftsubset REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/content/*.cpp ${CMAKE_SOURCE_DIR}/src/game/*.cpp)
+  file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/content/*.cpp ${CMAKE_SOURCE_DIR}/src/game/*.cpp
+       ${CMAKE_SOURCE_DIR}/src/engine/core/Translate.cpp ${CMAKE_SOURCE_DIR}/po/*.po)
   add_custom_command(OUTPUT ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${CMAKE_SOURCE_DIR} ${fonts}
-    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${text_sources}
+            ${CMAKE_BINARY_DIR}/locale
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${text_sources} popit_locale
     COMMENT "Cutting the fonts down to the game's characters")
   add_custom_target(popit_web_fonts DEPENDS ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf)
 
