@@ -17,6 +17,8 @@ fresh="$build/popit.pot"
 ids() { msgcat --no-wrap --sort-output "$1" | grep -E '^msgid(_plural)? ' | grep -v '^msgid ""$' || true; }
 
 if [ "$mode" = update ]; then
+  # Nothing to merge while the code's texts are the template's.
+  if diff <(ids po/popit.pot) <(ids "$fresh") >/dev/null; then exit 0; fi
   cp "$fresh" po/popit.pot
   for po in po/*.po; do msgmerge --quiet --update --backup=none --no-fuzzy-matching "$po" po/popit.pot; done
   exit 0
