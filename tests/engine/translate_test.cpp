@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@ struct Speaking : ::testing::Test {
   Runtime engine;
   void SetUp() override { setCatalogueFolder(kBuiltCatalogues); }
   void TearDown() override {
+    setCountryFetch(nullptr);
     setCatalogueFolder(kBuiltCatalogues);
     useLanguage("en");
   }
@@ -167,6 +169,45 @@ TEST_F(Speaking, ADamagedOrMissingCatalogueLeavesEnglishWithOneLine) {
   EXPECT_FALSE(useLanguage("xx"));
   EXPECT_STREQ(currentLanguage().code, "en");
   EXPECT_EQ(engine.log().lines().size(), 1u);
+}
+
+std::string builtCountries(const char* code) {
+  std::ifstream in(std::string(kBuiltCatalogues) + "/" + code + "/LC_MESSAGES/iso_3166-1.mo", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The browser's way: each language's country names fetched as it is spoken.
+TEST_F(Speaking, FetchedCountryNamesCountOnlyForTheLanguageStillSpoken) {
+  std::vector<std::pair<std::string, std::function<void(std::string)>>> asked;
+  setCountryFetch([&](const std::string& code, std::function<void(std::string)> done) {
+    asked.emplace_back(code, std::move(done));
+  });
+  ASSERT_TRUE(useLanguage("de"));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, "de");
+  EXPECT_EQ(tr("Done"), "Fertig");  // the game's words are there at once
+  EXPECT_EQ(countryName("Germany"), "Germany");
+  asked[0].second(builtCountries("de"));
+  EXPECT_EQ(countryName("Germany"), "Deutschland");
+
+  // An answer for a language no longer spoken is let go.
+  ASSERT_TRUE(useLanguage("fr"));
+  ASSERT_TRUE(useLanguage("es"));
+  ASSERT_EQ(asked.size(), 3u);
+  asked[1].second(builtCountries("fr"));
+  EXPECT_EQ(countryName("Germany"), "Germany");
+  asked[2].second(builtCountries("es"));
+  EXPECT_EQ(countryName("Germany"), "Alemania");
+
+  // None came, or a damaged one: English names, said once.
+  for (std::string answer : {std::string(), std::string("not a catalogue")}) {
+    ASSERT_TRUE(useLanguage("ru"));
+    engine.log().clear();
+    asked.back().second(answer);
+    EXPECT_EQ(countryName("Germany"), "Germany");
+    ASSERT_EQ(engine.log().lines().size(), 1u);
+    EXPECT_NE(engine.log().lines()[0].find("Country names stay in English"), std::string::npos);
+  }
 }
 
 TEST(Languages, TheSettingThenTheDeviceThenEnglish) {

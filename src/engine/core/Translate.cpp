@@ -360,6 +360,7 @@ struct Current {
   std::unique_ptr<MessageCatalogue> game, countries;
   std::filesystem::path folder;
   uint64_t version = 0;
+  CountryFetch fetchCountries;
 };
 Current& current() {
   static Current c;
@@ -468,12 +469,30 @@ bool useLanguage(const std::string& code) {
   }
   c.game = std::make_unique<MessageCatalogue>(std::move(*game));
   c.language = wanted;
+  if (c.fetchCountries) {
+    // They come later; the names shown from then on are in the language.
+    const uint64_t asked = c.version;
+    c.fetchCountries(wanted->code, [asked, name = std::string(wanted->name)](std::string bytes) {
+      Current& now = current();
+      if (now.version != asked) return;  // another language by now
+      auto countries = MessageCatalogue::parse(bytes);
+      if (bytes.empty() || !countries) {
+        writeLog(LogLevel::Warning, "Country names stay in English: the " + name + " ones " +
+                                        (bytes.empty() ? std::string("did not come") : countries.error()));
+        return;
+      }
+      now.countries = std::make_unique<MessageCatalogue>(std::move(*countries));
+    });
+    return true;
+  }
   if (auto countries = readCatalogue(dir / "iso_3166-1.mo"))
     c.countries = std::make_unique<MessageCatalogue>(std::move(*countries));
   else
     writeLog(LogLevel::Warning, std::string("Country names stay in English: ") + countries.error());
   return true;
 }
+
+void setCountryFetch(CountryFetch fetch) { current().fetchCountries = std::move(fetch); }
 
 const Language& currentLanguage() { return *current().language; }
 uint64_t languageVersion() { return current().version; }

@@ -12,6 +12,7 @@
 // go through it; nor does the English country name kept and sent.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,6 +96,12 @@ const std::filesystem::path& catalogueFolder();
 // leaves the names in English, said too.
 bool useLanguage(const std::string& code);
 const Language& currentLanguage();
+// Where the country names are not beside the game's words (the browser,
+// which fetches each language's when it is spoken): asked for the bytes of
+// a language's country catalogue, it answers once, later, with them (empty
+// when they could not be had).
+using CountryFetch = std::function<void(const std::string& code, std::function<void(std::string bytes)> done)>;
+void setCountryFetch(CountryFetch fetch);
 // Counts the changes of language, for what keeps translated text.
 uint64_t languageVersion();
 // Whether the screens are laid out right to left now.
