@@ -158,6 +158,10 @@ function(popit_web_tests)
     add_test(NAME web_bad_input COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/browser/bad_input_test.mjs
       ${CMAKE_BINARY_DIR}/site ${CMAKE_SOURCE_DIR})
     set_tests_properties(web_bad_input PROPERTIES TIMEOUT 900 PROCESSORS 2)
+    # The browser's language, its country names fetched, and the language button.
+    add_test(NAME web_language COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/browser/language_test.mjs
+      ${CMAKE_BINARY_DIR}/site ${CMAKE_SOURCE_DIR})
+    set_tests_properties(web_language PROPERTIES TIMEOUT 300 PROCESSORS 2)
   else()
     foreach(name web_page web_bad_input)
       add_test(NAME ${name} COMMAND sh -c "echo '${name}: skipped, chromium is missing (scripts/setup.sh installs it)'; exit 77")
