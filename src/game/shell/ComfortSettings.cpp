@@ -165,8 +165,13 @@ void ComfortSettings::showValues() {
   auto show = [](const engine::Ref<engine::Text>& label, const std::string& text) {
     if (auto* t = label.get()) t->setCaption(text);
   };
-  show(MotionLabel, reducedMotion_ ? N_("On") : N_("Off"));
-  show(ColoursLabel, safeColours_ ? N_("On") : N_("Off"));
+  auto showSwitch = [this, &show](const engine::Ref<engine::Text>& label, bool on) {
+    show(label, on ? N_("On") : N_("Off"));
+    engine::Object* face = label ? label->object().parent() : nullptr;
+    if (auto* image = face ? face->get<engine::Image>() : nullptr) image->color = on ? SwitchOnColor : SwitchOffColor;
+  };
+  showSwitch(MotionLabel, reducedMotion_);
+  showSwitch(ColoursLabel, safeColours_);
   show(MusicLabel, percent(music_));
   show(EffectsLabel, percent(effects_));
 }
