@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Cuts the DejaVu fonts down to the characters the game can show: every
 character of the game's and the content's sources (their texts, escaped ones too), printable
-ASCII (typed names) and the country names of iso-codes (the leaderboard's
-countries). These go in the page's first download.
+ASCII (typed names), the country names of iso-codes (the leaderboard's
+countries), every language's texts (po/) and the country names of each
+language's catalogue (LOCALE_DIR/<language>/LC_MESSAGES/iso_3166-1.mo),
+Latin letters only: these go in the page's first download.
 
 With PACK_DIR, also cuts the fonts of the other scripts, which the page
 fetches only when a language or a typed name needs them:
@@ -19,7 +21,8 @@ fetches only when a language or a typed name needs them:
 - extended: DejaVu Sans, both weights: the rest of Latin-1 and Latin
   Extended-A and -B, Greek, Cyrillic, the general punctuation and the
   currency signs.
-Usage: web_fonts.py SOURCE_DIR OUT_DIR [PACK_DIR]"""
+Usage: web_fonts.py SOURCE_DIR OUT_DIR [PACK_DIR [LOCALE_DIR]]"""
+import gettext
 import json
 import os
 import re
@@ -61,6 +64,14 @@ for po in src.rglob("*.po"):
     for line in po.read_text(encoding="utf-8", errors="replace").splitlines():
         if line.startswith("msgstr") or line.startswith('"'):
             catalogue |= set(line)
+# The languages' own names (the Settings card's language list).
+catalogue |= set((src / "src/engine/core/Translate.cpp").read_text(encoding="utf-8"))
+# And the country names of every language's catalogue.
+if len(sys.argv) > 4:
+    for mo in pathlib.Path(sys.argv[4]).glob("*/LC_MESSAGES/iso_3166-1.mo"):
+        with open(mo, "rb") as f:
+            for text in gettext.GNUTranslations(f)._catalog.values():
+                catalogue |= set(text)
 # The Latin letters of the catalogues show on the first screen; Greek and
 # Cyrillic come with the "extended" pack.
 chars |= {c for c in catalogue if ord(c) < 0x250 or 0x1E00 <= ord(c) <= 0x1EFF or 0x2000 <= ord(c) <= 0x20CF}

@@ -2,12 +2,11 @@
 
 #include <string>
 
+#include "engine/core/Translate.h"
+
 namespace content {
 
 namespace {
-// Why a typed character did not go in: no font of the game has it.
-constexpr const char* kRefusedLine = "That letter can't be shown here";
-
 // Letters as the player counts them: every character, whatever its bytes.
 int letters(const std::string& s) {
   int n = 0;
@@ -22,14 +21,14 @@ void NameFieldHelp::update() {
   if (!f || !t) return;
   std::string line;
   if (f->refused) {
-    line = kRefusedLine;
+    line = engine::tr("That letter can't be shown here");
     t->color = needed;
   } else if (f->text().empty()) {
-    line = "Type a name to save your toy";
+    line = engine::tr("Type a name to save your toy");
     t->color = needed;
   } else {
     const int left = f->characterLimit > 0 ? f->characterLimit - letters(f->text()) : -1;
-    line = left < 0 ? "" : left == 1 ? "1 letter left" : std::to_string(left) + " letters left";
+    line = left < 0 ? "" : engine::trn("%d letter left", "%d letters left", uint64_t(left));
     t->color = counting;
   }
   if (t->text != line) t->text = line;

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Object.h"
 #include "engine/core/TextDirection.h"
+#include "engine/core/Translate.h"
 
 namespace engine {
 
@@ -17,6 +20,28 @@ const FieldTable<Text> fieldTable = {
 void Text::inspect(Inspector& out) const {
   Graphic::inspect(out);
   fieldTable.inspect(*this, out);
+}
+
+void Text::setCaption(std::string_view english) {
+  key_ = english;
+  text = tr(english);
+  captionShown_ = text;
+}
+
+void Text::retranslate() {
+  if (key_.empty() || text != captionShown_) return;
+  text = tr(key_);
+  captionShown_ = text;
+}
+
+void retranslateTexts(Engine& engine) {
+  std::vector<Object*> todo = engine.allRoots();
+  while (!todo.empty()) {
+    Object* o = todo.back();
+    todo.pop_back();
+    if (auto* t = o->get<Text>()) t->retranslate();
+    for (auto& c : o->children()) todo.push_back(c.get());
+  }
 }
 
 const std::vector<TextRun>& Text::runs() const {
@@ -35,7 +60,7 @@ bool Text::rightToLeft() const {
 }
 
 TextAlign Text::shownAlign() const {
-  if (!rightToLeft() || align == TextAlign::Center) return align;
+  if (align == TextAlign::Center || !(mirroredLayout() || rightToLeft())) return align;
   return align == TextAlign::Left ? TextAlign::Right : TextAlign::Left;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A label, with inline <size=N>...</size> markup.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/ui/Graphic.h"
@@ -31,14 +32,23 @@ class Text : public Graphic {
   TextAlign align = TextAlign::Center;
   bool bold = false;
 
+  // A caption: `text` becomes the player's-language text of the English
+  // `english`, which the label keeps as its key to show it again in another
+  // language.
+  void setCaption(std::string_view english);
+  // The caption again in the language spoken now; a text the game has
+  // written since (a score, a name) is left as it is.
+  void retranslate();
+  const std::string& key() const { return key_; }
   // The runs of `text`, parsed again only after text or fontSize change,
   // since a label is drawn every frame and rarely changes.
   const std::vector<TextRun>& runs() const;
   // Whether the label reads right to left: its first strong letter does
   // (Arabic, Hebrew). Its lines then start at the right.
   bool rightToLeft() const;
-  // `align` as the label is drawn: a right-to-left label swaps left and right,
-  // so one that starts at the left in English starts at the right in Arabic.
+  // `align` as the label is drawn: left and right change places on screens
+  // laid out right to left and for a label that reads right to left, so one
+  // that starts at the left in English starts at the right in Arabic.
   TextAlign shownAlign() const;
 
  private:
@@ -46,6 +56,13 @@ class Text : public Graphic {
   mutable float parsedSize_ = -1.0f;
   mutable std::vector<TextRun> runs_;
   mutable bool rightToLeft_ = false;
+  std::string key_;
+  std::string captionShown_;  // the text setCaption gave it
 };
+
+class Engine;
+// Every caption of every scene object, shown or not, again in the language
+// spoken now.
+void retranslateTexts(Engine& engine);
 
 }  // namespace engine
