@@ -58,7 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
             "AWordWiderThanTheWrapStandsAlone", {{"a wonderful day", 20}}, 60, {"a ", "wonderful ", "day"}, 90, 75},
         LayoutCase{"BreaksAndAnEmptyLine", {{"ab\n\ncd", 20}}, 0, {"ab", "", "cd"}, 20, 75},
         LayoutCase{"NothingIsOneEmptyLine", {}, 100, {""}, 0, 25},
-        LayoutCase{"TheTallestRunSetsTheLine", {{"30:", 40}, {"00", 20}}, 0, {"30:00"}, 80, 50}),
+        LayoutCase{"TheTallestRunSetsTheLine", {{"30:", 40}, {"00", 20}}, 0, {"30:00"}, 80, 50},
+        // Japanese has no spaces: it breaks between letters (30 px each, three
+        // bytes), but never before a small kana or a closing mark.
+        LayoutCase{"JapaneseBreaksBetweenLetters",
+                   {{"\u304a\u3082\u3061\u3083\u3092\u3051\u3059", 20}},
+                   100,
+                   {"\u304a\u3082", "\u3061\u3083\u3092", "\u3051\u3059"},
+                   90,
+                   75},
+        LayoutCase{"NoLineStartsWithAFullStop",
+                   {{"\u306d\u3053\u3002\u3044\u306c", 20}},
+                   60,
+                   {"\u306d", "\u3053\u3002", "\u3044\u306c"},
+                   60,
+                   75}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextLayout, PiecesSitWhereThePenIs) {
