@@ -98,7 +98,7 @@ function(popit_web_page target)
   add_custom_command(OUTPUT ${site}/sw.js ${site}/index.html
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js
             -DPAGE=${CMAKE_SOURCE_DIR}/src/backends/web/page/index.html -P ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake
-    DEPENDS ${target} ${page_out} ${site}/icon-192.png ${site}/icon-512.png
+    DEPENDS ${target} ${page_out} ${packs} ${site}/icon-192.png ${site}/icon-512.png
             ${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js ${CMAKE_SOURCE_DIR}/src/backends/web/page/index.html
             ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
   add_custom_target(popit_web_worker ALL DEPENDS ${site}/sw.js)
