@@ -13,6 +13,9 @@
 #   --env FILE    also write the settings below to FILE (for a bench's script)
 #   POPIT_RATE=N  each client address's requests a second (default 1000000:
 #                 every client here is this machine)
+#   POPIT_CPUS_DATABASE, POPIT_CPUS_FRONT=LIST, POPIT_CPUS_INSTANCES="LIST ..."
+#                 pin PostgreSQL, the front and instance 1, 2... to those
+#                 cores (taskset -c lists), as if each had a machine of its own
 #
 # The settings file (shell syntax): POPIT_FRONT (the front's URL),
 # POPIT_PUBLIC and POPIT_PRIVATE (the codes), POPIT_DATABASE, POPIT_PGHOST
@@ -21,7 +24,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '7,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '7,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 [ $# -ge 1 ] || usage
 count=$1
 shift
@@ -61,6 +64,18 @@ if [ "$(id -u)" = 0 ]; then
   runas=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 fi
 
+# pin_to LIST: the words that put a command on those cores only, in $pin
+# (none when LIST is empty). taskset execs the command, so a process started
+# in the background with them is still $!.
+pin_to() {
+  pin=()
+  [ -z "$1" ] || pin=(taskset -c "$1")
+}
+# The cores of instance I: the I-th list of POPIT_CPUS_INSTANCES.
+instance_cpus() { echo "${POPIT_CPUS_INSTANCES:-}" | awk -v i="$1" '{ print $i }'; }
+[ -z "${POPIT_CPUS_DATABASE:-}${POPIT_CPUS_FRONT:-}${POPIT_CPUS_INSTANCES:-}" ] || command -v taskset >/dev/null ||
+  { echo "cluster: taskset is missing (util-linux)" >&2; exit 1; }
+
 stop() {
   trap - EXIT INT TERM
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
@@ -82,7 +97,8 @@ if [ "$sqlite" = 0 ]; then
   [ "$pguser" = "$(id -un)" ] || chown "$pguser" "$work/pg" "$work/sock"
   "${runas[@]}" "$pgbin/initdb" -D "$work/pg" -U popit -A trust -E UTF8 --no-locale -N >"$work/initdb.log" 2>&1 ||
     { cat "$work/initdb.log" >&2; exit 1; }
-  "${runas[@]}" "$pgbin/pg_ctl" -D "$work/pg" -l "$work/sock/postgres.log" -w -o \
+  pin_to "${POPIT_CPUS_DATABASE:-}"
+  "${pin[@]}" "${runas[@]}" "$pgbin/pg_ctl" -D "$work/pg" -l "$work/sock/postgres.log" -w -o \
     "-c listen_addresses='' -k $work/sock -c max_connections=200" start >/dev/null ||
     { cat "$work/sock/postgres.log" >&2; exit 1; }
   pg_started=1
@@ -110,7 +126,8 @@ starts_of() { cat "$work/i$1.log" 2>/dev/null | grep -c 'listening on' || true; 
 # STARTS times before; its
 # URL in $url, its process last in pids (or at index I-1 for a restart).
 start_instance() {
-  "$services" --listen "$2" --data-dir "$work/i$1" --config "$work/services.toml" \
+  pin_to "$(instance_cpus "$1")"
+  "${pin[@]}" "$services" --listen "$2" --data-dir "$work/i$1" --config "$work/services.toml" \
     --idle-timeout 65000 --max-per-address 1000 >>"$work/i$1.log" 2>&1 &
   local pid=$!
   url=""
@@ -162,7 +179,8 @@ for _ in $(seq 20); do
   p=${port:-$(pick_port)}
   front_config "$p"
   # The same limits as deployed, but for the connections: this shell's open-file limit may be low.
-  haproxy -db -n 4000 -f "$work/haproxy.cfg" >"$work/front.log" 2>&1 &
+  pin_to "${POPIT_CPUS_FRONT:-}"
+  "${pin[@]}" haproxy -db -n 4000 -f "$work/haproxy.cfg" >"$work/front.log" 2>&1 &
   front=$!
   ok=0
   for _ in $(seq 100); do
@@ -208,7 +226,8 @@ while true; do
     wait "${pids[$count]}" 2>/dev/null || true
     echo "cluster: the front ended; starting it again" >&2
     sleep 1
-    haproxy -db -n 4000 -f "$work/haproxy.cfg" >>"$work/front.log" 2>&1 &
+    pin_to "${POPIT_CPUS_FRONT:-}"
+    "${pin[@]}" haproxy -db -n 4000 -f "$work/haproxy.cfg" >>"$work/front.log" 2>&1 &
     pids[$count]=$!
   fi
   sleep 0.2 &

@@ -49,7 +49,7 @@ class LeaderboardDatabase {
   // Every row, highest score first.
   virtual std::vector<Row> all() = 0;
 
-  // A batch: begin(), insertKeys(), apply(), commit(); rollback() after a
+  // A batch: begin(), insertKeys(), applyAndCommit(); rollback() after a
   // failure. Each throws DatabaseError.
   virtual void begin() = 0;
   // Remembers each key until `expires` (seconds since 1970); true for each
@@ -58,6 +58,13 @@ class LeaderboardDatabase {
   // The new score of each changed row, in order; kept within 32 bits.
   virtual std::vector<int32_t> apply(const std::vector<ScoreChange>& changes) = 0;
   virtual void commit() = 0;
+  // apply() and commit(); a database across a connection sends them
+  // together, so that the rows it locks are held for one exchange only.
+  virtual std::vector<int32_t> applyAndCommit(const std::vector<ScoreChange>& changes) {
+    auto scores = apply(changes);
+    commit();
+    return scores;
+  }
   virtual void rollback() noexcept = 0;
 
   // Whether `key` is remembered (to learn what became of a COMMIT cut off).

@@ -176,8 +176,7 @@ void LeaderboardStore::commitBatch(std::vector<Pending>& batch) {
     // rows' locks in the same order and never wait on one another in a circle.
     std::sort(changes.begin(), changes.end(),
               [](const ScoreChange& a, const ScoreChange& b) { return a.name < b.name; });
-    std::vector<int32_t> scores = db_->apply(changes);
-    db_->commit();
+    std::vector<int32_t> scores = db_->applyAndCommit(changes);
     {
       std::lock_guard lock(mutex_);
       available_ = true;

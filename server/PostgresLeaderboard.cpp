@@ -2,7 +2,9 @@
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "LeaderboardDatabase.h"
 
@@ -48,53 +50,59 @@ class PostgresLeaderboard : public LeaderboardDatabase {
     return out;
   }
 
-  void begin() override { query("BEGIN", {}, PGRES_COMMAND_OK, "begin"); }
+  // A batch is two exchanges with the database: BEGIN goes with the keys,
+  // and the rows' changes with the COMMIT, so that the rows stay locked for
+  // one exchange and the commit's write, not for a statement per country.
+  void begin() override { beginPending_ = true; }
 
   std::vector<bool> insertKeys(const std::vector<std::string>& keys, int64_t expires) override {
     std::vector<bool> fresh(keys.size(), false);
     // The tables are locked in the order they were made, rows before keys,
     // as anyone else locking them whole would: no waiting in a circle.
-    query("LOCK TABLE scores IN ROW EXCLUSIVE MODE", {}, PGRES_COMMAND_OK, "lock");
+    std::string sql = "LOCK TABLE scores IN ROW EXCLUSIVE MODE";
+    std::vector<ExecStatusType> expected{PGRES_COMMAND_OK};
+    if (!keys.empty()) {
+      // One statement for the whole batch, in key order (as the rows are, so
+      // that two instances never wait on each other's keys in a circle); the
+      // keys that were new come back.
+      sql += "; INSERT INTO idempotency_keys (key, expires) SELECT k, " + std::to_string(expires) + " FROM unnest(" +
+             literal(textArray(keys)) + "::text[]) AS k ORDER BY k ON CONFLICT DO NOTHING RETURNING key";
+      expected.push_back(PGRES_TUPLES_OK);
+    }
+    auto results = exchange(sql, expected, "key", false);
     if (keys.empty()) return fresh;
-    // One statement for the whole batch, in key order (as the rows are, so
-    // that two instances never wait on each other's keys in a circle); the
-    // keys that were new come back.
-    Result r = query(
-        "INSERT INTO idempotency_keys (key, expires) SELECT k, $2::bigint FROM unnest($1::text[]) AS k ORDER BY k "
-        "ON CONFLICT DO NOTHING RETURNING key",
-        {textArray(keys), std::to_string(expires)}, PGRES_TUPLES_OK, "key");
-    std::vector<std::string> inserted;
-    for (int i = 0; i < PQntuples(r.get()); ++i) inserted.emplace_back(PQgetvalue(r.get(), i, 0));
-    for (size_t k = 0; k < keys.size(); ++k)
-      for (auto& in : inserted)
-        if (in == keys[k]) fresh[k] = true;
+    PGresult* r = results.back().get();
+    std::set<std::string> inserted;
+    for (int i = 0; i < PQntuples(r); ++i) inserted.emplace(PQgetvalue(r, i, 0));
+    for (size_t k = 0; k < keys.size(); ++k) fresh[k] = inserted.count(keys[k]) > 0;
     return fresh;
   }
 
   std::vector<int32_t> apply(const std::vector<ScoreChange>& changes) override {
-    std::vector<int32_t> out;
-    for (auto& c : changes) {
-      Result r = query(
-          "INSERT INTO scores (name, score) VALUES ($1, greatest(-2147483648, least(2147483647, $2::bigint + "
-          "$3::bigint))) "
-          "ON CONFLICT (name) DO UPDATE SET score = greatest(-2147483648, least(2147483647, "
-          "(CASE WHEN $4::boolean THEN $2::bigint ELSE scores.score END) + $3::bigint)) RETURNING score",
-          {c.name, std::to_string(c.set ? c.value : 0), std::to_string(c.delta), c.set ? "true" : "false"},
-          PGRES_TUPLES_OK, "add");
-      out.push_back(static_cast<int32_t>(std::atol(PQgetvalue(r.get(), 0, 0))));
-    }
-    return out;
+    if (changes.empty()) return {};
+    auto results = exchange(applyStatement(changes), {PGRES_TUPLES_OK}, "add", false);
+    return scoresOf(changes, results[0].get());
   }
 
   void commit() override {
-    Result r(PQexec(conn_, "COMMIT"), &PQclear);
-    if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK) return;
-    bool lost = PQstatus(conn_) != CONNECTION_OK;
-    // Cut off before the answer came: the COMMIT may have taken effect.
-    throw DatabaseError("commit: " + oneLine(PQerrorMessage(conn_)), lost, lost);
+    if (beginPending_) {
+      beginPending_ = false;  // nothing was sent: nothing to commit
+      return;
+    }
+    exchange("COMMIT", {PGRES_COMMAND_OK}, "commit", true);
+  }
+
+  std::vector<int32_t> applyAndCommit(const std::vector<ScoreChange>& changes) override {
+    if (changes.empty()) {
+      commit();
+      return {};
+    }
+    auto results = exchange(applyStatement(changes) + "; COMMIT", {PGRES_TUPLES_OK, PGRES_COMMAND_OK}, "add", true);
+    return scoresOf(changes, results[0].get());
   }
 
   void rollback() noexcept override {
+    beginPending_ = false;
     if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
       PGresult* r = PQexec(conn_, "ROLLBACK");
       PQclear(r);
@@ -191,10 +199,100 @@ class PostgresLeaderboard : public LeaderboardDatabase {
   void close() {
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
+    beginPending_ = false;
+  }
+
+  // A text as an SQL literal, quoted by the library.
+  std::string literal(const std::string& text) {
+    if (!conn_) throw DatabaseError("no connection", true);
+    char* quoted = PQescapeLiteral(conn_, text.data(), text.size());
+    if (!quoted) throw DatabaseError("quote: " + oneLine(PQerrorMessage(conn_)), PQstatus(conn_) != CONNECTION_OK);
+    std::string out = quoted;
+    PQfreemem(quoted);
+    return out;
+  }
+
+  // One statement for all the batch's rows, in name order (the changes come
+  // sorted); each row's new score comes back.
+  std::string applyStatement(const std::vector<ScoreChange>& changes) {
+    std::vector<std::string> names;
+    std::string values = "{", deltas = "{", sets = "{";
+    for (size_t i = 0; i < changes.size(); ++i) {
+      const ScoreChange& c = changes[i];
+      names.push_back(c.name);
+      const char* comma = i ? "," : "";
+      values += comma + std::to_string(c.set ? c.value : 0);
+      deltas += comma + std::to_string(c.delta);
+      sets += comma + std::string(c.set ? "t" : "f");
+    }
+    return "WITH c (name, value, delta, set) AS (SELECT * FROM unnest(" + literal(textArray(names)) + "::text[], '" +
+           values + "}'::bigint[], '" + deltas + "}'::bigint[], '" + sets +
+           "}'::boolean[])) "
+           "INSERT INTO scores (name, score) "
+           "SELECT name, greatest(-2147483648, least(2147483647, value + delta)) FROM c ORDER BY name "
+           "ON CONFLICT (name) DO UPDATE SET score = (SELECT greatest(-2147483648, least(2147483647, "
+           "(CASE WHEN c.set THEN c.value ELSE scores.score END) + c.delta)) FROM c WHERE c.name = EXCLUDED.name) "
+           "RETURNING name, score";
+  }
+
+  static std::vector<int32_t> scoresOf(const std::vector<ScoreChange>& changes, PGresult* r) {
+    std::map<std::string, int32_t> byName;
+    for (int i = 0; i < PQntuples(r); ++i)
+      byName[PQgetvalue(r, i, 0)] = static_cast<int32_t>(std::atol(PQgetvalue(r, i, 1)));
+    std::vector<int32_t> out;
+    for (auto& c : changes) {
+      auto it = byName.find(c.name);
+      if (it == byName.end()) throw DatabaseError("add: no score came back for a row");
+      out.push_back(it->second);
+    }
+    return out;
+  }
+
+  // Several statements (no parameters: literals only) in one exchange, each
+  // result as `expected` says, after a BEGIN that was not sent yet.
+  // `atCommit`: they end with the COMMIT, so a connection lost on the way
+  // leaves it unknown whether it took effect.
+  std::vector<Result> exchange(std::string sql, std::vector<ExecStatusType> expected, const char* what, bool atCommit) {
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) throw DatabaseError(std::string(what) + ": no connection", true);
+    bool begins = beginPending_;
+    if (begins) {
+      beginPending_ = false;
+      sql = "BEGIN; " + sql;
+      expected.insert(expected.begin(), PGRES_COMMAND_OK);
+    }
+    std::vector<Result> results;
+    std::string failure;
+    if (PQsendQuery(conn_, sql.c_str())) {
+      while (PGresult* r = PQgetResult(conn_)) {
+        results.emplace_back(r, &PQclear);
+        size_t i = results.size() - 1;
+        if (failure.empty() && (i >= expected.size() || PQresultStatus(r) != expected[i])) {
+          failure = PQresultErrorMessage(r);
+          if (failure.empty()) failure = std::string("unexpected answer ") + PQresStatus(PQresultStatus(r));
+        }
+      }
+    } else {
+      failure = PQerrorMessage(conn_);
+    }
+    bool lost = PQstatus(conn_) != CONNECTION_OK;
+    if (failure.empty() && results.size() != expected.size())
+      failure = lost ? PQerrorMessage(conn_) : "answer cut short";
+    // A COMMIT in a transaction that had failed answers "ROLLBACK".
+    if (failure.empty() && atCommit && std::strcmp(PQcmdStatus(results.back().get()), "COMMIT") != 0)
+      failure = "the transaction was rolled back";
+    if (failure.empty()) {
+      if (begins) results.erase(results.begin());
+      return results;
+    }
+    throw DatabaseError(std::string(what) + ": " + oneLine(failure), lost, lost && atCommit);
   }
 
   Result query(const char* sql, const std::vector<std::string>& params, ExecStatusType expected, const char* what) {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) throw DatabaseError(std::string(what) + ": no connection", true);
+    if (beginPending_) {
+      beginPending_ = false;
+      exchange("BEGIN", {PGRES_COMMAND_OK}, "begin", false);
+    }
     std::vector<const char*> values;
     for (auto& p : params) values.push_back(p.c_str());
     Result r(PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
@@ -206,6 +304,7 @@ class PostgresLeaderboard : public LeaderboardDatabase {
 
   std::string address_;
   PGconn* conn_ = nullptr;
+  bool beginPending_ = false;  // begin() was called, and BEGIN goes with the next statement
 };
 
 }  // namespace
