@@ -89,10 +89,12 @@ class LeaderboardDatabase {
   virtual std::vector<std::string> schemaStep(int version) = 0;
   virtual void deleteRow(const std::string& name) = 0;
   virtual void setAside(const std::string& name, int32_t score) = 0;
+  // After the step to `version` (its statements and the rows' changes).
+  virtual void stepDone(int version) { (void)version; }
 };
 
 // The current version of the schema.
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 // The SQLite file (created when new); throws DatabaseError.
 std::unique_ptr<LeaderboardDatabase> openSqliteLeaderboard(const std::filesystem::path& file);

@@ -41,7 +41,11 @@ class PostgresLeaderboard : public LeaderboardDatabase {
   ~PostgresLeaderboard() override { close(); }
 
   std::vector<Row> all() override {
-    Result r = query("SELECT name, score FROM scores ORDER BY score DESC, name", {}, PGRES_TUPLES_OK, "list");
+    // A country's total is the sum of its shares.
+    Result r = query(sharded_ ? "SELECT name, greatest(-2147483648, least(2147483647, sum(score)))::bigint AS total "
+                                "FROM scores GROUP BY name ORDER BY total DESC, name"
+                              : "SELECT name, score FROM scores ORDER BY score DESC, name",
+                     {}, PGRES_TUPLES_OK, "list");
     std::vector<Row> out;
     int n = PQntuples(r.get());
     out.reserve(n);
@@ -138,7 +142,11 @@ class PostgresLeaderboard : public LeaderboardDatabase {
   int schemaVersion() override {
     query("CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL)", {}, PGRES_COMMAND_OK, "schema");
     Result r = query("SELECT version FROM schema_version", {}, PGRES_TUPLES_OK, "schema");
-    if (PQntuples(r.get()) > 0) return std::atoi(PQgetvalue(r.get(), 0, 0));
+    if (PQntuples(r.get()) > 0) {
+      int version = std::atoi(PQgetvalue(r.get(), 0, 0));
+      sharded_ = version >= 4;
+      return version;
+    }
     // A database from before the versions had the rows alone: version 1.
     Result t = query("SELECT to_regclass('scores') IS NOT NULL", {}, PGRES_TUPLES_OK, "schema");
     return std::string(PQgetvalue(t.get(), 0, 0)) == "t" ? 1 : 0;
@@ -161,6 +169,14 @@ class PostgresLeaderboard : public LeaderboardDatabase {
         return {"CREATE TABLE idempotency_keys (key text PRIMARY KEY, expires bigint NOT NULL)",
                 "CREATE INDEX idempotency_keys_by_expiry ON idempotency_keys (expires)",
                 "CREATE TABLE scores_set_aside (name text NOT NULL, score bigint NOT NULL)"};
+      case 4:
+        // A country's total is split in shares, one per instance writing it
+        // (the rows kept so far are share 0): each instance's batches lock
+        // its own shares only, so instances never wait on one another for a
+        // country every one of them adds to.
+        return {"ALTER TABLE scores ADD COLUMN shard integer NOT NULL DEFAULT 0",
+                "ALTER TABLE scores DROP CONSTRAINT scores_pkey", "ALTER TABLE scores ADD PRIMARY KEY (name, shard)",
+                "DROP INDEX IF EXISTS scores_by_score"};
       default:
         return {};
     }
@@ -168,6 +184,10 @@ class PostgresLeaderboard : public LeaderboardDatabase {
 
   void deleteRow(const std::string& name) override {
     query("DELETE FROM scores WHERE name = $1", {name}, PGRES_COMMAND_OK, "delete");
+  }
+
+  void stepDone(int version) override {
+    if (version >= 4) sharded_ = true;
   }
 
   void setAside(const std::string& name, int32_t score) override {
@@ -193,6 +213,17 @@ class PostgresLeaderboard : public LeaderboardDatabase {
     // Quiet notices ("relation already exists, skipping") stay out of the log.
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
+    // This connection's share of each country: the first number no other
+    // connection holds (an advisory lock, let go when the connection ends).
+    // Two holding one share would only wait on each other's rows.
+    for (int n = 1; n <= 1000; ++n) {
+      Result r(PQexec(conn_, ("SELECT pg_try_advisory_lock(7170771, " + std::to_string(n) + ")").c_str()), &PQclear);
+      if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return false;
+      if (std::string(PQgetvalue(r.get(), 0, 0)) == "t") {
+        shard_ = n;
+        break;
+      }
+    }
     return true;
   }
 
@@ -213,7 +244,9 @@ class PostgresLeaderboard : public LeaderboardDatabase {
   }
 
   // One statement for all the batch's rows, in name order (the changes come
-  // sorted); each row's new score comes back.
+  // sorted); each row's new total comes back. With shares, only this
+  // connection's share of each country is written (and locked): the others'
+  // are read as the statement's snapshot holds them, without waiting.
   std::string applyStatement(const std::vector<ScoreChange>& changes) {
     std::vector<std::string> names;
     std::string values = "{", deltas = "{", sets = "{";
@@ -225,9 +258,27 @@ class PostgresLeaderboard : public LeaderboardDatabase {
       deltas += comma + std::to_string(c.delta);
       sets += comma + std::string(c.set ? "t" : "f");
     }
-    return "WITH c (name, value, delta, set) AS (SELECT * FROM unnest(" + literal(textArray(names)) + "::text[], '" +
-           values + "}'::bigint[], '" + deltas + "}'::bigint[], '" + sets +
-           "}'::boolean[])) "
+    std::string given = "WITH c (name, value, delta, set) AS (SELECT * FROM unnest(" + literal(textArray(names)) +
+                        "::text[], '" + values + "}'::bigint[], '" + deltas + "}'::bigint[], '" + sets +
+                        "}'::boolean[])) ";
+    if (sharded_) {
+      std::string shard = std::to_string(shard_);
+      // A total sent sets this share to what the others' leave to it.
+      return given.substr(0, given.size() - 1) +
+             ", others AS (SELECT s.name, sum(s.score) AS score FROM scores s JOIN c USING (name) WHERE s.shard <> " +
+             shard +
+             " GROUP BY s.name), "
+             "mine AS (INSERT INTO scores (name, shard, score) "
+             "SELECT c.name, " +
+             shard +
+             ", (CASE WHEN c.set THEN c.value - coalesce(o.score, 0) ELSE 0 END) + c.delta "
+             "FROM c LEFT JOIN others o USING (name) ORDER BY c.name "
+             "ON CONFLICT (name, shard) DO UPDATE SET score = CASE WHEN (SELECT c.set FROM c WHERE c.name = "
+             "EXCLUDED.name) THEN EXCLUDED.score ELSE scores.score + EXCLUDED.score END RETURNING name, score) "
+             "SELECT m.name, greatest(-2147483648, least(2147483647, m.score + coalesce(o.score, 0))) "
+             "FROM mine m LEFT JOIN others o USING (name)";
+    }
+    return given +
            "INSERT INTO scores (name, score) "
            "SELECT name, greatest(-2147483648, least(2147483647, value + delta)) FROM c ORDER BY name "
            "ON CONFLICT (name) DO UPDATE SET score = (SELECT greatest(-2147483648, least(2147483647, "
@@ -305,6 +356,8 @@ class PostgresLeaderboard : public LeaderboardDatabase {
   std::string address_;
   PGconn* conn_ = nullptr;
   bool beginPending_ = false;  // begin() was called, and BEGIN goes with the next statement
+  bool sharded_ = false;       // the schema splits totals in shares (version 4 on)
+  int shard_ = 1;              // this connection's share
 };
 
 }  // namespace
