@@ -97,21 +97,22 @@ void LeaderboardStore::run() {
     std::vector<Pending> batch;
     batch.swap(queue_);
     lock.unlock();
-    if (!batch.empty()) {
-      commitBatch(batch);
-    } else {
-      if (db_->shared() && now >= nextReload) {
-        reload();
-        nextReload = Clock::now() + options_.reloadTime;
+    if (!batch.empty()) commitBatch(batch);
+    // Between batches, however busy: the other instances' commits show
+    // within a reload time and a batch, and old keys go even under a load
+    // that never lets the queue run dry.
+    now = Clock::now();
+    if (db_->shared() && now >= nextReload) {
+      reload();
+      nextReload = Clock::now() + options_.reloadTime;
+    }
+    if (now >= nextForget) {
+      try {
+        db_->forgetKeysBefore(secondsNow());
+      } catch (const DatabaseError& e) {
+        say(std::string("leaderboard: cannot forget old keys: ") + e.what());
       }
-      if (now >= nextForget) {
-        try {
-          db_->forgetKeysBefore(secondsNow());
-        } catch (const DatabaseError& e) {
-          say(std::string("leaderboard: cannot forget old keys: ") + e.what());
-        }
-        nextForget = Clock::now() + std::chrono::minutes(10);
-      }
+      nextForget = Clock::now() + std::chrono::minutes(10);
     }
     lock.lock();
   }
