@@ -18,6 +18,7 @@
 #                 cores (taskset -c lists), as if each had a machine of its own
 #
 # The settings file (shell syntax): POPIT_FRONT (the front's URL),
+# POPIT_FRONT6 (the same on IPv6's loopback; empty without IPv6),
 # POPIT_PUBLIC and POPIT_PRIVATE (the codes), POPIT_DATABASE, POPIT_PGHOST
 # (the socket folder), POPIT_PGDATA, POPIT_PGUSER (who runs PostgreSQL),
 # POPIT_INSTANCES (URL of each instance) and POPIT_PIDS (their processes).
@@ -166,9 +167,15 @@ for i in $(seq "$count"); do
   servers+="    server s$i ${url#http://}\n"
 done
 
-# deploy/haproxy.cfg on loopback: its bind, servers and stats socket replaced.
+# Whether this machine has IPv6's loopback address (::1).
+ipv6=0
+grep -qs '^00000000000000000000000000000001 ' /proc/net/if_inet6 && ipv6=1
+# deploy/haproxy.cfg on loopback: its binds (IPv6's on ::1, or none where
+# the machine has no IPv6), servers and stats socket replaced.
 front_config() {
-  sed -e "s|^\( *\)bind .*|\1bind 127.0.0.1:$1|" \
+  local v6="s|^\( *\)bind :::.*|\1bind [::1]:$1 v6only|"
+  [ "$ipv6" = 1 ] || v6='/^ *bind :::/d'
+  sed -e "$v6" -e "/^ *bind \[/!s|^\( *\)bind .*|\1bind 127.0.0.1:$1|" \
     -e "s|^\( *\)stats socket [^ ]*|\1stats socket $work/admin.sock|" \
     -e '/^ *server /d' \
     -e "/^ *default-server /a\\
@@ -200,6 +207,7 @@ done
 [ "$started" = 1 ] || { echo "cluster: the front did not start:" >&2; cat "$work/front.log" >&2; exit 1; }
 
 settings="POPIT_FRONT=http://127.0.0.1:$p
+POPIT_FRONT6=$([ "$ipv6" = 0 ] || echo "http://[::1]:$p")
 POPIT_PUBLIC=$public
 POPIT_PRIVATE=$private
 POPIT_DATABASE='$database'
@@ -209,7 +217,7 @@ POPIT_PGUSER=$pguser
 POPIT_INSTANCES='${instances[*]}'
 POPIT_PIDS='${pids[*]:0:$count}'"
 [ -z "$envfile" ] || echo "$settings" >"$envfile"
-echo "cluster: front http://127.0.0.1:$p/ over $count instance(s) (${instances[*]}), database ${database:-SQLite}"
+echo "cluster: front http://127.0.0.1:$p/$([ "$ipv6" = 0 ] || echo " and http://[::1]:$p/") over $count instance(s) (${instances[*]}), database ${database:-SQLite}"
 echo "cluster: logs in $work; Ctrl-C stops it all"
 # Runs until a signal comes. A part that ends (a bench may kill one on
 # purpose) is started again a second later, as the systemd units do.
