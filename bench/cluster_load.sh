@@ -2,7 +2,7 @@
 # wrk's mix on the world's leaderboard (scripts/cluster.sh): 80 % top-ten reads,
 # 20 % keyed adds, 64 kept-alive connections, for a bounded time; the adds'
 # and the top ten's rates and times at the end.
-# Usage: bench/cluster_load.sh [BUILD_DIR] [SECONDS] [INSTANCES] [--sqlite|--pinned]
+# Usage: bench/cluster_load.sh [BUILD_DIR] [SECONDS] [INSTANCES] [--sqlite] [--pinned]
 #
 # --pinned gives each part cores of its own, as if each had a machine: instance
 # I always the same core (1: 0, 2: 1, 3: 2, 4: 3), PostgreSQL 4-6, the front
@@ -16,19 +16,22 @@ seconds=${2:-10}
 instances=${3:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-mode=${4:-}
 cluster_flags=()
 cluster_nice=()
 wrk_pin=()
-if [ "$mode" = --pinned ]; then
-  export POPIT_CPUS_INSTANCES=${POPIT_CPUS_INSTANCES:-0 1 2 3}
-  export POPIT_CPUS_DATABASE=${POPIT_CPUS_DATABASE:-4-6}
-  export POPIT_CPUS_FRONT=${POPIT_CPUS_FRONT:-7-10}
-  wrk_pin=(nice -n -10 taskset -c "${POPIT_CPUS_WRK:-11-14}")
-  cluster_nice=(nice -n -10)
-elif [ -n "$mode" ]; then
-  cluster_flags=("$mode")
-fi
+for mode in "${@:4}"; do
+  case "$mode" in
+    --pinned)
+      export POPIT_CPUS_INSTANCES=${POPIT_CPUS_INSTANCES:-0 1 2 3}
+      export POPIT_CPUS_DATABASE=${POPIT_CPUS_DATABASE:-4-6}
+      export POPIT_CPUS_FRONT=${POPIT_CPUS_FRONT:-7-10}
+      wrk_pin=(nice -n -10 taskset -c "${POPIT_CPUS_WRK:-11-14}")
+      cluster_nice=(nice -n -10)
+      ;;
+    --sqlite) cluster_flags=(--sqlite) ;;
+    *) echo "cluster_load: unknown flag $mode" >&2; exit 2 ;;
+  esac
+done
 "${cluster_nice[@]}" bash "$here/../scripts/cluster.sh" "$instances" --build "$build" --env "$work/env" "${cluster_flags[@]}" >"$work/out" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -36,5 +39,8 @@ for _ in $(seq 600); do [ -s "$work/env" ] && break; kill -0 "$pid" 2>/dev/null 
 sleep 0.1
 # shellcheck disable=SC1091
 . "$work/env"
-POPIT_PUBLIC=$POPIT_PUBLIC POPIT_PRIVATE=$POPIT_PRIVATE timeout $((seconds + 30)) \
-  "${wrk_pin[@]}" wrk -t64 -c64 -d"${seconds}s" --latency -s "$here/cluster_mixed.lua" "$POPIT_FRONT"
+export POPIT_PUBLIC POPIT_PRIVATE
+# Two seconds to warm up (connections made, the database's pages read), then the measured run.
+timeout 30 "${wrk_pin[@]}" wrk -t64 -c64 -d2s -s "$here/cluster_mixed.lua" "$POPIT_FRONT" >/dev/null
+echo "cluster_load: $instances instance(s) ${*:4}; this machine's load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+timeout $((seconds + 30)) "${wrk_pin[@]}" wrk -t64 -c64 -d"${seconds}s" --latency -s "$here/cluster_mixed.lua" "$POPIT_FRONT"

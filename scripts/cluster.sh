@@ -13,6 +13,8 @@
 #   --env FILE    also write the settings below to FILE (for a bench's script)
 #   POPIT_RATE=N  each client address's requests a second (default 1000000:
 #                 every client here is this machine)
+#   POPIT_CLUSTER_DIR=DIR  where its temporary folder goes, the database's
+#                 files with it (default /tmp; a disk of its own for a bench)
 #   POPIT_CPUS_DATABASE, POPIT_CPUS_FRONT=LIST, POPIT_CPUS_INSTANCES="LIST ..."
 #                 pin PostgreSQL, the front and instance 1, 2... to those
 #                 cores (taskset -c lists), as if each had a machine of its own
@@ -25,7 +27,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '7,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '7,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 [ $# -ge 1 ] || usage
 count=$1
 shift
@@ -53,7 +55,7 @@ if [ "$sqlite" = 0 ]; then
   [ -x "$pgbin/postgres" ] || { echo "cluster: PostgreSQL is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 fi
 
-work=$(mktemp -d /tmp/popit-cluster.XXXXXX)
+work=$(mktemp -d "${POPIT_CLUSTER_DIR:-/tmp}/popit-cluster.XXXXXX")
 chmod 755 "$work"
 pids=()
 pg_started=0
