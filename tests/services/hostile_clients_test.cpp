@@ -196,8 +196,7 @@ TEST_F(HostileClients, HugeRequestsAreRefusedAndLeaveNothingBehind) {
        "refused 431 to 127.0.8.2: 20039 bytes of headers, more than 16384"},
       {"a large body", "Content-Length: 1000000\r\n", 413,
        "refused 413 to 127.0.8.3: a body of 1000000 bytes, more than 65536"},
-      {"a bad length", "Content-Length: 12abc\r\n", 400,
-       "refused 400: Request malformed (the request could not be read)"},
+      {"a bad length", "Content-Length: 12abc\r\n", 400, "refused 400: "},
       // Framings a front and this server could read differently, so that
       // the bytes after one request would be a second one to only one of them.
       {"two lengths", "Content-Length: 0\r\nContent-Length: 5\r\n", 400,
@@ -206,9 +205,8 @@ TEST_F(HostileClients, HugeRequestsAreRefusedAndLeaveNothingBehind) {
        "refused 400 to 127.0.8.6: two Content-Length headers"},
       {"a length and a coding", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", 400,
        "refused 400 to 127.0.8.7: Content-Length with Transfer-Encoding"},
-      {"a path past the server's memory", "", 414, "refused 414: Request too big (the request could not be read)"},
-      {"an unknown version", "", 505,
-       "refused 505: Requested HTTP version is not supported (the request could not be read)"},
+      {"a path past the server's memory", "", 414, "refused 414: "},
+      {"an unknown version", "", 505, "refused 505: "},
   };
   int n = 0;
   for (auto& c : cases) {
@@ -244,8 +242,21 @@ TEST_F(HostileClients, HugeRequestsAreRefusedAndLeaveNothingBehind) {
   EXPECT_LT(residentKb() - before, 32 * 1024);
   proc->stop();
   std::string log = proc->output();
-  for (auto& c : cases) EXPECT_NE(log.find(c.log), std::string::npos) << c.what << "\n" << log;
-  EXPECT_NE(log.find("refused 431: Request too big"), std::string::npos) << "the flood of headers\n" << log;
+  // The line of each; the library's own refusals (no address) say why in its words.
+  auto lineOf = [&](const std::string& start) {
+    size_t at = log.find(start);
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+  };
+  for (auto& c : cases) {
+    std::string line = lineOf(c.log);
+    EXPECT_FALSE(line.empty()) << c.what << "\n" << log;
+    if (std::string(c.log).find(" to ") == std::string::npos) {
+      EXPECT_NE(line.find("(the request could not be read)"), std::string::npos) << c.what << ": " << line;
+    }
+  }
+  EXPECT_NE(lineOf("refused 431: ").find("(the request could not be read)"), std::string::npos)
+      << "the flood of headers\n"
+      << log;
   EXPECT_NE(log.find("refused 413 to 127.0.0.1: a body of "), std::string::npos) << "the chunked body\n" << log;
 }
 
