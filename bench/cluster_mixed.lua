@@ -15,6 +15,11 @@ local function nowMs()
   return tonumber(clock.tv_sec) * 1000 + tonumber(clock.tv_nsec) / 1e6
 end
 
+-- Seeded anew each run (to the nanosecond): keys must not repeat those of a
+-- run before, or its adds would count as repeats of those.
+ffi.C.clock_gettime(0, clock) -- CLOCK_REALTIME
+math.randomseed(tonumber(clock.tv_sec) % 100000 * 1000000 + math.floor(tonumber(clock.tv_nsec) / 1000))
+
 local public = os.getenv("POPIT_PUBLIC")
 local private = os.getenv("POPIT_PRIVATE")
 local countries = {"Norway", "Chile", "Japan", "Brazil", "Kenya", "India", "France", "Canada", "Peru", "Ghana",
