@@ -66,6 +66,17 @@ class LeaderboardDatabase {
     return scores;
   }
   virtual void rollback() noexcept = 0;
+  // The whole batch in one go, before begin(), for when every key is new
+  // (the usual case): the keys remembered, `changes` (folded as if every
+  // key were new) applied and committed, the new scores back. Nothing, and
+  // nothing stored, when one of the keys was remembered before (or the
+  // database has no such way): then the batch goes the long way, after a
+  // rollback().
+  virtual std::optional<std::vector<int32_t>> commitIfAllNew(const std::vector<std::string>& keys, int64_t expires,
+                                                             const std::vector<ScoreChange>& changes) {
+    (void)keys, (void)expires, (void)changes;
+    return std::nullopt;
+  }
 
   // Whether `key` is remembered (to learn what became of a COMMIT cut off).
   virtual bool hasKey(const std::string& key) = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "LeaderboardDatabase.h"
@@ -28,6 +29,9 @@ std::string textArray(const std::vector<std::string>& items) {
   }
   return out + "}";
 }
+
+// Says, in the error of a batch sent in one go, that a key was remembered before.
+constexpr const char* kSeenBefore = "a key of the batch was remembered before";
 
 class PostgresLeaderboard : public LeaderboardDatabase {
  public:
@@ -94,6 +98,29 @@ class PostgresLeaderboard : public LeaderboardDatabase {
       return;
     }
     exchange("COMMIT", {PGRES_COMMAND_OK}, "commit", true);
+  }
+
+  std::optional<std::vector<int32_t>> commitIfAllNew(const std::vector<std::string>& keys, int64_t expires,
+                                                     const std::vector<ScoreChange>& changes) override {
+    if (!sharded_ || keys.empty() || changes.empty()) return std::nullopt;
+    // One exchange: the keys, and the shares only if every key was new
+    // (else the cast fails the statement, and with it the transaction).
+    std::string first = "ins AS (INSERT INTO idempotency_keys (key, expires) SELECT k, " + std::to_string(expires) +
+                        " FROM unnest(" + literal(textArray(keys)) +
+                        "::text[]) AS k ORDER BY k ON CONFLICT DO NOTHING RETURNING key), "
+                        "guard AS (SELECT CASE WHEN (SELECT count(*) FROM ins) = " +
+                        std::to_string(keys.size()) + " THEN 0 ELSE ('" + kSeenBefore +
+                        " ' || (SELECT count(*) FROM ins))::bigint END AS zero), ";
+    beginPending_ = true;
+    try {
+      auto results = exchange(
+          "LOCK TABLE scores IN ROW EXCLUSIVE MODE; " + applyStatement(changes, first, "guard.zero") + "; COMMIT",
+          {PGRES_COMMAND_OK, PGRES_TUPLES_OK, PGRES_COMMAND_OK}, "add", true);
+      return scoresOf(changes, results[1].get());
+    } catch (const DatabaseError& e) {
+      if (!e.connectionLost && std::string(e.what()).find(kSeenBefore) != std::string::npos) return std::nullopt;
+      throw;
+    }
   }
 
   std::vector<int32_t> applyAndCommit(const std::vector<ScoreChange>& changes) override {
@@ -247,7 +274,11 @@ class PostgresLeaderboard : public LeaderboardDatabase {
   // sorted); each row's new total comes back. With shares, only this
   // connection's share of each country is written (and locked): the others'
   // are read as the statement's snapshot holds them, without waiting.
-  std::string applyStatement(const std::vector<ScoreChange>& changes) {
+  // `first`: statements (WITH items) that go before, and `guard` a number
+  // added to each share written (an item of `first` that fails the
+  // statement when it must not take effect).
+  std::string applyStatement(const std::vector<ScoreChange>& changes, const std::string& first = "",
+                             const std::string& guard = "") {
     std::vector<std::string> names;
     std::string values = "{", deltas = "{", sets = "{";
     for (size_t i = 0; i < changes.size(); ++i) {
@@ -258,9 +289,9 @@ class PostgresLeaderboard : public LeaderboardDatabase {
       deltas += comma + std::to_string(c.delta);
       sets += comma + std::string(c.set ? "t" : "f");
     }
-    std::string given = "WITH c (name, value, delta, set) AS (SELECT * FROM unnest(" + literal(textArray(names)) +
-                        "::text[], '" + values + "}'::bigint[], '" + deltas + "}'::bigint[], '" + sets +
-                        "}'::boolean[])) ";
+    std::string given = "WITH " + first + "c (name, value, delta, set) AS (SELECT * FROM unnest(" +
+                        literal(textArray(names)) + "::text[], '" + values + "}'::bigint[], '" + deltas +
+                        "}'::bigint[], '" + sets + "}'::boolean[])) ";
     if (sharded_) {
       std::string shard = std::to_string(shard_);
       // A total sent sets this share to what the others' leave to it.
@@ -270,9 +301,10 @@ class PostgresLeaderboard : public LeaderboardDatabase {
              " GROUP BY s.name), "
              "mine AS (INSERT INTO scores (name, shard, score) "
              "SELECT c.name, " +
-             shard +
-             ", (CASE WHEN c.set THEN c.value - coalesce(o.score, 0) ELSE 0 END) + c.delta "
-             "FROM c LEFT JOIN others o USING (name) ORDER BY c.name "
+             shard + ", (CASE WHEN c.set THEN c.value - coalesce(o.score, 0) ELSE 0 END) + c.delta" +
+             (guard.empty() ? "" : " + " + guard) + " FROM c LEFT JOIN others o USING (name)" +
+             (guard.empty() ? "" : ", guard") +
+             " ORDER BY c.name "
              "ON CONFLICT (name, shard) DO UPDATE SET score = CASE WHEN (SELECT c.set FROM c WHERE c.name = "
              "EXCLUDED.name) THEN EXCLUDED.score ELSE scores.score + EXCLUDED.score END RETURNING name, score) "
              "SELECT m.name, greatest(-2147483648, least(2147483647, m.score + coalesce(o.score, 0))) "
@@ -313,7 +345,8 @@ class PostgresLeaderboard : public LeaderboardDatabase {
     }
     std::vector<Result> results;
     std::string failure;
-    if (PQsendQuery(conn_, sql.c_str())) {
+    bool sent = PQsendQuery(conn_, sql.c_str()) != 0;
+    if (sent) {
       while (PGresult* r = PQgetResult(conn_)) {
         results.emplace_back(r, &PQclear);
         size_t i = results.size() - 1;
@@ -335,7 +368,16 @@ class PostgresLeaderboard : public LeaderboardDatabase {
       if (begins) results.erase(results.begin());
       return results;
     }
-    throw DatabaseError(std::string(what) + ": " + oneLine(failure), lost, lost && atCommit);
+    // Whether the COMMIT may have taken effect: not when nothing was sent,
+    // nor when the answer to the first of several statements says the
+    // server ended the session instead (it is shutting down): each
+    // statement is answered before the next one runs.
+    bool refusedFirst = false;
+    if (!results.empty() && expected.size() > 1) {
+      const char* state = PQresultErrorField(results.front().get(), PG_DIAG_SQLSTATE);
+      refusedFirst = state && std::strncmp(state, "57P", 3) == 0;
+    }
+    throw DatabaseError(std::string(what) + ": " + oneLine(failure), lost, lost && atCommit && sent && !refusedFirst);
   }
 
   Result query(const char* sql, const std::vector<std::string>& params, ExecStatusType expected, const char* what) {
