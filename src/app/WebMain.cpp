@@ -130,9 +130,14 @@ std::string runScript(const std::string& lines) {
   return out.str();
 }
 
-}  // namespace
+// The start, in steps that each give the page back to the browser before the
+// next: a phone's browser stays free to paint and take touches, and no step
+// holds its main thread for long.
+void startGraphics();
+void startScenes();
 
-int main() {
+// Settings, the stored preferences and the page's services.
+void startStore() {
   web::markTime("main");
   // The page's fonts are packed with the program (popit.data).
   setenv("POPIT_FONT_DIR", "/fonts", 1);
@@ -156,6 +161,12 @@ int main() {
   engine.setWeb(engine::makeFetchWeb());
   web::installWebServices(engine);
   web::markTime("store");
+  web::nextTask(startGraphics);
+}
+
+// Sound, and the canvas's drawing context with the renderer's shaders.
+void startGraphics() {
+  engine::Engine& engine = *g_engine;
   // Web Audio starts with the first touch: nothing plays before it anyway.
   auto audio = web::WebAudio::open();
   web::onTouched([sound = audio.get()] { sound->unlock(); });
@@ -166,10 +177,16 @@ int main() {
   auto driver = web::WebDriver::open(engine);
   if (!driver) {
     web::loadingStatus(driver.error(), -1);
-    return 1;
+    return;
   }
   g_driver = std::move(*driver);
   web::markTime("gl");
+  web::nextTask(startScenes);
+}
+
+// The first scene, and the frames.
+void startScenes() {
+  engine::Engine& engine = *g_engine;
   content::registerDemoScene(engine);
   content::registerGameScenes(engine);
   engine.openScene(content::kFirstScene);
@@ -200,5 +217,11 @@ int main() {
       web::keepScreenOn(on);
     }
   });
+}
+
+}  // namespace
+
+int main() {
+  startStore();
   return 0;
 }
