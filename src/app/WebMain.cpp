@@ -134,6 +134,7 @@ std::string runScript(const std::string& lines) {
 // next: a phone's browser stays free to paint and take touches, and no step
 // holds its main thread for long.
 void startGraphics();
+void finishGraphics();
 void startScenes();
 
 // Settings, the stored preferences and the page's services.
@@ -180,6 +181,21 @@ void startGraphics() {
     return;
   }
   g_driver = std::move(*driver);
+  // A moment for the browser's driver to compile the shaders in: the first
+  // look waits for them where the browser cannot say whether they are done.
+  web::nextTask(finishGraphics, 20);
+}
+
+// The browser has its turns while its driver compiles the shaders.
+void finishGraphics() {
+  if (!g_driver->shadersReady()) {
+    web::nextTask(finishGraphics);
+    return;
+  }
+  if (auto ready = g_driver->finishOpening(*g_engine); !ready) {
+    web::loadingStatus(ready.error(), -1);
+    return;
+  }
   web::markTime("gl");
   web::nextTask(startScenes);
 }

@@ -74,14 +74,14 @@ void showMirror(const std::string& lines) { popit_page_mirror(lines.c_str()); }
 void onBack(std::function<bool()> takes) { g_back = std::move(takes); }
 
 void syncStorage() { popit_page_sync(); }
-void nextTask(std::function<void()> f) {
+void nextTask(std::function<void()> f, int afterMs) {
   auto* task = new std::function<void()>(std::move(f));
   emscripten_async_call(
       [](void* p) {
         std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(p));
         (*run)();
       },
-      task, 0);
+      task, afterMs);
 }
 
 void markTime(const std::string& name) { popit_page_mark(name.c_str()); }
