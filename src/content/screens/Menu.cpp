@@ -27,7 +27,8 @@ constexpr float kToyGridBottom = 800;  // above the screen's bottom edge
 
 Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   auto& menu = fillNode(canvas, "Menu");
-  textAt(menu, "Title", "Pop It!", {0.5f, 1}, {0, -140}, {1000, 160}, 130, kInk, true);
+  // Sized to leave room beside it for the Settings pill in the corner.
+  textAt(menu, "Title", "Pop It!", {0.5f, 1}, {0, -140}, {1000, 160}, 120, kInk, true);
   textAt(menu, "Subtitle", "press \xC2\xB7 flip \xC2\xB7 relax", {0.5f, 1}, {0, -250}, {1000, 70}, 46, kInkSoft);
 
   // Relax: every built-in toy on a card of its own, in a grid that scrolls;
