@@ -133,11 +133,12 @@ std::string runScript(const std::string& lines) {
 // The start, in steps that each give the page back to the browser before the
 // next: a phone's browser stays free to paint and take touches, and no step
 // holds its main thread for long.
+void openStore();
 void startGraphics();
 void finishGraphics();
 void startScenes();
 
-// Settings, the stored preferences and the page's services.
+// The engine and the settings.
 void startStore() {
   web::markTime("main");
   // The page's fonts are packed with the program (popit.data).
@@ -150,7 +151,12 @@ void startStore() {
   if (auto config = engine::loadSettings("/popit.toml", game::settings(engine)); !config)
     engine::debugLog("popit: " + config.error());
   fillServiceAddresses(game::settings(engine));
+  web::nextTask(openStore);
+}
 
+// The stored preferences and the page's services.
+void openStore() {
+  engine::Engine& engine = *g_engine;
   const std::string storageProblem = web::storageError();
   auto prefs = std::make_unique<web::SyncedPrefs>(engine::openSqlitePrefs("/data/prefs.sqlite3"), web::syncStorage);
   // Told once the loading cover is gone, like a damaged store.
