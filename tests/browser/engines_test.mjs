@@ -14,7 +14,9 @@ const check = t.check;
 const differs = (a, c, by = 40) => Math.abs(a[0] - c[0]) + Math.abs(a[1] - c[1]) + Math.abs(a[2] - c[2]) > by;
 
 const site = await serve(siteDir);
-const b = await engines[engine].launch({width: 540, height: 960, scale: 1});
+// Two X servers started at the same moment (xvfb-run -a) may pick one display: a second try gets another.
+const b = await engines[engine].launch({width: 540, height: 960, scale: 1})
+  .catch(() => engines[engine].launch({width: 540, height: 960, scale: 1}));
 const menuMark = "performance.getEntriesByName('popit-menu').length > 0";
 await t.session(b, site, async () => {
   await b.goto(site.url);

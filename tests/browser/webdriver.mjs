@@ -81,7 +81,11 @@ export async function launchFirefox({width = 540, height = 960, scale = 1, binar
     });
     proc.once('exit', (code) => { clearTimeout(timer); reject(new Error(`firefox ended (${code}): ${said.slice(-500)}`)); });
   });
-  const base = await listening;
+  const base = await listening.catch((e) => {
+    try { process.kill(-proc.pid, 'SIGKILL'); } catch {}
+    rmSync(profile, {recursive: true, force: true});
+    throw e;
+  });
   const b = new Bidi(proc, profile, await openSocket(`${base.replace(/\/$/, '')}/session`));
   await b.start({width, height, scale});
   return b;
@@ -174,7 +178,10 @@ export async function launchWebKit({width = 540, height = 960, binary = engines.
   const end = Date.now() + 20000;
   for (;;) {
     try { if ((await fetch(`${url}/status`)).ok) break; } catch {}
-    if (Date.now() > end) throw new Error('WebKitWebDriver did not answer');
+    if (Date.now() > end || proc.exitCode !== null) {
+      try { process.kill(-proc.pid, 'SIGKILL'); } catch {}
+      throw new Error('WebKitWebDriver did not answer');
+    }
     await sleep(100);
   }
   const b = new Classic(proc, url);
