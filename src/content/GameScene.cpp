@@ -114,8 +114,6 @@ void buildGameScene(Scene& s) {
   auto& menu = buildMenu(canvas, shapes);
   ui.MenuCanvas = menu.ref();
   onPress(*menu.find("Create"), "PopCreationHandler.ActivateCreatePopUI", refOf(&creation));
-  auto& gallery = buildGallery(menu, shapes);
-  onPress(*menu.find("MyToys"), "Object.setActive", gallery.ref(), true);
   PlayScreen play = buildGameplay(canvas, ui, pops, adv);
   buildHapticSwitch(*play.gameplay->find("TopBar"), haptics);
   comfort.FadeVeil = refOf(play.gameplay->find("ToyVeil")->get<Image>());
@@ -126,6 +124,9 @@ void buildGameScene(Scene& s) {
   // The leaderboard: shown from the menu, above it.
   auto& board = buildLeaderboardScreen(canvas, scores);
   auto& settingsCard = buildSettings(canvas, menu, comfort);
+  // The gallery covers the whole menu, its settings button too.
+  auto& gallery = buildGallery(menu, shapes);
+  onPress(*menu.find("MyToys"), "Object.setActive", gallery.ref(), true);
   onPress(*menu.find("Leaderboard"), "Object.setActive", board.ref(), true);
   // Shown at wake by UIHandler; the loading cover lies over the welcome.
   auto& welcome = buildWelcomePanel(canvas, ui);

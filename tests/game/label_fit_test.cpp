@@ -180,6 +180,16 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
   check("welcome");
   tap("Canvas/WelcomePanel/Card/Close");
   check("menu");
+  {
+    // The settings button in the corner keeps clear of the title's letters.
+    const LabelLayout title = layoutLabel(engine, *at("Canvas/Menu/Title").get<Text>(), *fonts);
+    const Rect pill = uiScreenRect(engine, at("Canvas/Menu/Settings"));
+    const float css = engine.screenSize().x / kPhoneCssWidth;
+    const Vec2 centre = title.rect.center();
+    const float right = centre.x + 0.5f * float(title.text.width), top = centre.y - 0.5f * float(title.text.height);
+    const float room = std::max(pill.x - right, top - (pill.y + pill.h));
+    EXPECT_GE(room / css, 12.0f) << "CSS px between the title and the settings button";
+  }
 
   tap("Canvas/Menu/MyToys");
   check("empty gallery");

@@ -96,6 +96,12 @@ mergeInto(LibraryManager.library, {
       input.focus({preventScroll: true});
     } else {
       input.blur();
+      // Out of the way: left over the field it was typed in, the invisible
+      // input would take the touches meant for what the next screen shows there.
+      input.style.left = '-100px';
+      input.style.top = '0px';
+      input.style.width = '1px';
+      input.style.height = '1px';
     }
   },
 

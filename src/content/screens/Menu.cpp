@@ -27,7 +27,7 @@ constexpr float kToyGridBottom = 800;  // above the screen's bottom edge
 
 Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   auto& menu = fillNode(canvas, "Menu");
-  // Sized to leave room beside it for the Settings pill in the corner.
+  // A little smaller than the room allows, to leave the settings button its corner.
   textAt(menu, "Title", "Pop It!", {0.5f, 1}, {0, -140}, {1000, 160}, 120, kInk, true);
   textAt(menu, "Subtitle", "press \xC2\xB7 flip \xC2\xB7 relax", {0.5f, 1}, {0, -250}, {1000, 70}, 46, kInkSoft);
 

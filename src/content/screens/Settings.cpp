@@ -51,6 +51,8 @@ Ref<Text> volumeRow(Object& card, const std::string& name, const std::string& te
 Object& buildSettings(Object& canvas, Object& menu, ComfortSettings& settings) {
   Modal m = modal(canvas, "SettingsPanel", {kCardWidth, 1060});
   Object& card = *m.card;
+  settings.SwitchOnColor = kMint;
+  settings.SwitchOffColor = {0.80f, 0.78f, 0.88f, 1};
   textAt(card, "Title", "Settings", {0.5f, 1}, {0, -110}, {780, 110}, 70, kInk, true);
   settings.MotionLabel = switchRow(card, "Motion", "Reduce motion", kFirstRow, "ComfortSettings.ReducedMotionOnOff");
   settings.MusicLabel = volumeRow(card, "Music", "Music", kFirstRow - 1 * (kRowHeight + 20),
@@ -62,8 +64,9 @@ Object& buildSettings(Object& canvas, Object& menu, ComfortSettings& settings) {
   auto& done = button(card, "Done", "Done", {0.5f, 0}, {0, 130}, {420, 140}, kLavender, 56);
   onPress(done, "UIHandler.DeactivateThisPanel", kInstance, m.panel->ref());
 
-  // The menu's way in: a small pill in its top corner.
-  auto& open = button(menu, "Settings", "Settings", {1, 1}, {-160, -90}, {270, 140}, kLavender, 40);
+  // The menu's way in: a small pill in its top corner, a finger's height
+  // and clear of the title's letters on the narrowest phone.
+  auto& open = button(menu, "Settings", "Settings", {1, 1}, {-140, -86}, {240, 132}, kLavender, 36);
   onPress(open, "Object.setActive", m.panel->ref(), true);
   return *m.panel;
 }

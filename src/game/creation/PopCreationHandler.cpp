@@ -7,6 +7,7 @@
 #include "engine/device/Services.h"
 #include "game/creation/DataBase.h"
 #include "game/play/PopsGameHandler.h"
+#include "game/shell/ComfortSettings.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
 #include "game/toy/MaterialHandler.h"
@@ -278,8 +279,14 @@ void PopCreationHandler::OpenThisModelToPlayPanel() {
   if (auto* field = name_field.get()) field->setText("");
   if (u) u->ActivateCompleteCreationPanel();
   if (auto* s = SoundHandler::Instance.get()) s->PlayCompleteSound();
+  // The saved toy shows off on a turntable; with reduced motion it shows its front, still.
   if (auto* t = all_creating_pops.get())
-    if (auto* a = t->anim.get()) a->setController(newAnimForRotation);
+    if (auto* a = t->anim.get()) {
+      if (ComfortSettings::reducedMotion())
+        a->setTrigger("SnapToFront");
+      else
+        a->setController(newAnimForRotation);
+    }
 }
 
 void PopCreationHandler::OpenGamePlayFromCreation() {

@@ -164,8 +164,13 @@ void ComfortSettings::showValues() {
   auto show = [](const engine::Ref<engine::Text>& label, const std::string& text) {
     if (auto* t = label.get()) t->text = text;
   };
-  show(MotionLabel, reducedMotion_ ? "On" : "Off");
-  show(ColoursLabel, safeColours_ ? "On" : "Off");
+  auto showSwitch = [this, &show](const engine::Ref<engine::Text>& label, bool on) {
+    show(label, on ? "On" : "Off");
+    engine::Object* face = label ? label->object().parent() : nullptr;
+    if (auto* image = face ? face->get<engine::Image>() : nullptr) image->color = on ? SwitchOnColor : SwitchOffColor;
+  };
+  showSwitch(MotionLabel, reducedMotion_);
+  showSwitch(ColoursLabel, safeColours_);
   show(MusicLabel, percent(music_));
   show(EffectsLabel, percent(effects_));
 }
