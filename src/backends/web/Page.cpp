@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/device/Services.h"
@@ -28,6 +29,7 @@ char* popit_page_storage_error();
 void popit_page_frame(double ms, int drawn);
 int popit_page_software_gl();
 int popit_page_reduced_motion();
+char* popit_page_languages();
 }
 
 namespace backends::web {
@@ -87,6 +89,21 @@ void nextTask(std::function<void()> f, int afterMs) {
 void markTime(const std::string& name) { popit_page_mark(name.c_str()); }
 bool softwareGl() { return popit_page_software_gl() != 0; }
 bool prefersReducedMotion() { return popit_page_reduced_motion() != 0; }
+std::vector<std::string> languageWishes() {
+  char* list = popit_page_languages();
+  std::vector<std::string> out;
+  std::string all = list ? list : "";
+  std::free(list);
+  size_t from = 0;
+  while (from <= all.size()) {
+    const size_t nl = all.find('\n', from);
+    std::string one = all.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
+    if (!one.empty()) out.push_back(one);
+    if (nl == std::string::npos) break;
+    from = nl + 1;
+  }
+  return out;
+}
 void frameTime(double ms, bool drawn) { popit_page_frame(ms, drawn ? 1 : 0); }
 void loadingStatus(const std::string& text, double progress) { popit_page_status(text.c_str(), progress); }
 void onPageHidden(std::function<void()> f) { g_hidden = std::move(f); }

@@ -362,4 +362,16 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(e, p, n);
     return p;
   },
+
+  // The languages the browser asks for, most wanted first, one a line.
+  popit_page_languages__deps: ['malloc'],
+  popit_page_languages: function() {
+    var list = (navigator.languages && navigator.languages.length) ? navigator.languages
+                                                                   : [navigator.language || ''];
+    var e = Array.prototype.join.call(list, '\n');
+    var n = lengthBytesUTF8(e) + 1;
+    var p = _malloc(n);
+    stringToUTF8(e, p, n);
+    return p;
+  },
 });

@@ -62,7 +62,8 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
     previews.cards.push_back({card.ref(), toyPreviewHolder(card, shapes[i], 230.0f, 28.0f).ref(),
                               [shape = shapes[i]](Object& holder) { fillToyPreviewHolder(holder, shape); }});
     auto& name = card.addChild("Label");
-    place(name, {0, 0}, {1, 0}, {0, 42}, {-20, 64});
+    // Clear of the card's rounded corners, as a button's caption is.
+    place(name, {0, 0}, {1, 0}, {0, 42}, {-64, 64});
     label(name, shapes[i].name, 44, kInk, true);
   }
 

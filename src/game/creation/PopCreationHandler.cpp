@@ -4,6 +4,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Translate.h"
 #include "engine/device/Services.h"
 #include "game/creation/DataBase.h"
 #include "game/play/PopsGameHandler.h"
@@ -270,7 +271,7 @@ void PopCreationHandler::SavingCompletePop() {
   if (saved)
     OpenThisModelToPlayPanel();
   else if (toy)
-    engine::showToast(engine(), "Your toy could not be saved. Tap Save to try again.", 5.0f);
+    engine::showToast(engine(), engine::tr("Your toy could not be saved. Tap Save to try again."), 5.0f);
 }
 
 void PopCreationHandler::OpenThisModelToPlayPanel() {
