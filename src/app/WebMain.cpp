@@ -130,9 +130,16 @@ std::string runScript(const std::string& lines) {
   return out.str();
 }
 
-}  // namespace
+// The start, in steps that each give the page back to the browser before the
+// next: a phone's browser stays free to paint and take touches, and no step
+// holds its main thread for long.
+void openStore();
+void startGraphics();
+void finishGraphics();
+void startScenes();
 
-int main() {
+// The engine and the settings.
+void startStore() {
   web::markTime("main");
   // The page's fonts are packed with the program (popit.data).
   setenv("POPIT_FONT_DIR", "/fonts", 1);
@@ -144,7 +151,12 @@ int main() {
   if (auto config = engine::loadSettings("/popit.toml", game::settings(engine)); !config)
     engine::debugLog("popit: " + config.error());
   fillServiceAddresses(game::settings(engine));
+  web::nextTask(openStore);
+}
 
+// The stored preferences and the page's services.
+void openStore() {
+  engine::Engine& engine = *g_engine;
   const std::string storageProblem = web::storageError();
   auto prefs = std::make_unique<web::SyncedPrefs>(engine::openSqlitePrefs("/data/prefs.sqlite3"), web::syncStorage);
   // Told once the loading cover is gone, like a damaged store.
@@ -156,6 +168,12 @@ int main() {
   engine.setWeb(engine::makeFetchWeb());
   web::installWebServices(engine);
   web::markTime("store");
+  web::nextTask(startGraphics);
+}
+
+// Sound, and the canvas's drawing context with the renderer's shaders.
+void startGraphics() {
+  engine::Engine& engine = *g_engine;
   // Web Audio starts with the first touch: nothing plays before it anyway.
   auto audio = web::WebAudio::open();
   web::onTouched([sound = audio.get()] { sound->unlock(); });
@@ -166,10 +184,31 @@ int main() {
   auto driver = web::WebDriver::open(engine);
   if (!driver) {
     web::loadingStatus(driver.error(), -1);
-    return 1;
+    return;
   }
   g_driver = std::move(*driver);
+  // A moment for the browser's driver to compile the shaders in: the first
+  // look waits for them where the browser cannot say whether they are done.
+  web::nextTask(finishGraphics, 20);
+}
+
+// The browser has its turns while its driver compiles the shaders.
+void finishGraphics() {
+  if (!g_driver->shadersReady()) {
+    web::nextTask(finishGraphics);
+    return;
+  }
+  if (auto ready = g_driver->finishOpening(*g_engine); !ready) {
+    web::loadingStatus(ready.error(), -1);
+    return;
+  }
   web::markTime("gl");
+  web::nextTask(startScenes);
+}
+
+// The first scene, and the frames.
+void startScenes() {
+  engine::Engine& engine = *g_engine;
   content::registerDemoScene(engine);
   content::registerGameScenes(engine);
   engine.openScene(content::kFirstScene);
@@ -200,5 +239,11 @@ int main() {
       web::keepScreenOn(on);
     }
   });
+}
+
+}  // namespace
+
+int main() {
+  startStore();
   return 0;
 }

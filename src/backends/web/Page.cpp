@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,16 @@ void showMirror(const std::string& lines) { popit_page_mirror(lines.c_str()); }
 void onBack(std::function<bool()> takes) { g_back = std::move(takes); }
 
 void syncStorage() { popit_page_sync(); }
+void nextTask(std::function<void()> f, int afterMs) {
+  auto* task = new std::function<void()>(std::move(f));
+  emscripten_async_call(
+      [](void* p) {
+        std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(p));
+        (*run)();
+      },
+      task, afterMs);
+}
+
 void markTime(const std::string& name) { popit_page_mark(name.c_str()); }
 bool softwareGl() { return popit_page_software_gl() != 0; }
 bool prefersReducedMotion() { return popit_page_reduced_motion() != 0; }

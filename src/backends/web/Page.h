@@ -29,6 +29,9 @@ void shareText(const std::string& title, const std::string& text, const std::str
 // Writes the stored files through to the browser's storage now (at most one
 // write at a time; asking during one writes again after it).
 void syncStorage();
+// Runs f in a task of its own, once the browser has had its turn (painting,
+// input) after the current one, and at least afterMs later.
+void nextTask(std::function<void()> f, int afterMs = 0);
 // Marks a moment on the page's performance timeline ("popit-" + name).
 void markTime(const std::string& name);
 // Whether the browser draws WebGL on the CPU (SwiftShader, llvmpipe).

@@ -114,13 +114,28 @@ Result<std::unique_ptr<WebDriver>> WebDriver::open(Engine& engine) {
   std::unique_ptr<WebDriver> d(new WebDriver());
   d->engine_ = &engine;
   d->context_ = int(ctx);
+  // Lets the game ask whether the browser's driver has compiled the shaders yet.
+  const bool canAsk = emscripten_webgl_enable_extension(ctx, "KHR_parallel_shader_compile");
   std::string why;
-  d->renderer_ = gl::GlRenderer::create(why);
+  d->renderer_ = gl::GlRenderer::start(why);
   if (!d->renderer_) return fail(why);
-  engine.setRenderer(d->renderer_.get());
-  d->resize(engine);
+  if (canAsk) d->renderer_->askWhenReady();
+  return d;
+}
 
-  WebDriver* self = d.get();
+bool WebDriver::shadersReady() const {
+  emscripten_webgl_make_context_current(context_);
+  return renderer_->programsReady();
+}
+
+Result<void> WebDriver::finishOpening(Engine& engine) {
+  emscripten_webgl_make_context_current(context_);
+  std::string why;
+  if (!renderer_->finish(why)) return fail(why);
+  engine.setRenderer(renderer_.get());
+  resize(engine);
+
+  WebDriver* self = this;
   emscripten_set_touchstart_callback(kCanvas, self, EM_FALSE, onTouch);
   emscripten_set_touchmove_callback(kCanvas, self, EM_FALSE, onTouch);
   emscripten_set_touchend_callback(kCanvas, self, EM_FALSE, onTouch);
@@ -130,7 +145,7 @@ Result<std::unique_ptr<WebDriver>> WebDriver::open(Engine& engine) {
   emscripten_set_mouseup_callback(kCanvas, self, EM_FALSE, onMouse);
   emscripten_set_mouseleave_callback(kCanvas, self, EM_FALSE, onMouse);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, onKey);
-  return d;
+  return {};
 }
 
 WebDriver::~WebDriver() {

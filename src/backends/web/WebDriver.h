@@ -23,8 +23,13 @@ using namespace engine;
 
 class WebDriver : public FrameDriver {
  public:
-  // Needs the page's canvas ("#canvas").
+  // Needs the page's canvas ("#canvas"). In two steps, so that the browser
+  // has its turn while its driver compiles the shaders: open, then (in a
+  // later task) finishOpening, after which it draws and takes input.
   static Result<std::unique_ptr<WebDriver>> open(Engine& engine);
+  Result<void> finishOpening(Engine& engine);
+  // Whether finishOpening would find the shaders compiled (where the browser can tell).
+  bool shadersReady() const;
   ~WebDriver() override;
 
   bool step(Engine& engine, float seconds) override;
