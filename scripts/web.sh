@@ -53,6 +53,11 @@ srcdir() { ls -d "$deps/src/$1"-[0-9]*/ | head -1; }
 
 # Small over fast: none of them runs in the frame, and every byte is downloaded.
 cflags=(-Oz -w)
+# Libraries built with other flags (a folder kept from an older build) are built again.
+if [ "$(cat "$deps/lib/cflags" 2>/dev/null)" != "${cflags[*]}" ]; then
+  rm -f "$deps"/lib/*.a
+  echo "${cflags[*]}" >"$deps/lib/cflags"
+fi
 # Compiles a list of C files into one static library.
 clib() {
   local name=$1
