@@ -55,17 +55,22 @@ srcdir() { ls -d "$deps/src/$1"-[0-9]*/ | head -1; }
 cflags=(-Oz -w)
 # SQLite without what the game's store (one table of keys, its groups and
 # checks, in the page's own folder) never asks of it: JSON, UTF-16 texts,
-# window functions, WITH, ANALYZE, REINDEX, incremental
-# blobs, date functions, tracing, the shell's helpers, authorisers, progress
-# calls, shared caches. What a newer game's store could hold in its schema
-# (triggers, views, a table altered) stays readable. The ones the
-# grammar knows are given to the amalgamation's generator too, as SQLite asks.
+# window functions, WITH, ANALYZE, REINDEX, incremental blobs, date
+# functions, tracing, EXPLAIN, foreign keys (never switched on), UPSERT, the
+# schema and flag pragmas, a few of the planner's shortcuts, the shell's
+# helpers, authorisers, progress calls, shared caches. What a newer game's
+# store could hold in its schema (triggers, views, virtual tables, a table
+# altered) stays readable. The ones the grammar knows are given to the
+# amalgamation's generator too, as SQLite asks.
 sqlite_omit=(-DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_JSON -DSQLITE_OMIT_UTF16
   -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_PROGRESS_CALLBACK
-  -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_TCL_VARIABLE
-  -DSQLITE_OMIT_WINDOWFUNC -DSQLITE_OMIT_CTE
+  -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_OMIT_WINDOWFUNC -DSQLITE_OMIT_CTE
   -DSQLITE_OMIT_ANALYZE -DSQLITE_OMIT_REINDEX -DSQLITE_OMIT_INCRBLOB
-  -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_TRACE -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_INTROSPECTION_PRAGMAS)
+  -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_TRACE -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_INTROSPECTION_PRAGMAS
+  -DSQLITE_OMIT_EXPLAIN -DSQLITE_OMIT_FOREIGN_KEY -DSQLITE_OMIT_UPSERT -DSQLITE_OMIT_SCHEMA_PRAGMAS
+  -DSQLITE_OMIT_SCHEMA_VERSION_PRAGMAS -DSQLITE_OMIT_FLAG_PRAGMAS -DSQLITE_OMIT_AUTOMATIC_INDEX
+  -DSQLITE_OMIT_LIKE_OPTIMIZATION -DSQLITE_OMIT_OR_OPTIMIZATION -DSQLITE_OMIT_BETWEEN_OPTIMIZATION
+  -DSQLITE_OMIT_XFER_OPT)
 sqlite_flags=(-DSQLITE_THREADSAFE=0 -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 "${sqlite_omit[@]}")
 # Libraries built with other flags (a folder kept from an older build) are built again.
 if [ "$(cat "$deps/lib/cflags" 2>/dev/null)" != "${cflags[*]} ${sqlite_flags[*]}" ]; then
