@@ -45,10 +45,12 @@ function(popit_web_page target)
   set(fonts ${CMAKE_BINARY_DIR}/fonts)
   find_program(PYFTSUBSET pyftsubset REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/content/*.cpp ${CMAKE_SOURCE_DIR}/src/game/*.cpp)
+  file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/content/*.cpp ${CMAKE_SOURCE_DIR}/src/game/*.cpp
+       ${CMAKE_SOURCE_DIR}/src/engine/core/Translate.cpp ${CMAKE_SOURCE_DIR}/po/*.po)
   add_custom_command(OUTPUT ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${CMAKE_SOURCE_DIR} ${fonts}
-    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${text_sources}
+            ${CMAKE_BINARY_DIR}/locale
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${text_sources} popit_locale
     COMMENT "Cutting the fonts down to the game's characters")
   add_custom_target(popit_web_fonts DEPENDS ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf)
 
@@ -65,9 +67,20 @@ function(popit_web_page target)
   add_custom_command(OUTPUT ${site}/icon-192.png ${site}/icon-512.png
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_icons.py ${site}
     DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_icons.py)
+  # Each language's country names beside the page, fetched when it is
+  # spoken; the game's own words go in the packed data (below).
+  set(preload_catalogues)
+  foreach(lang ${POPIT_LANGUAGES})
+    set(from ${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES)
+    add_custom_command(OUTPUT ${site}/locale/${lang}/iso_3166-1.mo
+      COMMAND ${CMAKE_COMMAND} -E copy ${from}/iso_3166-1.mo ${site}/locale/${lang}/iso_3166-1.mo
+      DEPENDS ${from}/iso_3166-1.mo popit_locale)
+    list(APPEND page_out ${site}/locale/${lang}/iso_3166-1.mo)
+    list(APPEND preload_catalogues "SHELL:--preload-file ${from}/popit.mo@/locale/${lang}/LC_MESSAGES/popit.mo")
+  endforeach()
   add_custom_target(popit_web_site ALL DEPENDS ${page_out} ${site}/icon-192.png ${site}/icon-512.png)
 
-  add_dependencies(${target} popit_web_fonts popit_web_site)
+  add_dependencies(${target} popit_web_fonts popit_web_site popit_locale)
   # Written again whenever any file it caches changes.
   add_custom_command(OUTPUT ${site}/sw.js ${site}/index.html
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js
@@ -76,15 +89,18 @@ function(popit_web_page target)
             ${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js ${CMAKE_SOURCE_DIR}/src/backends/web/page/index.html
             ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
   add_custom_target(popit_web_worker ALL DEPENDS ${site}/sw.js)
+  # Packed again when a catalogue changes, as when a font does.
+  string(JOIN ";" catalogues ${POPIT_LOCALE_FILES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site}
     LINK_DEPENDS
-    "${fonts}/DejaVuSans.ttf;${CMAKE_SOURCE_DIR}/src/backends/web/library.js;${CMAKE_SOURCE_DIR}/src/backends/web/pre.js")
+    "${fonts}/DejaVuSans.ttf;${CMAKE_SOURCE_DIR}/src/backends/web/library.js;${CMAKE_SOURCE_DIR}/src/backends/web/pre.js;${catalogues}")
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1
     -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS -lopenal -lidbfs.js
     --js-library ${CMAKE_SOURCE_DIR}/src/backends/web/library.js --pre-js ${CMAKE_SOURCE_DIR}/src/backends/web/pre.js
-    --preload-file ${fonts}@/fonts)
+    # SHELL: keeps every flag; CMake folds repeated link options into one.
+    "SHELL:--preload-file ${fonts}@/fonts" ${preload_catalogues})
 endfunction()
 
 # The headless suites, run under node (CMake's cross-compiling emulator) with
@@ -119,6 +135,7 @@ function(popit_web_tests)
     endforeach()
     if(suite_src)
       add_executable(test_${suite} ${suite_src})
+      add_dependencies(test_${suite} popit_locale)
       target_include_directories(test_${suite} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
       target_link_libraries(test_${suite} PRIVATE popit_app GTest::gtest_main GTest::gmock SQLite::SQLite3 PkgConfig::STB)
       target_compile_definitions(test_${suite} PRIVATE POPIT_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -141,6 +158,10 @@ function(popit_web_tests)
     add_test(NAME web_bad_input COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/browser/bad_input_test.mjs
       ${CMAKE_BINARY_DIR}/site ${CMAKE_SOURCE_DIR})
     set_tests_properties(web_bad_input PROPERTIES TIMEOUT 900 PROCESSORS 2)
+    # The browser's language, its country names fetched, and the language button.
+    add_test(NAME web_language COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/browser/language_test.mjs
+      ${CMAKE_BINARY_DIR}/site ${CMAKE_SOURCE_DIR})
+    set_tests_properties(web_language PROPERTIES TIMEOUT 300 PROCESSORS 2)
   else()
     foreach(name web_page web_bad_input)
       add_test(NAME ${name} COMMAND sh -c "echo '${name}: skipped, chromium is missing (scripts/setup.sh installs it)'; exit 77")

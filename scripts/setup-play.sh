@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and playing the game need: the
 # compiler and CMake, the libraries the two programs link, the fonts, the
-# country list and flags they read, the icon drawer, and Mesa's OpenGL
-# drivers. Nothing of the tests, the browser build or the checks (those are
-# scripts/setup.sh's). Safe to run again: packages already present are skipped.
+# country list and flags they read, gettext (the message catalogues), the
+# icon drawer, and Mesa's OpenGL drivers. Nothing of the tests, the browser
+# build or the checks (those are scripts/setup.sh's). Safe to run again:
+# packages already present are skipped.
 set -euo pipefail
 
 packages=(
@@ -14,7 +15,7 @@ packages=(
   nlohmann-json3-dev libstb-dev libtomlplusplus-dev libmicrohttpd-dev
   libsndfile1-dev libturbojpeg0-dev libdeflate-dev libglib2.0-dev
   libpq-dev libicu-dev
-  iso-codes iso-flags-png-320x240 librsvg2-bin
+  iso-codes iso-flags-png-320x240 librsvg2-bin gettext
 )
 # The packages the caller adds (scripts/setup.sh: the tests' and checks').
 packages+=("$@")

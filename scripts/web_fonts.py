@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Cuts the DejaVu fonts down to the characters the game can show: every
 character of the game's and the content's sources (their texts, escaped ones too), printable
-ASCII (typed names) and the country names of iso-codes (the leaderboard's
-countries). Usage: web_fonts.py SOURCE_DIR OUT_DIR"""
+ASCII (typed names), the country names of iso-codes (the leaderboard's
+countries), every language's texts (po/) and the country names of each
+language's catalogue (LOCALE_DIR/<language>/LC_MESSAGES/iso_3166-1.mo).
+Usage: web_fonts.py SOURCE_DIR OUT_DIR [LOCALE_DIR]"""
+import gettext
 import json
 import re
 import pathlib
@@ -14,7 +17,7 @@ chars = {chr(c) for c in range(0x20, 0x7F)} | set("\u00a0\u2026\u2013\u2014\u201
 # Texts may spell a character as escaped UTF-8 bytes ("\xC2\xB7") or as "\u00b7".
 byte_runs = re.compile(r"(?:\\x[0-9A-Fa-f]{2})+")
 code_points = re.compile(r"\\[uU]([0-9A-Fa-f]{4,8})")
-for folder in ("src/content", "src/game", "src/engine/scene"):
+for folder in ("src/content", "src/game", "src/engine/scene", "src/engine/core"):
     for f in (src / folder).rglob("*.cpp"):
         code = f.read_text(encoding="utf-8", errors="replace")
         chars |= set(code)
@@ -28,6 +31,13 @@ if iso.exists():
     for c in json.loads(iso.read_text(encoding="utf-8"))["3166-1"]:
         for key in ("name", "common_name", "official_name"):
             chars |= set(c.get(key, ""))
+for po in (src / "po").glob("*.po"):
+    chars |= set(po.read_text(encoding="utf-8"))
+if len(sys.argv) > 3:
+    for mo in pathlib.Path(sys.argv[3]).glob("*/LC_MESSAGES/iso_3166-1.mo"):
+        with open(mo, "rb") as f:
+            for text in gettext.GNUTranslations(f)._catalog.values():
+                chars |= set(text)
 chars = {c for c in chars if c >= " "}
 out.mkdir(parents=True, exist_ok=True)
 text = out / "chars.txt"

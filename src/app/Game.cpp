@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
+#include "engine/core/Translate.h"
 #include "engine/device/Services.h"
 #include "engine/net/Web.h"
 #include "engine/runtime/Runtime.h"
@@ -30,6 +31,19 @@ void openSound(const WindowBackEnd& window, engine::Engine& engine, std::ostream
     engine.setAudio(std::move(*audio));
   else
     err << "popit: " << audio.error() << "\n";
+}
+
+// The game's and the country names' catalogues: beside the program in the
+// build, in the data folder when installed (found from the program's place).
+std::filesystem::path catalogueFolder() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "locale";
+  std::filesystem::path beside = self.parent_path() / "locale";
+#ifdef POPIT_LOCALE_DIR
+  if (!std::filesystem::is_directory(beside, ec)) return self.parent_path() / POPIT_LOCALE_DIR;
+#endif
+  return beside;
 }
 
 // One run of the game: what compose() puts together, torn down last to first.
@@ -59,6 +73,8 @@ int compose(GameRun& run, const Options& options, std::ostream& err, const Windo
   engine.log().setEchoFrom(engine::LogLevel::Info);
 #endif
   if (options.quiet) engine.log().setEchoFrom(engine::LogLevel::Warning);
+  engine::setCatalogueFolder(catalogueFolder());
+  engine.services().languageWishes = engine::systemLanguageWishes();
 
   // A named file must be there; the default one may be absent (defaults then).
   std::filesystem::path configFile =

@@ -32,6 +32,7 @@
 #include "game/shell/ComfortSettings.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/HapticHandler.h"
+#include "game/shell/LanguageSettings.h"
 #include "game/shell/MainLoading.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
@@ -88,6 +89,7 @@ void buildGameScene(Scene& s) {
   buildSound(handlers);
   // After the sounds: it scales their sources' volumes as it wakes.
   auto& comfort = handlers.addChild("ComfortSettings").add<ComfortSettings>();
+  auto& language = handlers.addChild("LanguageSettings").add<LanguageSettings>();
   auto& haptics = handlers.addChild("HapticHandler").add<HapticHandler>();
   auto& pops = handlers.addChild("PopsGameHandler").add<PopsGameHandler>();
   for (const auto& shape : shapes) {
@@ -114,8 +116,6 @@ void buildGameScene(Scene& s) {
   auto& menu = buildMenu(canvas, shapes);
   ui.MenuCanvas = menu.ref();
   onPress(*menu.find("Create"), "PopCreationHandler.ActivateCreatePopUI", refOf(&creation));
-  auto& gallery = buildGallery(menu, shapes);
-  onPress(*menu.find("MyToys"), "Object.setActive", gallery.ref(), true);
   PlayScreen play = buildGameplay(canvas, ui, pops, adv);
   buildHapticSwitch(*play.gameplay->find("TopBar"), haptics);
   comfort.FadeVeil = refOf(play.gameplay->find("ToyVeil")->get<Image>());
@@ -125,7 +125,10 @@ void buildGameScene(Scene& s) {
   auto& rate = buildRatePanel(canvas, ui);
   // The leaderboard: shown from the menu, above it.
   auto& board = buildLeaderboardScreen(canvas, scores);
-  auto& settingsCard = buildSettings(canvas, menu, comfort);
+  auto& settingsCard = buildSettings(canvas, menu, comfort, language);
+  // The gallery covers the whole menu, its settings button too.
+  auto& gallery = buildGallery(menu, shapes);
+  onPress(*menu.find("MyToys"), "Object.setActive", gallery.ref(), true);
   onPress(*menu.find("Leaderboard"), "Object.setActive", board.ref(), true);
   // Shown at wake by UIHandler; the loading cover lies over the welcome.
   auto& welcome = buildWelcomePanel(canvas, ui);
@@ -197,9 +200,14 @@ void buildGameScene(Scene& s) {
 }  // namespace
 
 void registerGameScenes(Engine& engine, std::function<void()> beforeGame) {
-  engine.registerScene(kFirstScene, buildLoadingScene);
+  // Each scene is built in the language chosen now, so its captions come in it.
+  engine.registerScene(kFirstScene, [](Scene& s) {
+    LanguageSettings::speakChosen(s.engine());
+    buildLoadingScene(s);
+  });
   engine.registerScene(MainLoading::kGameScene, [beforeGame = std::move(beforeGame)](Scene& s) {
     if (beforeGame) beforeGame();
+    LanguageSettings::speakChosen(s.engine());
     buildGameScene(s);
   });
 }

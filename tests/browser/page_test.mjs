@@ -135,6 +135,10 @@ await t.session(b, site, async () => {
   await frames(20);
   const [item] = await dump('Canvas/Menu/Gallery/Scroll/Content/GalleryHexagon');
   check(item && item.active, 'after the reload the gallery lists the saved toy');
+  // The second toy's star was picked by a touch where the first toy's name
+  // was typed: the name's hidden input had gone out of the way.
+  const [star] = await dump('Canvas/Menu/Gallery/Scroll/Content/GalleryStar');
+  check(star && star.active, 'and the second toy, designed in the same visit, with the shape its touch picked');
   p.shot = await b.screenshot();
   if (item) {
     const r = item.rect.map((v) => v * s);

@@ -96,6 +96,7 @@ std::map<std::string, Listeners> expectedAtTheMenu(Engine& e) {
   const std::string settings = "Canvas/SettingsPanel/Card/", comfort = "ComfortSettings.";
   row(settings + "MotionSwitch", {kTick, comfort + "ReducedMotionOnOff"});
   row(settings + "ColoursSwitch", {kTick, comfort + "SafeColoursOnOff"});
+  row(settings + "LanguageSwitch", {kTick, "LanguageSettings.NextLanguage"});
   for (const char* v : {"Music", "Effects"}) {
     row(settings + v + "Quieter", {kTick, comfort + v + "Quieter"});
     row(settings + v + "Louder", {kTick, comfort + v + "Louder"});

@@ -2,7 +2,8 @@
 // settings card: each value kept across restarts on one data folder, the
 // volumes on the sound sources, the flip and the spin as short fades with
 // reduced motion (starting from the device's wish until the player sets
-// it), and the colour-safe look on the next toy played.
+// it), the designer's turn stilled by it, and the colour-safe look on the
+// next toy played and on every likeness of a built-in toy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,8 @@
 #include "engine/scene/UI.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
+#include "game/creation/AllCreatingPops.h"
+#include "game/creation/PopCreationHandler.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/ComfortSettings.h"
 #include "game/shell/SoundHandler.h"
@@ -115,8 +118,14 @@ TEST_F(Comfort, EachSettingIsSetByTapsAndKeptAcrossRestarts) {
     EXPECT_EQ(value(g, "Music"), "100%");
     EXPECT_EQ(value(g, "Effects"), "100%");
 
+    // A switch that is on looks unlike one that is off.
+    auto face = [&](const char* name) { return g.at(kCard + name).get<Image>()->color; };
+    const Vec4 off = face("MotionSwitch");
+    EXPECT_EQ(face("ColoursSwitch"), off);
     g.tap(kCard + "MotionSwitch");
     g.tap(kCard + "ColoursSwitch");
+    EXPECT_NE(face("MotionSwitch"), off);
+    EXPECT_EQ(face("ColoursSwitch"), face("MotionSwitch"));
     g.tap(kCard + "MusicQuieter");
     g.tap(kCard + "MusicQuieter");
     g.tap(kCard + "EffectsQuieter");
@@ -295,4 +304,98 @@ TEST_F(Comfort, TheColourSafeLookGoesOnTheNextToy) {
     EXPECT_GE(ratio, 3.0f) << r->object().path();
   }
   EXPECT_EQ(colours.size(), std::min<size_t>(6, shapes[1].rowColors.size()));
+}
+
+// The colour-safe look reaches every likeness of a built-in toy as soon as
+// it is switched, the menu's cards and the designer's shapes alike, and
+// leaves again when switched off.
+TEST_F(Comfort, TheColourSafeLookReachesTheMenusAndTheDesignersLikenesses) {
+  RealGame g;
+  g.toMenu();
+  const auto& shapes = content::toyShapes();
+  // The tray of the likeness on a card, once it is made.
+  auto trayOn = [&](const std::string& card) -> Vec4 {
+    Object* body = g.engine.find(card + "/Preview/Toy/Body");
+    return body ? body->get<MeshRenderer>()->material->color : Vec4(-1);
+  };
+  const std::string menuCard = "Canvas/Menu/Toys/Grid/Toy1";
+  EXPECT_EQ(trayOn(menuCard), shapes[1].trayColor);
+  for (bool safe : {true, false}) {
+    SCOPED_TRACE(safe ? "switched on" : "switched off");
+    openCard(g);
+    g.tap(kCard + "ColoursSwitch");
+    g.tap(kCard + "Done");
+    g.frames(2);
+    const Vec4 tray = safe ? content::safeColoured(shapes[1]).trayColor : shapes[1].trayColor;
+    EXPECT_EQ(trayOn(menuCard), tray) << "the menu's card";
+    ASSERT_EQ(g.at(menuCard + "/Preview").children().size(), 1u) << "one likeness, the old one gone";
+    g.tap("Canvas/Menu/Create");
+    g.frames(2);
+    const std::string shapeCard = "Canvas/CreatePopUI/Shapes/List/Grid/" + shapes[1].name + "/Button";
+    EXPECT_EQ(trayOn(shapeCard), tray) << "the designer's shape card";
+    g.tap("Canvas/CreatePopUI/TopBar/HomeButton");
+    if (g.at("Canvas/CreatePopUIOverlay/ForceGoHomePanel").activeInHierarchy())
+      g.tap("Canvas/CreatePopUIOverlay/ForceGoHomePanel/Card/GoHome");
+    g.frames(2);
+    ASSERT_TRUE(g.at("Canvas/Menu").activeInHierarchy());
+  }
+}
+
+// With reduced motion the designer shows the toy's back and front again at
+// once, never at an angle between them; with full motion it turns.
+TEST_F(Comfort, ReducedMotionStillsTheDesignersTurn) {
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+    RealGame g;
+    g.toMenu();
+    if (reduced) {
+      openCard(g);
+      g.tap(kCard + "MotionSwitch");
+      g.tap(kCard + "Done");
+    }
+    g.tap("Canvas/Menu/Create");
+    g.tap("Canvas/CreatePopUI/Shapes/List/Grid/Hexagon/Button");
+    g.tap("Canvas/CreatePopUI/Shapes/Next");
+    AllCreatingPops* toy = g.at("Handlers/PopCreationHandler").get<PopCreationHandler>()->all_creating_pops.get();
+    ASSERT_NE(toy, nullptr);
+    // The yaw it ends at, and whether it was seen between its sides.
+    auto turn = [&](const char* step, float& endYaw) {
+      for (const char* hint : {"RingGuide", "PopGuide"})
+        if (g.at(std::string("Canvas/CreatePopUIOverlay/GuideUI/") + hint).activeInHierarchy())
+          g.tap(std::string("Canvas/CreatePopUIOverlay/GuideUI/") + hint + "/Ok");
+      g.tap(std::string("Canvas/CreatePopUI/Paint/") + step + "/Next");
+      bool between = false;
+      for (int f = 0; f < 50; ++f) {
+        g.frames(1);
+        const float yaw = std::fmod(std::fabs(toy->transform().eulerAngles().y), 360.0f);
+        between |= std::fabs(yaw) > 0.5f && std::fabs(yaw - 180.0f) > 0.5f && std::fabs(yaw - 360.0f) > 0.5f;
+      }
+      endYaw = std::fmod(toy->transform().eulerAngles().y + 360.0f, 360.0f);
+      return between;
+    };
+    float yaw = -1;
+    EXPECT_FALSE(turn("Body", yaw)) << "the tray and the front rings are painted on the same side";
+    EXPECT_EQ(turn("FrontRings", yaw), !reduced) << "to the back rings";
+    EXPECT_NEAR(std::fmod(yaw, 360.0f), 0.0f, 0.5f) << "the back faces the player";
+    EXPECT_EQ(turn("BackRings", yaw), !reduced) << "to the front bubbles";
+    EXPECT_NEAR(yaw, 180.0f, 0.5f) << "the front again";
+    // Saved, the toy turns on its turntable, or stands still showing its front.
+    EXPECT_EQ(turn("FrontPops", yaw), !reduced) << "to the back bubbles";
+    turn("BackPops", yaw);
+    for (const char* step : {"Backgrounds/Next", "Sounds/Next", "Name/NameField"})
+      g.tap(std::string("Canvas/CreatePopUI/") + step);
+    g.engine.typeText("Still");
+    g.frames(1);
+    g.tap("Canvas/CreatePopUI/Name/Next");
+    ASSERT_TRUE(g.at("Canvas/CreatePopUI/Completed").activeInHierarchy());
+    std::set<int> yaws;
+    for (int f = 0; f < 60; ++f) {
+      g.frames(1);
+      yaws.insert(int(std::lround(std::fmod(toy->transform().eulerAngles().y + 360.0f, 360.0f))));
+    }
+    if (reduced)
+      EXPECT_EQ(yaws, std::set<int>{180}) << "the front, still";
+    else
+      EXPECT_GT(yaws.size(), 10u) << "on the turntable";
+  }
 }

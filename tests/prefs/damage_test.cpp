@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Translate.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/Paths.h"
 #include "engine/store/Prefs.h"
@@ -118,6 +119,18 @@ TEST_F(DamageFixture, GarbageIsKeptAsideAndReplaced) {
   fs::path aside = expectOneLineAndAside();
   EXPECT_TRUE(readFile(aside) == garbage) << "size " << readFile(aside).size();
   EXPECT_NE(prefsLog().at(0).find("not an SQLite database"), std::string::npos) << prefsLog().at(0);
+}
+
+// The notice is said in the language spoken when the game shows it, which
+// the store, opened before the language is chosen, does not know yet.
+TEST_F(DamageFixture, TheNoticeIsSaidInTheLanguageSpokenWhenShown) {
+  writeFile(file, randomBytes(8192, 3));
+  auto s = openSqlitePrefs(file);
+  EXPECT_EQ(s->notice(), "Your saved data was damaged and could not be read: the game starts afresh");
+  setCatalogueFolder(POPIT_BINARY_DIR "/locale");
+  ASSERT_TRUE(useLanguage("de"));
+  EXPECT_EQ(s->notice(), "Deine Daten waren kaputt und nicht lesbar: das Spiel fängt neu an");
+  useLanguage("en");
 }
 
 TEST_F(DamageFixture, ATruncatedDatabaseKeepsTheKeysOfItsFirstHalf) {

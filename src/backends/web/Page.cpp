@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/device/Services.h"
@@ -28,6 +29,7 @@ void popit_page_frame(double ms, int drawn);
 void popit_page_resting(int on);
 int popit_page_software_gl();
 int popit_page_reduced_motion();
+char* popit_page_languages();
 }
 
 namespace backends::web {
@@ -84,6 +86,21 @@ void syncStorage() { popit_page_sync(); }
 void markTime(const std::string& name) { popit_page_mark(name.c_str()); }
 bool softwareGl() { return popit_page_software_gl() != 0; }
 bool prefersReducedMotion() { return popit_page_reduced_motion() != 0; }
+std::vector<std::string> languageWishes() {
+  char* list = popit_page_languages();
+  std::vector<std::string> out;
+  std::string all = list ? list : "";
+  std::free(list);
+  size_t from = 0;
+  while (from <= all.size()) {
+    const size_t nl = all.find('\n', from);
+    std::string one = all.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
+    if (!one.empty()) out.push_back(one);
+    if (nl == std::string::npos) break;
+    from = nl + 1;
+  }
+  return out;
+}
 void frameTime(double ms, bool drawn) { popit_page_frame(ms, drawn ? 1 : 0); }
 void resting(bool on) { popit_page_resting(on ? 1 : 0); }
 void onPageCall(std::function<void()> f) { g_pageCall = std::move(f); }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace backends::web {
 
@@ -34,6 +35,8 @@ void markTime(const std::string& name);
 bool softwareGl();
 // Whether the browser asks for less motion (prefers-reduced-motion).
 bool prefersReducedMotion();
+// The languages the browser asks for (navigator.languages), most wanted first.
+std::vector<std::string> languageWishes();
 // The CPU time of one animation frame and whether it drew, kept by the page
 // for measurements.
 void frameTime(double ms, bool drawn);

@@ -1,6 +1,9 @@
 #include "backends/web/WebServices.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "backends/web/Page.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Translate.h"
 #include "engine/media/AudioDecode.h"
 #include "engine/media/ImageDecode.h"
 
@@ -132,6 +136,26 @@ void LogPushClient::setInFocusDisplaying(Display display) {
   debugLog(std::string("Push client: notifications in the foreground: ") + names[int(display)]);
 }
 
+namespace {
+// A language's country names from beside the page (locale/CODE/iso_3166-1.mo).
+void fetchCountryNames(const std::string& code, std::function<void(std::string)> done) {
+  auto* answer = new std::function<void(std::string)>(std::move(done));
+  const std::string url = "locale/" + code + "/iso_3166-1.mo";
+  emscripten_async_wget_data(
+      url.c_str(), answer,
+      [](void* arg, void* data, int size) {
+        auto* f = static_cast<std::function<void(std::string)>*>(arg);
+        (*f)(std::string(static_cast<const char*>(data), size_t(size)));
+        delete f;
+      },
+      [](void* arg) {
+        auto* f = static_cast<std::function<void(std::string)>*>(arg);
+        (*f)(std::string());
+        delete f;
+      });
+}
+}  // namespace
+
 void installWebServices(engine::Engine& engine) {
   auto& s = engine.services();
   s.setUrls(std::make_unique<TabUrlOpener>(engine));
@@ -140,6 +164,11 @@ void installWebServices(engine::Engine& engine) {
   s.setPush(std::make_unique<LogPushClient>());
   s.setHaptics(std::make_unique<VibrationHaptics>());
   s.prefersReducedMotion = prefersReducedMotion();
+  s.languageWishes = languageWishes();
+  // The game's words come in the page's packed data; each language's
+  // country names are fetched when it is spoken.
+  engine::setCatalogueFolder("/locale");
+  engine::setCountryFetch(fetchCountryNames);
 }
 
 }  // namespace backends::web

@@ -96,6 +96,12 @@ mergeInto(LibraryManager.library, {
       input.focus({preventScroll: true});
     } else {
       input.blur();
+      // Out of the way: left over the field it was typed in, the invisible
+      // input would take the touches meant for what the next screen shows there.
+      input.style.left = '-100px';
+      input.style.top = '0px';
+      input.style.width = '1px';
+      input.style.height = '1px';
     }
   },
 
@@ -358,6 +364,18 @@ mergeInto(LibraryManager.library, {
   popit_page_storage_error__deps: ['malloc'],
   popit_page_storage_error: function() {
     var e = Module.popitStorageError || '';
+    var n = lengthBytesUTF8(e) + 1;
+    var p = _malloc(n);
+    stringToUTF8(e, p, n);
+    return p;
+  },
+
+  // The languages the browser asks for, most wanted first, one a line.
+  popit_page_languages__deps: ['malloc'],
+  popit_page_languages: function() {
+    var list = (navigator.languages && navigator.languages.length) ? navigator.languages
+                                                                   : [navigator.language || ''];
+    var e = Array.prototype.join.call(list, '\n');
     var n = lengthBytesUTF8(e) + 1;
     var p = _malloc(n);
     stringToUTF8(e, p, n);

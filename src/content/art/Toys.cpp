@@ -294,17 +294,30 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
   // One bin for every shape's entries, painted once.
   static const std::shared_ptr<Sprite> binIcon = deleteSprite();
   return std::make_shared<Template>("Gallery" + cardName(shape), [shape](Object& root) {
+    // A card like the menu's: the toy, tilted as the menu shows its toys,
+    // on the picture the player chose for it, and its name under it.
     auto& rt = root.add<RectTransform>();
-    rt.sizeDelta = {300, 380};
-    auto& bg = root.add<Image>();
-    bg.color = {1, 1, 1, 1};
-    bg.cornerRadius = 50;
+    rt.sizeDelta = {320, 380};
+    auto& card = root.add<Image>();
+    card.color = {0.92f, 0.89f, 1.0f, 1};
+    card.cornerRadius = 56;
     auto& play = root.add<Button>();
-    // The first child: the gallery paints the toy it finds there.
+    // The picture behind the toy, inset in the card.
+    auto& picture = root.addChild("Picture");
+    auto& prt = picture.add<RectTransform>();
+    prt.anchorMin = {0, 1};
+    prt.anchorMax = {1, 1};
+    prt.pivot = {0.5f, 1};
+    prt.anchoredPosition = {0, -14};
+    prt.sizeDelta = {-28, 270};
+    auto& bg = picture.add<Image>();
+    bg.color = {1, 1, 1, 1};
+    bg.cornerRadius = 44;
+    // The gallery paints the toy it finds here.
     auto& toy = root.addChild("Toy");
-    toy.transform.localPosition = {0, 40, 0};
+    toy.transform.localPosition = {0, 44, 0};
     toy.transform.localScale = Vec3(230.0f / std::max(shape.width, shape.height));
-    toy.transform.setLocalEulerAngles({0, 180, 0});
+    toy.transform.setLocalEulerAngles({-18, 180 + 14, 0});
     Built b = fillVisual(toy, shape);
     toy.add<BodyGetter>().Body = b.body;
     toy.add<RingFrontGetter>().RingFronts = b.rings;
@@ -321,14 +334,14 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     auto& nrt = name.add<RectTransform>();
     nrt.anchorMin = {0, 0};
     nrt.anchorMax = {1, 0};
-    // Room for a long name in two lines, clear of the card's rounded corners;
-    // a longer one is drawn smaller.
-    nrt.anchoredPosition = {0, 56};
-    nrt.sizeDelta = {-50, 92};
+    // Under the picture, clear of the card's rounded corners; a long name
+    // (a player's name runs longer than a shape's) takes two lines.
+    nrt.anchoredPosition = {0, 50};
+    nrt.sizeDelta = {-60, 92};
     auto& nt = name.add<Text>();
     nt.fontSize = 36;
     nt.minFontSize = 36;
-    nt.color = {0.29f, 0.21f, 0.40f, 1};
+    nt.color = kInk;
     entry.ModelText = refOf(&nt);
     // Deleting: a round pink button with a bin in the card's corner; it
     // takes a finger a little wider than the round it shows, and asks first.
@@ -353,10 +366,11 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     // The question covers the card, toy and all, and takes its touches.
     auto& ask = root.addChild("Ask");
     ask.add<RectTransform>().fill();
-    image(ask, {1.0f, 0.97f, 0.99f, 1.0f}, 50, true);
+    image(ask, {1.0f, 0.97f, 0.99f, 1.0f}, 56, true);
     // Buttons a finger's width tall on a phone (44 CSS px of 360 is 132 of the canvas's 1080).
-    textAt(ask, "Question", "Delete this toy?", {0.5f, 1}, {0, -62}, {260, 88}, 36, kInk, true);
-    auto& del = button(ask, "Delete", "Delete", {0.5f, 0}, {0, 216}, {260, 132}, kPink, 42);
+    // Two short lines over the buttons.
+    textAt(ask, "Question", "Delete this toy?", {0.5f, 1}, {0, -50}, {210, 88}, 36, kInk, true);
+    auto& del = button(ask, "Delete", "Delete", {0.5f, 0}, {0, 218}, {260, 132}, kPink, 42);
     entry.CrossButton = refOf(del.get<Button>());
     auto& keep = button(ask, "Keep", "Keep", {0.5f, 0}, {0, 76}, {260, 132}, kMint, 42);
     onPress(keep, "Object.setActive", ask.ref(), false);
@@ -369,7 +383,9 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
   });
 }
 
-void fillToyPreview(Object& root, const ToyShape& shape) {
+void fillToyPreview(Object& root, const ToyShape& own) {
+  // A likeness wears the look the toy itself would be played in.
+  const ToyShape shape = game::ComfortSettings::safeColours() ? safeColoured(own) : own;
   root.transform.setLocalEulerAngles({0, 180, 0});
   fillVisual(root, shape, true);
 }

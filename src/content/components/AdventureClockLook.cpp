@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Translate.h"
 #include "game/play/AdventureGameHandler.h"
 #include "game/shell/SoundHandler.h"
 
@@ -43,7 +44,7 @@ void AdventureClockLook::onDisable() {
 void AdventureClockLook::startMoment(int level) {
   momentLeft_ = kMomentSeconds;
   if (auto* b = banner.get()) {
-    b->text = "Level " + std::to_string(level);
+    b->text = engine::tr("Level %d", level);
     b->fontSize = bannerSize * 0.6f;
     b->color.a = 1.0f;
     b->object().setActive(true);

@@ -1,6 +1,8 @@
 #include "content/components/GridPreviews.h"
 
+#include "engine/core/Engine.h"
 #include "engine/scene/UI.h"
+#include "game/shell/ComfortSettings.h"
 
 namespace content {
 
@@ -11,20 +13,36 @@ void GridPreviews::update() {
   // cards must be in place now, or they would show without pictures for a frame.
   engine::layoutUi(engine());
   const engine::Vec2 lo = v->rectMin, hi = v->rectMin + v->rectSize;
+  auto inView = [&](engine::Object& card) {
+    auto* rt = card.get<engine::RectTransform>();
+    if (!rt) return false;
+    const engine::Vec2 min = rt->rectMin, max = rt->rectMin + rt->rectSize;
+    return max.x > lo.x && min.x < hi.x && max.y > lo.y && min.y < hi.y;
+  };
+  const bool safe = game::ComfortSettings::safeColours();
   for (Card& c : cards) {
     auto* card = c.card.get();
     auto* holder = c.holder.get();
     if (!card || !holder) continue;
-    auto* rt = card->get<engine::RectTransform>();
-    if (!rt) continue;
-    const engine::Vec2 min = rt->rectMin, max = rt->rectMin + rt->rectSize;
-    const bool inView = max.x > lo.x && min.x < hi.x && max.y > lo.y && min.y < hi.y;
-    if (inView && !c.made && c.make) {
+    // A likeness made in the other colour look is made again when next seen.
+    if (c.made && c.safeColours != safe) {
+      for (const auto& child : holder->children()) engine().destroy(child.get());
+      c.made = false;
+    }
+    const bool seen = inView(*card);
+    if (seen && !c.made && c.make) {
       c.make(*holder);
       c.made = true;
+      c.safeColours = safe;
     }
-    if (holder->activeSelf() != inView) holder->setActive(inView);
+    if (holder->activeSelf() != seen) holder->setActive(seen);
   }
+  if (auto* g = grid.get())
+    for (const auto& card : g->children())
+      if (engine::Object* holder = card->find(holderName); holder && !card->destroyed()) {
+        const bool seen = inView(*card);
+        if (holder->activeSelf() != seen) holder->setActive(seen);
+      }
 }
 
 }  // namespace content

@@ -2,8 +2,10 @@
 // The toy likenesses on the cards of a scrolled grid, made when a card
 // first comes into the view and hidden while it is out of it: a grid of
 // every toy then costs the start only the cards in sight, and its frames
-// only the toys on the screen.
+// only the toys on the screen. A likeness is made again in the colour look
+// the player switches to.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -25,10 +27,17 @@ class GridPreviews : public engine::Component {
     // Fills the holder, once.
     std::function<void(engine::Object& holder)> make;
     bool made = false;
+    // The colour look it was made in.
+    bool safeColours = false;
   };
   // The view the cards scroll in.
   engine::Ref<engine::RectTransform> view;
   std::vector<Card> cards;
+  // Cards that others make and remove (the gallery's entries): each child of
+  // `grid` holds its likeness, ready made, in its child `holderName`, which
+  // is only shown while the card is in view.
+  engine::Ref<engine::Object> grid;
+  std::string holderName;
 };
 
 }  // namespace content

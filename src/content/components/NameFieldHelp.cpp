@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/Translate.h"
+
 namespace content {
 
 namespace {
@@ -19,11 +21,11 @@ void NameFieldHelp::update() {
   if (!f || !t) return;
   std::string line;
   if (f->text().empty()) {
-    line = "Type a name to save your toy";
+    line = engine::tr("Type a name to save your toy");
     t->color = needed;
   } else {
     const int left = f->characterLimit > 0 ? f->characterLimit - letters(f->text()) : -1;
-    line = left < 0 ? "" : left == 1 ? "1 letter left" : std::to_string(left) + " letters left";
+    line = left < 0 ? "" : engine::trn("%d letter left", "%d letters left", uint64_t(left));
     t->color = counting;
   }
   if (t->text != line) t->text = line;

@@ -1,6 +1,7 @@
 #include "content/components/TopTenLook.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Translate.h"
 #include "game/creation/DataBase.h"
 #include "game/leaderboard/HighScores.h"
 
@@ -27,11 +28,11 @@ void TopTenLook::update() {
     // An empty place reads "-"; before the first list only the first row
     // says it is coming. The first row always shows: the view refreshes
     // while one of its rows is in sight, and an empty list is news too.
-    const bool filled = i == 0 || (name->text != "-" && name->text != "Fetching...");
+    const bool filled = i == 0 || (name->text != "-" && name->text != engine::tr("Fetching..."));
     row->setActive(filled);
     if (!filled) continue;
     ++shown;
-    const bool isMine = !country_.empty() && name->text == country_;
+    const bool isMine = !country_.empty() && name->text == engine::countryName(country_);
     listed = listed || isMine;
     if (auto* stripe = r.stripe.get()) stripe->color = isMine ? mine : r.color;
     name->bold = isMine;
@@ -39,12 +40,12 @@ void TopTenLook::update() {
 
   auto* scores = game::HighScores::instance.get();
   const bool ownShown = !listed && !country_.empty() && scores && !rows.empty() && rows[0].name &&
-                        rows[0].name->text != "Fetching..." && rows[0].name->text != "-";
+                        rows[0].name->text != engine::tr("Fetching...") && rows[0].name->text != "-";
   if (auto* o = own.get()) {
     o->setActive(ownShown);
     if (ownShown) {
       if (auto* t = ownRank.get()) t->text = scores->country_rank > 0 ? std::to_string(scores->country_rank) : "";
-      if (auto* t = ownName.get()) t->text = country_;
+      if (auto* t = ownName.get()) t->text = engine::countryName(country_);
       if (auto* t = ownScore.get()) t->text = std::to_string(scores->country_database_score);
       if (auto* rt = o->get<engine::RectTransform>()) rt->anchoredPosition.y = -top - rowHeight * float(shown) - 16;
     }

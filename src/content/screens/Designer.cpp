@@ -18,6 +18,7 @@
 #include "content/widgets/Swatch.h"
 #include "content/widgets/ToyPreview.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Translate.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/UI.h"
@@ -108,14 +109,14 @@ void buildPaintPanel(DesignerParts& d) {
     const char* next;
   };
   const Page pages[5] = {
-      {"Body", "Colour the tray", "PopCreationHandler.GoBackWarning", "PopCreationHandler.GoToFrontRingSelection"},
-      {"FrontRings", "Paint the front rings", "PopCreationHandler.GoBackToModelBgSelection",
+      {"Body", N_("Colour the tray"), "PopCreationHandler.GoBackWarning", "PopCreationHandler.GoToFrontRingSelection"},
+      {"FrontRings", N_("Paint the front rings"), "PopCreationHandler.GoBackToModelBgSelection",
        "PopCreationHandler.GoToBackRingSelection"},
-      {"BackRings", "Now the back rings", "PopCreationHandler.GoBackToFrontRingSelection",
+      {"BackRings", N_("Now the back rings"), "PopCreationHandler.GoBackToFrontRingSelection",
        "PopCreationHandler.GoToFrontPopSelection"},
-      {"FrontPops", "Paint the front bubbles", "PopCreationHandler.GoToBackRingSelection",
+      {"FrontPops", N_("Paint the front bubbles"), "PopCreationHandler.GoToBackRingSelection",
        "PopCreationHandler.GoToBackPopSelection"},
-      {"BackPops", "And the back bubbles", "PopCreationHandler.GoToFrontPopSelection",
+      {"BackPops", N_("And the back bubbles"), "PopCreationHandler.GoToFrontPopSelection",
        "PopCreationHandler.ActivatingPageBgSettings"},
   };
   for (const Page& p : pages) {
@@ -147,7 +148,7 @@ void buildBackgroundsPanel(DesignerParts& d) {
 // a tap plays it.
 void buildSoundsPanel(DesignerParts& d) {
   auto& soundPanel = stepPanel(d, "Sounds", 500);
-  const char* soundNames[] = {"Classic", "Deep", "Bright", "Bubbly", "Drop"};
+  const char* soundNames[] = {N_("Classic"), N_("Deep"), N_("Bright"), N_("Bubbly"), N_("Drop")};
   const size_t sounds = gameSounds().popVariants.size();
   for (size_t i = 0; i < sounds; ++i) {
     auto& b = swatch(soundPanel, "Sound" + std::to_string(i), {0.5f, 1},
@@ -160,7 +161,9 @@ void buildSoundsPanel(DesignerParts& d) {
     mark.get<Image>()->color = kInk;
     auto& l = b.addChild("Label");
     place(l, {0, 0}, {1, 0}, {0, 40}, {-12, 46});
-    label(l, i < std::size(soundNames) ? soundNames[i] : "Pop " + std::to_string(i + 1), 36, kInk).minFontSize = 36;
+    Text& name = label(l, i < std::size(soundNames) ? soundNames[i] : std::string(), 36, kInk);
+    if (i >= std::size(soundNames)) name.text = tr("Pop %d", int64_t(i + 1));
+    name.minFontSize = 36;
   }
   auto& ownSound = button(soundPanel, "OwnSound", "My sound", {0.5f, 0}, {0, 110}, {270, 140}, kSky, 36);
   onPress(ownSound, "FilePickHandler.onClickAudio", d.picker);
@@ -179,7 +182,7 @@ void buildNamePanel(DesignerParts& d) {
   field.characterLimit = 16;
   auto& fieldText = fieldObj.addChild("Text");
   fieldText.add<RectTransform>().fill();
-  field.textComponent = refOf(&label(fieldText, "", 56, kInk, true));
+  field.textComponent = refOf(&label(fieldText, std::string(), 56, kInk, true));
   auto& hint = fieldObj.addChild("Placeholder");
   hint.add<RectTransform>().fill();
   field.placeholder = refOf(&label(hint, "Name your toy", 52, kInkSoft));
@@ -196,7 +199,7 @@ void buildNamePanel(DesignerParts& d) {
   bindOperation(field.onValueChanged, "AllCreatingPops.TypingName",
                 OperationTarget::heldBy(refOf(&d.creation), &PopCreationHandler::all_creating_pops));
   auto& save = stepBar(namePanel, "Give it a name", d.designer, "PopCreationHandler.GoToSoundSettings",
-                       "PopCreationHandler.SavingCompletePop", "Save", ButtonSound::FromOperation);
+                       "PopCreationHandler.SavingCompletePop", N_("Save"), ButtonSound::FromOperation);
   d.ui.SaveButton = refOf(save.get<Button>());
 }
 
@@ -204,7 +207,7 @@ void buildNamePanel(DesignerParts& d) {
 void buildCompletedPanel(DesignerParts& d) {
   auto& done = stepPanel(d, "Completed", 470);
   textAt(done, "Step", "Saved!", {0.5f, 1}, {0, -70}, {900, 100}, 64, kInk, true);
-  auto& title = textAt(done, "Title", "", {0.5f, 1}, {0, -180}, {900, 100}, 60, kDeepPink, true);
+  auto& title = textAt(done, "Title", std::string(), {0.5f, 1}, {0, -180}, {900, 100}, 60, kDeepPink, true);
   d.ui.CompletedModelTitleText = refOf(title.get<Text>());
   auto& playIt =
       button(done, "Play", "Play it", {0.5f, 0}, {-200, 100}, {340, 140}, kPink, 54, ButtonSound::FromOperation);
@@ -241,8 +244,8 @@ void buildGuide(Object& overlay, DesignerParts& d) {
     h.setActive(false);
     return h.ref();
   };
-  d.ui.RingGuide = hintCard("RingGuide", "Drag over the rings to paint them", "UIHandler.OpenRingGuide");
-  d.ui.PopGuide = hintCard("PopGuide", "Drag over the bubbles to paint them", "UIHandler.OpenPopGuide");
+  d.ui.RingGuide = hintCard("RingGuide", N_("Drag over the rings to paint them"), "UIHandler.OpenRingGuide");
+  d.ui.PopGuide = hintCard("PopGuide", N_("Drag over the bubbles to paint them"), "UIHandler.OpenPopGuide");
 }
 
 // Leaving the designer asks first; going back to the shapes too.

@@ -5,6 +5,7 @@
 #include "content/widgets/Layout.h"
 #include "content/widgets/Modal.h"
 #include "content/widgets/Palette.h"
+#include "engine/core/Translate.h"
 #include "engine/scene/UI.h"
 #include "game/play/LastBubbleGameHandler.h"
 #include "game/shell/TimeScaleSettings.h"
@@ -109,9 +110,9 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
   game.RulesPanel = rules.panel->ref();
   rules.panel->add<TimeScaleSettings>();
   textAt(*rules.card, "Title", "How to play", {0.5f, 1}, {0, -110}, {820, 110}, 76, kInk, true);
-  const char* lines[] = {"Take turns popping bubbles.",
-                         "In your turn, pop as many as you like, all from one row of one colour.",
-                         "Tap Done to end your turn.", "Whoever pops the last bubble loses!"};
+  const char* lines[] = {N_("Take turns popping bubbles."),
+                         N_("In your turn, pop as many as you like, all from one row of one colour."),
+                         N_("Tap Done to end your turn."), N_("Whoever pops the last bubble loses!")};
   for (int i = 0; i < 4; ++i) {
     auto& line = rules.card->addChild("Rule" + std::to_string(i));
     place(line, {0, 1}, {1, 1}, {0, -250.0f - 150.0f * float(i)}, {-120, 130});
@@ -131,10 +132,10 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
     const char* caption;
     Vec4 color;
     int mode;
-  } choices[] = {{"Easy", "Computer: Easy", kMint, LastBubbleGameHandler::Easy},
-                 {"Medium", "Computer: Medium", kSky, LastBubbleGameHandler::Medium},
-                 {"Hard", "Computer: Hard", kPink, LastBubbleGameHandler::Hard},
-                 {"TwoPlayers", "Two players", kLavender, LastBubbleGameHandler::TwoPlayers}};
+  } choices[] = {{"Easy", N_("Computer: Easy"), kMint, LastBubbleGameHandler::Easy},
+                 {"Medium", N_("Computer: Medium"), kSky, LastBubbleGameHandler::Medium},
+                 {"Hard", N_("Computer: Hard"), kPink, LastBubbleGameHandler::Hard},
+                 {"TwoPlayers", N_("Two players"), kLavender, LastBubbleGameHandler::TwoPlayers}};
   for (int i = 0; i < 4; ++i) {
     auto& b = button(*setup.card, choices[i].name, choices[i].caption, {0.5f, 1}, {0, -380.0f - 175.0f * float(i)},
                      {720, 150}, choices[i].color, 54);

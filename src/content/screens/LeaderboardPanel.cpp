@@ -38,7 +38,7 @@ Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std
   // Why the rows are not current, while they are not: one line under the title.
   auto& status = panel.addChild("Status");
   place(status, {0, 1}, {1, 1}, {0, -122}, {-60, 56}, {0.5f, 1.0f});
-  auto& statusText = label(status, "", 38, soft, false);
+  auto& statusText = label(status, std::string(), 38, soft, false);
   statusText.minFontSize = 36;
   status.setActive(false);
   view.status = refOf(&statusText);
@@ -68,12 +68,12 @@ Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std
 
     auto& country = row.addChild("Name");
     place(country, {0, 0.5f}, {1, 0.5f}, {240, 0}, {-550, 126}, {0, 0.5f});
-    auto& nameText = label(country, "", 44, ink, false, TextAlign::Left);
+    auto& nameText = label(country, std::string(), 44, ink, false, TextAlign::Left);
     nameText.minFontSize = 36;  // names come from the service: a long one shrinks into three lines
 
     auto& score = row.addChild("Score");
     place(score, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {290, 80}, {1, 0.5f});
-    auto& scoreText = label(score, "", 44, ink, true, TextAlign::Right);
+    auto& scoreText = label(score, std::string(), 44, ink, true, TextAlign::Right);
     scoreText.minFontSize = 36;  // up to ten digits
 
     look.rows.back().name = refOf(&nameText);
@@ -93,11 +93,11 @@ Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std
   place(ownName, {0, 0.5f}, {1, 0.5f}, {110, 0}, {-350, 80}, {0, 0.5f});
   auto& ownScore = own.addChild("Score");
   place(ownScore, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {240, 80}, {1, 0.5f});
-  look.ownRank = refOf(&label(ownRank, "", 44, soft, true, TextAlign::Right));
-  Text& ownNameText = label(ownName, "", 44, ink, true, TextAlign::Left);
+  look.ownRank = refOf(&label(ownRank, std::string(), 44, soft, true, TextAlign::Right));
+  Text& ownNameText = label(ownName, std::string(), 44, ink, true, TextAlign::Left);
   ownNameText.minFontSize = 24;
   look.ownName = refOf(&ownNameText);
-  Text& ownScoreText = label(ownScore, "", 44, ink, true, TextAlign::Right);
+  Text& ownScoreText = label(ownScore, std::string(), 44, ink, true, TextAlign::Right);
   ownScoreText.minFontSize = 28;
   look.ownScore = refOf(&ownScoreText);
   own.setActive(false);

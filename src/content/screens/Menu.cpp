@@ -27,7 +27,8 @@ constexpr float kToyGridBottom = 800;  // above the screen's bottom edge
 
 Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   auto& menu = fillNode(canvas, "Menu");
-  textAt(menu, "Title", "Pop It!", {0.5f, 1}, {0, -140}, {1000, 160}, 130, kInk, true);
+  // A little smaller than the room allows, to leave the settings button its corner.
+  textAt(menu, "Title", "Pop It!", {0.5f, 1}, {0, -140}, {1000, 160}, 120, kInk, true);
   textAt(menu, "Subtitle", "press \xC2\xB7 flip \xC2\xB7 relax", {0.5f, 1}, {0, -250}, {1000, 70}, 46, kInkSoft);
 
   // Relax: every built-in toy on a card of its own, in a grid that scrolls;
@@ -59,7 +60,8 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
     previews.cards.push_back({card.ref(), toyPreviewHolder(card, shapes[i], 230.0f, 28.0f).ref(),
                               [shape = shapes[i]](Object& holder) { fillToyPreviewHolder(holder, shape); }});
     auto& name = card.addChild("Label");
-    place(name, {0, 0}, {1, 0}, {0, 42}, {-20, 64});
+    // Clear of the card's rounded corners, as a button's caption is.
+    place(name, {0, 0}, {1, 0}, {0, 42}, {-64, 64});
     label(name, shapes[i].name, 44, kInk, true);
   }
 

@@ -8,6 +8,7 @@
 #include "content/widgets/Layout.h"
 #include "content/widgets/Modal.h"
 #include "content/widgets/Palette.h"
+#include "engine/core/Translate.h"
 #include "game/play/AdventureGameHandler.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/HapticHandler.h"
@@ -44,7 +45,7 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
   pops.HomeButton = refOf(g.home);
 
   // A round button of its own kind, ticking as every other button does.
-  auto& soundBtn = button(top, "SoundButton", "", {1, 0.5f}, {-85, 0}, {140, 140}, kSky);
+  auto& soundBtn = button(top, "SoundButton", std::string(), {1, 0.5f}, {-85, 0}, {140, 140}, kSky);
   onPress(soundBtn, "PopsGameHandler.SoundOnOff");
   auto& icon = soundBtn.addChild("Icon");
   placeAt(icon, {0.5f, 0.5f}, {0, 0}, {88, 88});
@@ -74,7 +75,7 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
   auto& level = textAt(pill, "Level", "Level 1", {0.5f, 1}, {0, -55}, {340, 80}, 52, kInkSoft, true);
   auto& timer = textAt(pill, "Timer", "30:<size=60>00</size>", {0.5f, 0}, {0, 75}, {340, 150}, 124, kInk, true);
   // A level won: "Level N" grows for a moment under the clock while it runs on.
-  auto& banner = textAt(overlay, "LevelUp", "", {0.5f, 1}, {0, -480}, {900, 200}, 150, kInk, true);
+  auto& banner = textAt(overlay, "LevelUp", std::string(), {0.5f, 1}, {0, -480}, {900, 200}, 150, kInk, true);
   banner.setActive(false);
   auto& look = overlay.add<AdventureClockLook>();
   look.timer = refOf(timer.get<Text>());
@@ -127,9 +128,9 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
     place(v, {0, 0}, {1, 1}, {-40, 0}, {-80, 0});
     return label(v, "0", 56, kInk, true, TextAlign::Right);
   };
-  adv.GameOverLevelText = refOf(&row("Level", "Level reached", -280));
-  adv.BubblePressedText = refOf(&row("Bubbles", "Bubbles popped", -410));
-  adv.AveragePopText = refOf(&row("Average", "Pops per second", -540));
+  adv.GameOverLevelText = refOf(&row("Level", N_("Level reached"), -280));
+  adv.BubblePressedText = refOf(&row("Bubbles", N_("Bubbles popped"), -410));
+  adv.AveragePopText = refOf(&row("Average", N_("Pops per second"), -540));
   auto overRef = over.panel->ref();
   auto& again = button(*over.card, "Again", "Again", {0.5f, 0}, {-200, 130}, {340, 150}, kMint, 58);
   onPress(again, "UIHandler.DeactivateThisPanel", kInstance, overRef);

@@ -8,6 +8,7 @@
 #include "content/widgets/Palette.h"
 #include "engine/scene/UI.h"
 #include "game/shell/ComfortSettings.h"
+#include "game/shell/LanguageSettings.h"
 
 namespace content {
 
@@ -48,9 +49,11 @@ Ref<Text> volumeRow(Object& card, const std::string& name, const std::string& te
 
 }  // namespace
 
-Object& buildSettings(Object& canvas, Object& menu, ComfortSettings& settings) {
-  Modal m = modal(canvas, "SettingsPanel", {kCardWidth, 1060});
+Object& buildSettings(Object& canvas, Object& menu, ComfortSettings& settings, LanguageSettings& language) {
+  Modal m = modal(canvas, "SettingsPanel", {kCardWidth, 1230});
   Object& card = *m.card;
+  settings.SwitchOnColor = kMint;
+  settings.SwitchOffColor = {0.80f, 0.78f, 0.88f, 1};
   textAt(card, "Title", "Settings", {0.5f, 1}, {0, -110}, {780, 110}, 70, kInk, true);
   settings.MotionLabel = switchRow(card, "Motion", "Reduce motion", kFirstRow, "ComfortSettings.ReducedMotionOnOff");
   settings.MusicLabel = volumeRow(card, "Music", "Music", kFirstRow - 1 * (kRowHeight + 20),
@@ -59,11 +62,20 @@ Object& buildSettings(Object& canvas, Object& menu, ComfortSettings& settings) {
                                     "ComfortSettings.EffectsQuieter", "ComfortSettings.EffectsLouder");
   settings.ColoursLabel = switchRow(card, "Colours", "Colour-safe toys", kFirstRow - 3 * (kRowHeight + 20),
                                     "ComfortSettings.SafeColoursOnOff");
+  // The language: its button shows the one spoken, in its own words.
+  const float languageRow = kFirstRow - 4 * (kRowHeight + 20);
+  rowName(card, "Language", "Language", languageRow, 380);
+  auto& pick = button(card, "LanguageSwitch", std::string(), {1, 1}, {-250, languageRow}, {380, 140}, kMint, 44);
+  onPress(pick, "LanguageSettings.NextLanguage");
+  auto& shown = pick.addChild("Label");
+  place(shown, {0, 0}, {1, 1}, {0, 0}, {-70, 0});
+  language.LanguageLabel = refOf(&label(shown, std::string(), 44, kButtonInk, true));
   auto& done = button(card, "Done", "Done", {0.5f, 0}, {0, 130}, {420, 140}, kLavender, 56);
   onPress(done, "UIHandler.DeactivateThisPanel", kInstance, m.panel->ref());
 
-  // The menu's way in: a small pill in its top corner.
-  auto& open = button(menu, "Settings", "Settings", {1, 1}, {-160, -90}, {270, 140}, kLavender, 40);
+  // The menu's way in: a small pill in its top corner, a finger's height
+  // and clear of the title's letters on the narrowest phone.
+  auto& open = button(menu, "Settings", "Settings", {1, 1}, {-140, -86}, {240, 132}, kLavender, 36);
   onPress(open, "Object.setActive", m.panel->ref(), true);
   return *m.panel;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers the content's screens are laid out with.
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Object.h"
@@ -30,11 +31,19 @@ inline engine::Object& fillNode(engine::Object& parent, const std::string& name,
   return o;
 }
 
+// A caption longer in another language than in English may be drawn this
+// much smaller to fit its box, though never under the smallest size that
+// still reads on a narrow phone (36 canvas pixels, 12 CSS pixels there).
+constexpr float kCaptionShrink = 0.8f, kSmallestText = 36.0f;
+
+// `text` is English: the label shows it in the player's language, and again
+// in another one when the language changes.
 inline engine::Text& label(engine::Object& o, const std::string& text, float size, engine::Vec4 color,
                            bool bold = false, engine::TextAlign align = engine::TextAlign::Center) {
   auto& t = o.add<engine::Text>();
-  t.text = text;
+  t.setCaption(text);
   t.fontSize = size;
+  t.minFontSize = std::min(size, std::max(kSmallestText, size * kCaptionShrink));
   t.color = color;
   t.bold = bold;
   t.align = align;

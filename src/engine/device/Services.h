@@ -108,6 +108,10 @@ class Services {
   // Whether the device asks apps for less motion (the browser's
   // prefers-reduced-motion); the game's own setting starts from it.
   bool prefersReducedMotion = false;
+  // The languages the device asks for, most wanted first, as locale or
+  // browser tags ("de_DE.UTF-8", "pt-BR"); the game speaks the first it can
+  // until the player picks one.
+  std::vector<std::string> languageWishes;
 
   UrlOpener& urls() { return *urls_; }
   MediaPicker& picker() { return *picker_; }

@@ -341,7 +341,7 @@ class Builder {
     t.fontSize = text.fontSize;
     t.scale = scale_;
     t.bold = text.bold;
-    t.align = text.align;
+    t.align = text.shownAlign();
     QuadDraw q;
     q.rect = screenRect(*item.rect);
     if (text.minFontSize > 0.0f && text.fontSize > 0.0f) t.minScale = std::min(1.0f, text.minFontSize / text.fontSize);

@@ -35,8 +35,9 @@ LaidText layoutText(const std::vector<SizedRun>& runs, bool bold, int wrapWidth,
         if (i > start) pieces.push_back({s.substr(start, i - start), px, false});
         pieces.push_back({{}, px, true});
         start = i + 1;
-      } else if (s[i] != ' ' && i > start && s[i - 1] == ' ') {
-        // A word ends after its trailing spaces.
+      } else if (s[i] != ' ' && i > start && (s[i - 1] == ' ' || (s[i - 1] == '-' && i >= start + 2))) {
+        // A word ends after its trailing spaces, and a line may break after
+        // the hyphen inside a word ("Saint-Vincent-et-les-Grenadines").
         pieces.push_back({s.substr(start, i - start), px, false});
         start = i;
       }
@@ -89,7 +90,11 @@ LaidText layoutFitted(std::vector<SizedRun>& runs, bool bold, int wrapWidth, int
   std::vector<int> sizes;
   for (const SizedRun& run : runs) sizes.push_back(run.px);
   float scale = 1.0f;
-  while ((laid.width > wrapWidth || laid.height > boxHeight) && scale > minScale) {
+  // A text made smaller keeps a pixel or two clear of its box: the window's
+  // widths may be a pixel off the measured ones, and a line just as wide as
+  // its box could wrap there.
+  constexpr int kClear = 2;
+  while ((laid.width > wrapWidth - kClear || laid.height > boxHeight) && scale > minScale) {
     scale = std::max(minScale, scale * 0.92f);
     for (size_t i = 0; i < runs.size(); ++i) runs[i].px = std::max(1, int(std::lround(float(sizes[i]) * scale)));
     laid = layoutText(runs, bold, wrapWidth, std::max(1, int(std::lround(float(emptyPx) * scale))), fonts);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Translate.h"
 #include "engine/scene/Pointer.h"
 
 namespace engine {
@@ -20,7 +21,15 @@ struct Placement {
   Vec2 min{0.0f}, size{0.0f}, pivotPos{0.0f};
 };
 
-Placement placementOf(const RectInputs& in) {
+Placement placementOf(const RectInputs& given) {
+  RectInputs in = given;
+  if (in.mirrored) {
+    const float left = in.anchorMin.x;
+    in.anchorMin.x = 1 - in.anchorMax.x;
+    in.anchorMax.x = 1 - left;
+    in.pivot.x = 1 - in.pivot.x;
+    in.anchoredPosition.x = -in.anchoredPosition.x;
+  }
   Vec2 aMin = in.parentMin + in.anchorMin * in.parentSize;
   Vec2 aMax = in.parentMin + in.anchorMax * in.parentSize;
   Vec2 size = (aMax - aMin) + in.sizeDelta;
@@ -34,8 +43,8 @@ Placement canvasPlacement(const Canvas& c, Vec2 screen) {
 }
 
 RectInputs inputsOf(const RectTransform& rt, const Placement& parent) {
-  return {rt.anchorMin, rt.anchorMax, rt.pivot,    rt.anchoredPosition,
-          rt.sizeDelta, parent.min,   parent.size, parent.pivotPos};
+  return {rt.anchorMin, rt.anchorMax, rt.pivot,        rt.anchoredPosition, rt.sizeDelta,
+          parent.min,   parent.size,  parent.pivotPos, mirroredLayout()};
 }
 
 void setFields(RectTransform& rt, const RectInputs& in) {

@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Result.h"
+#include "engine/core/Translate.h"
 #include "engine/store/Prefs.h"
 #include "engine/store/Salvage.h"
 #include "engine/store/Sqlite.h"
@@ -179,8 +180,22 @@ class SqlitePrefs : public PreferenceStore {
     for (auto& [k, v] : rows) put(k, v);
     return commit();
   }
-  void setNotice(std::string line) { notice_ = std::move(line); }
-  std::string notice() const override { return notice_; }
+  // The notice is English here and said in the player's language when it is
+  // asked for, by then chosen.
+  void setNotice(const char* line) {
+    notice_ = line;
+    noticePlural_.clear();
+  }
+  // A notice counting `n` ("%d" in it).
+  void setCountedNotice(const char* one, const char* many, uint64_t n) {
+    notice_ = one;
+    noticePlural_ = many;
+    noticeCount_ = n;
+  }
+  std::string notice() const override {
+    if (notice_.empty()) return {};
+    return noticePlural_.empty() ? tr(notice_) : trn(notice_, noticePlural_, noticeCount_);
+  }
   bool readOnly() const { return readOnly_; }
   // Why a newer game's file takes no writes from this one; empty when it does.
   const std::string& newer() const { return newer_; }
@@ -227,7 +242,8 @@ class SqlitePrefs : public PreferenceStore {
   // Asked to read only: the file belongs to another game's run.
   bool onlyRead_ = false;
   std::string newer_;
-  std::string notice_;
+  std::string notice_, noticePlural_;
+  uint64_t noticeCount_ = 0;
 };
 
 OpenResult SqlitePrefs::inspect() {
@@ -643,8 +659,22 @@ std::unique_ptr<PreferenceStore> replaceDamaged(std::unique_ptr<SqlitePrefs> sto
   const std::string rescued =
       n ? std::to_string(n) + " keys were rescued (" + std::to_string(saved.fromPages) + " from its pages alone)"
         : "nothing in it could be read";
-  const std::string damagedNotice = n ? "Your saved data was damaged: " + std::to_string(n) + " entries were rescued"
-                                      : "Your saved data was damaged and could not be read: the game starts afresh";
+  // What the player is told, as whole sentences for the catalogues.
+  auto damaged = [&](SqlitePrefs& s) {
+    if (n)
+      s.setCountedNotice("Your saved data was damaged: %d entry was rescued",
+                         "Your saved data was damaged: %d entries were rescued", n);
+    else
+      s.setNotice(N_("Your saved data was damaged and could not be read: the game starts afresh"));
+  };
+  auto damagedUnsaved = [&](SqlitePrefs& s) {
+    if (n)
+      s.setCountedNotice("Your saved data was damaged: %d entry was rescued, but nothing new can be saved this run",
+                         "Your saved data was damaged: %d entries were rescued, but nothing new can be saved this run",
+                         n);
+    else
+      s.setNotice(N_("Your saved data was damaged and cannot be replaced: nothing is saved this run"));
+  };
 
   const fs::path fresh = withSuffix(file, ".salvage");
   removeStore(fresh);
@@ -663,8 +693,7 @@ std::unique_ptr<PreferenceStore> replaceDamaged(std::unique_ptr<SqlitePrefs> sto
     say("Preferences: " + name + " cannot be read (" + why + ") and cannot be moved aside (" + aside.error() + "); " +
         rescued + "; it is left as it is and preferences will last for this run only");
     store->useMemory(saved.rows);
-    store->setNotice(n ? damagedNotice + ", but nothing new can be saved this run"
-                       : "Your saved data was damaged and cannot be replaced: nothing is saved this run");
+    damagedUnsaved(*store);
     return store;
   }
   if (built && std::rename(fresh.c_str(), file.c_str()) != 0) {
@@ -677,15 +706,14 @@ std::unique_ptr<PreferenceStore> replaceDamaged(std::unique_ptr<SqlitePrefs> sto
   if (again.kind == OpenKind::Ok && (built || n == 0 || store->fill(saved.rows))) {
     say("Preferences: " + name + " cannot be read (" + why + "); " + rescued + ", kept it as " + aside->string() +
         " and started a fresh store");
-    store->setNotice(damagedNotice);
+    damaged(*store);
     return store;
   }
   say("Preferences: " + name + " cannot be read (" + why + "); " + rescued + ", kept it as " + aside->string() +
       ", but a fresh store cannot be created (" + (again.kind == OpenKind::Ok ? "its writes fail" : again.why) +
       "); preferences will last for this run only");
   store->useMemory(saved.rows);
-  store->setNotice(n ? damagedNotice + ", but nothing new can be saved this run"
-                     : "Your saved data was damaged and cannot be replaced: nothing is saved this run");
+  damagedUnsaved(*store);
   return store;
 }
 
@@ -697,7 +725,6 @@ std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file, bool held
   const std::string name = file.string();
   if (heldElsewhere) {
     // The other game's file: whatever state it is in, it is that game's to mend.
-    const std::string alsoOpen = "The game is already open elsewhere: nothing new is saved here";
     if (r.kind == OpenKind::Ok) {
       say("Preferences: " + name + " belongs to a game already running on this data folder; it is read as it is and " +
           "nothing new is saved");
@@ -706,18 +733,18 @@ std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file, bool held
           r.why + "); it is left as it is and preferences will last for this run only");
       store->useMemory();
     }
-    store->setNotice(alsoOpen);
+    store->setNotice(N_("The game is already open elsewhere: nothing new is saved here"));
     return store;
   }
   if (r.kind == OpenKind::Ok) {
     if (store->readOnly()) {
       say("Preferences: " + name +
           " is in a folder that cannot be written; it is read as it is and nothing new is saved");
-      store->setNotice("The data folder is read-only: your toys are here, but nothing new is saved");
+      store->setNotice(N_("The data folder is read-only: your toys are here, but nothing new is saved"));
     } else if (!store->newer().empty()) {
       say("Preferences: " + name + " was written by a newer version of the game (" + store->newer() +
           "); it is read as it is and nothing new is saved");
-      store->setNotice("Your toys were saved by a newer version of the game: nothing new is saved");
+      store->setNotice(N_("Your toys were saved by a newer version of the game: nothing new is saved"));
     }
     return store;
   }
@@ -727,13 +754,13 @@ std::unique_ptr<PreferenceStore> openSqlitePrefs(const fs::path& file, bool held
   const std::string memoryOnly = "preferences will last for this run only";
   if (r.kind == OpenKind::CannotCreate) {
     say("Preferences: cannot create " + name + " (" + why + "); " + memoryOnly);
-    store->setNotice("The data folder cannot be written: nothing is saved this run");
+    store->setNotice(N_("The data folder cannot be written: nothing is saved this run"));
   } else if (r.kind == OpenKind::CannotOpen) {
     say("Preferences: cannot open " + name + " (" + why + "); it is left as it is and " + memoryOnly);
-    store->setNotice("Your saved data cannot be opened: it is left as it is, and nothing is saved this run");
+    store->setNotice(N_("Your saved data cannot be opened: it is left as it is, and nothing is saved this run"));
   } else {
     say("Preferences: " + name + " is held by another program (" + why + "); it is left as it is and " + memoryOnly);
-    store->setNotice("Your saved data is in use by another program: nothing is saved this run");
+    store->setNotice(N_("Your saved data is in use by another program: nothing is saved this run"));
   }
   store->useMemory();
   return store;

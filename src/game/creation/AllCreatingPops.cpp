@@ -7,6 +7,7 @@
 #include "engine/core/Operations.h"
 #include "engine/store/Prefs.h"
 #include "game/creation/DataBase.h"
+#include "game/shell/ComfortSettings.h"
 #include "game/shell/SoundHandler.h"
 #include "game/toy/MaterialHandler.h"
 
@@ -59,12 +60,13 @@ void AllCreatingPops::ActivatingCollidersStatus(int index) {
   }
 }
 
+// With reduced motion the toy shows its other side at once, without the turn.
 void AllCreatingPops::RotateToBack() {
-  if (auto* a = anim.get()) a->setTrigger("ToBack");
+  if (auto* a = anim.get()) a->setTrigger(ComfortSettings::reducedMotion() ? "SnapToBack" : "ToBack");
 }
 
 void AllCreatingPops::RotateToFront() {
-  if (auto* a = anim.get()) a->setTrigger("ToFront");
+  if (auto* a = anim.get()) a->setTrigger(ComfortSettings::reducedMotion() ? "SnapToFront" : "ToFront");
 }
 
 void AllCreatingPops::SettingCurrentModelBg() {

@@ -80,6 +80,8 @@ void DataBase::SaveEffectsVolume(int32_t percent) { store().setInt(EffectsVolume
 int32_t DataBase::GetEffectsVolume() { return store().getInt(EffectsVolume, 100); }
 void DataBase::SaveSafeColours(bool val) { store().setInt(SafeColours, val ? 1 : 0); }
 bool DataBase::IsSafeColours() { return store().getInt(SafeColours) == 1; }
+void DataBase::SaveLanguage(const std::string& code) { store().setString(LanguageKey, code); }
+std::string DataBase::GetLanguage() { return store().getString(LanguageKey); }
 void DataBase::SaveLastBubbleRulesSeen(bool val) { store().setInt(LastBubbleRules, val ? 1 : 0); }
 bool DataBase::IsLastBubbleRulesSeen() { return store().getInt(LastBubbleRules) == 1; }
 bool DataBase::IsSoundStatusStored() {

@@ -61,6 +61,10 @@ class DataBase {
   static int32_t GetEffectsVolume();
   static void SaveSafeColours(bool val);
   static bool IsSafeColours();
+  // The language the player picked ("LANGUAGE_", a catalogue's code such as
+  // "de"); empty while the game follows the device's.
+  static void SaveLanguage(const std::string& code);
+  static std::string GetLanguage();
   // The rules panel of "last bubble loses" shows until it has been seen once.
   static void SaveLastBubbleRulesSeen(bool val);
   static bool IsLastBubbleRulesSeen();
@@ -103,6 +107,7 @@ class DataBase {
   static constexpr const char* MusicVolume = "MUSIC_VOLUME_";
   static constexpr const char* EffectsVolume = "EFFECTS_VOLUME_";
   static constexpr const char* SafeColours = "SAFE_COLOURS_";
+  static constexpr const char* LanguageKey = "LANGUAGE_";
 
   static void saveInt(const char* literal, int32_t value);
   static void saveText(const char* literal, const std::string& value);

@@ -7,6 +7,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Translate.h"
 #include "engine/device/Services.h"
 #include "engine/media/AudioFile.h"
 #include "engine/media/PictureLoader.h"
@@ -125,7 +126,7 @@ engine::Routine FilePickHandler::AudioLoading(std::string path, bool isCallBack)
     // sound that is gone is only logged, the toy plays with no custom pop.
     if (isCallBack) {
       giveBack(soundPick_, path, true);
-      engine::showToast(engine(), "Cannot use that sound: " + forTheScreen(request->error, path), 4.0f);
+      engine::showToast(engine(), engine::tr("Cannot use that sound: ") + forTheScreen(request->error, path), 4.0f);
     } else {
       engine::debugLog("Error: " + request->error);
     }
@@ -219,7 +220,8 @@ engine::Routine FilePickHandler::PreviewLoading(std::shared_ptr<engine::PictureR
   // they were, and says why on the screen.
   if (!request->texture) {
     giveBack(pagePick_, request->name, false);
-    engine::showToast(engine(), "Cannot use that picture: " + forTheScreen(request->error, request->name), 4.0f);
+    engine::showToast(engine(), engine::tr("Cannot use that picture: ") + forTheScreen(request->error, request->name),
+                      4.0f);
     co_return;
   }
   if (pagePick_.path == request->name) pagePick_.path.clear();

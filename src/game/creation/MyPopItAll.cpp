@@ -52,9 +52,13 @@ void MyPopItAll::GettingAllModels() {
     engine::Object& entry = All_Models[size_t(m)]->instantiate(object());
     my_stored_popits.push_back(entry.ref());
 
-    // The small toy is the entry's first child.
+    // The small toy is the entry's child with the getters.
     GetterClass items;
-    if (engine::Object* toy = entry.child(0)) items = GetterClass::From(*toy);
+    for (const auto& child : entry.children())
+      if (child->get<BodyGetter>()) {
+        items = GetterClass::From(*child);
+        break;
+      }
     if (auto* button = entry.get<MyPopItButton>()) SettingProperties(*button, n);
     SettingDataInDataBaseModels(items, n);
   }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Translate.h"
 #include "engine/device/Services.h"
 #include "game/creation/DataBase.h"
 #include "game/play/PopsGameHandler.h"
@@ -44,7 +45,7 @@ void MyPopItButton::DeleteThisModel() {
   // A store that takes no writes keeps the toy: so does the gallery, or it
   // would come back at the next start as if the delete had been forgotten.
   if (DataBase::GetPopModel(model_index) != DataBase::DeletedModel) {
-    engine::showToast(engine(), "This toy could not be deleted.", 5.0f);
+    engine::showToast(engine(), engine::tr("This toy could not be deleted."), 5.0f);
     return;
   }
   engine().destroy(&object());

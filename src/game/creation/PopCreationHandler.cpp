@@ -4,9 +4,11 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Translate.h"
 #include "engine/device/Services.h"
 #include "game/creation/DataBase.h"
 #include "game/play/PopsGameHandler.h"
+#include "game/shell/ComfortSettings.h"
 #include "game/shell/SoundHandler.h"
 #include "game/shell/UIHandler.h"
 #include "game/toy/MaterialHandler.h"
@@ -269,7 +271,7 @@ void PopCreationHandler::SavingCompletePop() {
   if (saved)
     OpenThisModelToPlayPanel();
   else if (toy)
-    engine::showToast(engine(), "Your toy could not be saved. Tap Save to try again.", 5.0f);
+    engine::showToast(engine(), engine::tr("Your toy could not be saved. Tap Save to try again."), 5.0f);
 }
 
 void PopCreationHandler::OpenThisModelToPlayPanel() {
@@ -278,8 +280,14 @@ void PopCreationHandler::OpenThisModelToPlayPanel() {
   if (auto* field = name_field.get()) field->setText("");
   if (u) u->ActivateCompleteCreationPanel();
   if (auto* s = SoundHandler::Instance.get()) s->PlayCompleteSound();
+  // The saved toy shows off on a turntable; with reduced motion it shows its front, still.
   if (auto* t = all_creating_pops.get())
-    if (auto* a = t->anim.get()) a->setController(newAnimForRotation);
+    if (auto* a = t->anim.get()) {
+      if (ComfortSettings::reducedMotion())
+        a->setTrigger("SnapToFront");
+      else
+        a->setController(newAnimForRotation);
+    }
 }
 
 void PopCreationHandler::OpenGamePlayFromCreation() {

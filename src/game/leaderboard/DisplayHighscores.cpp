@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/Translate.h"
 #include "engine/media/PictureLoader.h"
 #include "engine/net/Web.h"
 #include "engine/store/Config.h"
@@ -53,9 +54,9 @@ void DisplayHighscores::onEnable() {
 
 void DisplayHighscores::start() {
   for (auto& label : rNames)
-    if (label) label->text = "Fetching...";
+    if (label) label->text = engine::tr("Fetching...");
   for (auto& label : rScores)
-    if (label) label->text = "Cal...";
+    if (label) label->text = engine::tr("Cal...");
   myScores = engine::refOf(object().get<HighScores>());
   firstStartDone_ = true;
   startRoutine(RefreshHighscores());
@@ -90,7 +91,8 @@ void DisplayHighscores::SetScoresToMenu(const std::vector<PlayerScore>& highscor
     if (score) score->text = "-";
     if (i >= highscoreList.size()) continue;
     if (score) score->text = std::to_string(highscoreList[i].score);
-    if (name) name->text = highscoreList[i].username;
+    // Shown in the player's language; the flag is asked for by the English name.
+    if (name) name->text = engine::countryName(highscoreList[i].username);
     if (i < flags.size()) startRoutine(SetFlag(flags[i], highscoreList[i].username));
   }
 }

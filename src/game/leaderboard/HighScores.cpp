@@ -8,6 +8,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Translate.h"
 #include "engine/net/Web.h"
 #include "engine/store/Config.h"
 #include "game/creation/DataBase.h"
@@ -331,12 +332,13 @@ engine::Routine HighScores::DatabaseDownload() {
   if (!request->succeeded()) {
     engine::debugLog("Error uploading" + request->error);
     if (auto* display = myDisplay.get())
-      display->ShowProblem(request->sent ? "The leaderboard is not answering; trying again"
-                                         : "Cannot reach the leaderboard; trying again");
+      display->ShowProblem(request->sent ? engine::tr("The leaderboard is not answering; trying again")
+                                         : engine::tr("Cannot reach the leaderboard; trying again"));
     co_return;
   }
   if (!OrganizeInfo(request->body)) {
-    if (auto* display = myDisplay.get()) display->ShowProblem("The leaderboard sent rows the game cannot read");
+    if (auto* display = myDisplay.get())
+      display->ShowProblem(engine::tr("The leaderboard sent rows the game cannot read"));
     co_return;
   }
   if (auto* display = myDisplay.get()) display->SetScoresToMenu(scoreList);

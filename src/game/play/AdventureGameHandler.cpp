@@ -9,6 +9,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Translate.h"
 #include "game/leaderboard/HighScores.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/SoundHandler.h"
@@ -114,7 +115,7 @@ void AdventureGameHandler::StartVariableSettings() {
   LevelNumber = 1;
   timeConsumed = 0.0f;
   TotalPops = 0;
-  write(LevelText, "Level " + std::to_string(LevelNumber));
+  write(LevelText, engine::tr("Level %d", LevelNumber));
   isTimerStart = true;
   LevelTime = Totaltime;
   runningTime = Totaltime;
@@ -243,7 +244,7 @@ void AdventureGameHandler::TimerAndLevelUpdation() {
   isTimerStart = false;
   ++LevelNumber;
   LevelTime -= 1.0f;
-  write(LevelText, "Level " + std::to_string(LevelNumber));
+  write(LevelText, engine::tr("Level %d", LevelNumber));
   isTimerStart = true;
   // Time left over from the won level is dropped.
   runningTime = LevelTime;

@@ -6,6 +6,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Translate.h"
 #include "game/creation/DataBase.h"
 #include "game/leaderboard/HighScores.h"
 #include "game/play/LastBubbleDetector.h"
@@ -33,8 +34,9 @@ namespace {
 
 constexpr double kResultDelaySeconds = 0.8;
 
+// `text` is English: shown in the player's language.
 void setText(const engine::Ref<engine::Text>& t, const std::string& text) {
-  if (auto* label = t.get()) label->text = text;
+  if (auto* label = t.get()) label->setCaption(text);
 }
 }  // namespace
 
@@ -79,11 +81,6 @@ void LastBubbleGameHandler::CloseSetup() {
   show(SetupPanel, false);
   auto* screen = GameScreen.get();
   if (!screen || !screen->activeSelf()) show(Root, false);
-}
-
-std::string LastBubbleGameHandler::playerName(int player) const {
-  if (computerPlays()) return player == 0 ? "You" : "The computer";
-  return player == 0 ? "Player 1" : "Player 2";
 }
 
 bool LastBubbleGameHandler::createToy() {
@@ -135,10 +132,10 @@ void LastBubbleGameHandler::StartGame(int game_mode) {
     bg->sprite = catalogue ? catalogue->GetCurrentPageSprite(model_index % 8) : nullptr;
   }
   if (auto* sound = SoundHandler::Instance.get()) sound->SetDefaultPopSound();
-  setText(ModeText, mode == Easy     ? "vs Computer: Easy"
-                    : mode == Medium ? "vs Computer: Medium"
-                    : mode == Hard   ? "vs Computer: Hard"
-                                     : "Two players");
+  setText(ModeText, mode == Easy     ? N_("vs Computer: Easy")
+                    : mode == Medium ? N_("vs Computer: Medium")
+                    : mode == Hard   ? N_("vs Computer: Hard")
+                                     : N_("Two players"));
   isGameOver = false;
   winner = -1;
   turn_row = -1;
@@ -156,15 +153,15 @@ void LastBubbleGameHandler::hint(const std::string& text) { setText(HintText, te
 void LastBubbleGameHandler::showTurn() {
   if (auto* banner = TurnBanner.get()) banner->color = current_player == 0 ? FirstColor : SecondColor;
   if (computerPlays())
-    setText(TurnText, current_player == 0 ? "Your turn" : "Computer's turn");
+    setText(TurnText, current_player == 0 ? N_("Your turn") : N_("Computer's turn"));
   else
-    setText(TurnText, playerName(current_player) + "'s turn");
+    setText(TurnText, current_player == 0 ? N_("Player 1's turn") : N_("Player 2's turn"));
   if (computersTurn()) {
-    if (turn_pops == 0) hint("The computer is thinking...");
+    if (turn_pops == 0) hint(N_("The computer is thinking..."));
   } else if (turn_pops == 0)
-    hint("Pop one or more bubbles in one row");
+    hint(N_("Pop one or more bubbles in one row"));
   else
-    hint("Pop more in this row, or tap Done");
+    hint(N_("Pop more in this row, or tap Done"));
   if (auto* done = DoneButton.get()) {
     done->interactable = !isGameOver && !computersTurn() && turn_pops > 0;
     // Out of the way while the computer plays, and faded until there is a turn to end.
@@ -203,7 +200,7 @@ void LastBubbleGameHandler::PlayerPops(int bubble_index) {
   auto* bubble = checker->AllPops[size_t(bubble_index)].get();
   if (!bubble || bubble->isFrontPopped) return;
   if (turn_row >= 0 && rowOf[size_t(bubble_index)] != turn_row) {
-    hint("Only the row you began this turn");
+    hint(N_("Only the row you began this turn"));
     return;
   }
   pop(bubble_index);
@@ -228,7 +225,8 @@ engine::Routine LastBubbleGameHandler::ComputerTurn() {
                      : mode == Medium ? LastBubbleLevel::Medium
                                       : LastBubbleLevel::Hard;
   LastBubbleMove move = last_bubble::computerMove(rows_left, level, random);
-  hint("The computer pops " + std::to_string(move.take) + (move.take == 1 ? " bubble" : " bubbles"));
+  if (auto* label = HintText.get())
+    label->text = engine::trn("The computer pops %d bubble", "The computer pops %d bubbles", uint64_t(move.take));
   for (int k = 0; k < move.take; ++k) {
     auto* checker = current_pop_parent.get();
     if (!checker || isGameOver) co_return;
@@ -247,16 +245,19 @@ void LastBubbleGameHandler::finish() {
   isGameOver = true;
   winner = 1 - current_player;  // who popped the last bubble loses
   showTurn();
-  const std::string loser = playerName(current_player);
+  // Each sentence whole, so every language can say it its own way.
+  const bool first = winner == 0;
   if (computerPlays()) {
-    setText(ResultTitle, winner == 0 ? "You win!" : "You lose");
-    setText(ResultNote, winner == 0 ? "The computer popped the last bubble." : "You popped the last bubble.");
+    setText(ResultTitle, first ? N_("You win!") : N_("You lose"));
+    setText(ResultNote, first ? N_("The computer popped the last bubble.") : N_("You popped the last bubble."));
+    setText(TurnText, first ? N_("You win!") : N_("You lose"));
+    hint(first ? N_("The computer popped the last bubble") : N_("You popped the last bubble"));
   } else {
-    setText(ResultTitle, playerName(winner) + " wins!");
-    setText(ResultNote, loser + " popped the last bubble.");
+    setText(ResultTitle, first ? N_("Player 1 wins!") : N_("Player 2 wins!"));
+    setText(ResultNote, first ? N_("Player 2 popped the last bubble.") : N_("Player 1 popped the last bubble."));
+    setText(TurnText, first ? N_("Player 1 wins!") : N_("Player 2 wins!"));
+    hint(first ? N_("Player 2 popped the last bubble") : N_("Player 1 popped the last bubble"));
   }
-  setText(TurnText, computerPlays() ? (winner == 0 ? "You win!" : "You lose") : playerName(winner) + " wins!");
-  hint(loser + " popped the last bubble");
   auto* sound = SoundHandler::Instance.get();
   if (auto* jingles = sound ? sound->CreatedSuccessSource.get() : nullptr) {
     // In a game of two, somebody always wins.

@@ -6,6 +6,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Translate.h"
 #include "engine/device/Services.h"
 #include "engine/scene/Audio.h"
 #include "game/creation/DataBase.h"
@@ -162,10 +163,15 @@ void ComfortSettings::applyVolumes() {
 
 void ComfortSettings::showValues() {
   auto show = [](const engine::Ref<engine::Text>& label, const std::string& text) {
-    if (auto* t = label.get()) t->text = text;
+    if (auto* t = label.get()) t->setCaption(text);
   };
-  show(MotionLabel, reducedMotion_ ? "On" : "Off");
-  show(ColoursLabel, safeColours_ ? "On" : "Off");
+  auto showSwitch = [this, &show](const engine::Ref<engine::Text>& label, bool on) {
+    show(label, on ? N_("On") : N_("Off"));
+    engine::Object* face = label ? label->object().parent() : nullptr;
+    if (auto* image = face ? face->get<engine::Image>() : nullptr) image->color = on ? SwitchOnColor : SwitchOffColor;
+  };
+  showSwitch(MotionLabel, reducedMotion_);
+  showSwitch(ColoursLabel, safeColours_);
   show(MusicLabel, percent(music_));
   show(EffectsLabel, percent(effects_));
 }

@@ -60,6 +60,10 @@ class ComfortSettings : public engine::Component {
   engine::Ref<engine::Text> MusicLabel;
   engine::Ref<engine::Text> EffectsLabel;
   engine::Ref<engine::Text> ColoursLabel;
+  // An on/off switch's face (the label's button) in each state, so that
+  // "Off" does not wear the colour of "On".
+  engine::Vec4 SwitchOnColor{1, 1, 1, 1};
+  engine::Vec4 SwitchOffColor{1, 1, 1, 1};
   // What a fade lays over the toy: a copy of the play screen's backdrop,
   // so the toy fades into what is behind it.
   engine::Ref<engine::Image> FadeVeil;

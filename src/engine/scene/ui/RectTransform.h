@@ -12,6 +12,9 @@ namespace engine {
 struct RectInputs {
   Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
   Vec2 parentMin, parentSize, parentPivot;
+  // Laid out right to left: the anchors, pivot and position read from the
+  // parent's right edge, as a mirror shows them.
+  bool mirrored = false;
   bool operator==(const RectInputs&) const = default;
 };
 

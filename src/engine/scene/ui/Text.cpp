@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Object.h"
+#include "engine/core/Translate.h"
 
 namespace engine {
 
@@ -16,6 +19,33 @@ const FieldTable<Text> fieldTable = {
 void Text::inspect(Inspector& out) const {
   Graphic::inspect(out);
   fieldTable.inspect(*this, out);
+}
+
+void Text::setCaption(std::string_view english) {
+  key_ = english;
+  text = tr(english);
+  captionShown_ = text;
+}
+
+void Text::retranslate() {
+  if (key_.empty() || text != captionShown_) return;
+  text = tr(key_);
+  captionShown_ = text;
+}
+
+TextAlign Text::shownAlign() const {
+  if (!mirroredLayout() || align == TextAlign::Center) return align;
+  return align == TextAlign::Left ? TextAlign::Right : TextAlign::Left;
+}
+
+void retranslateTexts(Engine& engine) {
+  std::vector<Object*> todo = engine.allRoots();
+  while (!todo.empty()) {
+    Object* o = todo.back();
+    todo.pop_back();
+    if (auto* t = o->get<Text>()) t->retranslate();
+    for (auto& c : o->children()) todo.push_back(c.get());
+  }
 }
 
 const std::vector<TextRun>& Text::runs() const {

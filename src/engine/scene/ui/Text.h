@@ -1,6 +1,7 @@
 #pragma once
 // A label, with inline <size=N>...</size> markup.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/ui/Graphic.h"
@@ -31,6 +32,18 @@ class Text : public Graphic {
   TextAlign align = TextAlign::Center;
   bool bold = false;
 
+  // A caption: `text` becomes the player's-language text of the English
+  // `english`, which the label keeps as its key to show it again in another
+  // language.
+  void setCaption(std::string_view english);
+  // The caption again in the language spoken now; a text the game has
+  // written since (a score, a name) is left as it is.
+  void retranslate();
+  const std::string& key() const { return key_; }
+  // The alignment drawn: left and right change places on screens laid out
+  // right to left.
+  TextAlign shownAlign() const;
+
   // The runs of `text`, parsed again only after text or fontSize change,
   // since a label is drawn every frame and rarely changes.
   const std::vector<TextRun>& runs() const;
@@ -39,6 +52,13 @@ class Text : public Graphic {
   mutable std::string parsedText_;
   mutable float parsedSize_ = -1.0f;
   mutable std::vector<TextRun> runs_;
+  std::string key_;
+  std::string captionShown_;  // the text setCaption gave it
 };
+
+class Engine;
+// Every caption of every scene object, shown or not, again in the language
+// spoken now.
+void retranslateTexts(Engine& engine);
 
 }  // namespace engine

@@ -1,0 +1,65 @@
+#include "game/shell/LanguageSettings.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Operations.h"
+#include "engine/core/Translate.h"
+#include "engine/device/Services.h"
+#include "game/creation/DataBase.h"
+
+namespace game {
+
+POPIT_OPERATION(LanguageSettings, NextLanguage);
+
+engine::Ref<LanguageSettings> LanguageSettings::Instance;
+
+namespace {
+using engine::Inspector;
+const engine::FieldTable<LanguageSettings> fieldTable(
+    {
+        {"language",
+         [](const LanguageSettings&) { return Inspector::toJson(std::string(engine::currentLanguage().code)); }},
+        {"LanguageLabel", &LanguageSettings::LanguageLabel},
+    },
+    {"Instance", &LanguageSettings::Instance});
+}  // namespace
+
+void LanguageSettings::inspect(engine::Inspector& out) const { fieldTable.inspect(*this, out); }
+
+void LanguageSettings::speakChosen(engine::Engine& engine) {
+  const std::string stored = DataBase::GetLanguage();
+  const auto& wishes = engine.services().languageWishes;
+  const engine::Language& chosen = engine::chooseLanguage(stored, wishes);
+  if (!stored.empty() && stored != chosen.code)
+    engine::writeLog(engine::LogLevel::Warning,
+                     "The stored language \"" + stored + "\" is not one the game speaks; using " + chosen.name);
+  if (chosen.code != std::string(engine::currentLanguage().code) || engine::languageVersion() == 0)
+    engine::useLanguage(chosen.code);
+}
+
+void LanguageSettings::awake() {
+  claimSingleton(Instance);
+  showValue();
+}
+
+void LanguageSettings::NextLanguage() {
+  const auto& all = engine::languages();
+  size_t at = 0;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (std::string(all[i].code) == engine::currentLanguage().code) at = i;
+  SetLanguage(all[(at + 1) % all.size()].code);
+}
+
+void LanguageSettings::SetLanguage(const std::string& code) {
+  DataBase::SaveLanguage(code);
+  engine::useLanguage(code);
+  engine::retranslateTexts(engine());
+  showValue();
+}
+
+void LanguageSettings::showValue() {
+  if (auto* t = LanguageLabel.get()) t->text = engine::currentLanguage().name;
+}
+
+}  // namespace game

@@ -1,0 +1,50 @@
+// The game's page in headless Chromium in the browser's language: a browser
+// asking for German (navigator.languages) gets the menu in German and fetches
+// German's country names, and only those; the settings card's language
+// button then switches every screen and fetches the next language's names.
+// Usage: node language_test.mjs SITE_DIR SOURCE_DIR
+import {resolve} from 'node:path';
+import {launch} from './cdp.mjs';
+import {player} from './player.mjs';
+import {serve} from './serve.mjs';
+import {tally} from './tally.mjs';
+
+const [siteDir, sourceDir] = process.argv.slice(2).map((d) => resolve(d));
+const W = 540, H = 960, DPR = 1;
+const t = tally();
+const check = t.check;
+
+const site = await serve(siteDir);
+const b = await launch({width: W, height: H, scale: DPR});
+const p = player(b, sourceDir, {W, H, DPR});
+const text = async (path) => (await p.dump(path))[0]?.text;
+const fetched = () => b.eval(`performance.getEntriesByType('resource').map((e) => e.name)
+    .filter((n) => n.includes('/locale/')).map((n) => n.replace(/^.*\\/locale\\//, ''))`);
+
+await t.session(b, site, async () => {
+  await b.send('Page.addScriptToEvaluateOnNewDocument', {source: `
+    Object.defineProperty(navigator, 'languages', {get: () => ['de-DE', 'de', 'en']});
+    Object.defineProperty(navigator, 'language', {get: () => 'de-DE'});`});
+  await b.goto(site.url);
+  await b.until("performance.getEntriesByName('popit-menu').length > 0", 20000, 'the menu');
+  await p.tap('Canvas/LoadingArea/LoadingFinishButton');
+  await p.tap('Canvas/WelcomePanel/Card/Close');
+  check(await text('Canvas/Menu/Adventure/Label') === 'Abenteuer', 'the menu speaks the browser\'s German');
+  await b.until(`performance.getEntriesByType('resource').some((e) => e.name.endsWith('/locale/de/iso_3166-1.mo'))`,
+    10000, "German's country names are fetched");
+  check(JSON.stringify(await fetched()) === JSON.stringify(['de/iso_3166-1.mo']),
+    `only German's country names come (${JSON.stringify(await fetched())})`);
+
+  await p.tap('Canvas/Menu/Settings');
+  await p.tap('Canvas/SettingsPanel/Card/LanguageSwitch');
+  check(await text('Canvas/SettingsPanel/Card/LanguageSwitch/Label') === 'Русский', 'the button steps to Russian');
+  check(await text('Canvas/Menu/Adventure/Label') === 'Приключение', 'the menu is in Russian at once');
+  await b.until(`performance.getEntriesByType('resource').some((e) => e.name.endsWith('/locale/ru/iso_3166-1.mo'))`,
+    10000, "Russian's country names are fetched");
+
+  // The pick outlasts a reload, the browser's German notwithstanding.
+  await b.goto(site.url);
+  await b.until("performance.getEntriesByName('popit-menu').length > 0", 20000, 'the menu again');
+  check(await text('Canvas/Menu/Adventure/Label') === 'Приключение', 'the picked Russian is kept');
+});
+t.end();
