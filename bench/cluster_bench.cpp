@@ -20,6 +20,8 @@
 //
 // POPIT_BENCH_SECONDS (10) sets the mixed load's length; POPIT_DAY_HANDOVERS
 // (1000000), POPIT_DAY_GAMES (10000) and POPIT_DAY_CONNECTIONS (256) the day.
+// scripts/cluster.sh's POPIT_CPUS_* pin the parts to cores of their own (run
+// the bench itself under taskset on others).
 // Figures and commands: docs/performance.md, "The world's leaderboard".
 #include <benchmark/benchmark.h>
 #include <signal.h>

@@ -38,8 +38,8 @@ add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 # Optimised for size: the page is downloaded before it plays, and its frame
 # is far below a phone's budget either way.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  add_compile_options(-Os)
-  add_link_options(-Os)
+  add_compile_options(-Os -flto)
+  add_link_options(-Os -flto)
 endif()
 
 # The page: the program (popit.js, popit.wasm), the fonts cut to the characters
@@ -184,4 +184,26 @@ function(popit_web_tests)
       set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
     endforeach()
   endif()
+  # The same player's short way in the two other engines: Firefox through
+  # WebDriver BiDi, WebKitGTK through WebKitWebDriver, both in a window under Xvfb.
+  find_program(FIREFOX firefox-esr)
+  find_program(WEBKIT_DRIVER WebKitWebDriver)
+  find_program(XVFB_RUN xvfb-run)
+  foreach(engine firefox webkit)
+    if(engine STREQUAL "firefox")
+      set(have ${FIREFOX})
+      set(package firefox-esr)
+    else()
+      set(have ${WEBKIT_DRIVER})
+      set(package webkit2gtk-driver)
+    endif()
+    if(have AND NODE AND XVFB_RUN)
+      add_test(NAME web_${engine} COMMAND ${NODE} --experimental-websocket ${CMAKE_SOURCE_DIR}/tests/browser/engines_test.mjs
+        ${CMAKE_BINARY_DIR}/site ${CMAKE_SOURCE_DIR} ${engine})
+      set_tests_properties(web_${engine} PROPERTIES TIMEOUT 300 PROCESSORS 2)
+    else()
+      add_test(NAME web_${engine} COMMAND sh -c "echo 'web_${engine}: skipped, ${package} or xvfb is missing (scripts/setup.sh installs them)'; exit 77")
+      set_tests_properties(web_${engine} PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
+  endforeach()
 endfunction()

@@ -13,15 +13,21 @@
 #   --env FILE    also write the settings below to FILE (for a bench's script)
 #   POPIT_RATE=N  each client address's requests a second (default 1000000:
 #                 every client here is this machine)
+#   POPIT_CLUSTER_DIR=DIR  where its temporary folder goes, the database's
+#                 files with it (default /tmp; a disk of its own for a bench)
+#   POPIT_CPUS_DATABASE, POPIT_CPUS_FRONT=LIST, POPIT_CPUS_INSTANCES="LIST ..."
+#                 pin PostgreSQL, the front and instance 1, 2... to those
+#                 cores (taskset -c lists), as if each had a machine of its own
 #
 # The settings file (shell syntax): POPIT_FRONT (the front's URL),
+# POPIT_FRONT6 (the same on IPv6's loopback; empty without IPv6),
 # POPIT_PUBLIC and POPIT_PRIVATE (the codes), POPIT_DATABASE, POPIT_PGHOST
 # (the socket folder), POPIT_PGDATA, POPIT_PGUSER (who runs PostgreSQL),
 # POPIT_INSTANCES (URL of each instance) and POPIT_PIDS (their processes).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '7,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '7,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 [ $# -ge 1 ] || usage
 count=$1
 shift
@@ -49,7 +55,7 @@ if [ "$sqlite" = 0 ]; then
   [ -x "$pgbin/postgres" ] || { echo "cluster: PostgreSQL is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 fi
 
-work=$(mktemp -d /tmp/popit-cluster.XXXXXX)
+work=$(mktemp -d "${POPIT_CLUSTER_DIR:-/tmp}/popit-cluster.XXXXXX")
 chmod 755 "$work"
 pids=()
 pg_started=0
@@ -60,6 +66,18 @@ if [ "$(id -u)" = 0 ]; then
   pguser=nobody
   runas=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 fi
+
+# pin_to LIST: the words that put a command on those cores only, in $pin
+# (none when LIST is empty). taskset execs the command, so a process started
+# in the background with them is still $!.
+pin_to() {
+  pin=()
+  [ -z "$1" ] || pin=(taskset -c "$1")
+}
+# The cores of instance I: the I-th list of POPIT_CPUS_INSTANCES.
+instance_cpus() { echo "${POPIT_CPUS_INSTANCES:-}" | awk -v i="$1" '{ print $i }'; }
+[ -z "${POPIT_CPUS_DATABASE:-}${POPIT_CPUS_FRONT:-}${POPIT_CPUS_INSTANCES:-}" ] || command -v taskset >/dev/null ||
+  { echo "cluster: taskset is missing (util-linux)" >&2; exit 1; }
 
 stop() {
   trap - EXIT INT TERM
@@ -82,7 +100,8 @@ if [ "$sqlite" = 0 ]; then
   [ "$pguser" = "$(id -un)" ] || chown "$pguser" "$work/pg" "$work/sock"
   "${runas[@]}" "$pgbin/initdb" -D "$work/pg" -U popit -A trust -E UTF8 --no-locale -N >"$work/initdb.log" 2>&1 ||
     { cat "$work/initdb.log" >&2; exit 1; }
-  "${runas[@]}" "$pgbin/pg_ctl" -D "$work/pg" -l "$work/sock/postgres.log" -w -o \
+  pin_to "${POPIT_CPUS_DATABASE:-}"
+  "${pin[@]}" "${runas[@]}" "$pgbin/pg_ctl" -D "$work/pg" -l "$work/sock/postgres.log" -w -o \
     "-c listen_addresses='' -k $work/sock -c max_connections=200" start >/dev/null ||
     { cat "$work/sock/postgres.log" >&2; exit 1; }
   pg_started=1
@@ -110,7 +129,8 @@ starts_of() { cat "$work/i$1.log" 2>/dev/null | grep -c 'listening on' || true; 
 # STARTS times before; its
 # URL in $url, its process last in pids (or at index I-1 for a restart).
 start_instance() {
-  "$services" --listen "$2" --data-dir "$work/i$1" --config "$work/services.toml" \
+  pin_to "$(instance_cpus "$1")"
+  "${pin[@]}" "$services" --listen "$2" --data-dir "$work/i$1" --config "$work/services.toml" \
     --idle-timeout 65000 --max-per-address 1000 >>"$work/i$1.log" 2>&1 &
   local pid=$!
   url=""
@@ -149,9 +169,15 @@ for i in $(seq "$count"); do
   servers+="    server s$i ${url#http://}\n"
 done
 
-# deploy/haproxy.cfg on loopback: its bind, servers and stats socket replaced.
+# Whether this machine has IPv6's loopback address (::1).
+ipv6=0
+grep -qs '^00000000000000000000000000000001 ' /proc/net/if_inet6 && ipv6=1
+# deploy/haproxy.cfg on loopback: its binds (IPv6's on ::1, or none where
+# the machine has no IPv6), servers and stats socket replaced.
 front_config() {
-  sed -e "s|^\( *\)bind .*|\1bind 127.0.0.1:$1|" \
+  local v6="s|^\( *\)bind :::.*|\1bind [::1]:$1 v6only|"
+  [ "$ipv6" = 1 ] || v6='/^ *bind :::/d'
+  sed -e "$v6" -e "/^ *bind \[/!s|^\( *\)bind .*|\1bind 127.0.0.1:$1|" \
     -e "s|^\( *\)stats socket [^ ]*|\1stats socket $work/admin.sock|" \
     -e '/^ *server /d' \
     -e "/^ *default-server /a\\
@@ -162,7 +188,8 @@ for _ in $(seq 20); do
   p=${port:-$(pick_port)}
   front_config "$p"
   # The same limits as deployed, but for the connections: this shell's open-file limit may be low.
-  haproxy -db -n 4000 -f "$work/haproxy.cfg" >"$work/front.log" 2>&1 &
+  pin_to "${POPIT_CPUS_FRONT:-}"
+  "${pin[@]}" haproxy -db -n 4000 -f "$work/haproxy.cfg" >"$work/front.log" 2>&1 &
   front=$!
   ok=0
   for _ in $(seq 100); do
@@ -182,6 +209,7 @@ done
 [ "$started" = 1 ] || { echo "cluster: the front did not start:" >&2; cat "$work/front.log" >&2; exit 1; }
 
 settings="POPIT_FRONT=http://127.0.0.1:$p
+POPIT_FRONT6=$([ "$ipv6" = 0 ] || echo "http://[::1]:$p")
 POPIT_PUBLIC=$public
 POPIT_PRIVATE=$private
 POPIT_DATABASE='$database'
@@ -191,7 +219,7 @@ POPIT_PGUSER=$pguser
 POPIT_INSTANCES='${instances[*]}'
 POPIT_PIDS='${pids[*]:0:$count}'"
 [ -z "$envfile" ] || echo "$settings" >"$envfile"
-echo "cluster: front http://127.0.0.1:$p/ over $count instance(s) (${instances[*]}), database ${database:-SQLite}"
+echo "cluster: front http://127.0.0.1:$p/$([ "$ipv6" = 0 ] || echo " and http://[::1]:$p/") over $count instance(s) (${instances[*]}), database ${database:-SQLite}"
 echo "cluster: logs in $work; Ctrl-C stops it all"
 # Runs until a signal comes. A part that ends (a bench may kill one on
 # purpose) is started again a second later, as the systemd units do.
@@ -208,7 +236,8 @@ while true; do
     wait "${pids[$count]}" 2>/dev/null || true
     echo "cluster: the front ended; starting it again" >&2
     sleep 1
-    haproxy -db -n 4000 -f "$work/haproxy.cfg" >>"$work/front.log" 2>&1 &
+    pin_to "${POPIT_CPUS_FRONT:-}"
+    "${pin[@]}" haproxy -db -n 4000 -f "$work/haproxy.cfg" >>"$work/front.log" 2>&1 &
     pids[$count]=$!
   fi
   sleep 0.2 &

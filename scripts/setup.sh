@@ -6,8 +6,10 @@
 # file dialog where no desktop portal runs), dbus-daemon (the portal test's
 # bus), wrk, PostgreSQL and HAProxy (the cluster tests), the desktop-file and
 # AppStream validators, dpkg-dev (cpack's .deb), lintian and devscripts
-# (hardening-check), and the browser build's emscripten, fonttools and
-# Chromium. Safe to run again: packages already present are skipped.
+# (hardening-check), the browser build's emscripten and fonttools, and the
+# three engines the page is tested in: Chromium, Firefox ESR and WebKitGTK
+# (its WebDriver and MiniBrowser). Safe to run again: packages already
+# present are skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +18,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth mesa-utils zenity wrk dbus-daemon
   desktop-file-utils appstream dpkg-dev lintian devscripts
-  emscripten tcl fonttools chromium
+  emscripten tcl fonttools chromium firefox-esr webkit2gtk-driver
   postgresql haproxy util-linux
 )
 exec bash scripts/setup-play.sh "${test_packages[@]}"

@@ -23,7 +23,8 @@ if [ "${POPIT_SKIP_SANITIZERS:-0}" != "1" ]; then
 fi
 
 # The browser build: the headless suites under node, the page in headless
-# Chromium (POPIT_SKIP_WEB=1 skips it).
+# Chromium, and a player's short way in Firefox ESR and WebKitGTK under Xvfb
+# (POPIT_SKIP_WEB=1 skips it).
 if [ "${POPIT_SKIP_WEB:-0}" != "1" ]; then
   POPIT_JOBS=$jobs bash scripts/web.sh
   (cd build-web && ctest --output-on-failure -j"$jobs")

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -85,6 +86,7 @@ struct Deferrals {
 
 struct Request {
   bool started = false;
+  std::string address;  // the client's, for the log
   size_t bodyBytes = 0;
   bool last = false;
   std::shared_ptr<Deferrals::Slot> later;
@@ -117,6 +119,58 @@ int raiseOpenFileLimit() {
   return rl.rlim_cur > 1u << 20 ? 1 << 20 : static_cast<int>(rl.rlim_cur);
 }
 
+// One line in the log for each refusal, saying why: "refused STATUS to
+// ADDRESS: why". One address's flood of one kind is said once a second, with
+// how many there were, so that a log that fills up cannot stall the server.
+class RefusalLog {
+ public:
+  void say(int status, const std::string& client, const std::string& why) {
+    std::string kind = std::to_string(status) + " " + client + " " + why;
+    auto now = std::chrono::steady_clock::now();
+    size_t more = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (seen_.size() > 10000) seen_.clear();  // this only bounds memory
+      Kind& k = seen_[kind];
+      if (now < k.lastLine + std::chrono::seconds(1)) {
+        ++k.held;
+        return;
+      }
+      more = k.held;
+      k.held = 0;
+      k.lastLine = now;
+    }
+    std::string line =
+        "popit-services: refused " + std::to_string(status) + (client.empty() ? "" : " to " + client) + ": " + why;
+    if (more) line += " (and " + std::to_string(more) + " more like it in the second before)";
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+
+ private:
+  struct Kind {
+    std::chrono::steady_clock::time_point lastLine;
+    size_t held = 0;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Kind> seen_;
+};
+
+// libmicrohttpd's own refusals (a request it cannot read: a malformed line or
+// header, a path or headers past its memory, an unknown HTTP version) reach
+// the log through its error logger, which names no connection.
+void libraryMessage(void* cls, const char* format, va_list args) {
+  char buffer[1024];
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  unsigned status = 0;
+  if (std::sscanf(buffer, "Error processing request (HTTP response code is %u", &status) != 1) return;
+  // The reply it sends is a small page: its title says why.
+  std::string text = buffer, why = "the request could not be read";
+  size_t title = text.find("<title>"), end = text.find("</title>");
+  if (title != std::string::npos && end != std::string::npos && end > title)
+    why = text.substr(title + 7, end - title - 7) + " (the request could not be read)";
+  static_cast<RefusalLog*>(cls)->say(static_cast<int>(status), "", why);
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -129,6 +183,7 @@ struct HttpServer::Impl {
   std::unordered_map<std::string, int> perAddress;
 
   std::shared_ptr<Deferrals> deferrals = std::make_shared<Deferrals>();
+  RefusalLog refusals;
 
   std::thread watchdog;
   std::condition_variable wake;
@@ -193,6 +248,7 @@ struct HttpServer::Impl {
         "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain; charset=utf-8\r\n"
         "Content-Length: 21\r\n\r\nRequest took too long";
     std::unique_lock lock(mutex);
+    std::vector<std::string> timedOut;  // told 408, said in the log once the lock is let go
     while (!stopping) {
       wake.wait_for(lock, std::chrono::milliseconds(50));
       int64_t now = nowMs();
@@ -216,12 +272,23 @@ struct HttpServer::Impl {
           shutdown(conn->fd, SHUT_WR);
           conn->phase = Phase::Closing;
           conn->deadline = now + kLingerMs;
+          timedOut.push_back(conn->address);
         }
+      }
+      if (!timedOut.empty()) {
+        lock.unlock();
+        for (auto& address : timedOut)
+          refusals.say(408, address, "the request's line, headers and body took longer than the request time-out");
+        timedOut.clear();
+        lock.lock();
       }
     }
   }
 
-  MHD_Result refuse(MHD_Connection* c, int status, const char* body, bool close) {
+  // Answers `status` with `body`, and says why in the log.
+  MHD_Result refuse(MHD_Connection* c, const std::string& client, int status, const char* body, const std::string& why,
+                    bool close) {
+    refusals.say(status, client, why);
     MHD_Response* r =
         MHD_create_response_from_buffer(std::strlen(body), const_cast<char*>(body), MHD_RESPMEM_PERSISTENT);
     if (!r) return MHD_NO;
@@ -247,13 +314,24 @@ struct HttpServer::Impl {
         if (!conn || conn->phase == Connection::Phase::Closing || conn->phase == Connection::Phase::Closed)
           return MHD_NO;
         refusal = conn->refusal;
+        request->address = conn->address;
       }
-      if (refusal == 503) return refuse(c, 503, "Too many connections", true);
-      if (refusal == 429) return refuse(c, 429, "Too many connections from your address", true);
+      const std::string& client = request->address;
+      if (refusal == 503)
+        return refuse(c, client, 503, "Too many connections", "the server holds as many connections as it takes", true);
+      if (refusal == 429)
+        return refuse(c, client, 429, "Too many connections from your address",
+                      "that address holds as many connections as one may", true);
       int headers = MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr);
       auto* size = MHD_get_connection_info(c, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
-      if (headers > limits.maxHeaders || (size && size->header_size > limits.maxHeaderBytes))
-        return refuse(c, 431, "Too many or too large headers", true);
+      if (headers > limits.maxHeaders)
+        return refuse(c, client, 431, "Too many or too large headers",
+                      std::to_string(headers) + " headers, more than " + std::to_string(limits.maxHeaders), true);
+      if (size && size->header_size > limits.maxHeaderBytes)
+        return refuse(
+            c, client, 431, "Too many or too large headers",
+            std::to_string(size->header_size) + " bytes of headers, more than " + std::to_string(limits.maxHeaderBytes),
+            true);
       // Two lengths, or a length beside a transfer coding: a front and this
       // server could each read a different body, so neither is read.
       struct Framing {
@@ -268,15 +346,18 @@ struct HttpServer::Impl {
             return MHD_YES;
           },
           &framing);
-      if (framing.lengths > 1 || (framing.lengths > 0 && framing.codings > 0)) {
-        std::fprintf(stderr, "popit-services: refused 400: %s\n",
-                     framing.lengths > 1 ? "two Content-Length headers" : "Content-Length with Transfer-Encoding");
-        return refuse(c, 400, "Bad request framing", true);
-      }
+      if (framing.lengths > 1 || (framing.lengths > 0 && framing.codings > 0))
+        return refuse(c, client, 400, "Bad request framing",
+                      framing.lengths > 1 ? "two Content-Length headers" : "Content-Length with Transfer-Encoding",
+                      true);
       if (const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
         char* end = nullptr;
         unsigned long long n = std::strtoull(length, &end, 10);
-        if (end == length || *end || n > limits.maxBodyBytes) return refuse(c, 413, "Request body too large", true);
+        if (end == length || *end || n > limits.maxBodyBytes)
+          return refuse(c, client, 413, "Request body too large",
+                        "a body of " + std::string(length).substr(0, 24) + " bytes, more than " +
+                            std::to_string(limits.maxBodyBytes),
+                        true);
       }
       return MHD_YES;
     }
@@ -296,10 +377,16 @@ struct HttpServer::Impl {
       // reason.
       request->bodyBytes += *uploadSize;
       *uploadSize = 0;
-      if (request->bodyBytes > 16 * limits.maxBodyBytes) return refuse(c, 413, "Request body too large", true);
+      if (request->bodyBytes > 16 * limits.maxBodyBytes)
+        return refuse(c, request->address, 413, "Request body too large",
+                      "a body of more than " + std::to_string(16 * limits.maxBodyBytes) + " bytes", true);
       return MHD_YES;
     }
-    if (request->bodyBytes > limits.maxBodyBytes) return refuse(c, 413, "Request body too large", true);
+    if (request->bodyBytes > limits.maxBodyBytes)
+      return refuse(c, request->address, 413, "Request body too large",
+                    "a body of " + std::to_string(request->bodyBytes) + " bytes, more than " +
+                        std::to_string(limits.maxBodyBytes),
+                    true);
 
     HttpRequest req;
     bool last = false;
@@ -424,7 +511,7 @@ int HttpServer::start(const std::string& host, int port) {
   // for the reply's headers.
   size_t memory = std::max<size_t>(l.maxHeaderBytes * 2, 32 * 1024);
 
-  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
   if (family == AF_INET6) flags |= MHD_USE_IPv6;
   using Accept =
       MHD_Result (*)(void*, MHD_Connection*, const char*, const char*, const char*, const char*, size_t*, void**);
@@ -457,7 +544,8 @@ int HttpServer::start(const std::string& host, int port) {
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddressHard, MHD_OPTION_CONNECTION_TIMEOUT, inactivity,
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory, MHD_OPTION_NOTIFY_CONNECTION, connCb, impl_.get(),
       MHD_OPTION_NOTIFY_COMPLETED, doneCb, impl_.get(), MHD_OPTION_URI_LOG_CALLBACK, uriCb, impl_.get(),
-      MHD_OPTION_UNESCAPE_CALLBACK, keepEscapes, nullptr, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
+      MHD_OPTION_UNESCAPE_CALLBACK, keepEscapes, nullptr, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
+      MHD_OPTION_EXTERNAL_LOGGER, libraryMessage, &impl_->refusals, MHD_OPTION_END);
   if (!impl_->daemon) {
     close(fd);
     throw std::runtime_error("cannot start serving on " + host + ":" + service);

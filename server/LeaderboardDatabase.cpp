@@ -32,6 +32,7 @@ void LeaderboardDatabase::migrate(const std::function<std::optional<std::string>
         for (auto& [name, sum] : joining) changes.push_back({name, false, 0, sum});
         if (!changes.empty()) apply(changes);
       }
+      stepDone(step);
     }
     if (version != kSchemaVersion) setSchemaVersion(kSchemaVersion);
     commit();

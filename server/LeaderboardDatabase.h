@@ -49,7 +49,7 @@ class LeaderboardDatabase {
   // Every row, highest score first.
   virtual std::vector<Row> all() = 0;
 
-  // A batch: begin(), insertKeys(), apply(), commit(); rollback() after a
+  // A batch: begin(), insertKeys(), applyAndCommit(); rollback() after a
   // failure. Each throws DatabaseError.
   virtual void begin() = 0;
   // Remembers each key until `expires` (seconds since 1970); true for each
@@ -58,7 +58,25 @@ class LeaderboardDatabase {
   // The new score of each changed row, in order; kept within 32 bits.
   virtual std::vector<int32_t> apply(const std::vector<ScoreChange>& changes) = 0;
   virtual void commit() = 0;
+  // apply() and commit(); a database across a connection sends them
+  // together, so that the rows it locks are held for one exchange only.
+  virtual std::vector<int32_t> applyAndCommit(const std::vector<ScoreChange>& changes) {
+    auto scores = apply(changes);
+    commit();
+    return scores;
+  }
   virtual void rollback() noexcept = 0;
+  // The whole batch in one go, before begin(), for when every key is new
+  // (the usual case): the keys remembered, `changes` (folded as if every
+  // key were new) applied and committed, the new scores back. Nothing, and
+  // nothing stored, when one of the keys was remembered before (or the
+  // database has no such way): then the batch goes the long way, after a
+  // rollback().
+  virtual std::optional<std::vector<int32_t>> commitIfAllNew(const std::vector<std::string>& keys, int64_t expires,
+                                                             const std::vector<ScoreChange>& changes) {
+    (void)keys, (void)expires, (void)changes;
+    return std::nullopt;
+  }
 
   // Whether `key` is remembered (to learn what became of a COMMIT cut off).
   virtual bool hasKey(const std::string& key) = 0;
@@ -82,10 +100,12 @@ class LeaderboardDatabase {
   virtual std::vector<std::string> schemaStep(int version) = 0;
   virtual void deleteRow(const std::string& name) = 0;
   virtual void setAside(const std::string& name, int32_t score) = 0;
+  // After the step to `version` (its statements and the rows' changes).
+  virtual void stepDone(int version) { (void)version; }
 };
 
 // The current version of the schema.
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 // The SQLite file (created when new); throws DatabaseError.
 std::unique_ptr<LeaderboardDatabase> openSqliteLeaderboard(const std::filesystem::path& file);

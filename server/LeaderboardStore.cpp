@@ -97,21 +97,22 @@ void LeaderboardStore::run() {
     std::vector<Pending> batch;
     batch.swap(queue_);
     lock.unlock();
-    if (!batch.empty()) {
-      commitBatch(batch);
-    } else {
-      if (db_->shared() && now >= nextReload) {
-        reload();
-        nextReload = Clock::now() + options_.reloadTime;
+    if (!batch.empty()) commitBatch(batch);
+    // Between batches, however busy: the other instances' commits show
+    // within a reload time and a batch, and old keys go even under a load
+    // that never lets the queue run dry.
+    now = Clock::now();
+    if (db_->shared() && now >= nextReload) {
+      reload();
+      nextReload = Clock::now() + options_.reloadTime;
+    }
+    if (now >= nextForget) {
+      try {
+        db_->forgetKeysBefore(secondsNow());
+      } catch (const DatabaseError& e) {
+        say(std::string("leaderboard: cannot forget old keys: ") + e.what());
       }
-      if (now >= nextForget) {
-        try {
-          db_->forgetKeysBefore(secondsNow());
-        } catch (const DatabaseError& e) {
-          say(std::string("leaderboard: cannot forget old keys: ") + e.what());
-        }
-        nextForget = Clock::now() + std::chrono::minutes(10);
-      }
+      nextForget = Clock::now() + std::chrono::minutes(10);
     }
     lock.lock();
   }
@@ -147,17 +148,16 @@ void LeaderboardStore::commitBatch(std::vector<Pending>& batch) {
     keys.push_back(key);
   }
 
-  std::vector<ScoreChange> changes;
-  try {
-    db_->begin();
-    std::vector<bool> fresh = db_->insertKeys(keys, secondsNow() + options_.keyLifetimeSeconds);
-    // Each country's adds folded in the order they came: a total sent
-    // replaces what came before it, a difference adds to it.
+  // Each country's adds folded in the order they came: a total sent
+  // replaces what came before it, a difference adds to it. Adds whose key
+  // was not new are repeats.
+  auto fold = [&](const std::vector<bool>& fresh, std::vector<Outcome>& out) {
+    std::vector<ScoreChange> changes;
     std::map<std::string, size_t> changeOf;
     for (size_t i = 0; i < batch.size(); ++i) {
-      if (outcomes[i] == Outcome::Repeated) continue;
+      if (out[i] == Outcome::Repeated) continue;
       if (keyOf[i] >= 0 && !fresh[keyOf[i]]) {
-        outcomes[i] = Outcome::Repeated;
+        out[i] = Outcome::Repeated;
         continue;
       }
       const Add& a = batch[i].add;
@@ -176,8 +176,24 @@ void LeaderboardStore::commitBatch(std::vector<Pending>& batch) {
     // rows' locks in the same order and never wait on one another in a circle.
     std::sort(changes.begin(), changes.end(),
               [](const ScoreChange& a, const ScoreChange& b) { return a.name < b.name; });
-    std::vector<int32_t> scores = db_->apply(changes);
-    db_->commit();
+    return changes;
+  };
+
+  try {
+    const int64_t expires = secondsNow() + options_.keyLifetimeSeconds;
+    // Most batches bring only new keys: then all of it goes in one exchange.
+    std::vector<Outcome> allNew = outcomes;
+    std::vector<ScoreChange> changes = fold(std::vector<bool>(keys.size(), true), allNew);
+    std::vector<int32_t> scores;
+    if (auto quick = db_->commitIfAllNew(keys, expires, changes)) {
+      scores = std::move(*quick);
+      outcomes = std::move(allNew);
+    } else {
+      db_->rollback();
+      db_->begin();
+      changes = fold(db_->insertKeys(keys, expires), outcomes);
+      scores = db_->applyAndCommit(changes);
+    }
     {
       std::lock_guard lock(mutex_);
       available_ = true;

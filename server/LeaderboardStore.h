@@ -28,7 +28,9 @@ struct StoreOptions {
   std::chrono::milliseconds batchTime{0};
   size_t batchAdds = 2000;  // a batch closes sooner with this many
   int64_t keyLifetimeSeconds = 2 * 24 * 3600;
-  // How often a shared database's rows are read again (other instances write there too).
+  // How often a shared database's rows are read again (other instances write
+  // there too), between batches however busy: the lists are at most this
+  // old, and a batch.
   std::chrono::milliseconds reloadTime{1000};
 };
 

@@ -131,9 +131,16 @@ std::string runScript(const std::string& lines) {
   return out.str();
 }
 
-}  // namespace
+// The start, in steps that each give the page back to the browser before the
+// next: a phone's browser stays free to paint and take touches, and no step
+// holds its main thread for long.
+void openStore();
+void startGraphics();
+void finishGraphics();
+void startScenes();
 
-int main() {
+// The engine and the settings.
+void startStore() {
   web::markTime("main");
   // The page's fonts are packed with the program (popit.data).
   setenv("POPIT_FONT_DIR", "/fonts", 1);
@@ -145,7 +152,12 @@ int main() {
   if (auto config = engine::loadSettings("/popit.toml", game::settings(engine)); !config)
     engine::debugLog("popit: " + config.error());
   fillServiceAddresses(game::settings(engine));
+  web::nextTask(openStore);
+}
 
+// The stored preferences and the page's services.
+void openStore() {
+  engine::Engine& engine = *g_engine;
   const std::string storageProblem = web::storageError();
   auto prefs = std::make_unique<web::SyncedPrefs>(engine::openSqlitePrefs("/data/prefs.sqlite3"), web::syncStorage);
   // Told once the loading cover is gone, like a damaged store.
@@ -157,6 +169,12 @@ int main() {
   engine.setWeb(engine::makeFetchWeb());
   web::installWebServices(engine);
   web::markTime("store");
+  web::nextTask(startGraphics);
+}
+
+// Sound, and the canvas's drawing context with the renderer's shaders.
+void startGraphics() {
+  engine::Engine& engine = *g_engine;
   // Web Audio starts with the first touch: nothing plays before it anyway.
   auto audio = web::WebAudio::open();
   web::onTouched([sound = audio.get()] { sound->unlock(); });
@@ -167,13 +185,34 @@ int main() {
   auto driver = web::WebDriver::open(engine);
   if (!driver) {
     web::loadingStatus(driver.error(), -1);
-    return 1;
+    return;
   }
   g_driver = std::move(*driver);
+  // A moment for the browser's driver to compile the shaders in: the first
+  // look waits for them where the browser cannot say whether they are done.
+  web::nextTask(finishGraphics, 20);
+}
+
+// The browser has its turns while its driver compiles the shaders.
+void finishGraphics() {
+  if (!g_driver->shadersReady()) {
+    web::nextTask(finishGraphics);
+    return;
+  }
+  if (auto ready = g_driver->finishOpening(*g_engine); !ready) {
+    web::loadingStatus(ready.error(), -1);
+    return;
+  }
   web::markTime("gl");
   // The other scripts' fonts come when asked, after the first screen; the
   // labels are set again in them at the next frame.
   web::installFontPacks([] { g_driver->wake(); });
+  web::nextTask(startScenes);
+}
+
+// The first scene, and the frames.
+void startScenes() {
+  engine::Engine& engine = *g_engine;
   content::registerDemoScene(engine);
   content::registerGameScenes(engine);
   engine.openScene(content::kFirstScene);
@@ -187,6 +226,7 @@ int main() {
   web::markTime("scene");
   web::onBack(backGesture);
   web::onMirrorInput([] { g_driver->wake(); });
+  web::onPageCall([] { g_driver->wake(); });
   g_driver->runOnAnimationFrames([](double) {
     engine::Engine& e = *g_engine;
     web::firstScreenShown();
@@ -199,11 +239,17 @@ int main() {
       g_fitted = &e.scene();
       fitGameToPage(e);
     }
-    g_mirror.update(e);
+    g_mirror.update(e, g_driver->drewLastFrame());
     if (const bool on = inGame && playing(e); on != g_screenOn) {
       g_screenOn = on;
       web::keepScreenOn(on);
     }
   });
+}
+
+}  // namespace
+
+int main() {
+  startStore();
   return 0;
 }

@@ -162,6 +162,17 @@ await t.session(b, site, async () => {
   check(Math.abs(drawn - (H - 81) * DPR) <= 1, `the game draws for the space it has (${drawn} px high)`);
   await b.send('Emulation.setSafeAreaInsetsOverride', {insets: {}});
 
+  // A phone turned sideways in a tab is asked to turn back (installed, the manifest keeps it upright).
+  const turnShown = () => b.eval("getComputedStyle(document.getElementById('turn')).display !== 'none'");
+  check(!await turnShown(), 'an upright phone is not asked to turn');
+  await b.send('Emulation.setDeviceMetricsOverride', {width: 844, height: 390, deviceScaleFactor: DPR, mobile: true});
+  await b.until("getComputedStyle(document.getElementById('turn')).display !== 'none'", 5000, 'the hint to turn upright');
+  check(true, 'a phone held sideways in a tab is asked to turn upright');
+  await b.send('Emulation.setDeviceMetricsOverride', {width: W, height: H, deviceScaleFactor: DPR, mobile: true});
+  check(!await turnShown(), 'turned upright again, the hint goes');
+  const manifest = JSON.parse(readFileSync(join(siteDir, 'manifest.webmanifest'), 'utf8'));
+  check(manifest.orientation === 'portrait', `the installed game stays upright (${manifest.orientation})`);
+
   // Reduced motion starts as the browser asks (prefers-reduced-motion) while the player has not set it.
   const motionShown = async () => (await dump('Canvas/SettingsPanel/Card/MotionSwitch'))[0]?.text;
   check(await motionShown() === 'Off', `full motion where the browser does not ask for less (${await motionShown()})`);

@@ -4,7 +4,10 @@
 // the sum of the adds that were answered, and no key counts twice.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -106,8 +109,30 @@ std::pair<int, std::string> askFrom(int port, const std::string& from, const std
   return {std::atoi(r.c_str() + 9), r.substr(end + 4)};
 }
 
+// One request to ::1 at `port`, on a connection of its own: the whole answer.
+std::string askOverIpv6(int port, const std::string& path) {
+  int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_port = htons(static_cast<uint16_t>(port));
+  a.sin6_addr = in6addr_loopback;
+  std::string answer;
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    timeval wait{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string request = "GET " + path + " HTTP/1.1\r\nHost: popit\r\nConnection: close\r\n\r\n";
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      char buf[4096];
+      for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<size_t>(n));
+    }
+  }
+  if (fd >= 0) close(fd);
+  return answer;
+}
+
 // The front names each client to the instances, whatever the client says,
-// so the address echo and the per-address rate see players, not the front.
+// so the address echo and the per-address rate see players, not the front;
+// it listens on IPv6 as well as IPv4.
 TEST(ClusterFront, InstancesSeeEachClientsOwnAddress) {
   ClusterFixture f;
   if (!f.startCluster(1, "requests_per_second = 1\nrequests_burst = 3\n")) {
@@ -123,6 +148,11 @@ TEST(ClusterFront, InstancesSeeEachClientsOwnAddress) {
   for (int i = 0; i < 6; ++i) refused += askFrom(port, "127.0.0.3", top).first == 429;
   EXPECT_GE(refused, 2) << "three tokens, about one more a second";
   EXPECT_EQ(askFrom(port, "127.0.0.4", top).first, 200) << "another player is not held up";
+  if (hasIpv6Loopback()) {
+    std::string answer = askOverIpv6(port, "/ip");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "::1") << answer;
+  }
 }
 
 // scripts/cluster.sh, as the benches run it: up, an add through its front
@@ -160,13 +190,24 @@ TEST(ClusterScript, ServesThroughItsFrontAndLeavesNothingBehind) {
   for (int i = 0; i < 2; ++i)  // the same key twice: counted once
     EXPECT_EQ(c.add("Norway", 5, 0, "script-key").outcome, AddOutcome::Counted);
   EXPECT_EQ(rowTotal(c.fullList().value_or(""), "Norway"), 5);
+  EXPECT_EQ(env["POPIT_FRONT6"].empty(), !hasIpv6Loopback()) << "the front binds ::1 where the machine has it";
+  if (!env["POPIT_FRONT6"].empty()) {
+    EXPECT_EQ(askOverIpv6(port, "/lb/" + codes.publicCode + "/pipe/0/1").rfind("HTTP/1.1 200", 0), 0u);
+  }
 
   std::vector<int> pids;
   std::istringstream list(env["POPIT_PIDS"]);
   for (int pid; list >> pid;) pids.push_back(pid);
   ASSERT_EQ(pids.size(), 2u);
   ::kill(pids[0], SIGKILL);  // the script starts it again; the front routes around it meanwhile
-  EXPECT_EQ(c.add("Norway", 8, 5, "script-key-2").outcome, AddOutcome::Counted);
+  // A request the front sent on its kept-alive connection to the killed
+  // instance ends without an answer (the front closes the client's
+  // connection, as a server ending a kept-alive connection does): the game
+  // sends it again with its key, and it counts once.
+  auto after = c.add("Norway", 8, 5, "script-key-2");
+  if (after.outcome == AddOutcome::Unknown) after = c.add("Norway", 8, 5, "script-key-2");
+  EXPECT_EQ(after.outcome, AddOutcome::Counted);
+  EXPECT_EQ(rowTotal(c.fullList().value_or(""), "Norway"), 8);
 
   std::string folder = std::filesystem::path(env["POPIT_PGHOST"]).parent_path().string();
   ASSERT_TRUE(std::filesystem::exists(folder));

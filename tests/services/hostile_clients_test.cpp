@@ -90,6 +90,13 @@ TEST_F(HostileClients, SlowHeadersAreCutAtTheDeadlineWith408) {
     EXPECT_EQ(c.status(), 408) << c.received();
   }
   expectAnswered("after");
+  proc->stop();
+  // One line for each address's refusals at once: ten addresses, four each.
+  std::string log = proc->output();
+  for (int i = 0; i < 10; ++i) {
+    std::string line = "refused 408 to " + from(1, i) + ": the request's line, headers and body took longer";
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
 }
 
 TEST_F(HostileClients, IdleConnectionsAreHeldThenClosed) {
@@ -171,10 +178,12 @@ TEST_F(HostileClients, AConnectionEndsAfterItsShareOfRequests) {
 
 TEST_F(HostileClients, HugeRequestsAreRefusedAndLeaveNothingBehind) {
   long before = residentKb();
+  // Each refusal answers its status and says why in one line of the log.
   struct Case {
     const char* what;
     std::string head;
     int status;
+    const char* log;
   } cases[] = {
       {"many headers",
        [] {
@@ -182,19 +191,30 @@ TEST_F(HostileClients, HugeRequestsAreRefusedAndLeaveNothingBehind) {
          for (int i = 0; i < 200; ++i) h += "X-" + std::to_string(i) + ": y\r\n";
          return h;
        }(),
-       431},
-      {"one long header", "X-Long: " + std::string(20000, 'a') + "\r\n", 431},
-      {"a large body", "Content-Length: 1000000\r\n", 413},
-      {"a bad length", "Content-Length: 12abc\r\n", 400},
+       431, "refused 431 to 127.0.8.1: 201 headers, more than 100"},
+      {"one long header", "X-Long: " + std::string(20000, 'a') + "\r\n", 431,
+       "refused 431 to 127.0.8.2: 20039 bytes of headers, more than 16384"},
+      {"a large body", "Content-Length: 1000000\r\n", 413,
+       "refused 413 to 127.0.8.3: a body of 1000000 bytes, more than 65536"},
+      {"a bad length", "Content-Length: 12abc\r\n", 400, "refused 400: "},
       // Framings a front and this server could read differently, so that
       // the bytes after one request would be a second one to only one of them.
-      {"two lengths", "Content-Length: 0\r\nContent-Length: 5\r\n", 400},
-      {"two equal lengths", "Content-Length: 0\r\ncontent-length: 0\r\n", 400},
-      {"a length and a coding", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", 400},
+      {"two lengths", "Content-Length: 0\r\nContent-Length: 5\r\n", 400,
+       "refused 400 to 127.0.8.5: two Content-Length headers"},
+      {"two equal lengths", "Content-Length: 0\r\ncontent-length: 0\r\n", 400,
+       "refused 400 to 127.0.8.6: two Content-Length headers"},
+      {"a length and a coding", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", 400,
+       "refused 400 to 127.0.8.7: Content-Length with Transfer-Encoding"},
+      {"a path past the server's memory", "", 414, "refused 414: "},
+      {"an unknown version", "", 505, "refused 505: "},
   };
+  int n = 0;
   for (auto& c : cases) {
-    RawClient client(proc->port());
-    client.send("GET /ip HTTP/1.1\r\nHost: x\r\n" + c.head + "\r\n");
+    RawClient client(proc->port(), "127.0.8." + std::to_string(++n));
+    std::string line = "GET /ip HTTP/1.1\r\n";
+    if (c.status == 414) line = "GET /" + std::string(40000, 'p') + " HTTP/1.1\r\n";
+    if (c.status == 505) line = "GET /ip HTTP/2.7\r\n";
+    client.send(line + "Host: x\r\n" + c.head + "\r\n");
     EXPECT_TRUE(client.readToEnd(3000)) << c.what;
     EXPECT_EQ(client.status(), c.status) << c.what << ": " << client.received();
   }
@@ -220,6 +240,24 @@ TEST_F(HostileClients, HugeRequestsAreRefusedAndLeaveNothingBehind) {
   }
   expectAnswered("after the huge requests");
   EXPECT_LT(residentKb() - before, 32 * 1024);
+  proc->stop();
+  std::string log = proc->output();
+  // The line of each; the library's own refusals (no address) say why in its words.
+  auto lineOf = [&](const std::string& start) {
+    size_t at = log.find(start);
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+  };
+  for (auto& c : cases) {
+    std::string line = lineOf(c.log);
+    EXPECT_FALSE(line.empty()) << c.what << "\n" << log;
+    if (std::string(c.log).find(" to ") == std::string::npos) {
+      EXPECT_NE(line.find("(the request could not be read)"), std::string::npos) << c.what << ": " << line;
+    }
+  }
+  EXPECT_NE(lineOf("refused 431: ").find("(the request could not be read)"), std::string::npos)
+      << "the flood of headers\n"
+      << log;
+  EXPECT_NE(log.find("refused 413 to 127.0.0.1: a body of "), std::string::npos) << "the chunked body\n" << log;
 }
 
 TEST(HostileClientsAtCapacity, ConnectionsPastTheCapGet503UntilSomeClose) {

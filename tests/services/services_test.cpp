@@ -482,4 +482,66 @@ TEST(ServicesOutage, AddsAreRefusedWhileTheDatabaseIsAwayAndTakenAgainAfter) {
   EXPECT_NE(proc.output().find("database answers again"), std::string::npos) << proc.output();
 }
 
+// Two instances over one database: one kept busy with adds all the time (its
+// queue never runs dry) still shows the other's adds within a second or so:
+// its list is read again between batches, not only when it has none to do.
+TEST(ServicesSharedDatabase, ABusyInstanceShowsTheOthersAddsSoon) {
+  auto& pg = testing_support::PostgresServer::shared();
+  if (!pg.ready()) GTEST_SKIP() << pg.why();
+  TempDir dir;
+  std::string database = pg.newDatabase();
+  ASSERT_FALSE(database.empty()) << pg.why();
+  auto config =
+      dir.write("services.toml", "[leaderboard]\npublic_code = \"r\"\nprivate_code = \"w\"\ndatabase = \"" + database +
+                                     "\"\nrequests_per_second = 1000000\n"
+                                     "requests_burst = 1000000\n");
+  ServicesProcess busy({"--data-dir", (dir.path() / "a").string(), "--config", config.string()});
+  ServicesProcess other({"--data-dir", (dir.path() / "b").string(), "--config", config.string()});
+  ASSERT_FALSE(busy.url().empty()) << busy.output();
+  ASSERT_FALSE(other.url().empty()) << other.output();
+  // A slow database: every batch takes 50 ms, so the adds answered by one
+  // batch come back while the next commits, and the queue never runs dry.
+  std::string name = database.substr(database.find(":///") + 4), out;
+  ASSERT_EQ(pg.sql(name.substr(0, name.find('?')),
+                   "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS "
+                   "$$ BEGIN PERFORM pg_sleep(0.05); RETURN NULL; END $$; "
+                   "CREATE TRIGGER slow AFTER INSERT OR UPDATE ON scores FOR EACH STATEMENT EXECUTE FUNCTION slow();",
+                   out),
+            0)
+      << out;
+  std::atomic<bool> stop{false};
+  std::atomic<int> added{0};
+  std::vector<std::thread> load;
+  for (int t = 0; t < 16; ++t)
+    load.emplace_back([&, t] {
+      httplib::Client c("127.0.0.1", busy.port());
+      c.set_keep_alive(true);
+      for (int n = 0; !stop; ++n) {
+        std::string key = "busy" + std::to_string(t) + "-" + std::to_string(n);
+        auto r = c.Get("/lb/w/add/Norway/1", {{"Leaderboard-Base", "0"}, {"Idempotency-Key", key}});
+        if (r && r->status == 200) ++added;
+      }
+    });
+  while (added < 40) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  httplib::Client b("127.0.0.1", other.port());
+  auto sent = b.Get("/lb/w/add/Chile/7", {{"Leaderboard-Base", "0"}, {"Idempotency-Key", "chile"}});
+  ASSERT_TRUE(sent);
+  ASSERT_EQ(sent->status, 200);
+  int before = added;
+  auto start = std::chrono::steady_clock::now();
+  httplib::Client a("127.0.0.1", busy.port());
+  bool seen = false;
+  while (!seen && std::chrono::steady_clock::now() - start < std::chrono::seconds(4)) {
+    auto list = a.Get("/lb/r/pipe");
+    seen = list && list->body.find("Chile|7\n") != std::string::npos;
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  int during = added;
+  stop = true;
+  for (auto& t : load) t.join();
+  EXPECT_TRUE(seen) << "the busy instance's list did not show the other's add after " << waited << " s";
+  EXPECT_GT(during, before) << "the busy instance should have taken adds all along";
+}
+
 }  // namespace

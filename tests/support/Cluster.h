@@ -72,8 +72,18 @@ inline bool loopbackAccepts(int port) {
   return ok;
 }
 
-// The deployed front's configuration on loopback: `port` for the clients and
-// one server line per instance port.
+// Whether this machine has IPv6's loopback address (::1).
+inline bool hasIpv6Loopback() {
+  std::ifstream in("/proc/net/if_inet6");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("00000000000000000000000000000001 ", 0) == 0) return true;
+  return false;
+}
+
+// The deployed front's configuration on loopback: `port` for the clients (on
+// 127.0.0.1, and on ::1 where the machine has it) and one server line per
+// instance port.
 inline std::string loopbackFrontConfig(int port, const std::vector<int>& instancePorts,
                                        const std::filesystem::path& runDir) {
   std::ifstream in(std::string(POPIT_SOURCE_DIR) + "/deploy/haproxy.cfg");
@@ -84,7 +94,9 @@ inline std::string loopbackFrontConfig(int port, const std::vector<int>& instanc
         line.substr(0, line.find_first_not_of(' ') == std::string::npos ? 0 : line.find_first_not_of(' '));
     std::string body = line.substr(indent.size());
     if (body.rfind("server ", 0) == 0) continue;
-    if (body.rfind("bind ", 0) == 0) {
+    if (body.rfind("bind :::", 0) == 0) {
+      if (hasIpv6Loopback()) out << indent << "bind [::1]:" << port << " v6only\n";
+    } else if (body.rfind("bind ", 0) == 0) {
       out << indent << "bind 127.0.0.1:" << port << "\n";
     } else if (body.rfind("stats socket ", 0) == 0) {
       std::string rest = body.substr(13);

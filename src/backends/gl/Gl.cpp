@@ -1,5 +1,6 @@
 #include "backends/gl/Gl.h"
 
+#include <utility>
 #include <vector>
 
 namespace backends::gl {
@@ -17,53 +18,65 @@ const char* shaderPreamble() {
 
 namespace {
 
-GLuint compile(GLenum kind, const char* name, const char* defines, const char* body, std::string& error) {
+GLuint startShader(GLenum kind, const char* defines, const char* body) {
   GLuint s = glCreateShader(kind);
   const char* parts[3] = {shaderPreamble(), defines, body};
   glShaderSource(s, 3, parts, nullptr);
   glCompileShader(s);
+  return s;
+}
+
+bool compiled(GLuint s, GLenum kind, const char* name, std::string& error) {
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    GLint len = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> log(size_t(len > 0 ? len : 1));
-    glGetShaderInfoLog(s, GLsizei(log.size()), nullptr, log.data());
-    error = std::string("the ") + name + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-            " shader does not compile: " + log.data();
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
+  if (ok) return true;
+  GLint len = 0;
+  glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+  std::vector<char> log(size_t(len > 0 ? len : 1));
+  glGetShaderInfoLog(s, GLsizei(log.size()), nullptr, log.data());
+  error = std::string("the ") + name + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+          " shader does not compile: " + log.data();
+  return false;
 }
 
 }  // namespace
 
+PendingProgram startProgram(const char* name, const char* vertexBody, const char* fragmentBody, const char* defines) {
+  PendingProgram p;
+  p.name = name;
+  p.vertex = startShader(GL_VERTEX_SHADER, defines, vertexBody);
+  p.fragment = startShader(GL_FRAGMENT_SHADER, defines, fragmentBody);
+  p.program = glCreateProgram();
+  glAttachShader(p.program, p.vertex);
+  glAttachShader(p.program, p.fragment);
+  glLinkProgram(p.program);
+  return p;
+}
+
+GLuint finishProgram(PendingProgram& p, std::string& error) {
+  GLint linked = 0;
+  glGetProgramiv(p.program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    // A shader that did not compile says why better than the link does.
+    if (compiled(p.vertex, GL_VERTEX_SHADER, p.name, error) &&
+        compiled(p.fragment, GL_FRAGMENT_SHADER, p.name, error)) {
+      char log[1024] = {};
+      glGetProgramInfoLog(p.program, sizeof log, nullptr, log);
+      error = std::string("the ") + p.name + " shaders do not link: " + log;
+    }
+    glDeleteProgram(p.program);
+    p.program = 0;
+  }
+  glDeleteShader(p.vertex);
+  glDeleteShader(p.fragment);
+  p.vertex = p.fragment = 0;
+  return std::exchange(p.program, 0);
+}
+
 GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, std::string& error,
                     const char* defines) {
-  GLuint vs = compile(GL_VERTEX_SHADER, name, defines, vertexBody, error);
-  if (!vs) return 0;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, name, defines, fragmentBody, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error = std::string("the ") + name + " shaders do not link: " + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
+  PendingProgram p = startProgram(name, vertexBody, fragmentBody, defines);
+  return finishProgram(p, error);
 }
 
 }  // namespace backends::gl

@@ -27,4 +27,17 @@ const char* shaderPreamble();
 GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, std::string& error,
                     const char* defines = "");
 
+// buildProgram in two halves. The driver may compile and link on threads of
+// its own; only asking how that went waits for it, so a caller that can do
+// other work (or let a browser have its turn) starts every program first and
+// finishes them later.
+struct PendingProgram {
+  const char* name = "";
+  GLuint program = 0, vertex = 0, fragment = 0;
+};
+PendingProgram startProgram(const char* name, const char* vertexBody, const char* fragmentBody,
+                            const char* defines = "");
+// The linked program, or 0 with `error` set; the shaders are gone either way.
+GLuint finishProgram(PendingProgram& pending, std::string& error);
+
 }  // namespace backends::gl

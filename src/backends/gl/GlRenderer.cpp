@@ -62,6 +62,12 @@ void normalCone(const Mesh& mesh, Vec3& axis, float& angle, Vec3& centre, float&
 }  // namespace
 
 std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
+  auto r = start(error);
+  if (!r || !r->finish(error)) return nullptr;
+  return r;
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::start(std::string& error) {
   std::unique_ptr<GlRenderer> r(new GlRenderer());
   if (!r->init(error)) return nullptr;
   return r;
@@ -69,30 +75,14 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
 
 bool GlRenderer::init(std::string& error) {
   if (!text_.init(error)) return false;
+  // Mesh programs 0-3 (textured, hollow), then the UI's and the background's.
   for (int variant = 0; variant < 4; ++variant) {
-    MeshProgram* p = &meshPrograms_[variant];
     std::string defines = std::string(variant & 1 ? "#define TEXTURED\n" : "") +
                           (variant & 2 ? "#define HOLLOW\n" : "") + shaders::kMeshLights;
-    p->id = buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error, defines.c_str());
-    if (!p->id) return false;
-    p->viewProj = glGetUniformLocation(p->id, "uViewProj");
-    p->camera = glGetUniformLocation(p->id, "uCameraPos");
-    glUseProgram(p->id);
-    glUniform1i(glGetUniformLocation(p->id, "uTexture"), 0);
+    programsPending_[variant] = startProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, defines.c_str());
   }
-  uiProgram_ = buildProgram("UI", shaders::kUiVertex, shaders::kUiFragment, error);
-  if (!uiProgram_) return false;
-  backgroundProgram_ = buildProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment, error);
-  if (!backgroundProgram_) return false;
-
-  uiScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
-  uiTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
-  bgTop_ = glGetUniformLocation(backgroundProgram_, "uTop");
-  bgBottom_ = glGetUniformLocation(backgroundProgram_, "uBottom");
-  bgAspect_ = glGetUniformLocation(backgroundProgram_, "uAspect");
-  glUseProgram(uiProgram_);
-  glUniform1i(uiTexture_, 0);
-  glUseProgram(0);
+  programsPending_[4] = startProgram("UI", shaders::kUiVertex, shaders::kUiFragment);
+  programsPending_[5] = startProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment);
 
   glGenBuffers(1, &instanceBuffer_);
   glGenBuffers(1, &uiBuffer_);
@@ -119,6 +109,57 @@ bool GlRenderer::init(std::string& error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // The driver has the programs now, to compile while the caller goes on.
+  glFlush();
+  return true;
+}
+
+bool GlRenderer::programsReady() const {
+  if (!askReady_) return true;
+  constexpr GLenum kCompletionStatus = 0x91B1;  // GL_COMPLETION_STATUS_KHR
+  for (const auto& p : programsPending_) {
+    GLint done = 1;
+    if (p.program) glGetProgramiv(p.program, kCompletionStatus, &done);
+    if (!done) return false;
+  }
+  return true;
+}
+
+bool GlRenderer::finish(std::string& error) {
+  GLuint made[6] = {};
+  bool ok = true;
+  for (int i = 0; i < 6; ++i) {
+    // After the first that fails, the rest are only given back.
+    std::string why;
+    made[i] = finishProgram(programsPending_[i], why);
+    if (ok && !made[i]) {
+      ok = false;
+      error = why;
+    }
+  }
+  if (!ok) {
+    for (GLuint p : made)
+      if (p) glDeleteProgram(p);
+    return false;
+  }
+  for (int variant = 0; variant < 4; ++variant) {
+    MeshProgram* p = &meshPrograms_[variant];
+    p->id = made[variant];
+    p->viewProj = glGetUniformLocation(p->id, "uViewProj");
+    p->camera = glGetUniformLocation(p->id, "uCameraPos");
+    glUseProgram(p->id);
+    glUniform1i(glGetUniformLocation(p->id, "uTexture"), 0);
+  }
+  uiProgram_ = made[4];
+  backgroundProgram_ = made[5];
+  uiScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
+  uiTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
+  bgTop_ = glGetUniformLocation(backgroundProgram_, "uTop");
+  bgBottom_ = glGetUniformLocation(backgroundProgram_, "uBottom");
+  bgAspect_ = glGetUniformLocation(backgroundProgram_, "uAspect");
+  glUseProgram(uiProgram_);
+  glUniform1i(uiTexture_, 0);
+  glUseProgram(0);
 
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {
@@ -129,6 +170,12 @@ bool GlRenderer::init(std::string& error) {
 }
 
 GlRenderer::~GlRenderer() {
+  for (auto& p : programsPending_)  // started and never finished
+    if (p.program) {
+      glDeleteProgram(p.program);
+      glDeleteShader(p.vertex);
+      glDeleteShader(p.fragment);
+    }
   for (auto& [k, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);

@@ -28,6 +28,16 @@ class GlRenderer : public RenderBackend {
   // Needs the context current; nothing with `error` set when the shaders or
   // fonts cannot be had.
   static std::unique_ptr<GlRenderer> create(std::string& error);
+  // create in two steps, for a caller that lets a browser have its turn in
+  // between: start hands the shaders to the driver, finish waits for them
+  // and makes the renderer ready to draw (false with `error` set when not).
+  static std::unique_ptr<GlRenderer> start(std::string& error);
+  bool finish(std::string& error);
+  // Where the context can tell (KHR_parallel_shader_compile, enabled by the
+  // caller, who then calls askWhenReady), whether the driver is done with the
+  // started programs, so that finish will not wait; true where it cannot tell.
+  void askWhenReady() { askReady_ = true; }
+  bool programsReady() const;
   ~GlRenderer() override;
 
   // Builds the frame's commands and submits them only when they differ from
@@ -46,6 +56,9 @@ class GlRenderer : public RenderBackend {
  private:
   GlRenderer() = default;
   bool init(std::string& error);
+  // The programs given to the driver by init, finished by finish.
+  PendingProgram programsPending_[6];
+  bool askReady_ = false;
 
   struct GpuMesh {
     std::weak_ptr<const Mesh> owner;

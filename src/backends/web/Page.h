@@ -29,6 +29,9 @@ void shareText(const std::string& title, const std::string& text, const std::str
 // Writes the stored files through to the browser's storage now (at most one
 // write at a time; asking during one writes again after it).
 void syncStorage();
+// Runs f in a task of its own, once the browser has had its turn (painting,
+// input) after the current one, and at least afterMs later.
+void nextTask(std::function<void()> f, int afterMs = 0);
 // Marks a moment on the page's performance timeline ("popit-" + name).
 void markTime(const std::string& name);
 // Whether the browser draws WebGL on the CPU (SwiftShader, llvmpipe).
@@ -40,6 +43,11 @@ std::vector<std::string> languageWishes();
 // The CPU time of one animation frame and whether it drew, kept by the page
 // for measurements.
 void frameTime(double ms, bool drawn);
+// Whether the frames rest (no animation frames asked for), kept likewise.
+void resting(bool on);
+// Called after every call the page makes into the game (typed text, the
+// back gesture, a chosen file, a script...), so a resting loop wakes for it.
+void onPageCall(std::function<void()> f);
 // Sets a line on the loading screen, or hides the loading screen ("").
 void loadingStatus(const std::string& text, double progress);
 // Called when the page is hidden (the tab closed or put away).

@@ -20,6 +20,7 @@ void GridPreviews::update() {
     return max.x > lo.x && min.x < hi.x && max.y > lo.y && min.y < hi.y;
   };
   const bool safe = game::ComfortSettings::safeColours();
+  int made = 0;
   for (Card& c : cards) {
     auto* card = c.card.get();
     auto* holder = c.holder.get();
@@ -30,10 +31,11 @@ void GridPreviews::update() {
       c.made = false;
     }
     const bool seen = inView(*card);
-    if (seen && !c.made && c.make) {
+    if (seen && !c.made && c.make && (madePerFrame <= 0 || made < madePerFrame)) {
       c.make(*holder);
       c.made = true;
       c.safeColours = safe;
+      ++made;
     }
     if (holder->activeSelf() != seen) holder->setActive(seen);
   }

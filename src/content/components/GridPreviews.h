@@ -32,6 +32,10 @@ class GridPreviews : public engine::Component {
   };
   // The view the cards scroll in.
   engine::Ref<engine::RectTransform> view;
+  // At most this many likenesses are made in one frame (0: every card in
+  // view at once): a grid that first shows under a cover spreads their
+  // making over the frames before it is seen, none of them long.
+  int madePerFrame = 0;
   std::vector<Card> cards;
   // Cards that others make and remove (the gallery's entries): each child of
   // `grid` holds its likeness, ready made, in its child `holderName`, which
