@@ -162,8 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
         DirectionCase{"LatinFromTheLeft", "ab cd ef", false, {0, 30, 60}},
         // 140 wide without the last space: the first word (its space on its left) ends at the right end
         DirectionCase{"ArabicFromTheRight", "\xD8\xB3\xD9\x84 \xD8\xB3\xD9\x84 \xD8\xB3\xD9\x84", true, {90, 40, 0}},
-        // a Latin run inside Arabic keeps its order, as a group from the right
-        DirectionCase{"LatinInsideArabic", "\xD8\xB3\xD9\x84 ab cd \xD8\xB3\xD9\x84", true, {100, 40, 70, 0}},
+        // a Latin run inside Arabic keeps its order, as a group from the right,
+        // each word's space on its left (between it and the word read before)
+        DirectionCase{"LatinInsideArabic", "\xD8\xB3\xD9\x84 ab cd \xD8\xB3\xD9\x84", true, {100, 50, 80, 0}},
+        // "13 letters left": one space on either side of the number
+        DirectionCase{"ANumberBetweenArabicWords", "\xD8\xB3\xD9\x84 12 \xD8\xB3\xD9\x84", true, {70, 50, 0}},
         // Arabic words inside a Latin line: reversed as a group
         DirectionCase{"ArabicInsideLatin", "ab \xD8\xB3\xD9\x84 \xD8\xB3\xD9\x84 cd", false, {0, 80, 30, 130}},
         // digits take the paragraph's direction

@@ -61,8 +61,11 @@ struct Piece {
 // Moves a line's pieces to where they are shown. Left to right, a piece
 // starts where the one before it ends; right to left, the first ends at the
 // line's right end, and each piece's trailing spaces are on its left (as it
-// is shaped), so the last one's hang out past the start.
-void placeInShownOrder(LaidLine& line, bool rightToLeft) {
+// is shaped), so the last one's hang out past the start. A left-to-right
+// piece there (a number, a Latin word) is drawn its spaces' width further
+// right, so that its trailing spaces too come on its left, between it and
+// the word it is read before.
+void placeInShownOrder(LaidLine& line, bool rightToLeft, FontMeasure& fonts, bool bold) {
   std::vector<TextDirection> directions;
   bool mixed = rightToLeft;
   for (const LaidPiece& p : line.pieces) {
@@ -77,6 +80,8 @@ void placeInShownOrder(LaidLine& line, bool rightToLeft) {
       LaidPiece& p = line.pieces[order[k]];
       right -= p.width;
       p.x = right;
+      if (directions[order[k]] != TextDirection::RightToLeft && p.text.size() && p.text.back() == ' ')
+        p.x += p.width - fonts.width(withoutTrailingSpaces(p.text), p.px, bold);
     }
   } else {
     int x = 0;
@@ -159,7 +164,7 @@ LaidText layoutText(const std::vector<SizedRun>& runs, bool bold, int wrapWidth,
     out.width = std::max(out.width, l.width);
     out.height += l.height;
   }
-  for (LaidLine& l : out.lines) placeInShownOrder(l, out.rightToLeft);
+  for (LaidLine& l : out.lines) placeInShownOrder(l, out.rightToLeft, fonts, bold);
   return out;
 }
 
