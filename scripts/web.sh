@@ -188,7 +188,9 @@ EOF
   f=()
   for b in ftsystem ftinit ftdebug ftbase ftbitmap ftglyph; do f+=("$s/src/base/$b.c"); done
   for m in truetype/truetype sfnt/sfnt smooth/smooth; do f+=("$s/src/$m.c"); done
-  clib freetype -DFT2_BUILD_LIBRARY "-DFT_CONFIG_MODULES_H=<popit-ftmodule.h>" \
+  # As LLVM bitcode, so that the game's link-time optimisation keeps only
+  # what it calls.
+  clib freetype -flto -DFT2_BUILD_LIBRARY "-DFT_CONFIG_MODULES_H=<popit-ftmodule.h>" \
     "-DFT_CONFIG_OPTIONS_H=<popit-ftoption.h>" -I"$deps/obj/freetype-conf" -I"$s/include" -- "${f[@]}"
 fi
 
