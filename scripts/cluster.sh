@@ -119,8 +119,6 @@ fi
   echo 'trusted_proxy = "127.0.0.1"'
   echo "requests_per_second = ${POPIT_RATE:-1000000}"
   echo "requests_burst = ${POPIT_RATE:-1000000}"
-  # How many batches each instance commits at once (PostgreSQL).
-  [ -z "${POPIT_CONNECTIONS:-}" ] || echo "connections = $POPIT_CONNECTIONS"
 } >"$work/services.toml"
 chmod 600 "$work/services.toml"
 

@@ -83,14 +83,6 @@ class LeaderboardDatabase {
   virtual void forgetKeysBefore(int64_t now) = 0;
   // After a lost connection; false while the database is still away.
   virtual bool reconnect() = 0;
-  // After another connection to the same database was lost: a new
-  // connection, as this one may have gone too without knowing it yet.
-  // False while the database is still away.
-  virtual bool renew() { return reconnect(); }
-  // One more connection to the same database, for a batch that commits
-  // while another does (after migrate()); nothing when it takes one writer
-  // only. Throws DatabaseError.
-  virtual std::unique_ptr<LeaderboardDatabase> another() { return nullptr; }
   // Whether other processes write to it too, so its rows must be read again now and then.
   virtual bool shared() const = 0;
 

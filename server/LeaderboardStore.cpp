@@ -20,22 +20,11 @@ void say(const std::string& line) { std::fprintf(stderr, "popit-services: %s\n",
 }  // namespace
 
 LeaderboardStore::LeaderboardStore(std::unique_ptr<LeaderboardDatabase> db, StoreOptions options)
-    : options_(options), kind_(db->kind()), instance_(engine::randomCode(16)) {
-  db->migrate([](const std::string& name) { return canonicalCountryName(name); });
-  db->forgetKeysBefore(secondsNow());
-  lanes_.push_back(std::make_unique<Lane>());
-  lanes_[0]->db = std::move(db);
-  while (lanes_.size() < std::max<size_t>(options_.connections, 1)) {
-    auto more = lanes_[0]->db->another();
-    if (!more) break;
-    lanes_.push_back(std::make_unique<Lane>());
-    lanes_.back()->db = std::move(more);
-  }
-  reload(*lanes_[0]);
-  for (size_t i = 0; i < lanes_.size(); ++i) {
-    Lane& lane = *lanes_[i];
-    lane.thread = std::thread([this, &lane, i] { run(lane, i == 0); });
-  }
+    : db_(std::move(db)), options_(options), kind_(db_->kind()), instance_(engine::randomCode(16)) {
+  db_->migrate([](const std::string& name) { return canonicalCountryName(name); });
+  db_->forgetKeysBefore(secondsNow());
+  reload();
+  thread_ = std::thread([this] { run(); });
 }
 
 LeaderboardStore::~LeaderboardStore() { close(); }
@@ -46,8 +35,7 @@ void LeaderboardStore::close() {
     stopping_ = true;
   }
   wake_.notify_all();
-  for (auto& lane : lanes_)
-    if (lane->thread.joinable()) lane->thread.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void LeaderboardStore::add(Add add, std::function<void(Outcome)> done) {
@@ -86,7 +74,7 @@ bool LeaderboardStore::available() const {
   return available_;
 }
 
-void LeaderboardStore::run(Lane& lane, bool first) {
+void LeaderboardStore::run() {
   using Clock = std::chrono::steady_clock;
   auto nextReload = Clock::now() + options_.reloadTime;
   auto nextForget = Clock::now() + std::chrono::minutes(10);
@@ -95,11 +83,7 @@ void LeaderboardStore::run(Lane& lane, bool first) {
     auto now = Clock::now();
     if (queue_.empty()) {
       if (stopping_) break;
-      if (!first) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        continue;
-      }
-      auto until = lane.db->shared() ? std::min(nextReload, nextForget) : nextForget;
+      auto until = db_->shared() ? std::min(nextReload, nextForget) : nextForget;
       if (now < until) {
         wake_.wait_until(lock, until, [this] { return stopping_ || !queue_.empty(); });
         continue;
@@ -112,34 +96,19 @@ void LeaderboardStore::run(Lane& lane, bool first) {
     }
     std::vector<Pending> batch;
     batch.swap(queue_);
-    if (!batch.empty()) ++committing_;
     lock.unlock();
-    if (!batch.empty()) {
-      commitBatch(lane, batch);
-      lock.lock();
-      --committing_;
-      // Once no batch is on its way and none waits, the totals are read
-      // again if two batches' commits crossed.
-      bool settle = overlapped_ && committing_ == 0 && queue_.empty();
-      if (settle) overlapped_ = false;
-      lock.unlock();
-      if (settle) reload(lane);
-    }
-    if (!first) {
-      lock.lock();
-      continue;
-    }
+    if (!batch.empty()) commitBatch(batch);
     // Between batches, however busy: the other instances' commits show
     // within a reload time and a batch, and old keys go even under a load
     // that never lets the queue run dry.
     now = Clock::now();
-    if (lane.db->shared() && now >= nextReload) {
-      reload(lane);
+    if (db_->shared() && now >= nextReload) {
+      reload();
       nextReload = Clock::now() + options_.reloadTime;
     }
     if (now >= nextForget) {
       try {
-        lane.db->forgetKeysBefore(secondsNow());
+        db_->forgetKeysBefore(secondsNow());
       } catch (const DatabaseError& e) {
         say(std::string("leaderboard: cannot forget old keys: ") + e.what());
       }
@@ -149,23 +118,21 @@ void LeaderboardStore::run(Lane& lane, bool first) {
   }
 }
 
-void LeaderboardStore::commitBatch(Lane& lane, std::vector<Pending>& batch) {
-  LeaderboardDatabase& db = *lane.db;
+void LeaderboardStore::commitBatch(std::vector<Pending>& batch) {
   auto answer = [&](const std::vector<Outcome>& outcomes) {
     for (size_t i = 0; i < batch.size(); ++i) batch[i].done(outcomes[i]);
   };
   std::vector<Outcome> outcomes(batch.size(), Outcome::Stored);
   std::vector<Outcome> refused(batch.size(), Outcome::Unavailable);
   bool wasAvailable = available();
-  if (!connected(lane)) {
-    sayRefused(batch.size(), "the " + kind_ + " database is not answering");
+  if (!wasAvailable && !db_->reconnect()) {
+    refusedLately_ += batch.size();
+    sayRefused("the " + kind_ + " database is not answering");
     return answer(refused);
   }
 
   // The marker tells, after a COMMIT cut off, whether this batch got in.
   std::string marker = "batch." + instance_ + "." + std::to_string(++batches_);
-  // Whether another batch committed while this one was on its way.
-  auto crossed = [&] { return committing_ > 1; };
   std::vector<std::string> keys{marker};
   std::vector<int> keyOf(batch.size(), -1);
   std::map<std::string, int> seen;
@@ -218,70 +185,48 @@ void LeaderboardStore::commitBatch(Lane& lane, std::vector<Pending>& batch) {
     std::vector<Outcome> allNew = outcomes;
     std::vector<ScoreChange> changes = fold(std::vector<bool>(keys.size(), true), allNew);
     std::vector<int32_t> scores;
-    if (auto quick = db.commitIfAllNew(keys, expires, changes)) {
+    if (auto quick = db_->commitIfAllNew(keys, expires, changes)) {
       scores = std::move(*quick);
       outcomes = std::move(allNew);
     } else {
-      db.rollback();
-      db.begin();
-      changes = fold(db.insertKeys(keys, expires), outcomes);
-      scores = db.applyAndCommit(changes);
+      db_->rollback();
+      db_->begin();
+      changes = fold(db_->insertKeys(keys, expires), outcomes);
+      scores = db_->applyAndCommit(changes);
     }
     {
-      std::lock_guard ordered(orderMutex_);
-      {
-        std::lock_guard lock(mutex_);
-        available_ = true;
-        if (crossed()) overlapped_ = true;
-        for (size_t i = 0; i < changes.size(); ++i) {
-          auto it = scores_.find(changes[i].name);
-          if (it != scores_.end()) order_.erase({-int64_t{it->second}, it->first});
-          scores_[changes[i].name] = scores[i];
-          order_.insert({-int64_t{scores[i]}, changes[i].name});
-        }
+      std::lock_guard lock(mutex_);
+      available_ = true;
+      for (size_t i = 0; i < changes.size(); ++i) {
+        auto it = scores_.find(changes[i].name);
+        if (it != scores_.end()) order_.erase({-int64_t{it->second}, it->first});
+        scores_[changes[i].name] = scores[i];
+        order_.insert({-int64_t{scores[i]}, changes[i].name});
       }
-      if (!changes.empty()) publish();
     }
     if (!wasAvailable) say("leaderboard: the " + kind_ + " database answers again");
+    if (!changes.empty()) publish();
     return answer(outcomes);
   } catch (const DatabaseError& e) {
-    db.rollback();
+    db_->rollback();
     if (e.outcomeUnknown) say(std::string("leaderboard: a commit was cut off: ") + e.what());
-    if (e.connectionLost) lost(lane);
-    if (e.outcomeUnknown && settleUnknown(db, marker)) {
-      reload(lane);
+    if (e.outcomeUnknown && settleUnknown(marker)) {
+      reload();
       return answer(outcomes);
     }
-    sayRefused(batch.size(), e.what());
+    if (e.connectionLost) {
+      std::lock_guard lock(mutex_);
+      available_ = false;
+    }
+    refusedLately_ += batch.size();
+    sayRefused(e.what());
     return answer(refused);
   }
 }
 
-bool LeaderboardStore::connected(Lane& lane) {
-  // A connection another lane lost tells that this one may be gone too (a
-  // restarted database): it is made anew rather than found dead by a batch.
-  uint64_t losses = losses_.load();
-  if (losses != lane.lossesSeen) {
-    lane.lossesSeen = losses;
-    lane.reachable = lane.db->renew();
-  } else if (!lane.reachable) {
-    lane.reachable = lane.db->reconnect();
-  }
-  return lane.reachable;
-}
-
-void LeaderboardStore::lost(Lane& lane) {
-  lane.reachable = false;
-  lane.lossesSeen = ++losses_;
-  std::lock_guard lock(mutex_);
-  available_ = false;
-}
-
-void LeaderboardStore::sayRefused(size_t adds, const std::string& why) {
+void LeaderboardStore::sayRefused(const std::string& why) {
   // One line for the adds refused in a second: while the database is away
   // that is every add, and a log that fills up would stop this thread.
-  std::lock_guard lock(logMutex_);
-  refusedLately_ += adds;
   auto t = std::chrono::steady_clock::now();
   if (t < lastRefusalLine_ + std::chrono::seconds(1)) return;
   say("leaderboard refused " + std::to_string(refusedLately_) + " adds with 503: " + why);
@@ -289,15 +234,15 @@ void LeaderboardStore::sayRefused(size_t adds, const std::string& why) {
   lastRefusalLine_ = t;
 }
 
-bool LeaderboardStore::settleUnknown(LeaderboardDatabase& db, const std::string& marker) {
+bool LeaderboardStore::settleUnknown(const std::string& marker) {
   // Until the database answers again, the adds are neither confirmed nor
   // refused: either could be false. After a minute their clients have
   // given up waiting (and count them as possibly stored) long ago.
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < giveUp) {
     try {
-      if (db.reconnect()) {
-        bool in = db.hasKey(marker);
+      if (db_->reconnect()) {
+        bool in = db_->hasKey(marker);
         say(std::string("leaderboard: the batch cut off at its commit ") + (in ? "got in" : "did not get in"));
         return in;
       }
@@ -308,19 +253,19 @@ bool LeaderboardStore::settleUnknown(LeaderboardDatabase& db, const std::string&
   return false;
 }
 
-void LeaderboardStore::reload(Lane& lane) {
+void LeaderboardStore::reload() {
   std::vector<Row> rows;
   // While the database is away the rows shown stay as they were; the next
   // read that reaches it brings them up to date.
-  if (!connected(lane)) return;
-  // Rows read while no batch of this process changes them: a batch that
-  // commits meanwhile would be shown, then undone by these older rows.
-  std::lock_guard ordered(orderMutex_);
+  if (!available() && !db_->reconnect()) return;
   try {
-    rows = lane.db->all();
+    rows = db_->all();
   } catch (const DatabaseError& e) {
     say(std::string("leaderboard: cannot read the rows: ") + e.what());
-    if (e.connectionLost) lost(lane);
+    if (e.connectionLost) {
+      std::lock_guard lock(mutex_);
+      available_ = false;
+    }
     return;
   }
   // Another instance's commits come this way; most reads find none.
@@ -341,7 +286,7 @@ void LeaderboardStore::reload(Lane& lane) {
 }
 
 void LeaderboardStore::publish() {
-  // The caller holds orderMutex_.
+  // Only this thread changes order_, so it is read here without the lock.
   auto next = std::make_shared<Snapshot>();
   next->rows.reserve(order_.size());
   std::string text;

@@ -3,7 +3,6 @@
 // country and committed together in short batches on the store's thread,
 // each answered only once its batch is in; lists are read from the rows as
 // of the last commit, which no writer locks.
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -33,10 +32,6 @@ struct StoreOptions {
   // there too), between batches however busy: the lists are at most this
   // old, and a batch.
   std::chrono::milliseconds reloadTime{1000};
-  // How many batches may be committing at once on a database that takes
-  // several connections (one file takes one writer): each has a connection
-  // of its own, so a batch starts while the one before it commits.
-  size_t connections = 2;
 };
 
 // The rows as of one commit, highest score first, with the full list's text.
@@ -86,51 +81,34 @@ class LeaderboardStore {
     Add add;
     std::function<void(Outcome)> done;
   };
-  // A connection and the thread that commits batches through it. The first
-  // also reads the rows again and forgets old keys.
-  struct Lane {
-    std::unique_ptr<LeaderboardDatabase> db;
-    bool reachable = true;    // its last exchange did not lose the connection
-    uint64_t lossesSeen = 0;  // losses_ when it last made sure of its connection
-    std::thread thread;
-  };
-  void run(Lane& lane, bool first);
-  void commitBatch(Lane& lane, std::vector<Pending>& batch);
-  bool settleUnknown(LeaderboardDatabase& db, const std::string& marker);
-  void sayRefused(size_t adds, const std::string& why);
-  void reload(Lane& lane);
-  // Whether the lane's connection may be used, reconnecting if need be.
-  bool connected(Lane& lane);
-  void lost(Lane& lane);
+  void run();
+  void commitBatch(std::vector<Pending>& batch);
+  bool settleUnknown(const std::string& marker);
+  void sayRefused(const std::string& why);
+  void reload();
   void publish();
 
-  std::vector<std::unique_ptr<Lane>> lanes_;
+  std::unique_ptr<LeaderboardDatabase> db_;
   StoreOptions options_;
   std::string kind_;
   std::string instance_;  // names this process's batch markers
-  std::atomic<uint64_t> batches_{0};
-  std::atomic<uint64_t> losses_{0};  // connections found lost, on any lane
-
-  std::mutex logMutex_;       // the two below
+  uint64_t batches_ = 0;
   size_t refusedLately_ = 0;  // adds refused since the last line that said so
   std::chrono::steady_clock::time_point lastRefusalLine_;
 
-  mutable std::mutex mutex_;  // everything below, up to the snapshot's
+  mutable std::mutex mutex_;  // everything below
   std::condition_variable wake_;
   std::vector<Pending> queue_;
   std::chrono::steady_clock::time_point firstQueued_;
   bool stopping_ = false;
   bool available_ = true;
   std::map<std::string, int32_t> scores_;
-  size_t committing_ = 0;  // batches on their way to the database
-  // A batch committed while another was on its way: the totals each saw
-  // may each miss the other's, so the rows are read again once it is quiet.
-  bool overlapped_ = false;
   mutable std::mutex snapshotMutex_;  // the pointer below only
   std::shared_ptr<const Snapshot> snapshot_;
 
-  std::mutex orderMutex_;  // order_, and building a snapshot from it
+  // The store thread's own order of the rows, kept along with scores_.
   std::set<std::pair<int64_t, std::string>> order_;
+  std::thread thread_;
 };
 
 }  // namespace services

@@ -156,18 +156,6 @@ class PostgresLeaderboard : public LeaderboardDatabase {
     return connect();
   }
 
-  bool renew() override {
-    rollback();
-    close();
-    return connect();
-  }
-
-  std::unique_ptr<LeaderboardDatabase> another() override {
-    auto more = std::make_unique<PostgresLeaderboard>(address_);
-    more->sharded_ = sharded_;  // the schema is migrated already
-    return more;
-  }
-
   bool shared() const override { return true; }
   std::string kind() const override { return "PostgreSQL"; }
 

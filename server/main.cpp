@@ -157,14 +157,12 @@ int main(int argc, char** argv) {
       webHandler = [files](const services::HttpRequest& req, services::HttpResponse& res) { files->handle(req, res); };
     }
     auto& lb = settings.leaderboard;
-    if (lb.max_add < 1 || lb.requests_per_second < 1 || lb.requests_burst < 1 || lb.batch_ms < 0 ||
-        lb.batch_ms > 1000 || lb.connections < 1 || lb.connections > 16)
-      return fail(configFile.string() +
-                  ": [leaderboard] max_add, requests_per_second and requests_burst must be 1 or more, batch_ms 0 to "
-                  "1000, connections 1 to 16");
+    if (lb.max_add < 1 || lb.requests_per_second < 1 || lb.requests_burst < 1 || lb.batch_ms < 0 || lb.batch_ms > 1000)
+      return fail(
+          configFile.string() +
+          ": [leaderboard] max_add, requests_per_second and requests_burst must be 1 or more, batch_ms 0 to 1000");
     services::StoreOptions storeOptions;
     storeOptions.batchTime = std::chrono::milliseconds(lb.batch_ms);
-    storeOptions.connections = static_cast<size_t>(lb.connections);
     services::LeaderboardStore store(services::openLeaderboardDatabase(lb.database, dataDir), storeOptions);
     services::HttpServer server(
         limits,

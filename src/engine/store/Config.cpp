@@ -22,7 +22,6 @@ void ServicesSettings::leaderboardFields(SettingsFields& f) {
   f.text("leaderboard", "database", leaderboard.database);
   f.text("leaderboard", "trusted_proxy", leaderboard.trusted_proxy);
   f.integer("leaderboard", "batch_ms", leaderboard.batch_ms);
-  f.integer("leaderboard", "connections", leaderboard.connections);
   f.integer("leaderboard", "max_add", leaderboard.max_add);
   f.integer("leaderboard", "requests_per_second", leaderboard.requests_per_second);
   f.integer("leaderboard", "requests_burst", leaderboard.requests_burst);

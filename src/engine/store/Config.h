@@ -40,10 +40,7 @@ struct ServicesSettings : Settings {
     std::string database;
     // The front (its address) whose X-Forwarded-For names the client; "" trusts none.
     std::string trusted_proxy;
-    long long batch_ms = 0;  // how long a batch of adds stays open (0: what came during the last commit)
-    // PostgreSQL only: how many batches may commit at once, each through a
-    // connection of its own (a batch starts while the one before commits).
-    long long connections = 2;
+    long long batch_ms = 0;              // how long a batch of adds stays open (0: what came during the last commit)
     long long max_add = 100000;          // most pops one add may bring
     long long requests_per_second = 20;  // per client address, refilling its bucket
     long long requests_burst = 100;      // the bucket's size
