@@ -432,7 +432,7 @@ class Transfer {
     if (ended_) return false;
     switch (framing_) {
       case Framing::None:
-        complete(&pool);
+        complete(in_.empty() ? &pool : nullptr);
         return false;
       case Framing::Close:
         if (!deliver(in_.data(), in_.size())) return false;
@@ -629,7 +629,7 @@ class Transfer {
         ::close(fd_);
       fd_ = -1;
     }
-    if (isRedirect() && redirects_ < kMaxRedirects + 1) {
+    if (isRedirect()) {
       if (redirects_ == kMaxRedirects)
         return fail("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
       ++redirects_;
