@@ -354,6 +354,27 @@ TEST_F(WebClientTest, ConnectionsAreKeptNamesResolvedAndRedirectsFollowed) {
   }
 }
 
+// An IPv6 peer, reached by its address in brackets (where the machine has
+// an IPv6 loopback at all).
+TEST(WebClientIpv6, ALoopbackPeerAnswers) {
+  httplib::Server server;
+  server.Get("/v6", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.get_header_value("Host"), "text/plain");
+  });
+  int port = server.bind_to_any_port("::1");
+  if (port <= 0) GTEST_SKIP() << "no IPv6 loopback here";
+  std::thread serving([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(1ms);
+  auto web = engine::makeCurlWeb(shortLimits());
+  auto r = web->get("http://[::1]:" + std::to_string(port) + "/v6");
+  EXPECT_TRUE(pollUntilDone(*web, r));
+  EXPECT_TRUE(r->succeeded()) << r->error;
+  EXPECT_EQ(r->body, "[::1]:" + std::to_string(port));
+  web.reset();  // its kept connection closed, so the server stops at once
+  server.stop();
+  serving.join();
+}
+
 TEST(PlainUrls, PartsAndRedirectTargets) {
   struct Case {
     const char* url;
