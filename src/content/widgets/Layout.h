@@ -31,6 +31,11 @@ inline engine::Object& fillNode(engine::Object& parent, const std::string& name,
   return o;
 }
 
+// The screens are laid out for a phone's canvas, 1080 wide; a wider one (a
+// tablet's, a desktop window's) fits more cards to a grid's row, each drawn
+// no narrower than this.
+constexpr float kMinCardWidth = 300.0f;
+
 // A caption longer in another language than in English may be drawn this
 // much smaller to fit its box, though never under the smallest size that
 // still reads on a narrow phone (36 canvas pixels, 12 CSS pixels there).
