@@ -131,7 +131,7 @@ TEST(GameScroll, AFingerMovingUpShowsTheToysBelow) {
 
 // A phone keeps three toys to a row; a wider screen (a tablet's, a desktop
 // window's) fits more across its whole width, each card still inside it and
-// no smaller on the screen than a phone's.
+// no smaller on the screen than a phone's; the buttons below widen with it.
 TEST(GameMenu, AWiderScreenShowsMoreToysToARow) {
   testing_support::RealGame g;
   g.toMenu();
@@ -164,5 +164,11 @@ TEST(GameMenu, AWiderScreenShowsMoreToysToARow) {
     EXPECT_LE(inRow, s.most);
     // A card as wide on the screen, in CSS pixels, as on the narrowest phone at least.
     EXPECT_GE(first.w / s.pixelsPerCss, 320.0f / 3.0f - 1.0f);
+    // The buttons keep a phone's size there and grow on a wider screen.
+    const float design = uiScreenRect(g.engine, g.at("Canvas/Menu/Create")).w / Canvas::main()->scaleFor(s.size);
+    if (s.most == 3)
+      EXPECT_NEAR(design, 370.0f, 0.5f);
+    else
+      EXPECT_GT(design, 380.0f);
   }
 }
