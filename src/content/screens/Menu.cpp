@@ -25,20 +25,6 @@ constexpr float kToyGridTop = 380;
 constexpr float kToyGridBottom = 800;  // above the screen's bottom edge
 constexpr float kGridMargin = 20;      // at either side
 
-// Laid out for a phone's canvas, 1080 wide, the buttons widen and spread
-// on a wider screen by half as much as the screen widens: as wide a
-// share of a tablet as of a phone, more or less, without stretching into
-// bars across a desktop window.
-constexpr float kPhoneWidth = 1080, kGrowth = 0.5f;
-void growWithTheWidth(Object& button) {
-  auto& rt = *button.get<RectTransform>();
-  const float centre = 0.5f + kGrowth * rt.anchoredPosition.x / kPhoneWidth;
-  const float halfSpan = kGrowth * rt.sizeDelta.x * 0.5f / kPhoneWidth;
-  rt.anchorMin.x = centre - halfSpan;
-  rt.anchorMax.x = centre + halfSpan;
-  rt.anchoredPosition.x *= 1 - kGrowth;
-  rt.sizeDelta.x *= 1 - kGrowth;
-}
 }  // namespace
 
 Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
@@ -107,7 +93,7 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   auto& share = button(menu, "Share", "Share", {0.5f, 0}, {330, 170}, {320, 140}, kPeach, 40);
   onPress(share, "CorvanMonetization.OnAndroidTextSharingClick");
   for (const char* name : {"Adventure", "LastBubble", "Create", "MyToys", "Leaderboard", "Rate", "MoreApps", "Share"})
-    growWithTheWidth(*menu.find(name));
+    widenWithTheScreen(*menu.find(name)->get<RectTransform>());
   return menu;
 }
 
