@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include <sys/resource.h>
 
 #include "../tests/support/WindowScenes.h"
@@ -176,6 +177,17 @@ BENCHMARK(BM_RealGamePlayScreen)->Args({540, 960})->Unit(benchmark::kMillisecond
 // a share of one core. POPIT_REST_EVERY_FRAME=1 runs the loop the game had
 // before it drew on demand, for comparison: every frame drawn and presented,
 // one after the other.
+// A resting loop sleeps until input: an event pushed at `seconds` from now
+// wakes it, so the run ends on time.
+std::thread wakeIn(double seconds) {
+  return std::thread([seconds] {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+  });
+}
+
 void BM_RestingWindow(benchmark::State& state) {
   Runtime engine;
   auto opened = sdl::WindowDriver::open(engine, {});
@@ -188,7 +200,9 @@ void BM_RestingWindow(benchmark::State& state) {
   game.toMenu();
   if (state.range(0) == 1) game.tap("Canvas/Menu/Toys/Grid/Toy0");
   // Settled: the screen's fades and the toy's entrance are over.
+  std::thread settle = wakeIn(3.05);
   engine::runRealTime(engine, *driver, [t0 = nowNs()] { return nowNs() - t0 < 3'000'000'000LL; });
+  settle.join();
   const char* env = std::getenv("POPIT_REST_SECONDS");
   const double seconds = env ? std::atof(env) : 60.0;
   for (auto _ : state) {
@@ -204,7 +218,12 @@ void BM_RestingWindow(benchmark::State& state) {
         last = now;
       }
     } else {
-      engine::runRealTime(engine, *driver, more);
+      std::thread end = wakeIn(seconds + 0.05);
+      engine::RestTally tally;
+      engine::runRealTime(engine, *driver, more, &tally);
+      end.join();
+      state.counters["frames_per_min"] = double(tally.frames) * 60.0 / (double(nowNs() - t0) / 1e9);
+      state.counters["rests"] = double(tally.rests);
     }
     const double wall = double(nowNs() - t0) / 1e9;
     state.counters["cpu_percent"] = (processCpuMs() - cpu0) / 10.0 / wall;

@@ -34,8 +34,8 @@ add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 # Optimised for size: the page is downloaded before it plays, and its frame
 # is far below a phone's budget either way.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  add_compile_options(-Os)
-  add_link_options(-Os)
+  add_compile_options(-Os -flto)
+  add_link_options(-Os -flto)
 endif()
 
 # The page: the program (popit.js, popit.wasm), the fonts cut to the characters

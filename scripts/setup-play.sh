@@ -11,7 +11,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libepoxy-dev libglm-dev libgl1-mesa-dri libegl-mesa0
-  libsqlite3-dev libcurl4-openssl-dev ca-certificates
+  libsqlite3-dev libcurl4-openssl-dev libcurl3-gnutls ca-certificates
   nlohmann-json3-dev libstb-dev libtomlplusplus-dev libmicrohttpd-dev
   libsndfile1-dev libturbojpeg0-dev libdeflate-dev libglib2.0-dev
   libpq-dev libicu-dev

@@ -222,6 +222,7 @@ void startScenes() {
   web::markTime("scene");
   web::onBack(backGesture);
   web::onMirrorInput([] { g_driver->wake(); });
+  web::onPageCall([] { g_driver->wake(); });
   g_driver->runOnAnimationFrames([](double) {
     engine::Engine& e = *g_engine;
     const bool inGame = e.scene().name() == "Game";
@@ -233,7 +234,7 @@ void startScenes() {
       g_fitted = &e.scene();
       fitGameToPage(e);
     }
-    g_mirror.update(e);
+    g_mirror.update(e, g_driver->drewLastFrame());
     if (const bool on = inGame && playing(e); on != g_screenOn) {
       g_screenOn = on;
       web::keepScreenOn(on);

@@ -26,11 +26,13 @@ export function player(b, sourceDir, {W, H, DPR}) {
     }
   };
   // The script's frames: at least their time at 60 Hz, and a few of the page's
-  // own frames (a CPU rasterizer draws fewer than 60 a second).
+  // own frames (a CPU rasterizer draws fewer than 60 a second), unless the
+  // game rests (nothing to show, nothing due: it runs no frames then).
   p.frames = async (n) => {
     const start = await b.eval('Module.popitFrames.count');
     await sleep(n * 1000 / 60);
-    await b.until(`Module.popitFrames.count >= ${start + Math.min(n, 3)}`, 20000, 'frames');
+    await b.until(`Module.popitFrames.count >= ${start + Math.min(n, 3)} || Module.popitFrames.resting`, 20000,
+        'frames');
   };
   // How long a drag's step must last for every step to get a frame of its own.
   p.measureFrameRate = async () => {

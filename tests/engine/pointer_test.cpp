@@ -95,7 +95,9 @@ TEST_F(PointerFixture, ColliderProjectsWhereTheRayHitsIt) {
 // The frame keeps the colliders' boxes between frames; a box changed in
 // place (no object added, moved between parents or switched on or off)
 // must still be hit where it is now. Each change is checked against every
-// collider's own test, over a grid of rays across a turned tray of boxes.
+// collider's own test, over a grid of rays across a turned tray of boxes:
+// 3 x 3 of them (tested box by box), and 12 x 12 (through the grid over the
+// tray's plane that a large run of boxes is tested by).
 TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
   struct Change {
     const char* what;
@@ -126,49 +128,55 @@ TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
        }},
       {"collider disabled", [](Object&, BoxCollider& c) { c.setEnabled(false); }},
   };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    Runtime engine;
-    std::vector<Object*> boxes;
-    engine.registerScene("T", [&](Scene& s) {
-      auto& cam = s.addRoot("Camera");
-      cam.transform.localPosition = {0, 0, -10};
-      cam.add<Camera>();
-      auto& tray = s.addRoot("Tray");
-      tray.transform.setLocalEulerAngles({15, -20, 5});
-      for (int i = 0; i < 9; ++i) {
-        auto& b = tray.addChild("Box" + std::to_string(i));
-        b.transform.localPosition = {float(i % 3 - 1) * 1.2f, float(i / 3 - 1) * 1.2f, 0.0f};
-        b.add<BoxCollider>();
-        boxes.push_back(&b);
-      }
-      // The same box twice: the first in scene order wins.
-      tray.addChild("Twin").add<BoxCollider>();
-    });
-    engine.openScene("T");
-    auto* cam = Camera::main();
-    const Vec2 screen = engine.screenSize();
-    auto check = [&] {
-      for (int y = 0; y <= 40; ++y)
-        for (int x = 0; x <= 24; ++x) {
-          Ray ray = cam->screenPointToRay({screen.x * (0.25f + x / 48.0f), screen.y * (0.3f + y / 100.0f)}, screen);
-          BoxCollider* want = nullptr;
-          float bestT = std::numeric_limits<float>::max();
-          for (auto* listed : engine.frameCache()->colliders) {
-            auto* c = static_cast<BoxCollider*>(listed);
-            float t = c->enabled() ? c->raycast(ray) : -1.0f;
-            if (t >= 0.0f && t < bestT) {
-              bestT = t;
-              want = c;
-            }
-          }
-          ASSERT_EQ(raycastColliders(engine, ray), want) << "ray through " << x << ", " << y;
+  for (const int side : {3, 12})
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.what) + ", " + std::to_string(side) + " x " + std::to_string(side));
+      Runtime engine;
+      std::vector<Object*> boxes;
+      engine.registerScene("T", [&](Scene& s) {
+        auto& cam = s.addRoot("Camera");
+        cam.transform.localPosition = {0, 0, -10};
+        cam.add<Camera>();
+        auto& tray = s.addRoot("Tray");
+        tray.transform.setLocalEulerAngles({15, -20, 5});
+        // 1.2 apart (3 x 3), or 0.3 apart at a third of the size (12 x 12), over the same tray.
+        const float step = side == 3 ? 1.2f : 0.3f;
+        for (int i = 0; i < side * side; ++i) {
+          auto& b = tray.addChild("Box" + std::to_string(i));
+          b.transform.localPosition = {float(i % side) * step - float(side - 1) * step / 2,
+                                       float(i / side) * step - float(side - 1) * step / 2, 0.0f};
+          if (side > 3) b.transform.localScale = Vec3(1.0f / 3);
+          b.add<BoxCollider>();
+          boxes.push_back(&b);
         }
-    };
-    check();  // the arrays are made here
-    change.apply(*boxes[4], *boxes[4]->get<BoxCollider>());
-    check();
-  }
+        // The same box twice: the first in scene order wins.
+        tray.addChild("Twin").add<BoxCollider>();
+      });
+      engine.openScene("T");
+      auto* cam = Camera::main();
+      const Vec2 screen = engine.screenSize();
+      auto check = [&] {
+        for (int y = 0; y <= 40; ++y)
+          for (int x = 0; x <= 24; ++x) {
+            Ray ray = cam->screenPointToRay({screen.x * (0.25f + x / 48.0f), screen.y * (0.3f + y / 100.0f)}, screen);
+            BoxCollider* want = nullptr;
+            float bestT = std::numeric_limits<float>::max();
+            for (auto* listed : engine.frameCache()->colliders) {
+              auto* c = static_cast<BoxCollider*>(listed);
+              float t = c->enabled() ? c->raycast(ray) : -1.0f;
+              if (t >= 0.0f && t < bestT) {
+                bestT = t;
+                want = c;
+              }
+            }
+            ASSERT_EQ(raycastColliders(engine, ray), want) << "ray through " << x << ", " << y;
+          }
+      };
+      check();                                       // the arrays are made here
+      Object& changed = *boxes[side == 3 ? 4 : 77];  // one in the middle
+      change.apply(changed, *changed.get<BoxCollider>());
+      check();
+    }
 }
 
 TEST_F(PointerFixture, InteractableUiTakesThePointerFirst) {

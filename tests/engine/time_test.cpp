@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/runtime/Runtime.h"
 
@@ -165,4 +169,110 @@ TEST_F(TimeFixture, FramePhasesRunInTheDocumentedOrder) {
   engine.frame(0.016f);
   EXPECT_EQ(phases, (std::vector<Phase>{Phase::Time, Phase::Start, Phase::Input, Phase::Update, Phase::Late,
                                         Phase::Animation, Phase::Destroy, Phase::Draw, Phase::EndOfFrame}));
+}
+
+// ---- Resting: when the next frame has something to do ----
+
+namespace {
+
+Routine waitUntil(Until until, bool* done) {
+  co_await until;
+  *done = true;
+}
+
+// Asks the loop for a wake-up from its update, as a toast or a clock does.
+struct Asker : Component {
+  POPIT_COMPONENT(Asker)
+  double in = -1;  // < 0: asks nothing
+  void update() override {
+    if (in == 0)
+      engine().keepAwake();
+    else if (in > 0)
+      engine().wakeIn(in);
+  }
+};
+
+// One host on a scene of its own, for each case.
+struct RestScene {
+  Runtime engine;
+  Host* host = nullptr;
+  Object* obj = nullptr;
+  RestScene() {
+    engine.registerScene("T", [&](Scene& s) {
+      obj = &s.addRoot("Host");
+      host = &obj->add<Host>();
+    });
+    engine.openScene("T");
+  }
+};
+
+}  // namespace
+
+// Engine::restFor after a frame, for each kind of thing pending: what the
+// real-time loop sleeps before the next frame when no input comes.
+TEST(Resting, RestForIsTheTimeToTheFirstThingDueAndTimeSleptRunsIt) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  bool done = false;
+  struct Case {
+    const char* what;
+    std::function<void(RestScene&, bool*)> pend;
+    double rest;
+  };
+  const std::vector<Case> cases = {
+      {"nothing pending", [](RestScene&, bool*) {}, kNever},
+      {"a call in 2 s", [](RestScene& f, bool* d) { f.host->invoke("Call", 2.0, [d] { *d = true; }); }, 2.0},
+      {"a call in 2 s at half speed",
+       [](RestScene& f, bool* d) {
+         f.engine.time().timeScale = 0.5f;
+         f.host->invoke("Call", 2.0, [d] { *d = true; });
+       },
+       4.0},
+      {"a call in 2 s with time stopped",
+       [](RestScene& f, bool* d) {
+         f.engine.time().timeScale = 0.0f;
+         f.host->invoke("Call", 2.0, [d] { *d = true; });
+       },
+       kNever},
+      {"a wait of 3 s", [](RestScene& f, bool* d) { f.host->startRoutine(waitSeconds(3.0, d)); }, 3.0},
+      {"a routine of every frame",
+       [](RestScene& f, bool*) {
+         static int n = 0;
+         f.host->startRoutine(countFrames(&n));
+       },
+       0.0},
+      {"a wait for an outside answer",
+       [](RestScene& f, bool* d) { f.host->startRoutine(waitUntil(Until([] { return false; }), d)); }, 0.0},
+      {"a wait only frames can answer",
+       [](RestScene& f, bool* d) {
+         f.host->startRoutine(waitUntil(Until([] { return false; }, Until::kOnlyByFrames), d));
+       },
+       kNever},
+      {"a wait whose answer may change in 5 s",
+       [](RestScene& f, bool* d) {
+         const double at = f.engine.time().gameTime + 5.0;
+         f.host->startRoutine(waitUntil(Until([&f, at] { return f.engine.time().gameTime >= at; }, at), d));
+       },
+       5.0},
+      {"a held button", [](RestScene& f, bool*) { f.engine.pointer().press(); }, 0.0},
+      {"an update asking again in 1.5 s", [](RestScene& f, bool*) { f.obj->add<Asker>().in = 1.5; }, 1.5},
+      {"an update keeping it awake", [](RestScene& f, bool*) { f.obj->add<Asker>().in = 0; }, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestScene f;
+    done = false;
+    c.pend(f, &done);
+    f.engine.frame(1.0f / 60);
+    const double rest = f.engine.restFor();
+    if (c.rest == kNever) {
+      EXPECT_EQ(rest, kNever);
+      continue;
+    }
+    EXPECT_NEAR(rest, c.rest, 1.0 / 60 + 1e-6);
+    if (c.rest == 0.0 || c.rest == 1.5) continue;
+    // The rest slept, then one frame: what fell due runs in it.
+    f.engine.passTime(rest);
+    f.engine.frame(1.0f / 60);
+    EXPECT_TRUE(done);
+  }
 }

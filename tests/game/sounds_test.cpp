@@ -15,7 +15,9 @@ using Clip = std::shared_ptr<engine::AudioClip>;
 float peak(const engine::AudioClip& c, size_t from = 0, size_t to = SIZE_MAX) {
   const auto& s = c.pcm();
   float p = 0;
-  for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
+  for (auto i = s.begin() + std::ptrdiff_t(std::min(from, s.size()));
+       i < s.begin() + std::ptrdiff_t(std::min(to, s.size())); ++i)
+    p = std::max(p, std::fabs(*i));
   return p;
 }
 

@@ -2,25 +2,36 @@
 // screen changed: the menu and a toy left alone are not drawn at all, a
 // press is, a flip is drawn through, and an adventure is drawn every frame
 // while its clock shows. The game's time runs on in the frames not drawn.
+// Its real-time loop runs no frames at all while nothing is due: it sleeps
+// until input or the next call, wait or refresh, which come on time.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "backends/sdl/WindowDriver.h"
 #include "content/GameScene.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameDriver.h"
+#include "engine/net/Web.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/BoxCollider.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/UI.h"
 #include "game/play/AdventureGameHandler.h"
 #include "game/play/PopsGameHandler.h"
+#include "game/shell/GameSettings.h"
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/PopCheck.h"
 #include "support/GameWindow.h"
+#include "support/HttpPeer.h"
 
 using namespace engine;
 
@@ -105,4 +116,230 @@ TEST_F(OnDemandWindow, AnAdventureIsDrawnEveryFrameWhileItsClockShows) {
   ASSERT_TRUE(adventure.isTimerStart);
   EXPECT_EQ(clock.skipped, 0);
   EXPECT_EQ(clock.drawn, 120);
+}
+
+// ---- The real-time loop at rest ----
+//
+// The game's own loop (engine::runRealTime) on the real window, on a clock of
+// the test's own: the display's pacing and the loop's rests take no time, so
+// a minute of play costs only the frames the loop runs. Input arrives at a
+// moment of that clock, ending a rest as an event would.
+
+namespace {
+
+// The real window on a clock that moves a display period a frame and jumps
+// through a rest to its end, or to the input that ends it.
+class TestClock : public FrameDriver {
+ public:
+  static constexpr int64_t kPeriod = 16'666'667;
+  explicit TestClock(backends::sdl::WindowDriver& w) : window_(w) {}
+  bool step(Engine& e, float seconds) override { return window_.step(e, seconds); }
+  Result<void> screenshot(Engine& e, const std::string& p) override { return window_.screenshot(e, p); }
+  bool drewLastFrame() const override { return window_.drewLastFrame(); }
+  int64_t nowNs() const override { return now_; }
+  void waitForNextFrame() override {
+    now_ += kPeriod;
+    fireDueInput();
+  }
+  bool restUntilInput(double seconds) override {
+    const int64_t end = seconds < 1e6 ? now_ + int64_t(seconds * 1e9) : stopAt;
+    if (input_ && input_->at <= end) {
+      now_ = std::max(now_, input_->at);
+      fireDueInput();
+      return true;
+    }
+    now_ = std::max(now_, std::min(end, stopAt));
+    return false;
+  }
+  // Runs the loop until `seconds` of this clock have passed.
+  RestTally run(Engine& engine, double seconds, const std::function<void()>& afterFrame = {}) {
+    stopAt = now_ + int64_t(seconds * 1e9);
+    RestTally tally;
+    engine::runRealTime(
+        engine, *this,
+        [&] {
+          if (afterFrame) afterFrame();
+          return now_ < stopAt;
+        },
+        &tally);
+    return tally;
+  }
+  // `act` at `seconds` from now (the pointer's press, say).
+  void inputIn(double seconds, std::function<void()> act) {
+    input_ = Input{now_ + int64_t(seconds * 1e9), std::move(act)};
+  }
+  double seconds() const { return double(now_) / 1e9; }
+  int64_t stopAt = 0;
+
+ private:
+  struct Input {
+    int64_t at;
+    std::function<void()> act;
+  };
+  void fireDueInput() {
+    if (!input_ || input_->at > now_) return;
+    auto act = std::move(input_->act);
+    input_.reset();
+    act();
+  }
+  backends::sdl::WindowDriver& window_;
+  int64_t now_ = 1'000'000'000;
+  std::optional<Input> input_;
+};
+
+// The real web client, noting the game time of each request it is given.
+class NotedWeb : public WebClient {
+ public:
+  using WebClient::get;
+  std::shared_ptr<WebRequest> get(const std::string& url, const ReplyLimit& limit, const WebHeaders& headers) override {
+    asked.push_back({url, Engine::current().time().gameTime});
+    return real_->get(url, limit, headers);
+  }
+  void poll() override { real_->poll(); }
+  std::vector<std::pair<std::string, double>> asked;
+
+ private:
+  std::unique_ptr<WebClient> real_ = makeCurlWeb();
+};
+
+struct Seen {
+  long long frames = 0, drawn = 0, rests = 0, byInput = 0;
+};
+
+class RestingLoop : public OnDemandWindow {
+ protected:
+  void SetUp() override {
+    // The list on every ask; nothing else (country, flags) is there.
+    board.server().Get(R"(/[\s\S]*)", [](const httplib::Request& req, httplib::Response& res) {
+      if (req.path.find("/pipe") != std::string::npos)
+        res.set_content("Norway|12\nChile|7\n", "text/plain");
+      else
+        res.status = 404;
+    });
+    // A connection a request: the server's threads are never all held by idle ones.
+    board.server().set_keep_alive_max_count(1);
+    board.start();
+    auto& s = game::settings(engine);
+    s.leaderboard.web_url = board.url("/lb/");
+    s.leaderboard.public_code = "pub";
+    s.country.ip_echo_url = board.url("/ip");
+    s.country.geo_lookup_url = board.url("/geo/");
+    s.country.flag_base_url = board.url("/flags/png/");
+    auto noted = std::make_shared<NotedWeb>();
+    web = noted.get();
+    engine.setWeb(noted);
+    OnDemandWindow::SetUp();
+    clock = std::make_unique<TestClock>(*driver);
+  }
+  void TearDown() override {
+    clock.reset();
+    OnDemandWindow::TearDown();
+  }
+  // `seconds` of the loop, with what the window drew in them; printed, so a
+  // run shows the figures.
+  Seen rest(const char* what, double seconds, const std::function<void()>& afterFrame = {}) {
+    const long long d0 = driver->framesDrawn();
+    RestTally t = clock->run(engine, seconds, afterFrame);
+    Seen s{t.frames, driver->framesDrawn() - d0, t.rests, t.byInput};
+    std::printf("%s, %.0f s: %lld frames run, %lld drawn, %lld not drawn, %lld rests (%lld ended by input)\n", what,
+                seconds, s.frames, s.drawn, s.frames - s.drawn, s.rests, s.byInput);
+    return s;
+  }
+  std::vector<double> listAsked() const {
+    std::vector<double> at;
+    for (auto& [url, time] : web->asked)
+      if (url.find("/pipe/0/") != std::string::npos) at.push_back(time);
+    return at;
+  }
+  testing_support::HttpPeer board;
+  NotedWeb* web = nullptr;
+  std::unique_ptr<TestClock> clock;
+};
+
+}  // namespace
+
+TEST_F(RestingLoop, TheMenuAndARestingToySleepUntilInputAndAPressIsDrawnAtOnce) {
+  const double game0 = engine.time().gameTime;
+  Seen menu = rest("menu", 60);
+  EXPECT_EQ(menu.drawn, 0);
+  EXPECT_LE(menu.frames, 10) << "a minute on the menu";
+  EXPECT_GE(menu.rests, 1);
+  // The game's clock kept real time through the rests.
+  EXPECT_NEAR(engine.time().gameTime - game0, 60.0, 0.05);
+
+  tap("Canvas/Menu/Toys/Grid/Toy0");
+  frames(120);
+  ASSERT_TRUE(toy());
+  game::PopCheck& bubble = *toy()->AllPops[0];
+  Seen still = rest("resting toy", 60);
+  EXPECT_EQ(still.drawn, 0);
+  EXPECT_LE(still.frames, 10) << "a minute beside a toy";
+
+  // A press in the middle of a rest: the rest ends and the press's frame is drawn.
+  double pressedAt = 0, drawnAt = 0;
+  clock->inputIn(20, [&] {
+    engine.pointer().moveTo(centreOf(bubble));
+    engine.pointer().press();
+    pressedAt = clock->seconds();
+  });
+  Seen pressed = rest("resting toy, pressed at 20 s", 40, [&] {
+    if (engine.pointer().pressedThisFrame || (pressedAt > 0 && drawnAt == 0 && driver->drewLastFrame()))
+      drawnAt = clock->seconds();
+    if (engine.pointer().held) engine.pointer().release();
+  });
+  ASSERT_GT(pressedAt, 0);
+  EXPECT_GE(pressed.byInput, 1);
+  EXPECT_GE(pressed.drawn, 1);
+  EXPECT_LE(drawnAt - pressedAt, 2.0 * TestClock::kPeriod / 1e9) << "the press waited for the rest's end";
+}
+
+TEST_F(RestingLoop, TheLeaderboardRefreshesEverySixSecondsWhileNothingIsDrawn) {
+  tap("Canvas/Menu/Leaderboard");
+  frames(120);
+  const size_t before = listAsked().size();
+  ASSERT_GE(before, 1u) << "opening the leaderboard asks for the list";
+  Seen shown = rest("leaderboard shown", 36);
+  auto at = listAsked();
+  ASSERT_GE(at.size(), before + 5) << "six seconds apart over 36 s";
+  for (size_t i = before; i < at.size(); ++i)
+    EXPECT_NEAR(at[i] - at[i - 1], 6.0, 2.5 * TestClock::kPeriod / 1e9) << "refresh " << i;
+  // Between the refreshes the loop slept: a few frames for each reply, not sixty a second.
+  EXPECT_LT(shown.frames, 36 * 60 / 4);
+  EXPECT_GE(shown.rests, 5);
+}
+
+TEST_F(RestingLoop, AnAdventureNeverRestsWhileItsClockShows) {
+  tap("Canvas/Menu/Adventure");
+  auto& adventure = *game::AdventureGameHandler::Instance;
+  ASSERT_TRUE(adventure.isTimerStart);
+  const float left = adventure.runningTime;
+  Seen clockShown = rest("adventure", 2);
+  EXPECT_EQ(clockShown.rests, 0);
+  EXPECT_EQ(clockShown.drawn, clockShown.frames);
+  EXPECT_NEAR(left - adventure.runningTime, 2.0f, 0.05f) << "the adventure's clock kept time";
+}
+
+TEST_F(RestingLoop, AFlipIsDrawnThroughAndTheLoopRestsOnceItIsOver) {
+  tap("Canvas/Menu/Toys/Grid/Toy0");
+  frames(120);
+  ASSERT_TRUE(toy());
+  std::vector<game::PopCheck*> bubbles;
+  for (auto& b : toy()->AllPops) bubbles.push_back(b.get());
+  for (size_t i = 0; i + 1 < bubbles.size(); ++i) tapAt(centreOf(*bubbles[i]));
+  frames(60);
+  // The last bubble: the turn is drawn frame after frame, and the loop rests once it is over.
+  clock->inputIn(0.5, [&] {
+    engine.pointer().moveTo(centreOf(*bubbles.back()));
+    engine.pointer().press();
+  });
+  long long drawnInARow = 0, longest = 0;
+  Seen flip = rest("flip", 10, [&] {
+    if (engine.pointer().held) engine.pointer().release();
+    drawnInARow = driver->drewLastFrame() ? drawnInARow + 1 : 0;
+    longest = std::max(longest, drawnInARow);
+  });
+  EXPECT_TRUE(toy()->isAtBackSide);
+  EXPECT_GE(longest, 20) << "the turn drawn through";
+  EXPECT_GE(flip.rests, 1) << "the back at rest";
+  EXPECT_LT(flip.frames, 10 * 60 / 2);
 }

@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -19,11 +20,6 @@ namespace backends::sdl {
 using namespace engine;
 
 namespace {
-
-int64_t nowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // Phones get OpenGL ES 3.0; POPIT_GLES=1 asks for it on the desktop too,
 // to try the phones' shader path on a desktop driver.
@@ -296,6 +292,11 @@ void WindowDriver::waitForNextFrame() {
   const int64_t due = lastPollNs_ + period;
   const int64_t now = nowNs();
   if (due > now) std::this_thread::sleep_for(std::chrono::nanoseconds(due - now));
+}
+
+bool WindowDriver::restUntilInput(double seconds) {
+  if (!(seconds < 3600.0)) return SDL_WaitEvent(nullptr) == 1;
+  return SDL_WaitEventTimeout(nullptr, std::max(1, int(std::ceil(seconds * 1000.0)))) == 1;
 }
 
 bool WindowDriver::readPixels(Engine& engine, std::vector<uint8_t>& rgba, int& width, int& height) {

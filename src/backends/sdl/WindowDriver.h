@@ -31,6 +31,9 @@ class WindowDriver : public FrameDriver {
   bool step(Engine& engine, float seconds) override;
   Result<void> screenshot(Engine& engine, const std::string& path) override;
   void waitForNextFrame() override;
+  bool drewLastFrame() const override { return presented_; }
+  // SDL_WaitEventTimeout: the event stays queued for the next step.
+  bool restUntilInput(double seconds) override;
   // The display's refresh period (1/60 s where it does not say).
   int64_t framePeriodNs() const;
 

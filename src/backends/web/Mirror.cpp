@@ -136,10 +136,15 @@ std::string UiMirror::describe(Engine& engine, const std::vector<std::string>& l
 
 void onMirrorInput(std::function<void()> f) { g_input = std::move(f); }
 
-void UiMirror::update(Engine& engine) {
+void UiMirror::update(Engine& engine, bool drew) {
+  unseen_ = unseen_ || drew;
   const bool soon = g_soon > 0 && --g_soon == 0;
-  if (++frames_ < kEveryFrames && !soon) return;
+  if (++frames_ < kEveryFrames && !soon) {
+    if (unseen_ || g_soon > 0) engine.keepAwake();
+    return;
+  }
   frames_ = 0;
+  unseen_ = false;
   std::string now = describe(engine, live_);
   if (now == last_) return;
   last_ = std::move(now);

@@ -21,7 +21,9 @@ class UiMirror {
   // `live`: paths of the labels read out whenever they change.
   explicit UiMirror(std::vector<std::string> live) : live_(std::move(live)) {}
   // Called once a frame; looks every few frames.
-  void update(engine::Engine& engine);
+  // After each frame; `drew`: the frame changed the screen. Until the copy
+  // has looked at what was drawn, it keeps a resting loop awake.
+  void update(engine::Engine& engine, bool drew);
   // What the page lists now: one line a control or text, "kind\tpath\ttext"
   // (kind: b button, f field, t text, l live text).
   static std::string describe(engine::Engine& engine, const std::vector<std::string>& live);
@@ -30,6 +32,7 @@ class UiMirror {
   std::vector<std::string> live_;
   std::string last_;
   int frames_ = 0;
+  bool unseen_ = true;  // drawn since the copy last looked
 };
 
 // Called when the page's copy pressed a control or typed into a field (the

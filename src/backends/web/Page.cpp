@@ -27,6 +27,7 @@ void popit_page_mark(const char* name);
 void popit_page_status(const char* text, double progress);
 char* popit_page_storage_error();
 void popit_page_frame(double ms, int drawn);
+void popit_page_resting(int on);
 int popit_page_software_gl();
 int popit_page_reduced_motion();
 char* popit_page_languages();
@@ -45,6 +46,13 @@ std::function<void(const std::string&)> g_storageFailed;
 std::function<void()> g_storageBack;
 std::function<bool()> g_back;
 std::string g_answer;
+std::function<void()> g_pageCall;
+// Wakes a resting loop once the page's call is handled.
+struct WakeAfterCall {
+  ~WakeAfterCall() {
+    if (g_pageCall) g_pageCall();
+  }
+};
 
 }  // namespace
 
@@ -105,6 +113,8 @@ std::vector<std::string> languageWishes() {
   return out;
 }
 void frameTime(double ms, bool drawn) { popit_page_frame(ms, drawn ? 1 : 0); }
+void resting(bool on) { popit_page_resting(on ? 1 : 0); }
+void onPageCall(std::function<void()> f) { g_pageCall = std::move(f); }
 void loadingStatus(const std::string& text, double progress) { popit_page_status(text.c_str(), progress); }
 void onPageHidden(std::function<void()> f) { g_hidden = std::move(f); }
 std::string storageError() {
@@ -127,11 +137,13 @@ using namespace backends::web;
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void popit_web_typed(const char* text) {
+  WakeAfterCall wake;
   if (engine::Engine::hasCurrent()) engine::Engine::current().typeText(text);
 }
 
 // 1 when the game went back somewhere, 0 when the page may leave.
 EMSCRIPTEN_KEEPALIVE int popit_web_back() {
+  WakeAfterCall wake;
   if (!engine::Engine::hasCurrent()) return 0;
   if (g_back) return g_back() ? 1 : 0;
   engine::Engine::current().pressBack();
@@ -139,6 +151,7 @@ EMSCRIPTEN_KEEPALIVE int popit_web_back() {
 }
 
 EMSCRIPTEN_KEEPALIVE void popit_web_chosen(const char* path) {
+  WakeAfterCall wake;
   if (!g_chosen) return;
   auto done = std::exchange(g_chosen, nullptr);
   done(path ? std::optional<std::string>(path) : std::nullopt);
@@ -152,6 +165,7 @@ EMSCRIPTEN_KEEPALIVE void popit_web_pick_failed(const char* why) {
 }
 
 EMSCRIPTEN_KEEPALIVE void popit_web_shared(const char* how) {
+  WakeAfterCall wake;
   if (g_shared) std::exchange(g_shared, nullptr)(how);
 }
 
@@ -160,14 +174,17 @@ EMSCRIPTEN_KEEPALIVE void popit_web_hidden() {
 }
 
 EMSCRIPTEN_KEEPALIVE void popit_web_storage_failed(const char* why) {
+  WakeAfterCall wake;
   if (g_storageFailed) g_storageFailed(why);
 }
 
 EMSCRIPTEN_KEEPALIVE void popit_web_storage_back() {
+  WakeAfterCall wake;
   if (g_storageBack) g_storageBack();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* popit_web_script(const char* lines) {
+  WakeAfterCall wake;
   g_answer = g_script ? g_script(lines) : std::string("no script runner in this page\n");
   return g_answer.c_str();
 }

@@ -43,6 +43,11 @@ std::vector<std::string> languageWishes();
 // The CPU time of one animation frame and whether it drew, kept by the page
 // for measurements.
 void frameTime(double ms, bool drawn);
+// Whether the frames rest (no animation frames asked for), kept likewise.
+void resting(bool on);
+// Called after every call the page makes into the game (typed text, the
+// back gesture, a chosen file, a script...), so a resting loop wakes for it.
+void onPageCall(std::function<void()> f);
 // Sets a line on the loading screen, or hides the loading screen ("").
 void loadingStatus(const std::string& text, double progress);
 // Called when the page is hidden (the tab closed or put away).

@@ -1,6 +1,7 @@
 #include "backends/web/WebDriver.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 #include <stb_image_write.h>
 
@@ -22,10 +23,12 @@ using namespace engine;
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-// A loop at rest: half a second of frames that drew nothing, then a frame
-// every tenth of a second.
-constexpr int kFramesBeforeRest = 30;
-constexpr int kRestingFrameMs = 100;
+// A loop at rest: a few frames in a row that drew nothing (what a frame's
+// calls change, a later frame's updates may only then show), and no
+// animation frames at all until input, a call from the page or the next
+// thing due (Engine::restFor). A rest shorter than a few frames is not taken.
+constexpr int kQuietFrames = 3;
+constexpr double kShortestRest = 0.02;
 
 // CSS pixels of the canvas to device pixels.
 double pixelRatio() { return std::max(1.0, emscripten_get_device_pixel_ratio()); }
@@ -93,6 +96,13 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* user) {
   return EM_FALSE;
 }
 
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void* user) {
+  auto* d = static_cast<WebDriver*>(user);
+  d->redrawNext();
+  d->wake();
+  return EM_FALSE;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<WebDriver>> WebDriver::open(Engine& engine) {
@@ -145,6 +155,8 @@ Result<void> WebDriver::finishOpening(Engine& engine) {
   emscripten_set_mouseup_callback(kCanvas, self, EM_FALSE, onMouse);
   emscripten_set_mouseleave_callback(kCanvas, self, EM_FALSE, onMouse);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, onKey);
+  // A page laid out again (turned, resized) draws again, resting or not.
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, onResize);
   return {};
 }
 
@@ -226,25 +238,39 @@ void WebDriver::tick(void* self) {
   frameTime(spent, drawn);
   if (d->afterFrame_) d->afterFrame_(spent);
   // Scripts' frames are not drawn at all: only a drawing loop rests.
-  if (d->engine_->hasScene() && d->looping_) {
-    d->undrawn_ = drawn ? 0 : d->undrawn_ + 1;
-    if (drawn && d->resting_) {
-      d->resting_ = false;
-      emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-    } else if (!d->resting_ && d->undrawn_ >= kFramesBeforeRest) {
-      d->resting_ = true;
-      emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kRestingFrameMs);
-    }
-  }
+  if (!d->engine_->hasScene() || !d->looping_ || d->resting_) return;
+  d->undrawn_ = drawn ? 0 : d->undrawn_ + 1;
+  if (d->undrawn_ < kQuietFrames) return;
+  const double rest = d->engine_->restFor();
+  if (rest >= kShortestRest) d->rest(rest);
+}
+
+void WebDriver::rest(double seconds) {
+  resting_ = true;
+  restStart_ = emscripten_get_now();
+  emscripten_pause_main_loop();
+  resting(true);
+  if (seconds < 1e6)
+    timer_ = emscripten_set_timeout([](void* self) { static_cast<WebDriver*>(self)->wake(); }, seconds * 1000.0, this);
 }
 
 void WebDriver::wake() {
   undrawn_ = 0;
   if (!resting_) return;
   resting_ = false;
-  emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-  tick(this);  // the input's frame now, not at the timer's next turn
+  if (timer_) emscripten_clear_timeout(timer_);
+  timer_ = 0;
+  // The time slept passes before the next frame, which is a frame's length itself.
+  const double now = emscripten_get_now();
+  engine_->passTime((now - restStart_) / 1000.0);
+  last_ = now - 1000.0 / 60;
+  resting(false);
+  emscripten_resume_main_loop();
+  tick(this);  // the input's frame now, not at the next animation frame
 }
+
+bool WebDriver::drewLastFrame() const { return renderer_->drewLastFrame(); }
+void WebDriver::redrawNext() { renderer_->redrawNext(); }
 
 void WebDriver::runOnAnimationFrames(std::function<void(double)> afterFrame) {
   afterFrame_ = std::move(afterFrame);

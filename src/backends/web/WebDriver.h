@@ -42,18 +42,23 @@ class WebDriver : public FrameDriver {
   // Whether frames draw (a script's frames run faster without; its screenshots still draw).
   void setDrawing(Engine& engine, bool on);
   // Runs the frames on the browser's animation frames from now on; `afterFrame` after each.
-  // Half a second of frames that drew nothing leaves the animation frames
-  // for a timer ten times a second, which keeps the game's time and
-  // routines going; input, or a frame that draws, brings them back.
+  // A few frames in a row that drew nothing, with nothing due, and the loop
+  // stops asking for animation frames until input, a call from the page or
+  // a timer set for the next thing due (Engine::restFor) wakes it; the time
+  // it slept passes before its next frame.
   void runOnAnimationFrames(std::function<void(double frameMs)> afterFrame);
   // Input arrived: a resting loop runs a frame now and goes back to animation frames.
   void wake();
+  bool drewLastFrame() const override;
+  // The next frame is drawn even if it changed nothing.
+  void redrawNext();
 
  private:
   WebDriver() = default;
   void resize(Engine& engine);
   void updateTextInput(Engine& engine);
   static void tick(void* self);
+  void rest(double seconds);
 
   Engine* engine_ = nullptr;
   int context_ = 0;
@@ -64,6 +69,8 @@ class WebDriver : public FrameDriver {
   double last_ = 0.0;
   int undrawn_ = 0;  // frames in a row that drew nothing
   bool resting_ = false;
+  double restStart_ = 0.0;
+  long timer_ = 0;  // the timer that ends the rest, if one is due
   bool looping_ = false;
   std::function<void(double)> afterFrame_;
 };

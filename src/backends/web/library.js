@@ -333,6 +333,13 @@ mergeInto(LibraryManager.library, {
     if (drawn) f.drawn++;
   },
 
+  popit_page_resting: function(on) {
+    // Whether the game's frames rest (no animation frames asked for), and how often they have.
+    var f = Module.popitFrames || (Module.popitFrames = {times: [], longest: 0, count: 0, drawn: 0});
+    f.resting = !!on;
+    if (on) f.rests = (f.rests || 0) + 1;
+  },
+
   popit_page_reduced_motion: function() {
     return (window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches) ? 1 : 0;
   },

@@ -23,6 +23,7 @@ void AdventureClockLook::update() {
   auto* b = banner.get();
   if (!b || momentLeft_ <= 0.0f) return;
   momentLeft_ -= engine().time().deltaTime;
+  engine().keepAwake();
   if (momentLeft_ <= 0.0f || !adv->isTimerStart) {
     momentLeft_ = 0.0f;
     b->object().setActive(false);

@@ -18,6 +18,7 @@ void LoadingCover::inspect(engine::Inspector& out) const { fieldTable.inspect(*t
 void LoadingCover::update() {
   if (done) return;
   elapsed += engine().time().deltaTime;
+  engine().keepAwake();
   if (auto* b = bar.get()) b->value = std::min(1.0f, elapsed / seconds) * b->maxValue;
   if (elapsed >= seconds) {
     done = true;

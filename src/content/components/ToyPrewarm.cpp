@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "content/art/Toys.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 
 namespace content {
@@ -16,6 +17,7 @@ void ToyPrewarm::update() {
     done = !layOutNextToyShape();
     ++made;
   } while (!done && std::chrono::duration<double, std::milli>(Clock::now() - start).count() < kBudgetMs);
+  if (!done) engine().keepAwake();  // unseen work: a resting loop would put it off
 }
 
 namespace {

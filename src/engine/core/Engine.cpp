@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -451,6 +452,44 @@ bool Engine::touchIsPointer() const {
   return std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) { return t.primary && t.pointer.held; });
 }
 
+double Engine::restFor() {
+  // Held: detectors fire every frame; fingers leave after the frame of their release.
+  if (pointer_.held || pointer_.pressedThisFrame || pointer_.releasedThisFrame || !touches_.empty()) return 0.0;
+  if (!pendingScene_.empty() || !destroyQueue_.empty() || !typed_.empty() || backPressed_) return 0.0;
+  double rest = wakeIn_;
+  // Game time runs at the time scale; standing still, it never falls due.
+  const double scale = time_.timeScale;
+  auto untilGameTime = [&](double at) {
+    if (at <= time_.gameTime) return 0.0;
+    return scale > 0 ? (at - time_.gameTime) / scale : std::numeric_limits<double>::infinity();
+  };
+  for (auto& d : delayed_)
+    if (d.call && !d.owner.expired()) rest = std::min(rest, untilGameTime(d.due));
+  if (routineOwners_.empty() || rest <= 0.0) return std::max(0.0, rest);
+  const uint64_t version = frameCache()->version;
+  for (auto& w : routineOwners_) {
+    auto c = w.lock();
+    if (!c || c->cacheVersion_ != version) continue;  // stopped with its object
+    for (Routine& rt : c->routines_) {
+      if (rt.finished()) continue;
+      const RoutineState& s = rt.state();
+      switch (s.wait) {
+        case WaitKind::NextFrame:
+        case WaitKind::EndOfFrame:
+          return 0.0;
+        case WaitKind::Seconds:
+        case WaitKind::Until:
+          rest = std::min(rest, untilGameTime(s.resumeAt));
+          break;
+        case WaitKind::None:
+          break;
+      }
+      if (rest <= 0.0) return 0.0;
+    }
+  }
+  return rest;
+}
+
 void Engine::frame(float elapsed) {
   Engine* prev = g_current;
   g_current = this;
@@ -458,6 +497,7 @@ void Engine::frame(float elapsed) {
   delayOrderAtFrameStart_ = delayOrder_;
 
   phase(Phase::Time);
+  wakeIn_ = std::numeric_limits<double>::infinity();
   time_.unscaledDeltaTime = elapsed;
   time_.unscaledTime += elapsed;
   time_.deltaTime = elapsed * time_.timeScale;

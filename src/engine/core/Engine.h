@@ -1,5 +1,6 @@
 #pragma once
 // The engine: scenes, the frame loop, time, delayed calls and routines.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -155,6 +156,26 @@ class Engine {
 
   Time& time() { return time_; }
   const Time& time() const { return time_; }
+
+  // Resting. After a frame, how long (real seconds) the loop may sleep when
+  // nothing arrives from outside (input, a window event): 0 when the next
+  // frame has work of its own (a routine waiting a frame or for outside
+  // work, a finger or button held, a component that asked with keepAwake),
+  // else the time to the first delayed call, timed wait or wakeIn that falls
+  // due; infinity when only input can change anything.
+  double restFor();
+  // Asked during a frame, by work that goes on across frames without always
+  // showing it (a clock, a toast's time, a fade): the loop runs the next
+  // frame, or at the latest one `realSeconds` from now.
+  void keepAwake() { wakeIn_ = 0.0; }
+  void wakeIn(double realSeconds) { wakeIn_ = std::min(wakeIn_, realSeconds); }
+  // Time slept between frames: the clocks move on (game time at the time
+  // scale), so what fell due in it runs in the next frame, whose own length
+  // stays a frame's (motion scaled by frame time does not jump).
+  void passTime(double realSeconds) {
+    time_.unscaledTime += realSeconds;
+    time_.gameTime += realSeconds * time_.timeScale;
+  }
   long long tick() const { return tick_; }
 
   Pointer& pointer() { return pointer_; }
@@ -269,6 +290,7 @@ class Engine {
   std::vector<Delayed> delayed_;
   long long delayOrder_ = 0;
   Time time_;
+  double wakeIn_ = 0.0;  // asked during the last frame (keepAwake, wakeIn)
   long long tick_ = 0;
   Pointer pointer_;
   std::vector<Touch> touches_;

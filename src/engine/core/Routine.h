@@ -20,6 +20,7 @@ using std::experimental::suspend_never;
 
 #include <exception>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace engine {
@@ -28,8 +29,10 @@ enum class WaitKind { None, NextFrame, EndOfFrame, Seconds, Until };
 
 struct RoutineState {
   WaitKind wait = WaitKind::None;
-  long long tick = 0;          // the engine's phase tick when it suspended
-  double resumeAt = 0.0;       // game time, for Seconds
+  long long tick = 0;  // the engine's phase tick when it suspended
+  // Game time: for Seconds, when it resumes; for Until, from when its answer
+  // may change with time alone (-infinity: at any frame).
+  double resumeAt = 0.0;
   std::function<bool()> done;  // for Until
   bool finished = false;
 };
@@ -123,16 +126,24 @@ struct Seconds : WaitBase {
 };
 
 // Resumes in the first frame in which `done` answers true (checked once a
-// frame with the next-frame waits).
+// frame with the next-frame waits). A resting loop runs every frame for it,
+// since the answer may come from outside (a reply, a decoder's thread),
+// unless it says from when time alone can change the answer: `changesAt`
+// (game time; kOnlyByFrames when only what frames do can change it: input,
+// calls, other routines), so the loop may sleep until then.
 struct Until : WaitBase {
+  static constexpr double kOnlyByFrames = std::numeric_limits<double>::infinity();
   std::function<bool()> done;
+  double changesAt = -std::numeric_limits<double>::infinity();
   explicit Until(std::function<bool()> d) : done(std::move(d)) {}
+  Until(std::function<bool()> d, double changesAtGameTime) : done(std::move(d)), changesAt(changesAtGameTime) {}
   bool await_ready() const { return done(); }
   void await_suspend(Routine::Handle h) const {
     auto& s = h.promise().state;
     s.wait = WaitKind::Until;
     s.tick = currentTick();
     s.done = done;
+    s.resumeAt = changesAt;
   }
 };
 

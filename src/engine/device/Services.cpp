@@ -28,10 +28,20 @@ class Toast : public Component {
   POPIT_COMPONENT(Toast)
   void inspect(Inspector& out) const override;
   void update() override {
-    remaining -= engine().time().unscaledDeltaTime;
-    if (remaining <= 0) engine().destroy(&object());
+    // By the clock, not the frames: a resting loop lets time pass between them.
+    const double now = engine().time().unscaledTime;
+    if (last_ < 0) last_ = now - engine().time().unscaledDeltaTime;
+    remaining -= float(now - last_);
+    last_ = now;
+    if (remaining <= 0)
+      engine().destroy(&object());
+    else
+      engine().wakeIn(remaining);  // a resting loop still takes it away on time
   }
   float remaining = 2.5f;
+
+ private:
+  double last_ = -1.0;  // the clock at the last update
 };
 
 const FieldTable<Toast> toastFields = {

@@ -1,6 +1,13 @@
 // The web client over libcurl's multi interface. Nothing here blocks: poll()
 // moves every transfer as far as it can go and returns.
+//
+// libcurl is opened (dlopen) when the first request is made, not when the
+// program starts: with its TLS library and the rest of its chain it is the
+// largest part of the game's resident memory, which a run that asks nothing
+// of the network never needs.
+#define CURL_DISABLE_TYPECHECK  // calls go through the pointers below
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,11 +16,75 @@
 #include <utility>
 #include <vector>
 
-#include "engine/net/Web.h"
+#include "engine/core/Log.h"
+#include "engine/net/PlainWeb.h"
 
 namespace engine {
 
 namespace {
+
+// The library's entry points this client uses, looked up once.
+struct CurlApi {
+  bool ok = false;
+  std::string error;  // why it could not be opened
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_multi_init) multi_init = nullptr;
+  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&::curl_multi_perform) multi_perform = nullptr;
+  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+// The GnuTLS build first: its TLS set-up touches a few hundred kilobytes
+// where OpenSSL's touches megabytes; both verify peers against the system's
+// certificates. Kept open until the program ends.
+const CurlApi& curl() {
+  static const CurlApi api = [] {
+    CurlApi a;
+    void* lib = nullptr;
+    for (const char* file : {"libcurl-gnutls.so.4", "libcurl.so.4"})
+      if ((lib = dlopen(file, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!lib) {
+      const char* why = dlerror();
+      a.error = std::string("cannot load libcurl (") + (why ? why : "not found") + ")";
+      return a;
+    }
+    bool all = true;
+    auto find = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      all = all && fn;
+    };
+    find(a.global_init, "curl_global_init");
+    find(a.easy_init, "curl_easy_init");
+    find(a.easy_cleanup, "curl_easy_cleanup");
+    find(a.easy_setopt, "curl_easy_setopt");
+    find(a.easy_getinfo, "curl_easy_getinfo");
+    find(a.easy_strerror, "curl_easy_strerror");
+    find(a.multi_init, "curl_multi_init");
+    find(a.multi_cleanup, "curl_multi_cleanup");
+    find(a.multi_add_handle, "curl_multi_add_handle");
+    find(a.multi_remove_handle, "curl_multi_remove_handle");
+    find(a.multi_perform, "curl_multi_perform");
+    find(a.multi_info_read, "curl_multi_info_read");
+    find(a.slist_append, "curl_slist_append");
+    find(a.slist_free_all, "curl_slist_free_all");
+    if (!all) {
+      a.error = "cannot load libcurl (an entry point is missing)";
+      return a;
+    }
+    a.ok = true;
+    return a;
+  }();
+  return api;
+}
 
 struct Transfer {
   std::shared_ptr<WebRequest> request;
@@ -25,7 +96,9 @@ struct Transfer {
   char errorText[CURL_ERROR_SIZE] = {};
   curl_slist* headers = nullptr;
   WebHeaders replyHeaders;
-  ~Transfer() { curl_slist_free_all(headers); }
+  ~Transfer() {
+    if (headers) curl().slist_free_all(headers);
+  }
 };
 
 // Keeps the reply's header lines, a bounded few; a new status line (after
@@ -66,29 +139,31 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-// curl's set-up, its TLS library's included, takes milliseconds the game's
-// start need not wait for: it runs once, on a thread of its own, from when
-// the first client is made. No other curl call is made before it is done.
+// Opening curl and its set-up, its TLS library's included, take milliseconds
+// no frame need wait for: they run once, on a thread of its own, from when
+// the first request is asked. No other curl call is made before they are done.
 std::shared_future<void> curlSetUp() {
-  static const std::shared_future<void> done =
-      std::async(std::launch::async, [] { curl_global_init(CURL_GLOBAL_DEFAULT); }).share();
+  static const std::shared_future<void> done = std::async(std::launch::async, [] {
+                                                 if (const CurlApi& api = curl(); api.ok)
+                                                   api.global_init(CURL_GLOBAL_DEFAULT);
+                                               }).share();
   return done;
 }
 
 class CurlWeb : public WebClient {
  public:
-  explicit CurlWeb(WebLimits limits) : limits_(limits), setUp_(curlSetUp()) {}
+  explicit CurlWeb(WebLimits limits) : limits_(limits) {}
 
   ~CurlWeb() override {
     // A run that ends at once still lets the set-up finish first, so that
     // the program's exit never races it.
-    setUp_.wait();
+    if (setUp_.valid()) setUp_.wait();
     if (!multi_) return;
     for (auto& [easy, t] : transfers_) {
-      curl_multi_remove_handle(multi_, easy);
-      curl_easy_cleanup(easy);
+      curl().multi_remove_handle(multi_, easy);
+      curl().easy_cleanup(easy);
     }
-    curl_multi_cleanup(multi_);
+    curl().multi_cleanup(multi_);
   }
 
   using WebClient::get;
@@ -112,20 +187,21 @@ class CurlWeb : public WebClient {
     }
     for (auto& r : failed_) {
       r->done = true;
-      r->error = "Cannot start the request";
+      r->error = curl().ok ? "Cannot start the request" : curl().error;
     }
     failed_.clear();
     if (transfers_.empty()) return;
+    const CurlApi& api = curl();
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    api.multi_perform(multi_, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* msg = api.multi_info_read(multi_, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       CURL* easy = msg->easy_handle;
       auto it = transfers_.find(easy);
       if (it != transfers_.end()) finish(easy, *it->second, msg->data.result);
-      curl_multi_remove_handle(multi_, easy);
-      curl_easy_cleanup(easy);
+      api.multi_remove_handle(multi_, easy);
+      api.easy_cleanup(easy);
       if (it != transfers_.end()) transfers_.erase(it);
     }
   }
@@ -135,15 +211,20 @@ class CurlWeb : public WebClient {
   // without one fails at the next poll).
   bool ready() {
     if (setUpDone_) return true;
+    if (!setUp_.valid()) setUp_ = curlSetUp();
     if (setUp_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
     setUpDone_ = true;
-    multi_ = curl_multi_init();
+    if (curl().ok)
+      multi_ = curl().multi_init();
+    else
+      writeLog(LogLevel::Warning, "web: " + curl().error + "; no request can be sent");
     return true;
   }
 
   void send(const std::shared_ptr<WebRequest>& r, const ReplyLimit& limit, const WebHeaders& headers) {
     const std::string& url = r->url;
-    CURL* easy = multi_ ? curl_easy_init() : nullptr;
+    const CurlApi& api = curl();
+    CURL* easy = multi_ ? api.easy_init() : nullptr;
     if (!easy) {
       failed_.push_back(r);
       return;
@@ -153,33 +234,33 @@ class CurlWeb : public WebClient {
     t->maxBytes = limit.maxBytes > 0 ? std::min(limit.maxBytes, limits_.maxReplyBytes) : limits_.maxReplyBytes;
     t->linesWanted = limit.lines;
     std::string wire = encodeUrlChars(url);
-    curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+    api.easy_setopt(easy, CURLOPT_URL, wire.c_str());
+    api.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    api.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    api.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    api.easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
     // A reply of lines may be announced as longer than the bound: the lines
     // asked for are read and the rest never is, so only the bytes read count.
-    if (limit.lines == 0) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBytes));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+    if (limit.lines == 0) api.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBytes));
+    api.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
+    api.easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    api.easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
+    api.easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    api.easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
     for (auto& [name, value] : headers) {
       // A line break would start a header of its own: such a header is not sent.
       if ((name + value).find_first_of("\r\n") != std::string::npos) continue;
-      t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+      t->headers = api.slist_append(t->headers, (name + ": " + value).c_str());
     }
-    if (t->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-      curl_easy_cleanup(easy);
+    if (t->headers) api.easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
+    if (api.multi_add_handle(multi_, easy) != CURLM_OK) {
+      api.easy_cleanup(easy);
       failed_.push_back(r);
       return;
     }
@@ -189,9 +270,9 @@ class CurlWeb : public WebClient {
   void finish(CURL* easy, Transfer& t, CURLcode result) {
     WebRequest& r = *t.request;
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     long requestBytes = 0;
-    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+    curl().easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
     r.status = status;
     r.sent = requestBytes > 0;
     r.body = std::move(t.body);
@@ -203,7 +284,7 @@ class CurlWeb : public WebClient {
       else if (t.errorText[0])
         r.error = t.errorText;
       else
-        r.error = curl_easy_strerror(result);
+        r.error = curl().easy_strerror(result);
     } else if (status >= 400) {
       r.error = std::to_string(status);
       if (const char* phrase = httpReasonPhrase(status); *phrase) r.error += std::string(" ") + phrase;
@@ -227,6 +308,6 @@ class CurlWeb : public WebClient {
 
 }  // namespace
 
-std::unique_ptr<WebClient> makeCurlWeb(WebLimits limits) { return std::make_unique<CurlWeb>(limits); }
+std::unique_ptr<WebClient> makeLibcurlWeb(WebLimits limits) { return std::make_unique<CurlWeb>(limits); }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Object.h"
 #include "engine/scene/UI.h"
@@ -89,6 +90,8 @@ void Animator::evaluate(float dt) {
     float t = time_;
     if (st.clip->loop && st.clip->length > 0) t = std::fmod(t, st.clip->length);
     write(*st.clip, t);
+    // Still moving: the loop does not rest. A clip played through holds its last pose.
+    if (st.clip->loop || t < st.clip->length) engine().keepAwake();
   }
 }
 

@@ -113,9 +113,22 @@ struct ColliderPlan {
     float box[6];         // centre and size
     bool enabled = false;
   };
+  // A grid over a large run's boxes on the two axes they spread along (a
+  // toy's plane): a ray is tested only against the boxes of the cells its
+  // stretch through the run's bounds crosses.
+  struct Grid {
+    bool made = false;
+    int u = 0, v = 1;  // the axes of the grid
+    int cols = 0, rows = 0;
+    float lo[3] = {}, hi[3] = {};  // the bounds of the run's boxes
+    float cellU = 1, cellV = 1;
+    std::vector<uint32_t> start;  // cell c's boxes: items[start[c] .. start[c + 1])
+    std::vector<uint32_t> items;
+  };
   struct Run {
     const Object* parent = nullptr;
     uint32_t first = 0, end = 0;
+    Grid grid;
   };
   std::vector<Made> made;
   std::vector<float> loX, loY, loZ, hiX, hiY, hiZ;
@@ -123,6 +136,7 @@ struct ColliderPlan {
   // (tested by the collider itself).
   std::vector<uint8_t> kind;
   std::vector<Run> runs;
+  std::vector<uint32_t> runOf;  // each entry's run
   size_t turned = 0;
 };
 
@@ -165,6 +179,69 @@ const BoxCollider& colliderAt(const FrameCache& fc, size_t i) {
   return *static_cast<const BoxCollider*>(fc.colliders[i]);
 }
 
+// Runs smaller than this are tested box by box.
+constexpr uint32_t kGridFrom = 32;
+
+void makeGrid(const ColliderPlan& plan, ColliderPlan::Run& run) {
+  ColliderPlan::Grid& g = run.grid;
+  g.made = true;
+  g.items.clear();
+  const std::vector<float>* los[3] = {&plan.loX, &plan.loY, &plan.loZ};
+  const std::vector<float>* his[3] = {&plan.hiX, &plan.hiY, &plan.hiZ};
+  for (int a = 0; a < 3; ++a) {
+    g.lo[a] = std::numeric_limits<float>::max();
+    g.hi[a] = std::numeric_limits<float>::lowest();
+  }
+  uint32_t boxes = 0;
+  for (uint32_t i = run.first; i < run.end; ++i) {
+    if (plan.kind[i] != 0) continue;
+    ++boxes;
+    for (int a = 0; a < 3; ++a) {
+      g.lo[a] = std::min(g.lo[a], (*los[a])[i]);
+      g.hi[a] = std::max(g.hi[a], (*his[a])[i]);
+    }
+  }
+  if (boxes == 0) {
+    g.cols = g.rows = 0;
+    return;
+  }
+  // The two widest axes; cells about as many as boxes, square-ish.
+  float ext[3];
+  for (int a = 0; a < 3; ++a) ext[a] = std::max(g.hi[a] - g.lo[a], 1e-6f);
+  int thin = ext[0] <= ext[1] && ext[0] <= ext[2] ? 0 : ext[1] <= ext[2] ? 1 : 2;
+  g.u = thin == 0 ? 1 : 0;
+  g.v = thin == 2 ? 1 : 2;
+  const float cell = std::sqrt(ext[g.u] * ext[g.v] / float(boxes));
+  g.cols = std::clamp(int(ext[g.u] / cell) + 1, 1, 256);
+  g.rows = std::clamp(int(ext[g.v] / cell) + 1, 1, 256);
+  g.cellU = ext[g.u] / float(g.cols);
+  g.cellV = ext[g.v] / float(g.rows);
+  auto cellsOf = [&](uint32_t i, int& c0, int& c1, int& r0, int& r1) {
+    c0 = std::clamp(int(((*los[g.u])[i] - g.lo[g.u]) / g.cellU), 0, g.cols - 1);
+    c1 = std::clamp(int(((*his[g.u])[i] - g.lo[g.u]) / g.cellU), 0, g.cols - 1);
+    r0 = std::clamp(int(((*los[g.v])[i] - g.lo[g.v]) / g.cellV), 0, g.rows - 1);
+    r1 = std::clamp(int(((*his[g.v])[i] - g.lo[g.v]) / g.cellV), 0, g.rows - 1);
+  };
+  g.start.assign(size_t(g.cols) * g.rows + 1, 0);
+  for (uint32_t i = run.first; i < run.end; ++i) {
+    if (plan.kind[i] != 0) continue;
+    int c0, c1, r0, r1;
+    cellsOf(i, c0, c1, r0, r1);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) ++g.start[size_t(r) * g.cols + c + 1];
+  }
+  for (size_t c = 1; c < g.start.size(); ++c) g.start[c] += g.start[c - 1];
+  g.items.resize(g.start.back());
+  std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
+  for (uint32_t i = run.first; i < run.end; ++i) {
+    if (plan.kind[i] != 0) continue;
+    int c0, c1, r0, r1;
+    cellsOf(i, c0, c1, r0, r1);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) g.items[fill[size_t(r) * g.cols + c]++] = i;
+  }
+}
+
 ColliderPlan& planOf(FrameCache& fc) {
   if (!fc.colliderPlan) {
     auto plan = std::make_shared<ColliderPlan>();
@@ -172,11 +249,13 @@ ColliderPlan& planOf(FrameCache& fc) {
     plan->made.resize(n);
     for (auto* v : {&plan->loX, &plan->loY, &plan->loZ, &plan->hiX, &plan->hiY, &plan->hiZ}) v->resize(n);
     plan->kind.assign(n, 1);
+    plan->runOf.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const Object* parent = colliderAt(fc, i).object().parent();
       if (plan->runs.empty() || plan->runs.back().parent != parent)
-        plan->runs.push_back({parent, uint32_t(i), uint32_t(i)});
+        plan->runs.push_back({parent, uint32_t(i), uint32_t(i), {}});
       plan->runs.back().end = uint32_t(i + 1);
+      plan->runOf[i] = uint32_t(plan->runs.size() - 1);
       remake(*plan, i, colliderAt(fc, i));
     }
     fc.colliderPlan = std::move(plan);
@@ -184,7 +263,10 @@ ColliderPlan& planOf(FrameCache& fc) {
   }
   ColliderPlan& plan = *fc.colliderPlan;
   for (size_t i = 0; i < fc.colliders.size(); ++i)
-    if (!unchanged(plan.made[i], colliderAt(fc, i))) remake(plan, i, colliderAt(fc, i));
+    if (!unchanged(plan.made[i], colliderAt(fc, i))) {
+      remake(plan, i, colliderAt(fc, i));
+      plan.runs[plan.runOf[i]].grid.made = false;  // made again at its next use
+    }
   return plan;
 }
 
@@ -202,14 +284,49 @@ BoxCollider* raycastColliders(Engine& engine, const Ray& ray) {
       best = i;
     }
   };
-  for (const ColliderPlan::Run& run : plan.runs) {
+  for (ColliderPlan::Run& run : plan.runs) {
     Vec3 o, d;
     rayInto(run.parent, ray, o, d);
     const Vec3 invD = 1.0f / d;
     // A ray along (or all but along) an axis plane needs the careful test of each box.
     const float tiny = 1e-6f * glm::length(d);
     const bool plain = std::fabs(d.x) >= tiny && std::fabs(d.y) >= tiny && std::fabs(d.z) >= tiny;
-    if (plain) {
+    if (plain && run.end - run.first >= kGridFrom) {
+      if (!run.grid.made) makeGrid(plan, run);
+      const ColliderPlan::Grid& g = run.grid;
+      if (g.cols > 0) {
+        // Where the ray is inside the run's bounds (from its start on).
+        float t0 = 0.0f, t1 = std::numeric_limits<float>::max();
+        const float oa[3] = {o.x, o.y, o.z}, ia[3] = {invD.x, invD.y, invD.z}, da[3] = {d.x, d.y, d.z};
+        for (int a = 0; a < 3; ++a) {
+          float n = (g.lo[a] - oa[a]) * ia[a], f = (g.hi[a] - oa[a]) * ia[a];
+          t0 = std::max(t0, std::min(n, f));
+          t1 = std::min(t1, std::max(n, f));
+        }
+        if (t0 <= t1) {
+          const float u0 = oa[g.u] + da[g.u] * t0, u1 = oa[g.u] + da[g.u] * t1;
+          const float v0 = oa[g.v] + da[g.v] * t0, v1 = oa[g.v] + da[g.v] * t1;
+          // A cell's width of slack either side: a box on a cell's edge is in both.
+          const int c0 = std::clamp(int((std::min(u0, u1) - g.lo[g.u]) / g.cellU) - 1, 0, g.cols - 1);
+          const int c1 = std::clamp(int((std::max(u0, u1) - g.lo[g.u]) / g.cellU) + 1, 0, g.cols - 1);
+          const int r0 = std::clamp(int((std::min(v0, v1) - g.lo[g.v]) / g.cellV) - 1, 0, g.rows - 1);
+          const int r1 = std::clamp(int((std::max(v0, v1) - g.lo[g.v]) / g.cellV) + 1, 0, g.rows - 1);
+          for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+              const size_t cell = size_t(r) * g.cols + c;
+              for (uint32_t k = g.start[cell]; k < g.start[cell + 1]; ++k) {
+                const uint32_t i = g.items[k];
+                float ax = (plan.loX[i] - o.x) * invD.x, bx = (plan.hiX[i] - o.x) * invD.x;
+                float ay = (plan.loY[i] - o.y) * invD.y, by = (plan.hiY[i] - o.y) * invD.y;
+                float az = (plan.loZ[i] - o.z) * invD.z, bz = (plan.hiZ[i] - o.z) * invD.z;
+                float tn = std::max(std::max(std::min(ax, bx), std::min(ay, by)), std::min(az, bz));
+                float tf = std::min(std::min(std::max(ax, bx), std::max(ay, by)), std::max(az, bz));
+                if (tn <= tf) offer(tn >= 0.0f ? tn : tf, i);
+              }
+            }
+        }
+      }
+    } else if (plain) {
       const float* lx = plan.loX.data();
       const float* ly = plan.loY.data();
       const float* lz = plan.loZ.data();

@@ -71,12 +71,13 @@ bool DisplayHighscores::isShown() const {
 
 engine::Routine DisplayHighscores::RefreshHighscores() {
   while (true) {
-    co_await engine::Until([this] { return isShown(); });
+    // Shown and hidden only by what frames do: a resting loop need not look.
+    co_await engine::Until([this] { return isShown(); }, engine::Until::kOnlyByFrames);
     if (auto* scores = myScores.get()) scores->DownloadScores();
     // Six seconds of game time while shown; hidden meanwhile, the next showing
     // downloads at once, so the rows are current whenever they are opened.
     const double due = engine().time().gameTime + kRefreshSeconds;
-    co_await engine::Until([this, due] { return !isShown() || engine().time().gameTime >= due; });
+    co_await engine::Until([this, due] { return !isShown() || engine().time().gameTime >= due; }, due);
   }
 }
 

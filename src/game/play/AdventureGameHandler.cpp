@@ -81,7 +81,9 @@ void AdventureGameHandler::awake() { claimSingleton(Instance); }
 void AdventureGameHandler::start() { AddingReferencesFromPopGameHandler(); }
 
 void AdventureGameHandler::update() {
-  if (isTimerStart) updateTime();
+  if (!isTimerStart) return;
+  updateTime();
+  engine().keepAwake();  // the clock shows every frame
 }
 
 void AdventureGameHandler::AddingReferencesFromPopGameHandler() {
