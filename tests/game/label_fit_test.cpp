@@ -371,7 +371,8 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
 std::vector<Case> everyPhoneInEveryLanguage() {
   std::vector<Case> cases;
   for (const Language& l : languages())
-    for (const Phone& p : {Phone{"Small", {540, 960}}, Phone{"Tall", {1080, 2400}}, Phone{"Narrow", {720, 1600}, 2}})
+    for (const Phone& p : {Phone{"Small", {540, 960}}, Phone{"Tall", {1080, 2400}}, Phone{"Narrow", {720, 1600}, 2},
+                           Phone{"Tablet", {1640, 2360}, 2}})
       cases.push_back({p, l.code});
   return cases;
 }

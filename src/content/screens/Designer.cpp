@@ -68,6 +68,7 @@ void buildShapesPanel(DesignerParts& d, const std::vector<ToyShape>& shapes) {
   layout.cellSize = {230, 200};
   layout.spacing = {17, 16};
   layout.columns = 4;
+  layout.minCellWidth = 210;  // a wider screen's row takes a fifth shape and more
   layout.padding = 10;
   sv.content = refOf(&grt);
   // The likenesses come as their cards come into view.
