@@ -24,6 +24,10 @@ popit_web_lib(PkgConfig::STB stb deflate)
 # browser decodes MP3 itself); JPEGs go through stb_image.
 popit_web_lib(PkgConfig::MEDIADEC vorbis ogg)
 popit_web_lib(nlohmann_json::nlohmann_json)
+# Text: HarfBuzz's shaping and FreeType's glyphs.
+popit_web_lib(PkgConfig::TEXTSHAPE harfbuzz freetype)
+set_target_properties(PkgConfig::TEXTSHAPE PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+  "${WEB_INC}/harfbuzz;${WEB_INC}/freetype2")
 popit_web_lib(GTest::gtest_main gtest_main gtest)
 popit_web_lib(GTest::gmock gmock gtest)
 
@@ -46,13 +50,22 @@ function(popit_web_page target)
   find_program(PYFTSUBSET pyftsubset REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/content/*.cpp ${CMAKE_SOURCE_DIR}/src/game/*.cpp
-       ${CMAKE_SOURCE_DIR}/src/engine/core/Translate.cpp ${CMAKE_SOURCE_DIR}/po/*.po)
-  add_custom_command(OUTPUT ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${CMAKE_SOURCE_DIR} ${fonts}
+       ${CMAKE_SOURCE_DIR}/src/engine/core/Translate.cpp)
+  # The Latin fonts go in the first download (popit.data); the other scripts'
+  # into site/fonts/, fetched when a language or a typed name needs them.
+  set(packs)
+  foreach(f DejaVuSansExtended.ttf DejaVuSansExtended-Bold.ttf NotoSansArabic-Regular.ttf NotoSansArabic-Bold.ttf NotoSansDevanagari-Regular.ttf
+      NotoSansDevanagari-Bold.ttf NotoSansCJK-Regular.ttf NotoSansHangul-Regular.ttf)
+    list(APPEND packs ${site}/fonts/${f})
+  endforeach()
+  file(GLOB_RECURSE catalogues CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.po ${CMAKE_SOURCE_DIR}/data/*.po
+    ${CMAKE_SOURCE_DIR}/po/*.po)
+  add_custom_command(OUTPUT ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf ${packs}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${CMAKE_SOURCE_DIR} ${fonts} ${site}/fonts
             ${CMAKE_BINARY_DIR}/locale
-    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${text_sources} popit_locale
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_fonts.py ${text_sources} ${catalogues} popit_locale
     COMMENT "Cutting the fonts down to the game's characters")
-  add_custom_target(popit_web_fonts DEPENDS ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf)
+  add_custom_target(popit_web_fonts DEPENDS ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf ${packs})
 
   file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/backends/web/page/*)
   # The service worker is written after linking, named after the build, and
@@ -85,7 +98,7 @@ function(popit_web_page target)
   add_custom_command(OUTPUT ${site}/sw.js ${site}/index.html
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js
             -DPAGE=${CMAKE_SOURCE_DIR}/src/backends/web/page/index.html -P ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake
-    DEPENDS ${target} ${page_out} ${site}/icon-192.png ${site}/icon-512.png
+    DEPENDS ${target} ${page_out} ${packs} ${site}/icon-192.png ${site}/icon-512.png
             ${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js ${CMAKE_SOURCE_DIR}/src/backends/web/page/index.html
             ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
   add_custom_target(popit_web_worker ALL DEPENDS ${site}/sw.js)
@@ -141,9 +154,12 @@ function(popit_web_tests)
       target_compile_definitions(test_${suite} PRIVATE POPIT_BINARY_DIR="${CMAKE_BINARY_DIR}"
                                                         POPIT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
       target_link_options(test_${suite} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
-        -sINITIAL_MEMORY=134217728)
+        -sINITIAL_MEMORY=134217728 --pre-js ${CMAKE_SOURCE_DIR}/tests/support/node_env.js)
+      set_property(TARGET test_${suite} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/node_env.js)
       add_test(NAME web_${suite} COMMAND test_${suite})
-      set_tests_properties(web_${suite} PROPERTIES TIMEOUT 600)
+      # The page's own fonts: the cut Latin ones and every pack.
+      set_tests_properties(web_${suite} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "POPIT_FONT_DIR=${CMAKE_BINARY_DIR}/fonts:${CMAKE_BINARY_DIR}/site/fonts")
     endif()
   endforeach()
 

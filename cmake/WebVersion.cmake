@@ -12,6 +12,14 @@ foreach(name popit.wasm popit.js popit.data index.html manifest.webmanifest icon
   file(MD5 ${SITE}/${name} sum)
   string(APPEND all "${sum}")
 endforeach()
+# The fonts and country names fetched per language are cached once they came:
+# a change to one is a new cache too.
+file(GLOB_RECURSE language_files RELATIVE ${SITE} ${SITE}/fonts/*.ttf ${SITE}/locale/*.mo)
+list(SORT language_files)
+foreach(name ${language_files})
+  file(MD5 ${SITE}/${name} sum)
+  string(APPEND all "${name}${sum}")
+endforeach()
 string(MD5 version "${all}")
 string(SUBSTRING ${version} 0 12 version)
 file(READ ${TEMPLATE} text)

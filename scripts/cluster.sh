@@ -173,13 +173,17 @@ done
 ipv6=0
 grep -qs '^00000000000000000000000000000001 ' /proc/net/if_inet6 && ipv6=1
 # deploy/haproxy.cfg on loopback: its binds (IPv6's on ::1, or none where
-# the machine has no IPv6), servers and stats socket replaced.
+# the machine has no IPv6), servers and stats socket replaced, and a line
+# logged for a request only when it went wrong (a line for every request,
+# written to the log file as it comes, costs the front much of its time
+# under a load).
 front_config() {
   local v6="s|^\( *\)bind :::.*|\1bind [::1]:$1 v6only|"
   [ "$ipv6" = 1 ] || v6='/^ *bind :::/d'
   sed -e "$v6" -e "/^ *bind \[/!s|^\( *\)bind .*|\1bind 127.0.0.1:$1|" \
     -e "s|^\( *\)stats socket [^ ]*|\1stats socket $work/admin.sock|" \
     -e '/^ *server /d' \
+    -e 's|^\( *\)option httplog$|&\n\1option dontlog-normal|' \
     -e "/^ *default-server /a\\
 $servers" "$here/deploy/haproxy.cfg" | sed '/^$/N;/^\n$/D' >"$work/haproxy.cfg"
 }

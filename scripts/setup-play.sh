@@ -9,7 +9,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-mixer-dev libharfbuzz-dev libfreetype-dev
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   libepoxy-dev libglm-dev libgl1-mesa-dri libegl-mesa0
   libsqlite3-dev libcurl4-openssl-dev libcurl3-gnutls ca-certificates
   nlohmann-json3-dev libstb-dev libtomlplusplus-dev libmicrohttpd-dev

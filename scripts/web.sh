@@ -20,7 +20,11 @@ command -v emcc >/dev/null || { echo "web: emcc is missing (bash scripts/setup.s
 mkdir -p "$deps"/{src,lib,include,obj}
 
 # --- Debian sources, with apt's lists and caches of our own -----------------
-packages=(sqlite3 libdeflate libogg libvorbis)
+packages=(sqlite3 libdeflate libogg libvorbis freetype harfbuzz)
+srcdir() { ls -d "$deps/src/$1"-[0-9]*/ 2>/dev/null | head -1; }
+# Fetched once each: a package added later is fetched alone.
+missing=()
+for p in "${packages[@]}"; do [ -n "$(srcdir "$p")" ] || missing+=("$p"); done
 fetch_sources() {
   local apt=$deps/apt
   mkdir -p "$apt"/lists/partial "$apt"/cache/archives/partial "$apt"/sources.list.d
@@ -36,20 +40,18 @@ fetch_sources() {
   aptopts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
     -o "Dir::State=$apt" -o "Dir::State::Lists=$apt/lists" -o "Dir::State::status=$apt/status"
     -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root" -o "Debug::NoLocking=1")
-  echo "web: fetching the sources of ${packages[*]}"
+  echo "web: fetching the sources of ${missing[*]}"
   apt-get "${aptopts[@]}" -qq update
   # A signature file missing on the mirror must not stop the rest: the
   # archive's own lists were verified, and dpkg-source unpacks without it.
-  (cd "$deps/src" && apt-get "${aptopts[@]}" -qq source --download-only "${packages[@]}" >/dev/null 2>&1) || true
-  for p in "${packages[@]}"; do
+  (cd "$deps/src" && apt-get "${aptopts[@]}" -qq source --download-only "${missing[@]}" >/dev/null 2>&1) || true
+  for p in "${missing[@]}"; do
     dsc=$(ls "$deps/src/${p}"_*.dsc 2>/dev/null | head -1)
     [ -n "$dsc" ] || { echo "web: no Debian source for $p (is the network to Debian's mirror up?)"; exit 1; }
     (cd "$deps/src" && dpkg-source --no-check -x "$(basename "$dsc")" >/dev/null)
   done
-  touch "$deps/sources.ok"
 }
-[ -f "$deps/sources.ok" ] || fetch_sources
-srcdir() { ls -d "$deps/src/$1"-[0-9]*/ | head -1; }
+[ ${#missing[@]} -eq 0 ] || fetch_sources
 
 # Small over fast: none of them runs in the frame, and every byte is downloaded.
 cflags=(-Oz -w)
@@ -143,15 +145,75 @@ if [ ! -f "$deps/lib/libvorbis.a" ]; then
   clib vorbis -I"$deps/include" -I"$s/lib" -- "${v[@]}"
 fi
 
+if [ ! -f "$deps/lib/libfreetype.a" ]; then
+  echo "web: FreeType"
+  s=$(srcdir freetype)
+  mkdir -p "$deps/include/freetype2" "$deps/obj/freetype-conf"
+  cp -r "$s/include/." "$deps/include/freetype2/"
+  # The modules the game's fonts need (TrueType outlines: the page's CJK
+  # fonts are cut to them; the gray rasterizer; no hinting: the game draws
+  # unhinted) and none of the compression or image libraries.
+  cat >"$deps/obj/freetype-conf/popit-ftmodule.h" <<'EOF'
+FT_USE_MODULE(FT_Driver_ClassRec, tt_driver_class)
+FT_USE_MODULE(FT_Module_Class, sfnt_module_class)
+FT_USE_MODULE(FT_Renderer_Class, ft_smooth_renderer_class)
+EOF
+  cat >"$deps/obj/freetype-conf/popit-ftoption.h" <<'EOF'
+#include <freetype/config/ftoption.h>
+#undef FT_CONFIG_OPTION_USE_LZW
+#undef FT_CONFIG_OPTION_USE_ZLIB
+#undef FT_CONFIG_OPTION_USE_BZIP2
+#undef FT_CONFIG_OPTION_USE_PNG
+#undef FT_CONFIG_OPTION_USE_HARFBUZZ
+#undef FT_CONFIG_OPTION_USE_BROTLI
+#undef FT_CONFIG_OPTION_SVG
+#undef FT_CONFIG_OPTION_MAC_FONTS
+#undef FT_CONFIG_OPTION_INCREMENTAL
+#undef FT_CONFIG_OPTION_POSTSCRIPT_NAMES
+#undef FT_CONFIG_OPTION_ADOBE_GLYPH_LIST
+#undef FT_CONFIG_OPTION_ENVIRONMENT_PROPERTIES
+#undef FT_CONFIG_OPTION_SUBPIXEL_RENDERING
+#undef TT_CONFIG_OPTION_POSTSCRIPT_NAMES
+#undef TT_CONFIG_OPTION_BYTECODE_INTERPRETER
+#undef TT_CONFIG_OPTION_SUBPIXEL_HINTING
+#undef TT_USE_BYTECODE_INTERPRETER
+#undef TT_SUPPORT_SUBPIXEL_HINTING_MINIMAL
+#undef TT_SUPPORT_SUBPIXEL_HINTING_INFINALITY
+#undef TT_SUPPORT_COLRV1
+#undef TT_CONFIG_OPTION_GX_VAR_SUPPORT
+#undef TT_CONFIG_OPTION_BDF
+#undef TT_CONFIG_OPTION_EMBEDDED_BITMAPS
+#undef TT_CONFIG_OPTION_COLOR_LAYERS
+EOF
+  f=()
+  for b in ftsystem ftinit ftdebug ftbase ftbitmap ftglyph; do f+=("$s/src/base/$b.c"); done
+  for m in truetype/truetype sfnt/sfnt smooth/smooth; do f+=("$s/src/$m.c"); done
+  # As LLVM bitcode, so that the game's link-time optimisation keeps only
+  # what it calls.
+  clib freetype -flto -DFT2_BUILD_LIBRARY "-DFT_CONFIG_MODULES_H=<popit-ftmodule.h>" \
+    "-DFT_CONFIG_OPTIONS_H=<popit-ftoption.h>" -I"$deps/obj/freetype-conf" -I"$s/include" -- "${f[@]}"
+fi
+
+if [ ! -f "$deps/lib/libharfbuzz.a" ]; then
+  echo "web: HarfBuzz"
+  s=$(srcdir harfbuzz)
+  mkdir -p "$deps/include/harfbuzz" "$deps/obj/harfbuzz"
+  cp "$s"/src/hb.h "$s"/src/hb-*.h "$deps/include/harfbuzz/"
+  # OpenType shaping only, single-threaded, at its smallest; as LLVM bitcode,
+  # so the program's link keeps only what the game calls (12 KB less, gzipped).
+  em++ -Oz -w -std=c++17 -fno-exceptions -fno-rtti -DHB_TINY -flto -c "$s/src/harfbuzz.cc" \
+    -o "$deps/obj/harfbuzz/harfbuzz.o"
+  rm -f "$deps/lib/libharfbuzz.a"
+  emar rcs "$deps/lib/libharfbuzz.a" "$deps/obj/harfbuzz/harfbuzz.o"
+fi
+
 if [ ! -f "$deps/lib/libstb.a" ]; then
   echo "web: stb"
-  cp /usr/include/stb/stb_image.h /usr/include/stb/stb_truetype.h /usr/include/stb/stb_image_write.h "$deps/include/"
+  cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h "$deps/include/"
   cat >"$deps/obj/stb.c" <<'EOF'
 #define STB_IMAGE_IMPLEMENTATION
-#define STB_TRUETYPE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "stb_image.h"
-#include "stb_truetype.h"
 #include "stb_image_write.h"
 EOF
   clib stb -I"$deps/include" -- "$deps/obj/stb.c"

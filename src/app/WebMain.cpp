@@ -17,6 +17,7 @@
 #include "backends/web/SyncedPrefs.h"
 #include "backends/web/WebAudio.h"
 #include "backends/web/WebDriver.h"
+#include "backends/web/WebFonts.h"
 #include "backends/web/WebServices.h"
 #include "content/DemoScene.h"
 #include "content/GameScene.h"
@@ -203,6 +204,9 @@ void finishGraphics() {
     return;
   }
   web::markTime("gl");
+  // The other scripts' fonts come when asked, after the first screen; the
+  // labels are set again in them at the next frame.
+  web::installFontPacks([] { g_driver->wake(); });
   web::nextTask(startScenes);
 }
 
@@ -225,6 +229,7 @@ void startScenes() {
   web::onPageCall([] { g_driver->wake(); });
   g_driver->runOnAnimationFrames([](double) {
     engine::Engine& e = *g_engine;
+    web::firstScreenShown();
     const bool inGame = e.scene().name() == "Game";
     if (!g_menuMarked && inGame) {
       g_menuMarked = true;

@@ -1,7 +1,8 @@
 // The game's page in headless Chromium in the browser's language: a browser
 // asking for German (navigator.languages) gets the menu in German and fetches
 // German's country names, and only those; the settings card's language
-// button then switches every screen and fetches the next language's names.
+// button then switches every screen and fetches the next language's names
+// and fonts, which the service worker keeps for offline play.
 // Usage: node language_test.mjs SITE_DIR SOURCE_DIR
 import {resolve} from 'node:path';
 import {launch} from './cdp.mjs';
@@ -46,5 +47,22 @@ await t.session(b, site, async () => {
   await b.goto(site.url);
   await b.until("performance.getEntriesByName('popit-menu').length > 0", 20000, 'the menu again');
   check(await text('Canvas/Menu/Adventure/Label') === 'Приключение', 'the picked Russian is kept');
+  await b.until(`performance.getEntriesByType('resource').some((e) => e.name.endsWith('/fonts/DejaVuSansExtended.ttf'))`,
+    10000, "Russian's letters are fetched after the first screen");
+
+  // Offline, Russian is still spoken, in its own letters, its countries
+  // named in it: the worker kept what the language fetched.
+  await b.until('navigator.serviceWorker.controller !== null', 20000, 'the service worker controls the page');
+  const cached = (name) => `caches.keys().then((keys) => Promise.all(keys.map((k) => caches.open(k)
+      .then((c) => c.match('${site.url}'.replace(/[^/]*$/, '') + '${name}'))))).then((hits) => hits.some((h) => h))`;
+  await b.until(cached('locale/ru/iso_3166-1.mo'), 10000, "the worker keeps Russian's country names");
+  await b.until(cached('fonts/DejaVuSansExtended.ttf'), 10000, "the worker keeps Russian's letters");
+  await b.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+  await b.reload();
+  await b.until("performance.getEntriesByName('popit-menu').length > 0", 20000, 'the menu offline');
+  check(await text('Canvas/Menu/Adventure/Label') === 'Приключение', 'offline the game still speaks Russian');
+  for (const name of ['locale/ru/iso_3166-1.mo', 'fonts/DejaVuSansExtended.ttf'])
+    check(await b.eval(`fetch('${name}').then((r) => r.ok, () => false)`), `offline ${name} comes from the worker`);
+  await b.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
 });
 t.end();

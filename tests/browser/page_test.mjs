@@ -182,6 +182,33 @@ await t.session(b, site, async () => {
   check(await motionShown() === 'On', `the browser's wish for less motion turns reduced motion on (${await motionShown()})`);
   await b.send('Emulation.setEmulatedMedia', {features: []});
 
+  // The page came with its Latin fonts only; a name typed in another script
+  // brings that script's fonts, after the first screen, and shows as typed;
+  // a letter no font has is refused with its reason.
+  const fontFiles = () => b.eval("performance.getEntriesByType('resource').map((e) => e.name)" +
+    ".filter((n) => n.includes('/fonts/')).map((n) => n.slice(n.lastIndexOf('/') + 1))");
+  check((await fontFiles()).length === 0, `the first download brings no other script's fonts (${await fontFiles()})`);
+  const typed = {ja: '\u661f\u307b\u3057', ar: '\u0646\u062c\u0645\u0629 \u0633\u0639\u064a\u062f\u0629',
+    hi: '\u0924\u093e\u0930\u093e \u0915\u094d\u0937\u093f\u0924\u093f', ko: '\ubcc4\ube5b \ud558\ub298'};
+  const packOf = {ja: 'NotoSansCJK-Regular.ttf', ar: 'NotoSansArabic-Regular.ttf',
+    hi: 'NotoSansDevanagari-Regular.ttf', ko: 'NotoSansHangul-Regular.ttf'};
+  await play('names.txt', async (file) => {
+    const lang = (file.match(/^names_design_(\w+)\.png$/) || [])[1];
+    if (!lang) return;
+    const [label] = await dump('Canvas/CreatePopUI/Name/NameField/Text');
+    await b.until(`performance.getEntriesByType('resource').some((e) => e.name.endsWith('/fonts/${packOf[lang]}'))`,
+      20000, `the fonts for a name in ${lang} (the field reads "${label?.text}")`);
+    check(label?.text === typed[lang], `a name typed in ${lang} is kept as typed (${label?.text})`);
+    if (lang === 'ja') {
+      const fetched = await fontFiles();
+      check(fetched.length === 1, `a Japanese name brings the kanji and kana fonts alone (${fetched})`);
+    }
+    if (lang === 'ko') {
+      const [help] = await dump('Canvas/CreatePopUI/Name/NameHelp');
+      check(help?.text === "That letter can't be shown here", `a letter no font has is refused, saying why (${help?.text})`);
+    }
+  });
+
   if (measure) {
     // A phone's link: 9 Mbit/s down, 60 ms each way, nothing cached.
     await b.send('Network.setCacheDisabled', {cacheDisabled: true});

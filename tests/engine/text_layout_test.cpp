@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/TextDirection.h"
 #include "engine/scene/TextLayout.h"
+#include "engine/scene/UI.h"
 
 using namespace engine;
 
@@ -56,7 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
             "AWordWiderThanTheWrapStandsAlone", {{"a wonderful day", 20}}, 60, {"a ", "wonderful ", "day"}, 90, 75},
         LayoutCase{"BreaksAndAnEmptyLine", {{"ab\n\ncd", 20}}, 0, {"ab", "", "cd"}, 20, 75},
         LayoutCase{"NothingIsOneEmptyLine", {}, 100, {""}, 0, 25},
-        LayoutCase{"TheTallestRunSetsTheLine", {{"30:", 40}, {"00", 20}}, 0, {"30:00"}, 80, 50}),
+        LayoutCase{"TheTallestRunSetsTheLine", {{"30:", 40}, {"00", 20}}, 0, {"30:00"}, 80, 50},
+        // Japanese has no spaces: it breaks between letters (30 px each, three
+        // bytes), but never before a small kana or a closing mark.
+        LayoutCase{"JapaneseBreaksBetweenLetters",
+                   {{"\u304a\u3082\u3061\u3083\u3092\u3051\u3059", 20}},
+                   100,
+                   {"\u304a\u3082", "\u3061\u3083\u3092", "\u3051\u3059"},
+                   90,
+                   75},
+        LayoutCase{"NoLineStartsWithAFullStop",
+                   {{"\u306d\u3053\u3002\u3044\u306c", 20}},
+                   60,
+                   {"\u306d", "\u3053\u3002", "\u3044\u306c"},
+                   60,
+                   75}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextLayout, PiecesSitWhereThePenIs) {
@@ -109,5 +125,66 @@ INSTANTIATE_TEST_SUITE_P(Fits, TextFitCases,
                                            // and stops at the smallest size, overflowing
                                            FitCase{"StopsAtTheSmallest", 60, 30, 0.75f, 30, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Where a line's words go by direction, over the same half-em font (each
+// Arabic letter is two bytes: 20 px at 20 px). Words are named by their
+// first letter; "x" is each piece's position in the line.
+struct DirectionCase {
+  const char* name;
+  const char* text;
+  bool rightToLeft;
+  std::vector<int> x;  // each piece's, in reading order
+};
+
+void PrintTo(const DirectionCase& c, std::ostream* out) { *out << c.name; }
+
+class TextDirectionCases : public ::testing::TestWithParam<DirectionCase> {};
+
+TEST_P(TextDirectionCases, WordsAreShownInTheirOrder) {
+  const DirectionCase& c = GetParam();
+  HalfEm font;
+  LaidText t = layoutText({{c.text, 20}}, false, 0, 20, font);
+  EXPECT_EQ(t.rightToLeft, c.rightToLeft);
+  ASSERT_EQ(t.lines.size(), 1u);
+  std::vector<int> x;
+  for (auto& p : t.lines[0].pieces) x.push_back(p.x);
+  EXPECT_EQ(x, c.x);
+}
+
+// "\xD8\xB3\xD9\x84 " (seen lam, space) is 50 px, "ab " 30 px.
+INSTANTIATE_TEST_SUITE_P(
+    Directions, TextDirectionCases,
+    ::testing::Values(
+        DirectionCase{"LatinFromTheLeft", "ab cd ef", false, {0, 30, 60}},
+        // 140 wide without the last space: the first word (its space on its left) ends at the right end
+        DirectionCase{"ArabicFromTheRight", "\xD8\xB3\xD9\x84 \xD8\xB3\xD9\x84 \xD8\xB3\xD9\x84", true, {90, 40, 0}},
+        // a Latin run inside Arabic keeps its order, as a group from the right,
+        // each word's space on its left (between it and the word read before)
+        DirectionCase{"LatinInsideArabic", "\xD8\xB3\xD9\x84 ab cd \xD8\xB3\xD9\x84", true, {100, 50, 80, 0}},
+        // "13 letters left": one space on either side of the number
+        DirectionCase{"ANumberBetweenArabicWords", "\xD8\xB3\xD9\x84 12 \xD8\xB3\xD9\x84", true, {70, 50, 0}},
+        // Arabic words inside a Latin line: reversed as a group
+        DirectionCase{"ArabicInsideLatin", "ab \xD8\xB3\xD9\x84 \xD8\xB3\xD9\x84 cd", false, {0, 80, 30, 130}},
+        // digits take the paragraph's direction
+        DirectionCase{"DigitsInArabic", "\xD8\xB3\xD9\x84 12", true, {20, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextDirection, FirstStrongLetterSetsTheParagraph) {
+  EXPECT_TRUE(readsRightToLeft("12 \xD8\xB3 ab"));
+  EXPECT_FALSE(readsRightToLeft("12 ab \xD8\xB3"));
+  EXPECT_FALSE(readsRightToLeft("\xE6\x98\x9F \xD8\xB3"));     // a kanji is left to right
+  EXPECT_FALSE(readsRightToLeft("\xE0\xA4\x95\xE0\xA5\x8D"));  // and so is Devanagari
+  EXPECT_FALSE(readsRightToLeft("!? 42"));                     // nothing strong: left to right
+  Text label;
+  label.align = TextAlign::Left;
+  label.text = "<size=30>\xD8\xB3\xD9\x84</size>";
+  EXPECT_EQ(label.shownAlign(), TextAlign::Right);
+  label.text = "Pop";
+  EXPECT_EQ(label.shownAlign(), TextAlign::Left);
+}
 
 }  // namespace

@@ -94,6 +94,27 @@ struct DesignerPath : ::testing::Test, testing_support::RealGame {
       EXPECT_EQ(nameOf(r->material), material(colour)) << what;
     }
   }
+  // A whole toy designed the quick way, up to its name step.
+  void toNameStep() {
+    toMenu();
+    tap("Canvas/Menu/Create");
+    tap(kDesigner + "Shapes/List/Grid/Hexagon/Button");
+    tap(kDesigner + "Shapes/Next");
+    tap(kDesigner + "Paint/Palette/Material" + std::to_string(kBody) + "/Button");
+    tap(kDesigner + "Paint/Body/Next");
+    const std::pair<Part, const char*> steps[] = {{Part::FrontRing, "FrontRings"},
+                                                  {Part::BackRing, "BackRings"},
+                                                  {Part::FrontBubble, "FrontPops"},
+                                                  {Part::BackBubble, "BackPops"}};
+    for (auto [part, step] : steps) {
+      paintAll(part);
+      tap(kDesigner + "Paint/" + step + "/Next");
+      frames(45);
+    }
+    tap(kDesigner + "Backgrounds/Next");
+    tap(kDesigner + "Sounds/Next");
+    ASSERT_TRUE(shown(kDesigner + "Name"));
+  }
   int clicksSince(size_t from) {
     int n = 0;
     for (size_t i = from; i < audio().played.size(); ++i) n += audio().played[i].clip == "Click";
@@ -326,6 +347,64 @@ TEST_F(DesignerPath, ADesignedToyIsSavedListedPlayedAndDeleted) {
   frames(2);
   EXPECT_EQ(at("Canvas/Menu/Gallery/Scroll/Content").children().size(), 0u);
   EXPECT_TRUE(shown("Canvas/Menu/Gallery/Empty"));
+}
+
+}  // namespace
+
+namespace {
+
+// Names in the scripts of the game's languages go in as typed, are saved and
+// listed so; a letter that no font of the game has is refused as it is typed,
+// and the line under the field says why until the name changes again.
+TEST_F(DesignerPath, NamesInEveryScriptAreKeptAndALetterNoFontHasIsRefused) {
+  toNameStep();
+  const std::string field = kDesigner + "Name/NameField", help = kDesigner + "Name/NameHelp";
+  auto* input = at(field).get<InputField>();
+  tap(field);
+  struct Name {
+    const char* script;
+    std::string text;
+  };
+  const std::vector<Name> names = {
+      {"Japanese", "\xE6\x98\x9F\xE3\x81\xBB\xE3\x81\x97"},
+      {"Korean", "\xEB\xB3\x84\xEB\xB9\x9B"},
+      {"Hindi", "\xE0\xA4\xA4\xE0\xA4\xBE\xE0\xA4\xB0\xE0\xA4\xBE"},
+      {"Arabic", "\xD9\x86\xD8\xAC\xD9\x85\xD8\xA9"},
+  };
+  for (const Name& n : names) {
+    SCOPED_TRACE(n.script);
+    engine.typeText(n.text);
+    frames(1);
+    EXPECT_EQ(input->text(), n.text);
+    EXPECT_EQ(input->refused, 0u);
+    EXPECT_NE(at(help).get<Text>()->text, "That letter can't be shown here");
+    for (size_t i = 0; i < n.text.size(); ++i) engine.typeText("\b");
+    frames(1);
+    ASSERT_EQ(input->text(), "");
+  }
+  // An Egyptian hieroglyph between two letters: the letters go in, it does not.
+  engine.typeText("\xD9\x86\xF0\x93\x80\x80\xD8\xAC");
+  frames(1);
+  EXPECT_EQ(input->text(), "\xD9\x86\xD8\xAC");
+  EXPECT_EQ(input->refused, 0x13000u);
+  EXPECT_EQ(at(help).get<Text>()->text, "That letter can't be shown here");
+  engine.typeText("\xD9\x85\xD8\xA9 \xE6\x98\x9F");
+  frames(1);
+  EXPECT_EQ(at(help).get<Text>()->text, std::to_string(input->characterLimit - 6) + " letters left");
+
+  // Saved and listed as typed; the Arabic name reads from the right.
+  const std::string name = "\xD9\x86\xD8\xAC\xD9\x85\xD8\xA9 \xE6\x98\x9F";
+  tap(kDesigner + "Name/Next");
+  ASSERT_TRUE(shown(kDesigner + "Completed"));
+  EXPECT_EQ(at(kDesigner + "Completed/Title").get<Text>()->text, name);
+  EXPECT_EQ(DataBase::GetPopName(0), name);
+  tap(kDesigner + "Completed/GoHome");
+  tap("Canvas/Menu/MyToys");
+  frames(2);
+  auto* entry = at("Canvas/Menu/Gallery/Scroll/Content/GalleryHexagon").get<MyPopItButton>();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->ModelText->text, name);
+  EXPECT_TRUE(entry->ModelText->rightToLeft());
 }
 
 }  // namespace

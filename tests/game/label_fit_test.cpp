@@ -64,12 +64,6 @@ struct Phone {
   float pixelsPerCss = 0;
 };
 
-// Scripts the fonts do not draw yet are laid out with boxes as wide as a
-// letter, which says nothing of the fit.
-bool drawnByTheFonts(const std::string& language) {
-  return language != "ar" && language != "hi" && language != "ja" && language != "ko";
-}
-
 struct Case {
   Phone phone;
   std::string language;
@@ -119,19 +113,18 @@ struct LabelFit : ::testing::TestWithParam<Case>, testing_support::RealGame {
         ++seen[o.path()];
         std::ostringstream why;
         why << missedLookup(*t);
-        const bool measured = drawnByTheFonts(GetParam().language);
         for (const LaidLine& line : l.text.lines)
-          if (measured && line.width > l.wrapWidth - kSlack) {
+          if (line.width > l.wrapWidth - kSlack) {
             std::string s;
             for (auto& p : line.pieces) s += p.text;
             why << " line \"" << s << "\" is " << line.width << " px wide;";
           }
-        if (measured && l.text.height > l.rect.h)
+        if (l.text.height > l.rect.h)
           why << " " << l.text.lines.size() << " lines are " << l.text.height << " px tall;";
         // A caption in two lines reads as two labels, and one that runs to
         // its button's edges looks cut off.
         const Object* button = o.get<Button>() ? &o : (o.parent() && o.parent()->get<Button>() ? o.parent() : nullptr);
-        if (button && measured) {
+        if (button) {
           const Rect b = uiScreenRect(engine, *button);
           // A label as tall as its button is its caption (a card's name
           // below its picture may take two lines).
@@ -378,7 +371,8 @@ TEST_P(LabelFit, EveryLabelFitsItsBox) {
 std::vector<Case> everyPhoneInEveryLanguage() {
   std::vector<Case> cases;
   for (const Language& l : languages())
-    for (const Phone& p : {Phone{"Small", {540, 960}}, Phone{"Tall", {1080, 2400}}, Phone{"Narrow", {720, 1600}, 2}})
+    for (const Phone& p : {Phone{"Small", {540, 960}}, Phone{"Tall", {1080, 2400}}, Phone{"Narrow", {720, 1600}, 2},
+                           Phone{"Tablet", {1640, 2360}, 2}})
       cases.push_back({p, l.code});
   return cases;
 }

@@ -4,6 +4,7 @@
 // the toy takes the press, and the toy takes it where nothing covers it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -126,4 +127,48 @@ TEST(GameScroll, AFingerMovingUpShowsTheToysBelow) {
   EXPECT_LT(up, before - view.h * 0.3f) << "the last toy did not come up";
   g.drag(view.center() - engine::Vec2(0, view.h * 0.3f), view.center() + engine::Vec2(0, view.h * 0.3f));
   EXPECT_GT(engine::uiScreenRect(g.engine, g.at(last)).y, up + view.h * 0.3f) << "moving down did not take it back";
+}
+
+// A phone keeps three toys to a row; a wider screen (a tablet's, a desktop
+// window's) fits more across its whole width, each card still inside it and
+// no smaller on the screen than a phone's; the buttons below widen with it.
+TEST(GameMenu, AWiderScreenShowsMoreToysToARow) {
+  testing_support::RealGame g;
+  g.toMenu();
+  struct Shape {
+    const char* name;
+    Vec2 size;
+    float pixelsPerCss;
+    int fewest, most;
+  };
+  const Shape shapes[] = {
+      {"360x800@3", {1080, 2400}, 3, 3, 3}, {"390x844@3", {1170, 2532}, 3, 3, 3},
+      {"412x915@2", {824, 1830}, 2, 3, 3},  {"820x1180@2", {1640, 2360}, 2, 4, 4},
+      {"768x1024@1", {768, 1024}, 1, 4, 4}, {"1280x800@1", {1280, 800}, 1, 6, 12},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    g.engine.setScreenSize(s.size);
+    g.frames(1);
+    const Rect first = uiScreenRect(g.engine, g.at("Canvas/Menu/Toys/Grid/Toy0"));
+    int inRow = 0;
+    for (int i = 0;; ++i) {
+      const std::string path = "Canvas/Menu/Toys/Grid/Toy" + std::to_string(i);
+      if (!g.engine.find(path)) break;
+      const Rect r = uiScreenRect(g.engine, g.at(path));
+      if (std::abs(r.y - first.y) > 0.5f) break;
+      EXPECT_LE(r.x + r.w, s.size.x) << path << " runs off the screen";
+      ++inRow;
+    }
+    EXPECT_GE(inRow, s.fewest);
+    EXPECT_LE(inRow, s.most);
+    // A card as wide on the screen, in CSS pixels, as on the narrowest phone at least.
+    EXPECT_GE(first.w / s.pixelsPerCss, 320.0f / 3.0f - 1.0f);
+    // The buttons keep a phone's size there and grow on a wider screen.
+    const float design = uiScreenRect(g.engine, g.at("Canvas/Menu/Create")).w / Canvas::main()->scaleFor(s.size);
+    if (s.most == 3)
+      EXPECT_NEAR(design, 370.0f, 0.5f);
+    else
+      EXPECT_GT(design, 380.0f);
+  }
 }

@@ -234,7 +234,8 @@ TEST_F(Package, TheDebDependsOnTheLibrariesItLinks) {
     EXPECT_GT(checked, 5) << dynamic;
   }
   // The files the programs read at run time come from packages too.
-  for (const char* package : {"fonts-dejavu-core", "iso-codes", "iso-flags-png-320x240"})
+  for (const char* package :
+       {"fonts-dejavu-core", "fonts-noto-core", "fonts-noto-cjk", "iso-codes", "iso-flags-png-320x240"})
     EXPECT_TRUE(dependsOn(package)) << package << " in" << depends;
   std::string contents = run({"dpkg-deb", "--contents", deb.string()}).output;
   for (std::string f : {"./usr/" POPIT_INSTALL_BINDIR "/popit", "./usr/" POPIT_INSTALL_BINDIR "/popit-services",

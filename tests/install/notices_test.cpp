@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "backends/desktop/Process.h"
 #include "support/TempDir.h"
@@ -46,7 +47,8 @@ TEST(Notices, EveryLibraryOfTheBrowserBuildHasItsRowInTheNotices) {
   }
   EXPECT_GT(libraries, 0) << "no popit_web_lib(...) in cmake/Web.cmake";
   // The whole text of each licence the rows name that asks for it.
-  for (const char* text : {"MIT licence", "Bitstream Vera Fonts licence", "BSD-3-Clause licence"})
+  for (const char* text : {"MIT licence", "Bitstream Vera Fonts licence", "BSD-3-Clause licence", "Old MIT licence",
+                           "FreeType License", "SIL Open Font License 1.1"})
     EXPECT_NE(notices.find("<h2>" + std::string(text)), std::string::npos) << text;
 }
 
@@ -55,11 +57,25 @@ TEST(Notices, TheBrowsersFontsKeepTheirCopyrightAndLicence) {
     if (!programExists(tool)) GTEST_SKIP() << tool << " is missing (scripts/setup.sh installs fonttools)";
   testing_support::TempDir out;
   Process cut;
-  ASSERT_TRUE(cut.start(
-      {"python3", std::string(POPIT_SOURCE_DIR) + "/scripts/web_fonts.py", POPIT_SOURCE_DIR, out.path().string()},
-      {.captureOutput = true, .joinErrors = true}));
+  ASSERT_TRUE(cut.start({"python3", std::string(POPIT_SOURCE_DIR) + "/scripts/web_fonts.py", POPIT_SOURCE_DIR,
+                         out.path().string(), (out.path() / "packs").string()},
+                        {.captureOutput = true, .joinErrors = true}));
   ASSERT_EQ(cut.wait(std::chrono::seconds(120)), 0) << cut.output();
-  for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+  // Each font, its copyright record (0) and its licence record (13).
+  struct Cut {
+    std::string file, copyright, licence;
+  };
+  const std::vector<Cut> fonts = {
+      {"DejaVuSans.ttf", "Copyright (c) 2003 by Bitstream, Inc.", "Fonts are (c) Bitstream"},
+      {"DejaVuSans-Bold.ttf", "Copyright (c) 2003 by Bitstream, Inc.", "Fonts are (c) Bitstream"},
+      {"packs/DejaVuSansExtended.ttf", "Copyright (c) 2003 by Bitstream, Inc.", "Fonts are (c) Bitstream"},
+      {"packs/NotoSansArabic-Bold.ttf", "Google LLC", "SIL Open Font License, Version 1.1"},
+      {"packs/NotoSansDevanagari-Regular.ttf", "Google", "SIL Open Font License, Version 1.1"},
+      {"packs/NotoSansCJK-Regular.ttf", "Adobe", "SIL Open Font License, Version 1.1"},
+      {"packs/NotoSansHangul-Regular.ttf", "Adobe", "SIL Open Font License, Version 1.1"},
+  };
+  for (const Cut& cutFont : fonts) {
+    const std::string font = cutFont.file;
     // The name table's records 0 (copyright) and 13 (licence), as fontTools' ttx writes them.
     Process read;
     ASSERT_TRUE(read.start({"ttx", "-q", "-t", "name", "-o", "-", (out.path() / font).string()},
@@ -72,8 +88,8 @@ TEST(Notices, TheBrowsersFontsKeepTheirCopyrightAndLicence) {
       size_t from = names.find('>', at) + 1;
       return names.substr(from, names.find("</namerecord>", from) - from);
     };
-    EXPECT_NE(record("0").find("Copyright (c) 2003 by Bitstream, Inc."), std::string::npos) << font << ": " << names;
-    EXPECT_NE(record("13").find("Fonts are (c) Bitstream"), std::string::npos) << font << ": " << names;
+    EXPECT_NE(record("0").find(cutFont.copyright), std::string::npos) << font << ": " << names;
+    EXPECT_NE(record("13").find(cutFont.licence), std::string::npos) << font << ": " << names;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/net/PlainWeb.h"
 #include "engine/net/Web.h"
 #include "engine/runtime/Runtime.h"
 #include "support/HttpPeer.h"
@@ -121,6 +122,18 @@ class WebClientTest : public ::testing::Test {
     s.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
       res.set_header("Idempotency-Key", req.get_header_value("Idempotency-Key"));
       res.set_content(req.get_header_value("Leaderboard-Base") + "|" + req.get_header_value("X-Bad"), "text/plain");
+    });
+    // Redirects, and the client port a request came from.
+    s.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("hello"); });
+    s.Get("/moved-far", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("http://localhost:" + std::to_string(peer.port()) + "/moved", 307);
+    });
+    s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    s.Get("/to-tls", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("https://127.0.0.1:" + std::to_string(testing_support::refusingPort()) + "/x");
+    });
+    s.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::to_string(req.remote_port), "text/plain");
     });
     peer.start();
     web = engine::makeCurlWeb(shortLimits());
@@ -255,6 +268,150 @@ TEST_F(WebClientTest, GarbageAndHalfRepliesFail) {
     EXPECT_FALSE(r->succeeded()) << reply;
     EXPECT_FALSE(r->error.empty());
   }
+}
+
+// Replies read strictly: each either parsed as HTTP/1.1 frames it, or a
+// clear error, never a crash or a request left hanging.
+TEST_F(WebClientTest, RepliesAreFramedOrRefusedClearly) {
+  const std::string longHeader = "X-Long: " + std::string(40000, 'a') + "\r\n";
+  struct Case {
+    std::string reply;
+    const char* body;   // nullptr: the request fails
+    const char* error;  // a piece of the error text when it fails
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", "hello", ""},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=1\r\nhello\r\n6\r\n world\r\n0\r\nX-Tail: 1\r\n\r\n",
+       "hello world", ""},
+      {"HTTP/1.0 200 OK\r\n\r\nread until the end", "read until the end", ""},
+      {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok", ""},
+      {"HTTP/1.1 200 OK\nContent-Length: 2\n\nok", "ok", ""},
+      {"HTTP/1.1 204 No Content\r\n\r\n", "", ""},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nok", "ok", ""},
+      {"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nok", nullptr, "Content-Length"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2x\r\n\r\nok", nullptr, "Content-Length"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nok", nullptr, "Content-Length"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nok", nullptr, "Content-Length"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", nullptr,
+       "length and chunks"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nok", nullptr, "Transfer-Encoding"},
+      {"HTTP/1.1 200 OK\r\n" + longHeader + "\r\nok", nullptr, "headers larger"},
+      {"HTTP/1.1 200 OK\r\nContent-", nullptr, "cut off"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc", nullptr, "transfer closed"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n", nullptr, "chunk"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloXX0\r\n\r\n", nullptr, "chunk"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\nabc", nullptr, "chunk"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nfffffffff\r\nabc", nullptr, "larger than 65536"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nabc", nullptr, "larger than 65536"},
+      {"HTTP/1.1 2000 OK\r\n\r\n", nullptr, "not HTTP"},
+      {"HTTP/2 200\r\n\r\n", nullptr, "not HTTP"},
+      {"HTTP/1.1 200 OK\r\nno colon here\r\n\r\n", nullptr, "header line"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b", nullptr, "90 bytes remaining"},
+      {"", nullptr, "Empty reply"},
+  };
+  for (auto& c : cases) {
+    RawPeer raw(c.reply);
+    auto r = fetch(raw.url());
+    std::string shown = c.reply.substr(0, 80);
+    if (c.body) {
+      EXPECT_TRUE(r->succeeded()) << shown << ": " << r->error;
+      EXPECT_EQ(r->body, c.body) << shown;
+    } else {
+      EXPECT_FALSE(r->succeeded()) << shown;
+      EXPECT_NE(r->error.find(c.error), std::string::npos) << shown << ": " << r->error;
+    }
+  }
+}
+
+// Kept connections, names looked up, redirects followed (relative, to a
+// limit) the way the players' services send them.
+TEST_F(WebClientTest, ConnectionsAreKeptNamesResolvedAndRedirectsFollowed) {
+  std::string first = fetch(peer.url("/port"))->body;
+  EXPECT_FALSE(first.empty());
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(fetch(peer.url("/port"))->body, first);  // one connection, kept
+
+  struct Case {
+    std::string url;
+    const char* body;   // nullptr: fails
+    const char* error;  // a piece of the error text
+  } cases[] = {
+      {"http://localhost:" + std::to_string(peer.port()) + "/hello", "hi there", ""},
+      {peer.url("/moved"), "hi there", ""},
+      {peer.url("/moved-far"), "hi there", ""},
+      {peer.url("/loop"), nullptr, "Maximum (5) redirects"},
+      {peer.url("/to-tls"), nullptr, ""},  // handed to the TLS client, which finds nobody there
+      {"http://no-such-host.invalid/x", nullptr, "resolve"},
+  };
+  for (auto& c : cases) {
+    auto r = fetch(c.url);
+    if (c.body) {
+      EXPECT_TRUE(r->succeeded()) << c.url << ": " << r->error;
+      EXPECT_EQ(r->body, c.body) << c.url;
+    } else {
+      EXPECT_FALSE(r->succeeded()) << c.url;
+      EXPECT_FALSE(r->error.empty()) << c.url;
+      EXPECT_NE(r->error.find(c.error), std::string::npos) << c.url << ": " << r->error;
+    }
+  }
+}
+
+// An IPv6 peer, reached by its address in brackets (where the machine has
+// an IPv6 loopback at all).
+TEST(WebClientIpv6, ALoopbackPeerAnswers) {
+  httplib::Server server;
+  server.Get("/v6", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.get_header_value("Host"), "text/plain");
+  });
+  int port = server.bind_to_any_port("::1");
+  if (port <= 0) GTEST_SKIP() << "no IPv6 loopback here";
+  std::thread serving([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(1ms);
+  auto web = engine::makeCurlWeb(shortLimits());
+  auto r = web->get("http://[::1]:" + std::to_string(port) + "/v6");
+  EXPECT_TRUE(pollUntilDone(*web, r));
+  EXPECT_TRUE(r->succeeded()) << r->error;
+  EXPECT_EQ(r->body, "[::1]:" + std::to_string(port));
+  web.reset();  // its kept connection closed, so the server stops at once
+  server.stop();
+  serving.join();
+}
+
+TEST(PlainUrls, PartsAndRedirectTargets) {
+  struct Case {
+    const char* url;
+    const char* host;  // nullptr: refused
+    int port;
+    const char* hostHeader;
+    const char* target;
+  } cases[] = {
+      {"http://127.0.0.1:8080/lb/x?y=1#frag", "127.0.0.1", 8080, "127.0.0.1:8080", "/lb/x?y=1"},
+      {"HTTP://Example.org", "Example.org", 80, "Example.org", "/"},
+      {"http://[::1]:9/ip", "::1", 9, "[::1]:9", "/ip"},
+      {"http://host?q", "host", 80, "host", "/?q"},
+      {"http://user@host/", nullptr, 0, "", ""},
+      {"http://host:0/", nullptr, 0, "", ""},
+      {"http://host:65536/", nullptr, 0, "", ""},
+      {"http://host:8x/", nullptr, 0, "", ""},
+      {"http://[::1/", nullptr, 0, "", ""},
+      {"http:///path", nullptr, 0, "", ""},
+      {"https://host/", nullptr, 0, "", ""},
+  };
+  for (auto& c : cases) {
+    auto u = engine::parsePlainUrl(c.url);
+    ASSERT_EQ(u.has_value(), c.host != nullptr) << c.url;
+    if (!u) continue;
+    EXPECT_EQ(u->host, c.host) << c.url;
+    EXPECT_EQ(u->port, c.port) << c.url;
+    EXPECT_EQ(u->hostHeader, c.hostHeader) << c.url;
+    EXPECT_EQ(u->target, c.target) << c.url;
+  }
+  struct Redirect {
+    const char* location;
+    const char* to;
+  } redirects[] = {
+      {"/b", "http://h:1/b"},       {"c?d", "http://h:1/a/c?d"},  {"//other/x", "http://other/x"},
+      {"https://t/", "https://t/"}, {" http://u/ ", "http://u/"},
+  };
+  for (auto& r : redirects) EXPECT_EQ(engine::resolveLocation("http://h:1/a/b?q", r.location), r.to) << r.location;
 }
 
 TEST_F(WebClientTest, CharactersAUrlCannotHoldAreEncoded) {

@@ -489,6 +489,8 @@ void GlRenderer::draw(Engine& engine) {
   clearTop_ = glm::mix(list_.clearColor, Vec3(1.0f), 0.35f);
   clearBottom_ = list_.clearColor * Vec3(0.86f, 0.85f, 0.88f);
   commands_.push_back({CommandKind::Background});
+  // Fonts that came since (a script's, in the page) set every label again.
+  text_.fontsChanged();
   addCommands();
   dropHiddenBackdrop();
   stats_.meshInstances = int(instances_.size());

@@ -60,6 +60,14 @@ void TextCache::evict(long long frame, long long keepFrames) {
   }
 }
 
+bool TextCache::fontsChanged() {
+  if (!fonts_ || fonts_->generation() == fontGeneration_) return false;
+  fontGeneration_ = fonts_->generation();
+  for (auto& [key, label] : labels_) glDeleteTextures(1, &label.texture);
+  labels_.clear();
+  return true;
+}
+
 int TextCache::width(std::string_view utf8, int px, bool bold) { return fonts_->width(utf8, px, bold); }
 
 int TextCache::ascent(int px, bool bold) { return fonts_->ascent(px, bold); }

@@ -1,10 +1,10 @@
 #pragma once
-// Text in the DejaVu fonts, one texture per distinct label (its text, sizes,
+// Text in the game's fonts, one texture per distinct label (its text, sizes,
 // wrap width and alignment), kept while it is drawn and dropped a while after
-// it stops being drawn. The lines are the engine's layout
-// (engine/scene/TextLayout.h) over the fonts' sizes. The fonts are SDL_ttf's
-// on the desktop (TextFontsTtf.cpp) and stb_truetype's, through the engine,
-// in the browser (TextFontsStb.cpp).
+// it stops being drawn, and all dropped when the fonts change (a script's
+// fonts that came later). The lines are the engine's layout
+// (engine/scene/TextLayout.h) over the engine's shaped fonts
+// (engine/media/FontMetrics.h, through TextFonts.cpp).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +29,8 @@ class TextFonts : public FontMeasure {
   // Whether the font of that size opens.
   virtual bool has(int px, bool bold) = 0;
   virtual void draw(std::string_view utf8, int px, bool bold, uint8_t* rgba, int width, int height, int x, int y) = 0;
+  // Grows when the fonts change.
+  virtual uint64_t generation() const { return 0; }
 };
 
 class TextCache : public FontMeasure {
@@ -54,6 +56,8 @@ class TextCache : public FontMeasure {
   size_t size() const { return labels_.size(); }
   // How many labels were set in type so far.
   uint64_t made() const { return made_; }
+  // Drops every label when the fonts changed since the last call; whether they did.
+  bool fontsChanged();
 
   // The fonts' sizes, after init; 0 for a font that does not open.
   int width(std::string_view utf8, int px, bool bold) override;
@@ -65,6 +69,7 @@ class TextCache : public FontMeasure {
 
   std::unique_ptr<TextFonts> fonts_;
   uint64_t made_ = 0;
+  uint64_t fontGeneration_ = 0;
   std::unordered_map<std::string, Label> labels_;
   std::string key_;  // kept, so that finding a label allocates nothing
   std::vector<uint8_t> canvas_;

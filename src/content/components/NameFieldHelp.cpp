@@ -20,7 +20,10 @@ void NameFieldHelp::update() {
   auto* t = label.get();
   if (!f || !t) return;
   std::string line;
-  if (f->text().empty()) {
+  if (f->refused) {
+    line = engine::tr("That letter can't be shown here");
+    t->color = needed;
+  } else if (f->text().empty()) {
     line = engine::tr("Type a name to save your toy");
     t->color = needed;
   } else {

@@ -1,6 +1,7 @@
 #pragma once
 // The line under the designer's name field: why Save waits while the name
-// is empty, and how many letters are left once it is not.
+// is empty, how many letters are left once it is not, and why a typed
+// letter was refused.
 #include "engine/core/Component.h"
 #include "engine/scene/UI.h"
 

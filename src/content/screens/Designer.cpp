@@ -19,6 +19,7 @@
 #include "content/widgets/ToyPreview.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Translate.h"
+#include "engine/media/FontMetrics.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/UI.h"
@@ -67,6 +68,7 @@ void buildShapesPanel(DesignerParts& d, const std::vector<ToyShape>& shapes) {
   layout.cellSize = {230, 200};
   layout.spacing = {17, 16};
   layout.columns = 4;
+  layout.minCellWidth = 210;  // a wider screen's row takes a fifth shape and more
   layout.padding = 10;
   sv.content = refOf(&grt);
   // The likenesses come as their cards come into view.
@@ -180,6 +182,12 @@ void buildNamePanel(DesignerParts& d) {
   auto& field = fieldObj.add<InputField>();
   // What fits the gallery's card in two lines.
   field.characterLimit = 16;
+  // A letter no font of the game has would show as a box: it is refused as it
+  // is typed (the line under the field says why).
+  field.accepts = [](uint32_t cp) {
+    FontMetrics* fonts = FontMetrics::shared();
+    return !fonts || fonts->shows(cp);
+  };
   auto& fieldText = fieldObj.addChild("Text");
   fieldText.add<RectTransform>().fill();
   field.textComponent = refOf(&label(fieldText, std::string(), 56, kInk, true));

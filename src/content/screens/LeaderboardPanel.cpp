@@ -25,7 +25,8 @@ Object& buildLeaderboardPanel(Object& parent, DisplayHighscores& view, const std
   constexpr float kRowHeight = 134.0f, kTop = 190.0f;
 
   auto& panel = parent.addChild(name);
-  place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1040, kTop + kRowHeight * kLeaderboardRows + 40});
+  // Across the screen but for a margin: a wider screen's rows have room for a long name in fewer lines.
+  place(panel, {0, 0.5f}, {1, 0.5f}, {0, 0}, {-40, kTop + kRowHeight * kLeaderboardRows + 40});
   // Opaque: the menu's words must not show between the rows.
   auto& bg = panel.add<Image>();
   bg.color = {1.0f, 0.97f, 0.99f, 1.0f};

@@ -23,6 +23,8 @@ namespace {
 // cards and a glimpse of the third, and a taller phone shows more rows.
 constexpr float kToyGridTop = 380;
 constexpr float kToyGridBottom = 800;  // above the screen's bottom edge
+constexpr float kGridMargin = 20;      // at either side
+
 }  // namespace
 
 Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
@@ -35,7 +37,8 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   // the last row shown only peeks in, so the player sees there is more.
   textAt(menu, "RelaxTitle", "Relax", {0.5f, 1}, {0, -330}, {1000, 70}, 56, kInk, true);
   auto& toys = menu.addChild("Toys");
-  place(toys, {0.5f, 0}, {0.5f, 1}, {0, -kToyGridTop}, {1040, -(kToyGridTop + kToyGridBottom)}, {0.5f, 1});
+  // Across the whole screen: a wider one (a tablet's) fits more cards to a row.
+  place(toys, {0, 0}, {1, 1}, {0, -kToyGridTop}, {-2 * kGridMargin, -(kToyGridTop + kToyGridBottom)}, {0.5f, 1});
   auto& sv = toys.add<ScrollView>();
   auto& grid = toys.addChild("Grid");
   auto& grt = place(grid, {0, 1}, {1, 1}, {0, 0}, {0, 400}, {0.5f, 1});
@@ -43,6 +46,7 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   layout.cellSize = {320, 320};
   layout.spacing = {20, 20};
   layout.columns = 3;
+  layout.minCellWidth = kMinCardWidth;
   layout.padding = 10;
   sv.content = refOf(&grt);
   // The likenesses come as their cards come into view.
@@ -88,6 +92,8 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   onPress(more, "CorvanMonetization.MoreApps");
   auto& share = button(menu, "Share", "Share", {0.5f, 0}, {330, 170}, {320, 140}, kPeach, 40);
   onPress(share, "CorvanMonetization.OnAndroidTextSharingClick");
+  for (const char* name : {"Adventure", "LastBubble", "Create", "MyToys", "Leaderboard", "Rate", "MoreApps", "Share"})
+    widenWithTheScreen(*menu.find(name)->get<RectTransform>());
   return menu;
 }
 

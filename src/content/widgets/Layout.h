@@ -31,6 +31,25 @@ inline engine::Object& fillNode(engine::Object& parent, const std::string& name,
   return o;
 }
 
+// The screens are laid out for a phone's canvas, 1080 wide; a wider one (a
+// tablet's, a desktop window's) fits more cards to a grid's row, each drawn
+// no narrower than this.
+constexpr float kMinCardWidth = 300.0f;
+
+// A rectangle placed at the middle of a phone's canvas widens and moves out
+// from the middle on a wider screen by half as much as the screen widens:
+// about as wide a share of a tablet as of a phone, and no bar across a
+// desktop window. On a phone's canvas it is where it was.
+constexpr float kPhoneWidth = 1080.0f, kWidening = 0.5f;
+inline void widenWithTheScreen(engine::RectTransform& rt) {
+  const float centre = 0.5f + kWidening * rt.anchoredPosition.x / kPhoneWidth;
+  const float halfSpan = kWidening * rt.sizeDelta.x * 0.5f / kPhoneWidth;
+  rt.anchorMin.x = centre - halfSpan;
+  rt.anchorMax.x = centre + halfSpan;
+  rt.anchoredPosition.x *= 1 - kWidening;
+  rt.sizeDelta.x *= 1 - kWidening;
+}
+
 // A caption longer in another language than in English may be drawn this
 // much smaller to fit its box, though never under the smallest size that
 // still reads on a narrow phone (36 canvas pixels, 12 CSS pixels there).

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/net/Web.h"
+#include "engine/net/PlainWeb.h"
 
 namespace engine {
 
@@ -308,6 +308,6 @@ class CurlWeb : public WebClient {
 
 }  // namespace
 
-std::unique_ptr<WebClient> makeCurlWeb(WebLimits limits) { return std::make_unique<CurlWeb>(limits); }
+std::unique_ptr<WebClient> makeLibcurlWeb(WebLimits limits) { return std::make_unique<CurlWeb>(limits); }
 
 }  // namespace engine

@@ -71,8 +71,9 @@ class OfflineWeb : public WebClient {
   std::vector<std::shared_ptr<WebRequest>> pending_;
 };
 
-// The real client over libcurl's multi interface (TLS verified, http and
-// https only, a few redirects at most).
+// The desktop's real client: plain http:// by the game's own HTTP/1.1 client,
+// https:// over libcurl's multi interface, opened on its first use (TLS
+// verified); http and https only, a few redirects at most.
 std::unique_ptr<WebClient> makeCurlWeb(WebLimits limits = {});
 
 // The browser's client over its fetch, with the same bounds (the browser

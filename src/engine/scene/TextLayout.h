@@ -21,7 +21,8 @@ struct SizedRun {
   int px = 1;
 };
 
-// A word with the spaces after it, in one size, at `x` on its line.
+// A word with the spaces after it, in one size, at `x` on its line (from the
+// line's left end: a right-to-left line puts its first word at the right).
 struct LaidPiece {
   std::string_view text;
   int px = 1;
@@ -35,14 +36,17 @@ struct LaidLine {
 };
 
 struct LaidText {
-  std::vector<LaidLine> lines;
-  int width = 0, height = 0;  // widest line; the lines' heights together
+  std::vector<LaidLine> lines;  // pieces in reading order
+  int width = 0, height = 0;    // widest line; the lines' heights together
+  bool rightToLeft = false;     // the paragraph's direction: its first strong letter's
 };
 
 // Breaks `runs` into lines: at each '\n', and before a word that would end
 // past `wrapWidth` (0: never), unless it is the first on its line, so a word
 // wider than the wrap width stands alone and overflows. `emptyPx` sizes a
-// line with nothing on it.
+// line with nothing on it. The words of a line are placed in the order they
+// are shown: right to left in a right-to-left paragraph, where a run of
+// left-to-right words keeps its order (and the other way round).
 LaidText layoutText(const std::vector<SizedRun>& runs, bool bold, int wrapWidth, int emptyPx, FontMeasure& fonts);
 
 // As layoutText, then, while the text is wider than `wrapWidth` or taller

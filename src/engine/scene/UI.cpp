@@ -55,23 +55,41 @@ void setFields(RectTransform& rt, const RectInputs& in) {
   rt.sizeDelta = in.sizeDelta;
 }
 
-// The place a grid gives its index-th shown child, top left first.
+// A grid's columns and cell size in a rectangle `width` wide.
+struct GridShape {
+  int columns;
+  Vec2 cell;
+};
+GridShape gridShape(const GridLayout& g, float width) {
+  GridShape s{std::max(1, g.columns), g.cellSize};
+  if (g.minCellWidth <= 0.0f || g.cellSize.x <= 0.0f) return s;
+  float room = width - 2 * g.padding;
+  int fit = int((room + g.spacing.x) / (std::min(g.minCellWidth, g.cellSize.x) + g.spacing.x));
+  if (fit <= s.columns) return s;
+  s.columns = fit;
+  float w = std::min(g.cellSize.x, (room - (fit - 1) * g.spacing.x) / float(fit));
+  s.cell = {w, g.cellSize.y * w / g.cellSize.x};
+  return s;
+}
+
+// The place a grid gives its index-th shown child, top left first; `in`
+// holds the grid's own size as its parent's.
 void gridCell(const GridLayout& g, int index, RectInputs& in) {
-  int columns = std::max(1, g.columns);
-  int col = index % columns, row = index / columns;
+  GridShape s = gridShape(g, in.parentSize.x);
+  int col = index % s.columns, row = index / s.columns;
   in.anchorMin = in.anchorMax = {0.0f, 1.0f};
   in.pivot = {0.5f, 0.5f};
-  in.sizeDelta = g.cellSize;
-  in.anchoredPosition = {g.padding + col * (g.cellSize.x + g.spacing.x) + g.cellSize.x * 0.5f,
-                         -(g.padding + row * (g.cellSize.y + g.spacing.y) + g.cellSize.y * 0.5f)};
+  in.sizeDelta = s.cell;
+  in.anchoredPosition = {g.padding + col * (s.cell.x + g.spacing.x) + s.cell.x * 0.5f,
+                         -(g.padding + row * (s.cell.y + g.spacing.y) + s.cell.y * 0.5f)};
 }
 
 // A grid's own height, made to hold its shown children; false when it keeps its own.
 bool fitToGrid(const GridLayout& g, int children, RectInputs& in) {
   if (!g.fitHeight || in.anchorMin.y != in.anchorMax.y) return false;
-  int columns = std::max(1, g.columns);
-  int rows = (children + columns - 1) / columns;
-  in.sizeDelta.y = 2 * g.padding + rows * g.cellSize.y + std::max(0, rows - 1) * g.spacing.y;
+  GridShape s = gridShape(g, (in.anchorMax.x - in.anchorMin.x) * in.parentSize.x + in.sizeDelta.x);
+  int rows = (children + s.columns - 1) / s.columns;
+  in.sizeDelta.y = 2 * g.padding + rows * s.cell.y + std::max(0, rows - 1) * g.spacing.y;
   return true;
 }
 

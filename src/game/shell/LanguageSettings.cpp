@@ -6,6 +6,7 @@
 #include "engine/core/Operations.h"
 #include "engine/core/Translate.h"
 #include "engine/device/Services.h"
+#include "engine/media/FontMetrics.h"
 #include "game/creation/DataBase.h"
 
 namespace game {
@@ -36,6 +37,9 @@ void LanguageSettings::speakChosen(engine::Engine& engine) {
                      "The stored language \"" + stored + "\" is not one the game speaks; using " + chosen.name);
   if (chosen.code != std::string(engine::currentLanguage().code) || engine::languageVersion() == 0)
     engine::useLanguage(chosen.code);
+  // The page fetches the fonts of a language in other letters after its first
+  // screen; the screens draw again when they come.
+  engine::requestFontsFor(chosen.code);
 }
 
 void LanguageSettings::awake() {
@@ -54,6 +58,7 @@ void LanguageSettings::NextLanguage() {
 void LanguageSettings::SetLanguage(const std::string& code) {
   DataBase::SaveLanguage(code);
   engine::useLanguage(code);
+  engine::requestFontsFor(code);
   engine::retranslateTexts(engine());
   showValue();
 }

@@ -4,14 +4,35 @@
 // with no second download; a new build comes with a new worker, which caches
 // the new files beside the old ones before it takes over. The settings file
 // may change without a build: it is served from the cache and refreshed in the
-// background. The services (leaderboard, country, flags) always go to the
+// background. A language's fonts and country names (fonts/, locale/) are
+// fetched only when it is spoken and kept once they came, so offline play
+// keeps the player's language; a new worker fetches again those its cache
+// before held. The services (leaderboard, country, flags) always go to the
 // network, so the game sees them as unreachable when offline.
 const CACHE = 'popit-v1';
 const FILES = ['./', 'index.html', 'popit.js', 'popit.wasm', 'popit.data', 'manifest.webmanifest',
                'icon-192.png', 'icon-512.png', 'notices.html'];
 
+function isLanguageFile(url) {
+  return url.origin === location.origin && (url.pathname.includes('/fonts/') || url.pathname.includes('/locale/'));
+}
+
+// The language files the caches of earlier builds kept, fetched anew into
+// this one (they may have changed with the build); one that fails is left
+// to come when it is asked for.
+async function keepLanguageFiles(cache) {
+  const wanted = new Set();
+  for (const key of await caches.keys()) {
+    if (key === CACHE) continue;
+    for (const r of await (await caches.open(key)).keys())
+      if (isLanguageFile(new URL(r.url))) wanted.add(r.url);
+  }
+  await Promise.all([...wanted].map((u) => cache.add(u).catch(() => {})));
+}
+
 self.addEventListener('install', (e) => {
-  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
+  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES).then(() => keepLanguageFiles(c)))
+      .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (e) => {
@@ -23,7 +44,9 @@ self.addEventListener('activate', (e) => {
 function isPageFile(url) {
   if (url.origin !== location.origin) return false;
   const name = url.pathname.slice(url.pathname.lastIndexOf('/') + 1);
-  return name === '' || FILES.includes(name) || name === 'popit.toml';
+  // A script's fonts and a language's country names, fetched when a language
+  // or a name needs them, are kept once they came.
+  return name === '' || FILES.includes(name) || name === 'popit.toml' || isLanguageFile(url);
 }
 
 self.addEventListener('fetch', (e) => {

@@ -8,6 +8,7 @@ namespace {
 const FieldTable<GridLayout> fieldTable = {
     {"cellSize", &GridLayout::cellSize},
     {"columns", &GridLayout::columns},
+    {"minCellWidth", &GridLayout::minCellWidth},
 };
 }  // namespace
 

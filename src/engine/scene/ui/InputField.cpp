@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Object.h"
+#include "engine/core/TextDirection.h"
 
 namespace engine {
 
@@ -57,13 +58,23 @@ void InputField::takeTyped() {
   const std::string& typed = engine().typedText();
   if (typed.empty()) return;
   std::string v = text_;
-  for (char c : typed) {
-    if (c == '\b')
+  uint32_t refusedNow = 0;
+  for (size_t i = 0; i < typed.size();) {
+    const size_t start = i;
+    const uint32_t cp = nextCodePoint(typed, i);
+    if (cp == '\b')
       popLastUtf8(v);
+    else if (accepts && !accepts(cp))
+      refusedNow = cp;
     else
-      v += c;
+      v.append(typed, start, i - start);
   }
+  const std::string before = text_;
   setText(v);
+  if (refusedNow)
+    refused = refusedNow;
+  else if (text_ != before)
+    refused = 0;
 }
 
 }  // namespace engine

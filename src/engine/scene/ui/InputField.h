@@ -1,5 +1,7 @@
 #pragma once
 // A text input field that takes typed text while focused.
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -23,6 +25,10 @@ class InputField : public Selectable {
   // since the typing came before the press.
   void takeTyped();
   int characterLimit = 0;  // 0: none
+  // Whether a typed character may go in (unset: every one). One it refuses
+  // is left out, and kept in `refused` until the text next changes.
+  std::function<bool(uint32_t)> accepts;
+  uint32_t refused = 0;
   bool focused = false;
   Event<const std::string&> onValueChanged;
   Ref<Text> textComponent;  // shows the text

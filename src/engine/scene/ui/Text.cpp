@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Object.h"
+#include "engine/core/TextDirection.h"
 #include "engine/core/Translate.h"
 
 namespace engine {
@@ -33,11 +34,6 @@ void Text::retranslate() {
   captionShown_ = text;
 }
 
-TextAlign Text::shownAlign() const {
-  if (!mirroredLayout() || align == TextAlign::Center) return align;
-  return align == TextAlign::Left ? TextAlign::Right : TextAlign::Left;
-}
-
 void retranslateTexts(Engine& engine) {
   std::vector<Object*> todo = engine.allRoots();
   while (!todo.empty()) {
@@ -53,8 +49,19 @@ const std::vector<TextRun>& Text::runs() const {
     runs_ = parseSizeMarkup(text, fontSize);
     parsedText_ = text;
     parsedSize_ = fontSize;
+    rightToLeft_ = readsRightToLeft(plainText(text));
   }
   return runs_;
+}
+
+bool Text::rightToLeft() const {
+  runs();
+  return rightToLeft_;
+}
+
+TextAlign Text::shownAlign() const {
+  if (align == TextAlign::Center || !(mirroredLayout() || rightToLeft())) return align;
+  return align == TextAlign::Left ? TextAlign::Right : TextAlign::Left;
 }
 
 std::vector<TextRun> parseSizeMarkup(const std::string& text, float baseSize) {

@@ -40,18 +40,22 @@ class Text : public Graphic {
   // written since (a score, a name) is left as it is.
   void retranslate();
   const std::string& key() const { return key_; }
-  // The alignment drawn: left and right change places on screens laid out
-  // right to left.
-  TextAlign shownAlign() const;
-
   // The runs of `text`, parsed again only after text or fontSize change,
   // since a label is drawn every frame and rarely changes.
   const std::vector<TextRun>& runs() const;
+  // Whether the label reads right to left: its first strong letter does
+  // (Arabic, Hebrew). Its lines then start at the right.
+  bool rightToLeft() const;
+  // `align` as the label is drawn: left and right change places on screens
+  // laid out right to left and for a label that reads right to left, so one
+  // that starts at the left in English starts at the right in Arabic.
+  TextAlign shownAlign() const;
 
  private:
   mutable std::string parsedText_;
   mutable float parsedSize_ = -1.0f;
   mutable std::vector<TextRun> runs_;
+  mutable bool rightToLeft_ = false;
   std::string key_;
   std::string captionShown_;  // the text setCaption gave it
 };
