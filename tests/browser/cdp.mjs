@@ -108,6 +108,15 @@ class Browser {
     const loaded = this.waitFor((m) => m.method === 'Page.loadEventFired', 30000);
     await this.send('Page.navigate', {url});
     await loaded;
+    // A late load event of the blank page the browser opened with can come
+    // first: the page is ours once its document says so (asked again while
+    // the old one is torn down).
+    const ours = `location.href.startsWith(${JSON.stringify(url)}) && document.readyState === 'complete'`;
+    const end = Date.now() + 30000;
+    while (!(await this.eval(ours).catch(() => false))) {
+      if (Date.now() > end) throw new Error(`timed out: the page ${url} loaded`);
+      await sleep(50);
+    }
   }
 
   async reload() {

@@ -42,6 +42,27 @@ export function player(b, sourceDir, {W, H, DPR}) {
     p.stepMs = Math.max(1000 / 60, 1300 / fps);
     return fps;
   };
+  // A drag that gives the page a frame of its own for every move of the
+  // finger, waiting on the page rather than on a guess of its frame rate:
+  // the game looks at where the finger is once a frame.
+  p.drag = async (x1, y1, x2, y2, steps) => {
+    if (!b.dragSteps) return b.drag(x1, y1, x2, y2, steps, p.stepMs);
+    await b.eval(`(() => { if (window.popitMoves) return; window.popitMoves = {n: 0, frame: 0};
+      const seen = () => { popitMoves.n++; popitMoves.frame = Module.popitFrames.count; };
+      document.addEventListener('touchmove', seen, true);
+      document.addEventListener('mousemove', seen, true); })()`);
+    let moves = 0;
+    await b.dragSteps(x1, y1, x2, y2, steps, async (i) => {
+      if (i === 0) { moves = await b.eval('popitMoves.n'); return; }
+      const end = Date.now() + 20000;
+      for (;;) {
+        const [n, drawn] = await b.eval('[popitMoves.n, Module.popitFrames.count > popitMoves.frame || !!Module.popitFrames.resting]');
+        if (n > moves && drawn) { moves = n; return; }
+        if (Date.now() > end) throw new Error(`timed out: a frame after the finger's move ${i} of ${steps}`);
+        await sleep(20);
+      }
+    });
+  };
   p.tapAt = async (x, y) => { await b.tap(x, y, 90); await p.frames(4); };
   p.tap = async (path) => p.tapAt(...await p.centre(path));
   p.pixel = (x, y) => {  // CSS pixels -> RGB
@@ -89,7 +110,7 @@ export function player(b, sourceDir, {W, H, DPR}) {
       else if (cmd === 'tap') await p.tapAt(...p.css(+a[0], +a[1]));
       else if (cmd === 'drag') {
         const [x1, y1] = p.css(+a[0], +a[1]), [x2, y2] = p.css(+a[2], +a[3]);
-        await b.drag(x1, y1, x2, y2, +a[4], p.stepMs);
+        await p.drag(x1, y1, x2, y2, +a[4]);
         await p.frames(2);
       } else if (cmd === 'type') {
         await p.tap(a[0]);

@@ -46,6 +46,27 @@ class Driven {
     moves.push({type: 'pause', duration: Math.round(stepMs)}, {type: 'pointerUp', button: 0});
     return this.pointer(moves);
   }
+  // A drag one move at a time, the finger held down between the driver's
+  // calls: afterStep(i) is awaited after the press (0) and after each move,
+  // so the page can be given its frame for every step however slow it is.
+  async dragSteps(x1, y1, x2, y2, steps, afterStep) {
+    const at = (i) => [Math.round(x1 + (x2 - x1) * i / steps), Math.round(y1 + (y2 - y1) * i / steps)];
+    let [x, y] = at(0);
+    await this.perform([{type: 'pointerMove', x, y, duration: 0}, {type: 'pointerDown', button: 0}]);
+    try {
+      await afterStep(0);
+      for (let i = 1; i <= steps; ++i) {
+        const [nx, ny] = at(i);
+        if (nx === x && ny === y) continue;  // no move, no event
+        [x, y] = [nx, ny];
+        await this.perform([{type: 'pointerMove', x, y, duration: 0}]);
+        await afterStep(i);
+      }
+      await this.perform([{type: 'pointerUp', button: 0}]);
+    } finally {
+      await this.release();
+    }
+  }
 }
 
 async function freePort() {
@@ -140,10 +161,14 @@ class Bidi extends Driven {
     return JSON.parse(r.result.value);
   }
   async pointer(actions) {
-    await this.send('input.performActions', {context: this.context,
-      actions: [{type: 'pointer', id: 'finger', parameters: {pointerType: 'touch'}, actions}]});
-    await this.send('input.releaseActions', {context: this.context});
+    await this.perform(actions);
+    await this.release();
   }
+  perform(actions) {
+    return this.send('input.performActions', {context: this.context,
+      actions: [{type: 'pointer', id: 'finger', parameters: {pointerType: 'touch'}, actions}]});
+  }
+  release() { return this.send('input.releaseActions', {context: this.context}); }
   async screenshot() {
     const {data} = await this.send('browsingContext.captureScreenshot', {context: this.context});
     const png = Buffer.from(data, 'base64');
@@ -223,17 +248,21 @@ class Classic extends Driven {
   }
   // A finger where the engine takes touches from its driver, the mouse where it does not.
   async pointer(actions) {
+    await this.perform(actions);
+    await this.release();
+  }
+  async perform(actions) {
     const run = (pointerType) => this.send('POST', `${this.s}/actions`,
       {actions: [{type: 'pointer', id: pointerType, parameters: {pointerType}, actions}]});
     if (this.touches) {
-      try { await run('touch'); await this.send('DELETE', `${this.s}/actions`); return; } catch (e) {
+      try { await run('touch'); return; } catch (e) {
         if (!/unsupported|not supported|invalid argument/i.test(e.message)) throw e;
         this.touches = false;
       }
     }
     await run('mouse');
-    await this.send('DELETE', `${this.s}/actions`);
   }
+  release() { return this.send('DELETE', `${this.s}/actions`); }
   async screenshot() {
     const data = await this.send('GET', `${this.s}/screenshot`);
     const png = Buffer.from(data, 'base64');
