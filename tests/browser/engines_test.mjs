@@ -44,6 +44,9 @@ await t.session(b, site, async () => {
       check(differs(pixel(x, y), pixel(4, H - 4)), `${engine}: the menu shows its first toy`);
     }
     if (file === 'toy_front.png') {
+      // A CPU rasterizer under load may still be opening the toy: wait for it, then let it settle.
+      await b.until(`popitScript('dump @AllPopChecker').includes('"rotation"')`, 20000, 'the toy opens');
+      await p.frames(10);
       rotationBefore = (await dump('@AllPopChecker'))[0]?.rotation;
       front = [pixel(...css(434, 720)), pixel(...css(434, 920))];
     }
