@@ -48,7 +48,7 @@ struct Pressable : Component {
 // in all, a 25 x 20 wall filling the camera's view), and 100 run a routine.
 void buildBusyScene(Scene& s) {
   auto& cam = s.addRoot("Main Camera");
-  cam.transform.localPosition = {0, 0, -20};
+  cam.transform.setLocalPosition({0, 0, -20});
   cam.add<Camera>();
   int n = 0;
   for (int g = 0; g < 10; ++g) {
@@ -57,12 +57,12 @@ void buildBusyScene(Scene& s) {
       auto& o = group.addChild("Item" + std::to_string(i));
       if (n % 2 == 0) {
         int cell = n / 2;
-        o.transform.localPosition = {(cell % 25 - 12) * 0.9f, (cell / 25 - 10) * 1.6f, 0.0f};
-        o.transform.localScale = {0.9f, 1.6f, 0.8f};  // no gaps: the finger is always over one
+        o.transform.setLocalPosition({(cell % 25 - 12) * 0.9f, (cell / 25 - 10) * 1.6f, 0.0f});
+        o.transform.setLocalScale({0.9f, 1.6f, 0.8f});  // no gaps: the finger is always over one
         o.add<BoxCollider>();
         o.add<Pressable>();
       } else {
-        o.transform.localPosition = {0.0f, 0.0f, 5.0f + i * 0.01f};
+        o.transform.setLocalPosition({0.0f, 0.0f, 5.0f + i * 0.01f});
       }
       if (n % 10 == 1) o.add<Ticker>();
     }

@@ -16,15 +16,15 @@ using namespace engine;
 void registerDemoScene(Engine& engine) {
   engine.registerScene(kDemoScene, [](Scene& scene) {
     auto& cam = scene.addRoot("Main Camera");
-    cam.transform.localPosition = {0, 0, -10};
+    cam.transform.setLocalPosition({0, 0, -10});
     cam.add<Camera>();
 
     auto mesh = makeBox();
     auto& pads = scene.addRoot("Pads");
     for (int i = 0; i < 3; ++i) {
       auto& pad = pads.addChild("Pad" + std::to_string(i));
-      pad.transform.localPosition = {float(i - 1) * 2.2f, 1.0f, 0};
-      pad.transform.localScale = {1.6f, 1.6f, 0.6f};
+      pad.transform.setLocalPosition({float(i - 1) * 2.2f, 1.0f, 0});
+      pad.transform.setLocalScale({1.6f, 1.6f, 0.6f});
       auto& r = pad.add<MeshRenderer>();
       r.mesh = mesh;
       r.material = std::make_shared<Material>();
@@ -34,7 +34,7 @@ void registerDemoScene(Engine& engine) {
       pad.add<DemoPad>();
     }
     auto& spinner = pads.addChild("Spinner");
-    spinner.transform.localPosition = {0, -2.0f, 0};
+    spinner.transform.setLocalPosition({0, -2.0f, 0});
     auto& sr = spinner.add<MeshRenderer>();
     sr.mesh = mesh;
     sr.material = std::make_shared<Material>();

@@ -80,7 +80,7 @@ void buildGameScene(Scene& s) {
   const auto& shapes = toyShapes();
 
   auto& cam = s.addRoot("Main Camera");
-  cam.transform.localPosition = {0, 0, -10};
+  cam.transform.setLocalPosition({0, 0, -10});
   cam.add<Camera>().clearColor = {0.95f, 0.90f, 0.98f, 1};
 
   // Controllers first: every singleton registers before anything reads it.

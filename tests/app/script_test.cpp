@@ -194,7 +194,7 @@ TEST_F(ScriptFixture, DumpShowsTheLocalRotationInDegrees) {
     EXPECT_EQ(l[0]["rotation"], c.reads) << c.set.x << " " << c.set.y << " " << c.set.z;
   }
   // An unturned axis reads 0, never -0, for a driver that compares the text.
-  pad.transform.localRotation = Quat(1, 0, 0, 0);
+  pad.transform.setLocalRotation(Quat(1, 0, 0, 0));
   out.str("");
   ASSERT_TRUE(run("dump Pads/Pad1"));
   EXPECT_NE(out.str().find("\"rotation\":[0.0,0.0,0.0]"), std::string::npos) << out.str();

@@ -86,7 +86,7 @@ struct DrawListTest : ::testing::Test {
   void open(std::function<void(Scene&)> build) {
     engine.registerScene("S", [&, build](Scene& s) {
       auto& cam = s.addRoot("Camera");
-      cam.transform.localPosition = {0, 0, -10};
+      cam.transform.setLocalPosition({0, 0, -10});
       cam.add<Camera>();
       build(s);
     });
@@ -112,7 +112,7 @@ void buildScreens(Scene& s) {
   place(panel, {0.5f, 0.5f}, {0, 0}, {600, 600});
   image(panel);
   auto& toy = panel.addChild("PanelToy");
-  toy.transform.localScale = Vec3(200.0f);
+  toy.transform.setLocalScale(Vec3(200.0f));
   box(toy);
   auto& label = menu.addChild("Label");
   place(label, {0.5f, 1}, {0, -100}, {800, 120});
@@ -124,7 +124,7 @@ void buildScreens(Scene& s) {
   place(badge, {0, 0}, {100, 100}, {100, 100});
   image(badge);
   auto& world = s.addRoot("WorldToy");
-  world.transform.localPosition = {1, 2, 3};
+  world.transform.setLocalPosition({1, 2, 3});
   box(world);
   auto& top = canvas(s, "Top");
   auto& bar = top.addChild("Bar");
@@ -268,7 +268,7 @@ void buildScrolling(Scene& s) {
   caption.add<RectTransform>().fill();
   caption.add<Text>().text = "first";
   auto& toy = first.addChild("FirstToy");
-  toy.transform.localScale = Vec3(100.0f);
+  toy.transform.setLocalScale(Vec3(100.0f));
   box(toy);
   auto& last = content.addChild("Last");
   place(last, {0.5f, 1}, {0, -1100}, {300, 150});
@@ -417,7 +417,7 @@ TEST_F(DrawListTest, FollowsChangesOfTheHierarchy) {
   EXPECT_EQ(order(list), (std::vector<std::string>{"mesh:Later", "text:Label", "quad:Badge", "quad:Extra", "quad:Bar",
                                                    "mesh:WorldToy"}));
   // A moved placement shows in the next list without any change of the tree.
-  at("Later").transform.localPosition = {4, 5, 6};
+  at("Later").transform.setLocalPosition({4, 5, 6});
   buildDrawList(engine, list);
   EXPECT_EQ(Vec3(meshOf(list, at("Later"))->model[3]), Vec3(4, 5, 6));
 }

@@ -92,11 +92,11 @@ TEST_F(AnimatorFixture, ReplacingTheControllerStartsItsDefaultState) {
   anim->setBool("isHide", true);
   engine.frame(0.016f);
   EXPECT_EQ(anim->currentState(), "Hidden");
-  EXPECT_NEAR(toy->transform.localPosition.y, -5, 1e-5);
+  EXPECT_NEAR(toy->transform.localPosition().y, -5, 1e-5);
   anim->setBool("isHide", false);
   engine.frame(0.016f);
   EXPECT_EQ(anim->currentState(), "Shown");
-  EXPECT_NEAR(toy->transform.localPosition.y, 0, 1e-5);
+  EXPECT_NEAR(toy->transform.localPosition().y, 0, 1e-5);
 }
 
 TEST_F(AnimatorFixture, TimeScaleZeroHoldsTheClip) {

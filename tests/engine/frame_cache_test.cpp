@@ -78,11 +78,11 @@ TEST(FrameCache, CamerasAndCollidersFollowActivity) {
   Object* box = nullptr;
   engine.registerScene("S", [&](Scene& s) {
     first = &s.addRoot("First");
-    first->transform.localPosition = {0, 0, -10};
+    first->transform.setLocalPosition({0, 0, -10});
     first->add<Camera>();
     first->setActive(false);
     second = &s.addRoot("Second");
-    second->transform.localPosition = {0, 0, -10};
+    second->transform.setLocalPosition({0, 0, -10});
     second->add<Camera>();
     box = &s.addRoot("Box");
     box->add<BoxCollider>();
@@ -101,9 +101,9 @@ TEST(FrameCache, CamerasAndCollidersFollowActivity) {
   box->get<BoxCollider>()->setEnabled(true);
   // Moved under a turned and scaled parent, it is hit where it now lies.
   auto& parent = engine.scene().addRoot("Parent");
-  parent.transform.localPosition = {3, 0, 0};
+  parent.transform.setLocalPosition({3, 0, 0});
   parent.transform.setLocalEulerAngles({0, 90, 0});
-  parent.transform.localScale = {2, 2, 2};
+  parent.transform.setLocalScale({2, 2, 2});
   box->setParent(&parent);
   EXPECT_EQ(raycastColliders(engine, ray), nullptr);
   Vec2 at;

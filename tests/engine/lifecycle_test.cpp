@@ -140,16 +140,16 @@ TEST_F(EngineFixture, TemplateCreatedUnderParentKeepsLocalPlacementAndWakes) {
   Object* area = nullptr;
   openWith([&](Scene& s) {
     area = &s.addRoot("Area");
-    area->transform.localPosition = {5, 0, 0};
+    area->transform.setLocalPosition({5, 0, 0});
   });
   auto recipe = [&](Object& parent) -> Object& {
     auto& o = parent.addChild("Toy");
-    o.transform.localPosition = {1, 2, 3};
+    o.transform.setLocalPosition({1, 2, 3});
     o.add<Recorder>(&calls, "toy");
     return o;
   };
   Object& toy = recipe(*area);
-  EXPECT_EQ(toy.transform.localPosition, Vec3(1, 2, 3));
+  EXPECT_EQ(toy.transform.localPosition(), Vec3(1, 2, 3));
   EXPECT_NEAR(toy.transform.position().x, 6.0f, 1e-5f);
   EXPECT_EQ(calls, (std::vector<std::string>{"toy.awake", "toy.enable"}));
 }

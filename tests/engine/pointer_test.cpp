@@ -38,14 +38,14 @@ struct PointerFixture : ::testing::Test {
   void SetUp() override {
     engine.registerScene("P", [&](Scene& s) {
       auto& cam = s.addRoot("Camera");
-      cam.transform.localPosition = {0, 0, -10};
+      cam.transform.setLocalPosition({0, 0, -10});
       cam.add<Camera>();
       near = &s.addRoot("Near");
       near->add<BoxCollider>();
       near->add<Events>();
       far = &s.addRoot("Far");
-      far->transform.localPosition = {0, 0, 5};
-      far->transform.localScale = {4, 4, 1};
+      far->transform.setLocalPosition({0, 0, 5});
+      far->transform.setLocalScale({4, 4, 1});
       far->add<BoxCollider>();
       far->add<Events>();
       canvas = &s.addRoot("Canvas");
@@ -104,15 +104,21 @@ TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
     std::function<void(Object& box, BoxCollider& c)> apply;
   };
   const std::vector<Change> changes = {
-      {"moved", [](Object& b, BoxCollider&) { b.transform.localPosition.x += 0.7f; }},
-      {"moved towards the camera", [](Object& b, BoxCollider&) { b.transform.localPosition.z = -2.0f; }},
+      {"moved",
+       [](Object& b, BoxCollider&) { b.transform.setLocalPosition(b.transform.localPosition() + Vec3(0.7f, 0, 0)); }},
+      {"moved towards the camera",
+       [](Object& b, BoxCollider&) {
+         Vec3 p = b.transform.localPosition();
+         p.z = -2.0f;
+         b.transform.setLocalPosition(p);
+       }},
       {"scaled",
        [](Object& b, BoxCollider&) {
-         b.transform.localScale = {2.5f, 0.5f, 1.0f};
+         b.transform.setLocalScale({2.5f, 0.5f, 1.0f});
        }},
       {"mirrored",
        [](Object& b, BoxCollider&) {
-         b.transform.localScale = {-1.5f, 1.0f, 1.0f};
+         b.transform.setLocalScale({-1.5f, 1.0f, 1.0f});
        }},
       {"turned",
        [](Object& b, BoxCollider&) {
@@ -120,11 +126,11 @@ TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
        }},
       {"box resized",
        [](Object&, BoxCollider& c) {
-         c.size = {3.0f, 0.2f, 1.0f};
+         c.setSize({3.0f, 0.2f, 1.0f});
        }},
       {"box shifted",
        [](Object&, BoxCollider& c) {
-         c.center = {0.0f, 0.9f, 0.0f};
+         c.setCenter({0.0f, 0.9f, 0.0f});
        }},
       {"collider disabled", [](Object&, BoxCollider& c) { c.setEnabled(false); }},
   };
@@ -135,7 +141,7 @@ TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
       std::vector<Object*> boxes;
       engine.registerScene("T", [&](Scene& s) {
         auto& cam = s.addRoot("Camera");
-        cam.transform.localPosition = {0, 0, -10};
+        cam.transform.setLocalPosition({0, 0, -10});
         cam.add<Camera>();
         auto& tray = s.addRoot("Tray");
         tray.transform.setLocalEulerAngles({15, -20, 5});
@@ -143,9 +149,9 @@ TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
         const float step = side == 3 ? 1.2f : 0.3f;
         for (int i = 0; i < side * side; ++i) {
           auto& b = tray.addChild("Box" + std::to_string(i));
-          b.transform.localPosition = {float(i % side) * step - float(side - 1) * step / 2,
-                                       float(i / side) * step - float(side - 1) * step / 2, 0.0f};
-          if (side > 3) b.transform.localScale = Vec3(1.0f / 3);
+          b.transform.setLocalPosition({float(i % side) * step - float(side - 1) * step / 2,
+                                        float(i / side) * step - float(side - 1) * step / 2, 0.0f});
+          if (side > 3) b.transform.setLocalScale(Vec3(1.0f / 3));
           b.add<BoxCollider>();
           boxes.push_back(&b);
         }

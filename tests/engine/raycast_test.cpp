@@ -20,7 +20,7 @@ float plainRaycast(const BoxCollider& box, const Ray& ray) {
   Mat4 toLocal = glm::inverse(world);
   Vec3 o = Vec3(toLocal * Vec4(ray.origin, 1.0f));
   Vec3 d = Vec3(toLocal * Vec4(ray.direction, 0.0f));
-  Vec3 lo = box.center - box.size * 0.5f, hi = box.center + box.size * 0.5f;
+  Vec3 lo = box.center() - box.size() * 0.5f, hi = box.center() + box.size() * 0.5f;
   float tmin = -std::numeric_limits<float>::infinity(), tmax = std::numeric_limits<float>::infinity();
   for (int i = 0; i < 3; ++i) {
     if (std::fabs(d[i]) < 1e-12f) {
@@ -51,14 +51,14 @@ TEST(Raycast, AnswersAsThePlainSlabTest) {
   auto& box = boxObj.add<BoxCollider>();
   int hits = 0;
   for (int i = 0; i < 20000; ++i) {
-    parent.transform.localPosition = {pos(rng), pos(rng), pos(rng)};
+    parent.transform.setLocalPosition({pos(rng), pos(rng), pos(rng)});
     parent.transform.setLocalEulerAngles({angle(rng), angle(rng), angle(rng)});
-    parent.transform.localScale = {scale(rng), scale(rng), scale(rng)};
-    boxObj.transform.localPosition = {pos(rng) * 0.2f, pos(rng) * 0.2f, pos(rng) * 0.2f};
+    parent.transform.setLocalScale({scale(rng), scale(rng), scale(rng)});
+    boxObj.transform.setLocalPosition({pos(rng) * 0.2f, pos(rng) * 0.2f, pos(rng) * 0.2f});
     boxObj.transform.setLocalEulerAngles({angle(rng), angle(rng), angle(rng)});
-    boxObj.transform.localScale = {scale(rng), scale(rng), scale(rng)};
-    box.center = {pos(rng) * 0.1f, pos(rng) * 0.1f, pos(rng) * 0.1f};
-    box.size = {scale(rng), scale(rng), scale(rng)};
+    boxObj.transform.setLocalScale({scale(rng), scale(rng), scale(rng)});
+    box.setCenter({pos(rng) * 0.1f, pos(rng) * 0.1f, pos(rng) * 0.1f});
+    box.setSize({scale(rng), scale(rng), scale(rng)});
     // Rays from all around, some unnormalised, aimed near the box.
     Vec3 origin{pos(rng) * 4, pos(rng) * 4, pos(rng) * 4};
     Vec3 target = boxObj.transform.position() + Vec3(pos(rng), pos(rng), pos(rng)) * 0.4f;
@@ -82,13 +82,13 @@ TEST(Transform, LocalMatrixIsTranslateRotateScale) {
   std::uniform_real_distribution<float> v(-50.0f, 50.0f), a(0.0f, 360.0f);
   Object o("o");
   for (int i = 0; i < 20000; ++i) {
-    o.transform.localPosition = {v(rng), v(rng), v(rng)};
+    o.transform.setLocalPosition({v(rng), v(rng), v(rng)});
     o.transform.setLocalEulerAngles({a(rng), a(rng), a(rng)});
-    o.transform.localScale = {v(rng), v(rng), v(rng)};
-    if (i % 7 == 0) o.transform.localScale.y = 0.0f;
-    Mat4 plain = glm::translate(Mat4(1.0f), o.transform.localPosition);
-    plain *= glm::mat4_cast(o.transform.localRotation);
-    plain = glm::scale(plain, o.transform.localScale);
+    o.transform.setLocalScale({v(rng), v(rng), v(rng)});
+    if (i % 7 == 0) o.transform.setLocalScale({o.transform.localScale().x, 0.0f, o.transform.localScale().z});
+    Mat4 plain = glm::translate(Mat4(1.0f), o.transform.localPosition());
+    plain *= glm::mat4_cast(o.transform.localRotation());
+    plain = glm::scale(plain, o.transform.localScale());
     Mat4 got = o.transform.localMatrix();
     for (int c = 0; c < 4; ++c)
       for (int r = 0; r < 4; ++r) ASSERT_EQ(got[c][r], plain[c][r]) << "case " << i;

@@ -29,7 +29,7 @@ TEST(Template, CopiesWakeWithTheRecipesFieldsAndPlacementUnderTheParent) {
   engine.registerScene("T", [&](Scene& s) { area = &s.addRoot("Area"); });
   engine.openScene("T");
   Template t("Toy", [](Object& root) {
-    root.transform.localPosition = {1, 2, 3};
+    root.transform.setLocalPosition({1, 2, 3});
     root.add<Probe>().value = 7;
     root.addChild("Body");
   });
@@ -37,7 +37,7 @@ TEST(Template, CopiesWakeWithTheRecipesFieldsAndPlacementUnderTheParent) {
   Object& b = t.instantiate(*area);
   ASSERT_EQ(area->children().size(), 2u);
   EXPECT_EQ(a.name, "Toy");
-  EXPECT_EQ(a.transform.localPosition, Vec3(1, 2, 3));
+  EXPECT_EQ(a.transform.localPosition(), Vec3(1, 2, 3));
   EXPECT_EQ(a.get<Probe>()->seenAtWake, 7);
   EXPECT_EQ(a.get<Probe>()->siblingsAtWake, 1);
   EXPECT_NE(a.get<Probe>(), b.get<Probe>());

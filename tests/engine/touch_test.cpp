@@ -38,11 +38,11 @@ struct TouchFixture : ::testing::Test {
   void SetUp() override {
     engine.registerScene("T", [&](Scene& s) {
       auto& cam = s.addRoot("Camera");
-      cam.transform.localPosition = {0, 0, -10};
+      cam.transform.setLocalPosition({0, 0, -10});
       cam.add<Camera>();
       for (int i = 0; i < 3; ++i) {
         pads[i] = &s.addRoot("Pad" + std::to_string(i));
-        pads[i]->transform.localPosition = {float(i - 1) * 1.5f, 0, 0};
+        pads[i]->transform.setLocalPosition({float(i - 1) * 1.5f, 0, 0});
         pads[i]->add<BoxCollider>();
         pads[i]->add<Pad>();
       }

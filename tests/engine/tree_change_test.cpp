@@ -38,7 +38,7 @@ struct TreeFixture : ::testing::Test {
   void SetUp() override {
     engine.registerScene("S", [&](Scene& s) {
       camera = &s.addRoot("Camera");
-      camera->transform.localPosition = {0, 0, -10};
+      camera->transform.setLocalPosition({0, 0, -10});
       camera->add<Camera>();
     });
     engine.registerScene("Other", [](Scene& s) { s.addRoot("Alone").add<Counter>(); });

@@ -58,7 +58,7 @@ struct UiScene {
 
   void build(Scene& s) {
     auto& cam = s.addRoot("Camera");
-    cam.transform.localPosition = {0, 0, -10};
+    cam.transform.setLocalPosition({0, 0, -10});
     cam.add<Camera>();
     hook = &s.addRoot("Hook").add<DuringUpdate>();
     canvas = &s.addRoot("Canvas");
@@ -154,7 +154,7 @@ const std::vector<Change>& changes() {
       {"MovedToAnotherParent", nullptr, [](Engine&, UiScene& u) { u.badge->setParent(u.cells[4]); }, true},
       {"PositionOverwrittenByOtherCode", nullptr,
        [](Engine&, UiScene& u) {
-         u.badge->transform.localPosition = {999, -999, 0};
+         u.badge->transform.setLocalPosition({999, -999, 0});
        },
        false},
   };
@@ -278,7 +278,7 @@ struct ToyUnderCanvas : ::testing::Test {
   void SetUp() override {
     engine.registerScene("Play", [&](Scene& s) {
       auto& cam = s.addRoot("Camera");
-      cam.transform.localPosition = {0, 0, -10};
+      cam.transform.setLocalPosition({0, 0, -10});
       cam.add<Camera>();
       auto& canvas = s.addRoot("Canvas");
       canvas.add<RectTransform>();
@@ -288,8 +288,8 @@ struct ToyUnderCanvas : ::testing::Test {
       auto& toy = play.addChild("ModelsArea").addChild("Toy");
       for (float x : {-250.0f, 250.0f}) {
         auto& b = toy.addChild(x < 0 ? "Left" : "Right");
-        b.transform.localPosition = {x, 0, 0};
-        b.add<BoxCollider>().size = {160, 160, 40};
+        b.transform.setLocalPosition({x, 0, 0});
+        b.add<BoxCollider>().setSize({160, 160, 40});
         b.add<Events>();
         (x < 0 ? left : right) = &b;
       }

@@ -159,11 +159,11 @@ TEST_F(LastBubbleGame, ACarelessPlayerLosesWithTheLossJingleAndTheRulesStaySeen)
     // The result shows on the toy as it was left: all popped, not turned over.
     AllPopChecker* toy = game().current_pop_parent.get();
     ASSERT_NE(toy, nullptr);
-    const Quat before = toy->object().transform.localRotation;
+    const Quat before = toy->object().transform.localRotation();
     g.frames(60);
     ASSERT_TRUE(g.at("LastBubble/Screen/ResultPanel").activeSelf());
     EXPECT_FALSE(toy->isAtBackSide);
-    const Quat after = toy->object().transform.localRotation;
+    const Quat after = toy->object().transform.localRotation();
     EXPECT_NEAR(std::fabs(glm::dot(before, after)), 1.0f, 1e-4f) << "the toy turned before the result";
     EXPECT_FALSE(g.at("Canvas/Gameplay/ToyVeil").get<Image>()->enabled()) << "no veil left behind";
     EXPECT_EQ(text(g, "LastBubble/Screen/ResultPanel/Card/Title"), "You lose");

@@ -122,7 +122,7 @@ TEST_F(ToyGrid, ToysSavedWithTheFirstThreeShapesPaintTheSameParts) {
     for (size_t i = 0; i < shape.bubbles.size(); ++i) {
       Object& slot = toy->AllPops[i]->object();
       SCOPED_TRACE("slot " + std::to_string(i));
-      EXPECT_LT(glm::length(Vec2(slot.transform.localPosition) - shape.bubbles[i]), 0.01f);
+      EXPECT_LT(glm::length(Vec2(slot.transform.localPosition()) - shape.bubbles[i]), 0.01f);
       auto painted = [&](const char* part) { return slot.find(part)->get<MeshRenderer>()->material; };
       EXPECT_EQ(painted("RingFront"), catalogue->GetCurrentMaterial(item(i, 0)));
       EXPECT_EQ(painted("RingBack"), catalogue->GetCurrentMaterial(item(i, 1)));

@@ -71,10 +71,10 @@ inline engine::MeshRenderer& addRenderer(engine::Object& o) {
 template <class Setter>
 void addPart(engine::Object& slot, const char* name, float size, float z) {
   auto& part = slot.addChild(name);
-  part.transform.localPosition = {0, 0, z};
+  part.transform.setLocalPosition({0, 0, z});
   addRenderer(part);
   auto& col = part.add<engine::BoxCollider>();
-  col.size = {size, size, 0.1f};
+  col.setSize({size, size, 0.1f});
   part.add<Setter>();
 }
 
@@ -88,7 +88,7 @@ inline std::shared_ptr<engine::Template> creationTemplate(int model, Shape shape
     addRenderer(root.addChild("Body"));
     for (int i = 0; i < shape.slots(); ++i) {
       auto& slot = root.addChild("Slot" + std::to_string(i));
-      slot.transform.localPosition = slotPosition(shape, i);
+      slot.transform.setLocalPosition(slotPosition(shape, i));
       all.creatingPops.push_back(engine::refOf(&slot.add<CreatePop>()));
       // Rings are wider than bubbles; only one kind takes the pointer at a time.
       addPart<RingFrontSetter>(slot, "FrontRing", 1.0f, -0.05f);
@@ -114,7 +114,7 @@ inline std::shared_ptr<engine::Template> galleryTemplate(Shape shape = {}) {
     body.Body = engine::refOf(&addRenderer(toy.addChild("Body")));
     for (int i = 0; i < shape.slots(); ++i) {
       auto& slot = toy.addChild("Slot" + std::to_string(i));
-      slot.transform.localPosition = slotPosition(shape, i);
+      slot.transform.setLocalPosition(slotPosition(shape, i));
       rf.RingFronts.push_back(engine::refOf(&addRenderer(slot.addChild("FrontRing"))));
       rb.RingBacks.push_back(engine::refOf(&addRenderer(slot.addChild("BackRing"))));
       bf.BubbleFront.push_back(engine::refOf(&addRenderer(slot.addChild("FrontPop"))));

@@ -92,9 +92,9 @@ inline BuiltToy fillToy(engine::Object& root, const ToyOptions& opt = {}) {
   for (int r = 0; r < opt.rows; ++r) {
     for (int c = 0; c < opt.columns; ++c) {
       Object& b = root.addChild("Bubble" + std::to_string(r * opt.columns + c));
-      b.transform.localPosition = {x0 + c * opt.spacing, y0 + r * opt.spacing, 0.0f};
+      b.transform.setLocalPosition({x0 + c * opt.spacing, y0 + r * opt.spacing, 0.0f});
       auto& col = b.add<BoxCollider>();
-      col.size = {opt.bubbleSize, opt.bubbleSize, 0.2f};
+      col.setSize({opt.bubbleSize, opt.bubbleSize, 0.2f});
       auto& pop = b.add<PopCheck>();
       auto part = [&](const char* name, bool shown) {
         auto& mr = b.addChild(name).add<MeshRenderer>();
@@ -127,7 +127,7 @@ inline BuiltToy buildToy(engine::Object& parent, const ToyOptions& opt = {}) {
 // A camera 10 units in front of the origin, looking at the toy.
 inline engine::Object& addCamera(engine::Scene& scene) {
   auto& cam = scene.addRoot("Camera");
-  cam.transform.localPosition = {0, 0, -10};
+  cam.transform.setLocalPosition({0, 0, -10});
   cam.add<engine::Camera>();
   return cam;
 }

@@ -43,7 +43,7 @@ inline std::vector<LaidOut> laidOut(engine::Engine& engine) {
       detail::eachLaidOut(c.object(), [&](engine::Object& o) {
         auto* rt = o.get<engine::RectTransform>();
         out.push_back(
-            {o.path(), rt->rectMin, rt->rectSize, {o.transform.localPosition.x, o.transform.localPosition.y}});
+            {o.path(), rt->rectMin, rt->rectSize, {o.transform.localPosition().x, o.transform.localPosition().y}});
       });
     });
   return out;
@@ -59,7 +59,7 @@ inline void expectLaidOutAsFromScratch(engine::Engine& engine) {
       detail::eachLaidOut(c.object(), [](engine::Object& o) {
         auto* rt = o.get<engine::RectTransform>();
         rt->rectMin = rt->rectSize = {-7777, -7777};
-        o.transform.localPosition.x = o.transform.localPosition.y = -7777;
+        o.transform.setLocalPosition({-7777, -7777, o.transform.localPosition().z});
       });
     });
   for (auto* root : engine.allRoots())

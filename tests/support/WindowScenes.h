@@ -63,7 +63,7 @@ inline Object& addCanvas(Scene& s) {
 
 inline Object& addCamera(Scene& s) {
   auto& cam = s.addRoot("Main Camera");
-  cam.transform.localPosition = {0, 0, -10};
+  cam.transform.setLocalPosition({0, 0, -10});
   cam.add<Camera>();
   return cam;
 }
@@ -86,7 +86,7 @@ inline void buildSmokeScene(Scene& s, SmokeScene& out) {
   // A toy in the world, turned to show its front like a toy in play.
   auto& models = s.addRoot("Models");
   auto& toy = models.addChild("Toy");
-  toy.transform.localPosition = {0, 1.2f, 0};
+  toy.transform.setLocalPosition({0, 1.2f, 0});
   toy.transform.setLocalEulerAngles({0, 180, 0});
   auto& body = toy.addChild("Body");
   auto& br = body.add<MeshRenderer>();
@@ -96,20 +96,20 @@ inline void buildSmokeScene(Scene& s, SmokeScene& out) {
   auto dome = makeDome(0.75f, 0.5f, 24, 8);
   for (int i = 0; i < 4; ++i) {
     auto& d = toy.addChild("Dome" + std::to_string(i));
-    d.transform.localPosition = {(i % 2 ? 1.0f : -1.0f) * 1.0f, (i / 2 ? -1.0f : 1.0f) * 0.95f, 0.15f};
+    d.transform.setLocalPosition({(i % 2 ? 1.0f : -1.0f) * 1.0f, (i / 2 ? -1.0f : 1.0f) * 0.95f, 0.15f});
     auto& r = d.add<MeshRenderer>();
     r.mesh = dome;
     r.material = silicone(out.colors[size_t(i)]);
     auto& col = d.add<BoxCollider>();
-    col.size = {1.5f, 1.5f, 0.5f};
-    col.center = {0, 0, 0.25f};
+    col.setSize({1.5f, 1.5f, 0.5f});
+    col.setCenter({0, 0, 0.25f});
     d.add<PressRecorder>();
     out.domes.push_back(&d);
   }
 
   auto& missing = s.addRoot("Missing");
-  missing.transform.localPosition = {2.2f, -1.9f, 0};
-  missing.transform.localScale = Vec3(0.8f);
+  missing.transform.setLocalPosition({2.2f, -1.9f, 0});
+  missing.transform.setLocalScale(Vec3(0.8f));
   missing.add<MeshRenderer>().mesh = makeBox();
   missing.add<BoxCollider>();
   out.missing = &missing;
@@ -129,14 +129,14 @@ inline void buildSmokeScene(Scene& s, SmokeScene& out) {
   img.color = {1, 1, 1, 0.9f};
   img.cornerRadius = 60;
   auto& pd = panel.addChild("PanelDome");
-  pd.transform.localScale = Vec3(220.0f);  // canvas pixels
+  pd.transform.setLocalScale(Vec3(220.0f));  // canvas pixels
   pd.transform.setLocalEulerAngles({0, 180, 0});
   auto& pr = pd.add<MeshRenderer>();
   pr.mesh = dome;
   pr.material = silicone({0.85f, 0.2f, 0.85f, 1});
   auto& pc = pd.add<BoxCollider>();
-  pc.size = {1.2f, 1.2f, 0.5f};
-  pc.center = {0, 0, 0.25f};
+  pc.setSize({1.2f, 1.2f, 0.5f});
+  pc.setCenter({0, 0, 0.25f});
   pd.add<PressRecorder>();
   out.panel = &panel;
   out.panelDome = &pd;
@@ -220,7 +220,7 @@ inline void buildPlayScene(Scene& s, PlayScene& out, int columns = 10, int rows 
 
   // The toy lies under the screen in canvas pixels, turned to show its front.
   auto& models = screen.addChild("Models");
-  models.transform.localPosition = {0, -40, 0};
+  models.transform.setLocalPosition({0, -40, 0});
   auto& toy = models.addChild("Toy");
   toy.transform.setLocalEulerAngles({0, 180, 0});
   out.toy = &toy;
@@ -249,10 +249,10 @@ inline void buildPlayScene(Scene& s, PlayScene& out, int columns = 10, int rows 
     auto mat = silicone(hsv(350.0f + r * 300.0f / std::max(1, rows - 1), 0.62f, 0.97f));
     for (int c = 0; c < columns; ++c) {
       auto& slot = toy.addChild("Bubble" + std::to_string(r * columns + c));
-      slot.transform.localPosition = Vec3(slotAt(r, c), 0);
+      slot.transform.setLocalPosition(Vec3(slotAt(r, c), 0));
       auto part = [&](const char* name, const std::shared_ptr<Mesh>& mesh, float z, bool shown) {
         auto& o = slot.addChild(name);
-        o.transform.localPosition = {0, 0, z};
+        o.transform.setLocalPosition({0, 0, z});
         auto& mr = o.add<MeshRenderer>();
         mr.mesh = mesh;
         mr.material = mat;
@@ -265,7 +265,7 @@ inline void buildPlayScene(Scene& s, PlayScene& out, int columns = 10, int rows 
       part("RingFront", ring, thickness * 0.5f, true);
       part("RingBack", ringBack, -thickness * 0.5f, true);
       auto& col = slot.add<BoxCollider>();
-      col.size = {2 * radius, 2 * radius, thickness + 60};
+      col.setSize({2 * radius, 2 * radius, thickness + 60});
       out.bubbles.push_back(&slot);
     }
   }

@@ -128,13 +128,13 @@ Built fillVisual(Object& root, const ToyShape& shape, bool frontOnly = false) {
   const float half = kThickness * 0.5f;
   for (size_t i = 0; i < shape.bubbles.size(); ++i) {
     auto& slot = root.addChild("Bubble" + std::to_string(i));
-    slot.transform.localPosition = {shape.bubbles[i].x, shape.bubbles[i].y, 0};
+    slot.transform.setLocalPosition({shape.bubbles[i].x, shape.bubbles[i].y, 0});
     // A row past the colours takes the last one.
     auto mat = mats.empty() ? silicone({1, 1, 1, 1}, 0.62f, shape.name + " Row")
                             : mats[std::min(mats.size() - 1, size_t(std::max(0, shape.rowOf[i])))];
     auto part = [&](const char* name, const std::shared_ptr<Mesh>& mesh, float z, bool shown) {
       auto& o = slot.addChild(name);
-      o.transform.localPosition = {0, 0, z};
+      o.transform.setLocalPosition({0, 0, z});
       auto& mr = o.add<MeshRenderer>();
       mr.mesh = mesh;
       mr.material = mat;
@@ -221,7 +221,7 @@ void fillPlayableToy(Object& root, const ToyShape& own) {
     Object& slot = *b.slots[i];
     auto& col = slot.add<BoxCollider>();
     // A little wider than the dome, so a quick finger does not slip between.
-    col.size = {2 * r + 20, 2 * r + 20, kThickness + 2 * r};
+    col.setSize({2 * r + 20, 2 * r + 20, kThickness + 2 * r});
     auto& pop = slot.add<PopCheck>();
     pop.FrontPop = b.fronts[i];
     pop.FrontPopPressed = b.frontsPressed[i];
@@ -251,8 +251,8 @@ std::shared_ptr<Template> playableTemplate(const ToyShape& shape) {
 std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
   return std::make_shared<Template>("Creating" + cardName(shape), [shape, model](Object& root) {
     // Above the tallest step panel (the palette's) on a 9:16 screen.
-    root.transform.localPosition = {0, 300, 0};
-    root.transform.localScale = Vec3(0.78f);
+    root.transform.setLocalPosition({0, 300, 0});
+    root.transform.setLocalScale(Vec3(0.78f));
     root.transform.setLocalEulerAngles({0, 180, 0});
     auto& all = root.add<AllCreatingPops>();
     all.model_number = model;
@@ -270,16 +270,16 @@ std::shared_ptr<Template> creationTemplate(const ToyShape& shape, int model) {
     const float r = shape.bubbleRadius, half = kThickness * 0.5f;
     for (size_t i = 0; i < shape.bubbles.size(); ++i) {
       auto& slot = root.addChild("Slot" + std::to_string(i));
-      slot.transform.localPosition = {shape.bubbles[i].x, shape.bubbles[i].y, 0};
+      slot.transform.setLocalPosition({shape.bubbles[i].x, shape.bubbles[i].y, 0});
       all.creatingPops.push_back(refOf(&slot.add<CreatePop>()));
       auto part = [&](const char* name, const std::shared_ptr<Mesh>& mesh, float z, float size) -> Object& {
         auto& o = slot.addChild(name);
-        o.transform.localPosition = {0, 0, z};
+        o.transform.setLocalPosition({0, 0, z});
         auto& mr = o.add<MeshRenderer>();
         mr.mesh = mesh;
         mr.material = pearl;
         auto& col = o.add<BoxCollider>();
-        col.size = {size, size, kThickness + r};
+        col.setSize({size, size, kThickness + r});
         return o;
       };
       part("FrontRing", m.ring, half, 2 * r + 32).add<RingFrontSetter>();
@@ -315,8 +315,8 @@ std::shared_ptr<Template> galleryTemplate(const ToyShape& shape) {
     bg.cornerRadius = 44;
     // The gallery paints the toy it finds here.
     auto& toy = root.addChild("Toy");
-    toy.transform.localPosition = {0, 44, 0};
-    toy.transform.localScale = Vec3(230.0f / std::max(shape.width, shape.height));
+    toy.transform.setLocalPosition({0, 44, 0});
+    toy.transform.setLocalScale(Vec3(230.0f / std::max(shape.width, shape.height)));
     toy.transform.setLocalEulerAngles({-18, 180 + 14, 0});
     Built b = fillVisual(toy, shape);
     toy.add<BodyGetter>().Body = b.body;

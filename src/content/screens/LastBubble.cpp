@@ -40,7 +40,7 @@ LastBubbleScreen buildLastBubble(Scene& scene, LastBubbleGameHandler& game, cons
 
   // The toy in the middle; the area is not turned (the toy's rest poses are world angles).
   auto& models = screen.addChild("ModelsArea");
-  models.transform.localPosition = {0, -40, 0};
+  models.transform.setLocalPosition({0, -40, 0});
   game.ModelsArea = models.ref();
 
   auto& top = screen.addChild("TopBar");

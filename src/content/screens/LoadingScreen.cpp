@@ -28,7 +28,7 @@ constexpr float kPortraitAspect = 1080.0f / 1920.0f;
 
 void buildLoadingScene(Scene& s) {
   auto& cam = s.addRoot("Main Camera");
-  cam.transform.localPosition = {0, 0, -10};
+  cam.transform.setLocalPosition({0, 0, -10});
   cam.add<Camera>().clearColor = Vec4(kSplashColor, 1);
   auto& canvas = s.addRoot("Canvas");
   canvas.add<RectTransform>();

@@ -32,7 +32,7 @@ PlayScreen buildGameplay(Object& canvas, UIHandler& ui, PopsGameHandler& pops, A
   // The toy sits in the middle, in canvas pixels; the area is not turned,
   // so the toy's own rest poses are its world angles.
   auto& models = play.addChild("ModelsArea");
-  models.transform.localPosition = {0, -60, 0};
+  models.transform.setLocalPosition({0, -60, 0});
   pops.ModelsArea = models.ref();
   // Laid over the toy for the fades of reduced motion (ComfortSettings).
   fillNode(play, "ToyVeil").add<Image>().setEnabled(false);

@@ -8,8 +8,8 @@ using namespace engine;
 
 Object& toyPreviewHolder(Object& card, const ToyShape& shape, float size, float lift) {
   auto& holder = card.addChild("Preview");
-  holder.transform.localPosition = {0, lift, 0};
-  holder.transform.localScale = Vec3(size / std::max(shape.width, shape.height));
+  holder.transform.setLocalPosition({0, lift, 0});
+  holder.transform.setLocalScale(Vec3(size / std::max(shape.width, shape.height)));
   return holder;
 }
 

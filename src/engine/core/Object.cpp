@@ -8,6 +8,7 @@
 namespace engine {
 
 uint64_t detail::hierarchyVersionValue = 1;
+uint64_t detail::colliderMovesValue = 1;
 
 // Shows or hides an object: what a menu button that opens a panel is bound to.
 POPIT_OPERATION(Object, setActive);
@@ -20,10 +21,16 @@ void markHierarchyChanged() {
 // ---- Transform ----
 
 Mat4 Transform::localMatrix() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition);
-  m *= glm::mat4_cast(localRotation);
-  m = glm::scale(m, localScale);
+  Mat4 m = glm::translate(Mat4(1.0f), localPosition_);
+  m *= glm::mat4_cast(localRotation_);
+  m = glm::scale(m, localScale_);
   return m;
+}
+
+uint64_t Transform::writesUpward() const {
+  uint64_t sum = writes_;
+  for (Object* p = owner ? owner->parent() : nullptr; p; p = p->parent()) sum += p->transform.writes_;
+  return sum;
 }
 
 Mat4 Transform::worldMatrix() const {
@@ -36,33 +43,33 @@ Vec3 Transform::position() const { return Vec3(worldMatrix()[3]); }
 
 void Transform::setPosition(Vec3 world) {
   Object* p = owner ? owner->parent() : nullptr;
-  localPosition = p ? Vec3(glm::inverse(p->transform.worldMatrix()) * Vec4(world, 1.0f)) : world;
+  setLocalPosition(p ? Vec3(glm::inverse(p->transform.worldMatrix()) * Vec4(world, 1.0f)) : world);
 }
 
 Quat Transform::rotation() const {
-  Quat q = localRotation;
-  for (Object* p = owner ? owner->parent() : nullptr; p; p = p->parent()) q = p->transform.localRotation * q;
+  Quat q = localRotation_;
+  for (Object* p = owner ? owner->parent() : nullptr; p; p = p->parent()) q = p->transform.localRotation_ * q;
   return glm::normalize(q);
 }
 
 void Transform::setRotation(Quat world) {
   Object* p = owner ? owner->parent() : nullptr;
-  localRotation = p ? glm::normalize(glm::inverse(p->transform.rotation()) * world) : glm::normalize(world);
+  setLocalRotation(p ? glm::normalize(glm::inverse(p->transform.rotation()) * world) : glm::normalize(world));
 }
 
 Vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
 void Transform::setEulerAngles(Vec3 degrees) { setRotation(quatFromEuler(degrees)); }
-Vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation); }
-void Transform::setLocalEulerAngles(Vec3 degrees) { localRotation = quatFromEuler(degrees); }
+Vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation_); }
+void Transform::setLocalEulerAngles(Vec3 degrees) { setLocalRotation(quatFromEuler(degrees)); }
 
 Vec3 Transform::lossyScale() const {
-  Vec3 s = localScale;
-  for (Object* p = owner ? owner->parent() : nullptr; p; p = p->parent()) s *= p->transform.localScale;
+  Vec3 s = localScale_;
+  for (Object* p = owner ? owner->parent() : nullptr; p; p = p->parent()) s *= p->transform.localScale_;
   return s;
 }
 
 void Transform::rotateLocalY(float degrees) {
-  localRotation = glm::normalize(localRotation * glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0)));
+  setLocalRotation(glm::normalize(localRotation_ * glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0))));
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(worldMatrix() * Vec4(local, 1.0f)); }
@@ -164,6 +171,7 @@ void Object::setActive(bool on) {
 
 void Object::attachComponent(std::shared_ptr<Component> c) {
   c->object_ = this;
+  if (c->hasRole(Component::kColliderRole)) carriesCollider_ = true;
   components_.push_back(c);
   typeCache_.clear();
   markHierarchyChanged();

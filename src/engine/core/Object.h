@@ -24,10 +24,39 @@ extern uint64_t hierarchyVersionValue;
 inline uint64_t hierarchyVersion() { return detail::hierarchyVersionValue; }
 void markHierarchyChanged();
 
-struct Transform {
-  Vec3 localPosition{0.0f};
-  Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  Vec3 localScale{1.0f};
+// Bumped whenever the placement of an object that carries a collider is
+// written, so that the pointer's ray can keep its boxes until then.
+namespace detail {
+extern uint64_t colliderMovesValue;
+}
+inline uint64_t colliderMoves() { return detail::colliderMovesValue; }
+
+// An object's placement in its parent's space. Every write goes through a
+// setter, which counts it: what is derived from a placement (a camera's ray,
+// the colliders' boxes) is made again only when the count has moved.
+class Transform {
+ public:
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    written();
+  }
+  void setLocalRotation(Quat q) {
+    localRotation_ = q;
+    written();
+  }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    written();
+  }
+  // How many times this placement was written; it only grows.
+  uint64_t writes() const { return writes_; }
+  // The writes of this placement and of every one above it, summed: it
+  // moves whenever any of them is written (a new parent changes the
+  // hierarchy's version instead).
+  uint64_t writesUpward() const;
 
   Object* owner = nullptr;
 
@@ -46,6 +75,14 @@ struct Transform {
   void rotateLocalY(float degrees);
   Vec3 transformPoint(Vec3 local) const;
   Vec3 inverseTransformPoint(Vec3 world) const;
+
+ private:
+  inline void written();
+
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 localScale_{1.0f};
+  uint64_t writes_ = 0;
 };
 
 class Object : public std::enable_shared_from_this<Object> {
@@ -144,6 +181,13 @@ class Object : public std::enable_shared_from_this<Object> {
   mutable std::vector<std::pair<const void*, void*>> typeCache_;
   bool active_ = true;
   bool destroyPending_ = false;
+  bool carriesCollider_ = false;  // a collider was added (components are never taken off)
+  friend class Transform;
 };
+
+inline void Transform::written() {
+  ++writes_;
+  if (owner && owner->carriesCollider_) ++detail::colliderMovesValue;
+}
 
 }  // namespace engine

@@ -102,13 +102,13 @@ void Animator::write(const AnimClip& clip, float t) {
     Vec4 v = sample(track.keys, t);
     switch (track.property) {
       case AnimProperty::LocalPosition:
-        target->transform.localPosition = Vec3(v);
+        target->transform.setLocalPosition(Vec3(v));
         break;
       case AnimProperty::LocalEuler:
         target->transform.setLocalEulerAngles(Vec3(v));
         break;
       case AnimProperty::LocalScale:
-        target->transform.localScale = Vec3(v);
+        target->transform.setLocalScale(Vec3(v));
         break;
       case AnimProperty::AnchoredPosition:
         if (auto rt = target->get<RectTransform>()) rt->anchoredPosition = Vec2(v);

@@ -30,12 +30,22 @@ void rayInto(const Object* parent, const Ray& ray, Vec3& o, Vec3& d) {
 namespace {
 const FieldTable<BoxCollider> fieldTable = {
     {"enabled", [](const BoxCollider& c) { return Inspector::toJson(c.enabled()); }},
-    {"center", &BoxCollider::center},
-    {"size", &BoxCollider::size},
+    {"center", [](const BoxCollider& c) { return Inspector::toJson(c.center()); }},
+    {"size", [](const BoxCollider& c) { return Inspector::toJson(c.size()); }},
 };
 }  // namespace
 
 void BoxCollider::inspect(Inspector& out) const { fieldTable.inspect(*this, out); }
+
+void BoxCollider::setCenter(Vec3 c) {
+  center_ = c;
+  ++detail::colliderMovesValue;
+}
+
+void BoxCollider::setSize(Vec3 s) {
+  size_ = s;
+  ++detail::colliderMovesValue;
+}
 
 float BoxCollider::raycast(const Ray& ray) const {
   Vec3 o, d;
@@ -51,16 +61,16 @@ float BoxCollider::raycastFromParent(Vec3 o, Vec3 d, Vec3 invD) const {
   // so that siblings share the ray's inverse direction. Bubbles are seldom
   // turned against their toy, so an unturned box skips the rotation.
   const Transform& tr = object().transform;  // inline: this runs for every collider
-  o -= tr.localPosition;
-  const Quat& q = tr.localRotation;
+  o -= tr.localPosition();
+  const Quat& q = tr.localRotation();
   if (q.w != 1.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f) {
     glm::mat3 back = glm::inverse(glm::mat3_cast(q));
     o = back * o;
     d = back * d;
     invD = 1.0f / d;
   }
-  Vec3 s = tr.localScale;
-  Vec3 lo = (center - size * 0.5f) * s, hi = (center + size * 0.5f) * s;
+  Vec3 s = tr.localScale();
+  Vec3 lo = (center_ - size_ * 0.5f) * s, hi = (center_ + size_ * 0.5f) * s;
   Vec3 tiny = 1e-12f * glm::abs(s);
   if (std::fabs(d.x) >= tiny.x && std::fabs(d.y) >= tiny.y && std::fabs(d.z) >= tiny.z) {
     // The usual case, without branches that a drag across many boxes would mispredict.
@@ -92,7 +102,7 @@ float BoxCollider::raycastFromParent(Vec3 o, Vec3 d, Vec3 invD) const {
 Rect BoxCollider::screenRect(const Camera& cam, Vec2 screen) const {
   Vec2 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
   for (int i = 0; i < 8; ++i) {
-    Vec3 corner = center + size * 0.5f * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+    Vec3 corner = center_ + size_ * 0.5f * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
     Vec2 p;
     if (!cam.worldToScreen(transform().transformPoint(corner), screen, p)) continue;
     mn = glm::min(mn, p);
@@ -138,27 +148,36 @@ struct ColliderPlan {
   std::vector<Run> runs;
   std::vector<uint32_t> runOf;  // each entry's run
   size_t turned = 0;
+  // colliderMoves() and enableVersion() when the entries were last checked.
+  uint64_t movesAt = 0, enablesAt = 0;
 };
 
 namespace {
 
-static_assert(sizeof(Transform::localPosition) + sizeof(Transform::localRotation) + sizeof(Transform::localScale) ==
-              sizeof(float) * 10);
-static_assert(sizeof(BoxCollider::center) + sizeof(BoxCollider::size) == sizeof(float) * 6);
+void copyPlacement(float (&to)[10], const Transform& tr) {
+  std::memcpy(to, &tr.localPosition(), sizeof(float) * 3);
+  std::memcpy(to + 3, &tr.localRotation(), sizeof(float) * 4);
+  std::memcpy(to + 7, &tr.localScale(), sizeof(float) * 3);
+}
+
+void copyBox(float (&to)[6], const BoxCollider& c) {
+  std::memcpy(to, &c.center(), sizeof(float) * 3);
+  std::memcpy(to + 3, &c.size(), sizeof(float) * 3);
+}
 
 void remake(ColliderPlan& plan, size_t i, const BoxCollider& c) {
   const Transform& tr = c.object().transform;
   ColliderPlan::Made& m = plan.made[i];
-  std::memcpy(m.placement, &tr.localPosition, sizeof(m.placement));
-  std::memcpy(m.box, &c.center, sizeof(m.box));
+  copyPlacement(m.placement, tr);
+  copyBox(m.box, c);
   m.enabled = c.enabled();
   const uint8_t before = plan.kind[i];
-  const Quat& q = tr.localRotation;
+  const Quat& q = tr.localRotation();
   uint8_t kind = !m.enabled ? 1 : (q.w != 1.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f) ? 2 : 0;
   plan.turned += size_t(kind == 2) - size_t(before == 2);
   plan.kind[i] = kind;
-  Vec3 a = (c.center - c.size * 0.5f) * tr.localScale + tr.localPosition;
-  Vec3 b = (c.center + c.size * 0.5f) * tr.localScale + tr.localPosition;
+  Vec3 a = (c.center() - c.size() * 0.5f) * tr.localScale() + tr.localPosition();
+  Vec3 b = (c.center() + c.size() * 0.5f) * tr.localScale() + tr.localPosition();
   Vec3 lo = glm::min(a, b), hi = glm::max(a, b);  // a mirrored box too
   plan.loX[i] = lo.x;
   plan.loY[i] = lo.y;
@@ -169,9 +188,11 @@ void remake(ColliderPlan& plan, size_t i, const BoxCollider& c) {
 }
 
 bool unchanged(const ColliderPlan::Made& m, const BoxCollider& c) {
-  return m.enabled == c.enabled() &&
-         std::memcmp(m.placement, &c.object().transform.localPosition, sizeof(m.placement)) == 0 &&
-         std::memcmp(m.box, &c.center, sizeof(m.box)) == 0;
+  if (m.enabled != c.enabled()) return false;
+  float placement[10], box[6];
+  copyPlacement(placement, c.object().transform);
+  copyBox(box, c);
+  return std::memcmp(m.placement, placement, sizeof(placement)) == 0 && std::memcmp(m.box, box, sizeof(box)) == 0;
 }
 
 // The frame lists keep colliders by their role; each is a BoxCollider.
@@ -258,10 +279,17 @@ ColliderPlan& planOf(FrameCache& fc) {
       plan->runOf[i] = uint32_t(plan->runs.size() - 1);
       remake(*plan, i, colliderAt(fc, i));
     }
+    plan->movesAt = colliderMoves();
+    plan->enablesAt = enableVersion();
     fc.colliderPlan = std::move(plan);
     return *fc.colliderPlan;
   }
   ColliderPlan& plan = *fc.colliderPlan;
+  // No collider's placement or box written and nothing enabled or disabled
+  // since the last look: every entry still holds.
+  if (plan.movesAt == colliderMoves() && plan.enablesAt == enableVersion()) return plan;
+  plan.movesAt = colliderMoves();
+  plan.enablesAt = enableVersion();
   for (size_t i = 0; i < fc.colliders.size(); ++i)
     if (!unchanged(plan.made[i], colliderAt(fc, i))) {
       remake(plan, i, colliderAt(fc, i));

@@ -14,8 +14,11 @@ class BoxCollider : public Component {
   BoxCollider() { roles_ |= kColliderRole; }
   void inspect(Inspector& out) const override;
 
-  Vec3 center{0.0f};
-  Vec3 size{1.0f};
+  // The box in the object's own space; a change is counted as a move.
+  const Vec3& center() const { return center_; }
+  const Vec3& size() const { return size_; }
+  void setCenter(Vec3 c);
+  void setSize(Vec3 s);
 
   // Distance along the ray to the box, in world units, or a negative value.
   float raycast(const Ray& ray) const;
@@ -25,6 +28,10 @@ class BoxCollider : public Component {
   float raycastFromParent(Vec3 origin, Vec3 direction, Vec3 inverseDirection) const;
   // The box projected to the screen.
   Rect screenRect(const Camera& cam, Vec2 screen) const;
+
+ private:
+  Vec3 center_{0.0f};
+  Vec3 size_{1.0f};
 };
 
 // The nearest enabled collider of an active object that the ray hits.

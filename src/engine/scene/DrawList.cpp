@@ -150,12 +150,12 @@ class PlanMaker {
 // Transform::localMatrix written out: the same numbers without a general
 // matrix product, since every drawn mesh's chain is composed each frame.
 Mat4 localOf(const Transform& t) {
-  glm::mat3 r = glm::mat3_cast(t.localRotation);
+  glm::mat3 r = glm::mat3_cast(t.localRotation());
   Mat4 m;
-  m[0] = Vec4(r[0] * t.localScale.x, 0.0f);
-  m[1] = Vec4(r[1] * t.localScale.y, 0.0f);
-  m[2] = Vec4(r[2] * t.localScale.z, 0.0f);
-  m[3] = Vec4(t.localPosition, 1.0f);
+  m[0] = Vec4(r[0] * t.localScale().x, 0.0f);
+  m[1] = Vec4(r[1] * t.localScale().y, 0.0f);
+  m[2] = Vec4(r[2] * t.localScale().z, 0.0f);
+  m[3] = Vec4(t.localPosition(), 1.0f);
   return m;
 }
 

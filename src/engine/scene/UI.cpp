@@ -156,8 +156,8 @@ void layoutFromScratch(Object& parent, const Placement& p, std::vector<std::pair
     Placement mine = placementOf(in);
     rt->rectMin = mine.min;
     rt->rectSize = mine.size;
-    ch->transform.localPosition.x = mine.pivotPos.x - p.pivotPos.x;
-    ch->transform.localPosition.y = mine.pivotPos.y - p.pivotPos.y;
+    ch->transform.setLocalPosition(
+        {mine.pivotPos.x - p.pivotPos.x, mine.pivotPos.y - p.pivotPos.y, ch->transform.localPosition().z});
     bool pushed = false;
     if (auto sv = ch->get<ScrollView>(); sv && sv->content) {
       RectTransform* content = sv->content.get();
@@ -240,11 +240,9 @@ class UiLayout {
       rt.placedFrom_ = in;
       rt.placed_ = true;
     }
-    Vec3& local = o.transform.localPosition;
-    if (local.x != rt.local_.x || local.y != rt.local_.y) {
-      local.x = rt.local_.x;
-      local.y = rt.local_.y;
-    }
+    const Vec3& local = o.transform.localPosition();
+    if (local.x != rt.local_.x || local.y != rt.local_.y)
+      o.transform.setLocalPosition({rt.local_.x, rt.local_.y, local.z});
     rt.placedAtVersion_ = version;
     return {rt.rectMin, rt.rectSize, rt.pivotPos_};
   }

@@ -47,7 +47,7 @@ void Canvas::placeBeforeCamera(Vec2 size) {
   root.transform.setPosition(cam->transform().position() + rot * Vec3(0, 0, planeDistance));
   root.transform.setRotation(rot);
   // Canvas x runs right and y up, as seen through the camera.
-  root.transform.localScale = Vec3(s, s, s);
+  root.transform.setLocalScale(Vec3(s, s, s));
 }
 
 Rect Canvas::toScreen(Vec2 min, Vec2 size, Vec2 screen) const {
