@@ -180,7 +180,19 @@ TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
       };
       check();                                       // the arrays are made here
       Object& changed = *boxes[side == 3 ? 4 : 77];  // one in the middle
-      change.apply(changed, *changed.get<BoxCollider>());
+      BoxCollider& col = *changed.get<BoxCollider>();
+      const Vec3 position = changed.transform.localPosition(), scale = changed.transform.localScale();
+      const Quat rotation = changed.transform.localRotation();
+      const Vec3 centre = col.center(), size = col.size();
+      change.apply(changed, col);
+      check();
+      // And back: a second change after the arrays caught up with the first.
+      changed.transform.setLocalPosition(position);
+      changed.transform.setLocalRotation(rotation);
+      changed.transform.setLocalScale(scale);
+      col.setCenter(centre);
+      col.setSize(size);
+      col.setEnabled(true);
       check();
     }
 }

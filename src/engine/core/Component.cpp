@@ -28,6 +28,7 @@ void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   ++g_enableVersion;
+  if (hasRole(kColliderRole)) ++detail::colliderMovesValue;  // the pointer's ray looks at its boxes again
   if (!object_ || !object_->activeInHierarchy()) return;
   if (on) {
     if (!awoken_) {

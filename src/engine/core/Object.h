@@ -25,7 +25,8 @@ inline uint64_t hierarchyVersion() { return detail::hierarchyVersionValue; }
 void markHierarchyChanged();
 
 // Bumped whenever the placement of an object that carries a collider is
-// written, so that the pointer's ray can keep its boxes until then.
+// written, or a collider's box, or a collider is enabled or disabled, so
+// that the pointer's ray can keep its boxes until then.
 namespace detail {
 extern uint64_t colliderMovesValue;
 }

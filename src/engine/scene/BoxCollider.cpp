@@ -148,8 +148,8 @@ struct ColliderPlan {
   std::vector<Run> runs;
   std::vector<uint32_t> runOf;  // each entry's run
   size_t turned = 0;
-  // colliderMoves() and enableVersion() when the entries were last checked.
-  uint64_t movesAt = 0, enablesAt = 0;
+  // colliderMoves() when the entries were last checked.
+  uint64_t movesAt = 0;
 };
 
 namespace {
@@ -280,16 +280,14 @@ ColliderPlan& planOf(FrameCache& fc) {
       remake(*plan, i, colliderAt(fc, i));
     }
     plan->movesAt = colliderMoves();
-    plan->enablesAt = enableVersion();
     fc.colliderPlan = std::move(plan);
     return *fc.colliderPlan;
   }
   ColliderPlan& plan = *fc.colliderPlan;
-  // No collider's placement or box written and nothing enabled or disabled
+  // No collider's placement or box written, and none enabled or disabled,
   // since the last look: every entry still holds.
-  if (plan.movesAt == colliderMoves() && plan.enablesAt == enableVersion()) return plan;
+  if (plan.movesAt == colliderMoves()) return plan;
   plan.movesAt = colliderMoves();
-  plan.enablesAt = enableVersion();
   for (size_t i = 0; i < fc.colliders.size(); ++i)
     if (!unchanged(plan.made[i], colliderAt(fc, i))) {
       remake(plan, i, colliderAt(fc, i));
