@@ -133,6 +133,15 @@ TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
          c.setCenter({0.0f, 0.9f, 0.0f});
        }},
       {"collider disabled", [](Object&, BoxCollider& c) { c.setEnabled(false); }},
+      // The toy under the boxes moves or turns: the ray comes into its space anew.
+      {"tray moved",
+       [](Object& b, BoxCollider&) {
+         b.parent()->transform.setLocalPosition({0.4f, -0.3f, 1.0f});
+       }},
+      {"tray turned",
+       [](Object& b, BoxCollider&) {
+         b.parent()->transform.setLocalEulerAngles({-10, 30, 0});
+       }},
   };
   for (const int side : {3, 12})
     for (const Change& change : changes) {
@@ -195,6 +204,65 @@ TEST(ColliderArrays, ChangedBoxesAreHitWhereTheyAreNow) {
       col.setEnabled(true);
       check();
     }
+}
+
+// The camera's ray through the pointer is the unprojection of the screen
+// point through the camera as it is now, whatever changed since the last ray.
+TEST(CameraRay, FollowsEveryChangeAtOnce) {
+  struct Change {
+    const char* what;
+    std::function<void(Object& rig, Camera& cam, Vec2& screen)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [](Object&, Camera&, Vec2&) {}},
+      {"camera moved",
+       [](Object&, Camera& c, Vec2&) {
+         c.transform().setLocalPosition({1, 2, -8});
+       }},
+      {"camera turned",
+       [](Object&, Camera& c, Vec2&) {
+         c.transform().setLocalEulerAngles({5, 10, 0});
+       }},
+      {"rig moved",
+       [](Object& rig, Camera&, Vec2&) {
+         rig.transform.setLocalPosition({-3, 0, 1});
+       }},
+      {"rig scaled",
+       [](Object& rig, Camera&, Vec2&) {
+         rig.transform.setLocalScale({2, 2, 2});
+       }},
+      {"field of view", [](Object&, Camera& c, Vec2&) { c.fieldOfView = 35; }},
+      {"near plane", [](Object&, Camera& c, Vec2&) { c.nearPlane = 2; }},
+      {"far plane", [](Object&, Camera& c, Vec2&) { c.farPlane = 50; }},
+      {"screen",
+       [](Object&, Camera&, Vec2& screen) {
+         screen = {900, 500};
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    Runtime engine;
+    Object* rig = nullptr;
+    engine.registerScene("C", [&](Scene& s) {
+      rig = &s.addRoot("Rig");
+      auto& cam = rig->addChild("Camera");
+      cam.transform.setLocalPosition({0, 0, -10});
+      cam.add<Camera>();
+    });
+    engine.openScene("C");
+    Camera& cam = *Camera::main();
+    Vec2 screen = {540, 960};
+    const Vec2 px = {120, 700};
+    (void)cam.screenPointToRay(px, screen);
+    change.apply(*rig, cam, screen);
+    const Mat4 inv = glm::inverse(cam.viewProjection(screen));
+    const float nx = 2.0f * px.x / screen.x - 1.0f, ny = 1.0f - 2.0f * px.y / screen.y;
+    const Vec4 a = inv * Vec4(nx, ny, -1.0f, 1.0f), b = inv * Vec4(nx, ny, 1.0f, 1.0f);
+    const Vec3 origin = Vec3(a) / a.w, direction = glm::normalize(Vec3(b) / b.w - origin);
+    const Ray got = cam.screenPointToRay(px, screen);
+    EXPECT_LT(glm::length(got.origin - origin), 1e-4f);
+    EXPECT_LT(glm::length(got.direction - direction), 1e-5f);
+  }
 }
 
 TEST_F(PointerFixture, InteractableUiTakesThePointerFirst) {

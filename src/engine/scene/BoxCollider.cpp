@@ -139,6 +139,11 @@ struct ColliderPlan {
     const Object* parent = nullptr;
     uint32_t first = 0, end = 0;
     Grid grid;
+    // The inverse of the parent's world matrix, and the parent's
+    // writesUpward() it was made at (the plan's hierarchy is fixed).
+    bool toLocalMade = false;
+    uint64_t parentWrites = 0;
+    Mat4 toLocal{1.0f};
   };
   std::vector<Made> made;
   std::vector<float> loX, loY, loZ, hiX, hiY, hiZ;
@@ -311,8 +316,17 @@ BoxCollider* raycastColliders(Engine& engine, const Ray& ray) {
     }
   };
   for (ColliderPlan::Run& run : plan.runs) {
-    Vec3 o, d;
-    rayInto(run.parent, ray, o, d);
+    Vec3 o = ray.origin, d = ray.direction;
+    if (run.parent) {
+      const uint64_t writes = run.parent->transform.writesUpward();
+      if (!run.toLocalMade || run.parentWrites != writes) {
+        run.toLocal = glm::inverse(run.parent->transform.worldMatrix());
+        run.parentWrites = writes;
+        run.toLocalMade = true;
+      }
+      o = Vec3(run.toLocal * Vec4(ray.origin, 1.0f));
+      d = Vec3(run.toLocal * Vec4(ray.direction, 0.0f));
+    }
     const Vec3 invD = 1.0f / d;
     // A ray along (or all but along) an axis plane needs the careful test of each box.
     const float tiny = 1e-6f * glm::length(d);

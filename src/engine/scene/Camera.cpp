@@ -39,7 +39,13 @@ Mat4 Camera::viewProjection(Vec2 screen) const {
 }
 
 Ray Camera::screenPointToRay(Vec2 px, Vec2 screen) const {
-  Mat4 inv = glm::inverse(viewProjection(screen));
+  RayBasis& basis = rayBasis_;
+  const uint64_t hierarchy = hierarchyVersion(), writes = transform().writesUpward();
+  if (!basis.made || basis.hierarchy != hierarchy || basis.writes != writes || basis.fieldOfView != fieldOfView ||
+      basis.nearPlane != nearPlane || basis.farPlane != farPlane || basis.screen != screen) {
+    basis = {true, hierarchy, writes, fieldOfView, nearPlane, farPlane, screen, glm::inverse(viewProjection(screen))};
+  }
+  const Mat4& inv = basis.inverse;
   float nx = 2.0f * px.x / screen.x - 1.0f;
   float ny = 1.0f - 2.0f * px.y / screen.y;
   Vec4 a = inv * Vec4(nx, ny, -1.0f, 1.0f);

@@ -27,6 +27,18 @@ class Camera : public Component {
   Ray screenPointToRay(Vec2 screenPx, Vec2 screen) const;
   // Returns false for a point behind the camera.
   bool worldToScreen(Vec3 world, Vec2 screen, Vec2& out) const;
+
+ private:
+  // The inverse of the view-projection the last ray was cast through, kept
+  // while the camera's placement (and its parents'), lens and screen stay.
+  struct RayBasis {
+    bool made = false;
+    uint64_t hierarchy = 0, writes = 0;
+    float fieldOfView = 0, nearPlane = 0, farPlane = 0;
+    Vec2 screen{0.0f};
+    Mat4 inverse{1.0f};
+  };
+  mutable RayBasis rayBasis_;
 };
 
 }  // namespace engine
