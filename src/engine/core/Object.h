@@ -33,26 +33,30 @@ extern uint64_t colliderMovesValue;
 inline uint64_t colliderMoves() { return detail::colliderMovesValue; }
 
 // An object's placement in its parent's space. Every write goes through a
-// setter, which counts it: what is derived from a placement (a camera's ray,
-// the colliders' boxes) is made again only when the count has moved.
+// setter, which counts it when it changes the value: what is derived from a
+// placement (a camera's ray, the colliders' boxes) is made again only when
+// the count has moved. (A value equal to the one held is left as it was.)
 class Transform {
  public:
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
   void setLocalPosition(Vec3 p) {
+    if (p == localPosition_) return;
     localPosition_ = p;
     written();
   }
   void setLocalRotation(Quat q) {
+    if (q == localRotation_) return;
     localRotation_ = q;
     written();
   }
   void setLocalScale(Vec3 s) {
+    if (s == localScale_) return;
     localScale_ = s;
     written();
   }
-  // How many times this placement was written; it only grows.
+  // How many times this placement was changed; it only grows.
   uint64_t writes() const { return writes_; }
   // The writes of this placement and of every one above it, summed: it
   // moves whenever any of them is written (a new parent changes the
