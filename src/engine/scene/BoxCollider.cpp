@@ -346,11 +346,16 @@ BoxCollider* raycastColliders(Engine& engine, const Ray& ray) {
         if (t0 <= t1) {
           const float u0 = oa[g.u] + da[g.u] * t0, u1 = oa[g.u] + da[g.u] * t1;
           const float v0 = oa[g.v] + da[g.v] * t0, v1 = oa[g.v] + da[g.v] * t1;
-          // A cell's width of slack either side: a box on a cell's edge is in both.
-          const int c0 = std::clamp(int((std::min(u0, u1) - g.lo[g.u]) / g.cellU) - 1, 0, g.cols - 1);
-          const int c1 = std::clamp(int((std::max(u0, u1) - g.lo[g.u]) / g.cellU) + 1, 0, g.cols - 1);
-          const int r0 = std::clamp(int((std::min(v0, v1) - g.lo[g.v]) / g.cellV) - 1, 0, g.rows - 1);
-          const int r1 = std::clamp(int((std::max(v0, v1) - g.lo[g.v]) / g.cellV) + 1, 0, g.rows - 1);
+          // Every box is in each cell its bounds reach, and a hit lies both in
+          // its box and on this stretch, so the cells the stretch reaches hold
+          // every box it can hit; a twentieth of a cell either side (and more
+          // for far-off coordinates) covers the rounding of the two.
+          const float su = 0.05f * g.cellU + 1e-5f * (std::fabs(u0) + std::fabs(u1));
+          const float sv = 0.05f * g.cellV + 1e-5f * (std::fabs(v0) + std::fabs(v1));
+          const int c0 = std::clamp(int((std::min(u0, u1) - su - g.lo[g.u]) / g.cellU), 0, g.cols - 1);
+          const int c1 = std::clamp(int((std::max(u0, u1) + su - g.lo[g.u]) / g.cellU), 0, g.cols - 1);
+          const int r0 = std::clamp(int((std::min(v0, v1) - sv - g.lo[g.v]) / g.cellV), 0, g.rows - 1);
+          const int r1 = std::clamp(int((std::max(v0, v1) + sv - g.lo[g.v]) / g.cellV), 0, g.rows - 1);
           for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) {
               const size_t cell = size_t(r) * g.cols + c;
