@@ -16,7 +16,7 @@ namespace engine {
 class Object;
 class Engine;
 class Inspector;
-struct Transform;
+class Transform;
 
 class Component : public std::enable_shared_from_this<Component> {
  public:
