@@ -265,6 +265,57 @@ TEST(CameraRay, FollowsEveryChangeAtOnce) {
   }
 }
 
+// The canvas stands before the camera in every frame, whatever moved since
+// the last: its plane is where the camera and the canvas's own fields put it.
+TEST(CanvasPlane, FollowsTheCameraInTheSameFrame) {
+  struct Change {
+    const char* what;
+    std::function<void(Camera& cam, Canvas& canvas)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [](Camera&, Canvas&) {}},
+      {"camera moved",
+       [](Camera& c, Canvas&) {
+         c.transform().setLocalPosition({2, -1, -12});
+       }},
+      {"camera turned",
+       [](Camera& c, Canvas&) {
+         c.transform().setLocalEulerAngles({0, 20, 0});
+       }},
+      {"field of view", [](Camera& c, Canvas&) { c.fieldOfView = 40; }},
+      {"plane distance", [](Camera&, Canvas& canvas) { canvas.planeDistance = 4; }},
+      {"canvas moved by other code",
+       [](Camera&, Canvas& canvas) {
+         canvas.transform().setLocalPosition({5, 5, 5});
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    Runtime engine;
+    engine.registerScene("C", [&](Scene& s) {
+      auto& cam = s.addRoot("Camera");
+      cam.transform.setLocalPosition({0, 0, -10});
+      cam.add<Camera>();
+      auto& canvas = s.addRoot("Canvas");
+      canvas.add<RectTransform>();
+      canvas.add<Canvas>();
+    });
+    engine.openScene("C");
+    engine.frame(0.016f);
+    Camera& cam = *Camera::main();
+    Canvas& canvas = *Canvas::main();
+    change.apply(cam, canvas);
+    engine.frame(0.016f);
+    const float height = canvas.sizeFor(engine.screenSize()).y;
+    const float scale = 2.0f * canvas.planeDistance * std::tan(glm::radians(cam.fieldOfView) * 0.5f) / height;
+    const Quat rot = cam.transform().rotation();
+    const Vec3 at = cam.transform().position() + rot * Vec3(0, 0, canvas.planeDistance);
+    EXPECT_LT(glm::length(canvas.transform().position() - at), 1e-4f);
+    EXPECT_LT(glm::length(canvas.transform().localScale() - Vec3(scale)), 1e-6f);
+    EXPECT_GT(std::fabs(glm::dot(canvas.transform().rotation(), rot)), 1.0f - 1e-6f);
+  }
+}
+
 TEST_F(PointerFixture, InteractableUiTakesThePointerFirst) {
   auto& btnObj = canvas->addChild("Button");
   auto& rt = btnObj.add<RectTransform>();

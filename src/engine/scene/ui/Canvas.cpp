@@ -40,14 +40,26 @@ void Canvas::layout(Vec2 screen) {
 void Canvas::placeBeforeCamera(Vec2 size) {
   Camera* cam = Camera::main();
   if (!cam) return;
+  Object& root = object();
+  const PlacedFrom from{cam,
+                        hierarchyVersion(),
+                        cam->transform().writesUpward(),
+                        root.transform.writesUpward(),
+                        cam->fieldOfView,
+                        planeDistance,
+                        size.y};
+  if (from == placedFrom_) return;
   float worldH = 2.0f * planeDistance * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
   float s = worldH / size.y;
   Quat rot = cam->transform().rotation();
-  Object& root = object();
   root.transform.setPosition(cam->transform().position() + rot * Vec3(0, 0, planeDistance));
   root.transform.setRotation(rot);
   // Canvas x runs right and y up, as seen through the camera.
   root.transform.setLocalScale(Vec3(s, s, s));
+  // Its own writes just now are not a change (nor the camera's, were it under the canvas).
+  placedFrom_ = from;
+  placedFrom_.cameraWrites = cam->transform().writesUpward();
+  placedFrom_.ownWrites = root.transform.writesUpward();
 }
 
 Rect Canvas::toScreen(Vec2 min, Vec2 size, Vec2 screen) const {

@@ -33,6 +33,17 @@ class Canvas : public Component {
   Rect toScreen(Vec2 min, Vec2 size, Vec2 screen) const;
 
   static Canvas* main();
+
+ private:
+  // What the canvas was last placed from, so that a frame whose camera,
+  // lens, canvas and hierarchy stayed as they were does not place it again.
+  struct PlacedFrom {
+    const Component* camera = nullptr;
+    uint64_t hierarchy = 0, cameraWrites = 0, ownWrites = 0;
+    float fieldOfView = 0, planeDistance = 0, height = 0;
+    bool operator==(const PlacedFrom&) const = default;
+  };
+  PlacedFrom placedFrom_;
 };
 
 }  // namespace engine
