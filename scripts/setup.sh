@@ -8,7 +8,8 @@
 # AppStream validators, dpkg-dev (cpack's .deb), lintian and devscripts
 # (hardening-check), the browser build's emscripten and fonttools, and the
 # three engines the page is tested in: Chromium, Firefox ESR and WebKitGTK
-# (its WebDriver and MiniBrowser). Safe to run again: packages already
+# (its WebDriver and MiniBrowser), and valgrind (callgrind counts the
+# benchmarks' instructions a frame). Safe to run again: packages already
 # present are skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,6 @@ test_packages=(
   xvfb xauth mesa-utils zenity wrk dbus-daemon
   desktop-file-utils appstream dpkg-dev lintian devscripts
   emscripten tcl fonttools chromium firefox-esr webkit2gtk-driver
-  postgresql haproxy util-linux
+  postgresql haproxy util-linux valgrind
 )
 exec bash scripts/setup-play.sh "${test_packages[@]}"
