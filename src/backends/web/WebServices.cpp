@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -145,7 +144,7 @@ namespace {
 // may have asked for them before the program ran; each answer is the file's
 // bytes, or none when it did not come.
 struct LanguageFiles {
-  std::unordered_map<int, std::function<void(std::string)>> waiting;
+  std::vector<std::pair<int, std::function<void(std::string)>>> waiting;
   int next = 0;
   std::function<void()> came;
 };
@@ -157,7 +156,7 @@ LanguageFiles& languageFiles() {
 void fetchLanguageFile(const std::string& url, std::function<void(std::string)> done) {
   LanguageFiles& f = languageFiles();
   const int id = ++f.next;
-  f.waiting.emplace(id, std::move(done));
+  f.waiting.emplace_back(id, std::move(done));
   popit_page_fetch_language_file(id, url.c_str());
 }
 }  // namespace
@@ -188,7 +187,7 @@ extern "C" {
 // The page's answer to popit_page_fetch_language_file: the bytes, or none (size 0).
 EMSCRIPTEN_KEEPALIVE void popit_web_language_file(int id, const char* data, int size) {
   auto& f = backends::web::languageFiles();
-  auto at = f.waiting.find(id);
+  auto at = std::find_if(f.waiting.begin(), f.waiting.end(), [id](const auto& w) { return w.first == id; });
   if (at == f.waiting.end()) return;
   auto done = std::move(at->second);
   f.waiting.erase(at);

@@ -358,7 +358,8 @@ const std::vector<Language> kLanguages = {
 
 struct Current {
   const Language* language = &kLanguages[0];
-  std::shared_ptr<const MessageCatalogue> game;
+  const MessageCatalogue* game = nullptr;  // read (below) or one of those fetched
+  std::unique_ptr<MessageCatalogue> read;
   std::unique_ptr<MessageCatalogue> countries;
   std::filesystem::path folder;
   uint64_t version = 0;
@@ -366,7 +367,7 @@ struct Current {
   // Where the game's words are fetched: the catalogues that came, by code,
   // the language on its way (none when nothing is), and those that did not come.
   CatalogueFetch fetchCatalogue;
-  std::unordered_map<std::string, std::shared_ptr<const MessageCatalogue>> fetched;
+  std::vector<std::pair<const Language*, std::unique_ptr<MessageCatalogue>>> fetched;
   const Language* pending = nullptr;
   uint64_t asks = 0;
   std::vector<const Language*> failed;
@@ -463,21 +464,28 @@ bool hasFailed(const Language* l) {
   return std::find(f.begin(), f.end(), l) != f.end();
 }
 
+const MessageCatalogue* fetchedFor(const Language* l) {
+  for (const auto& [language, catalogue] : current().fetched)
+    if (language == l) return catalogue.get();
+  return nullptr;
+}
+
 // English from now on, as the code has it.
 void speakEnglish() {
   Current& c = current();
   ++c.version;
-  c.game.reset();
+  c.game = nullptr;
+  c.read.reset();
   c.countries.reset();
   c.language = &kLanguages[0];
 }
 
 // Speaks `l` with its game catalogue; its country names from beside it, or
 // fetched (they come later, and count only while `l` is still spoken).
-void speak(const Language& l, std::shared_ptr<const MessageCatalogue> game) {
+void speak(const Language& l, const MessageCatalogue* game) {
   Current& c = current();
   speakEnglish();
-  c.game = std::move(game);
+  c.game = game;
   c.language = &l;
   const std::filesystem::path dir = c.folder / l.code / "LC_MESSAGES";
   if (c.fetchCountries) {
@@ -508,11 +516,11 @@ void catalogueCame(const Language& l, const std::string& bytes, uint64_t ask) {
   Current& c = current();
   auto game = MessageCatalogue::parse(bytes);
   const bool ok = !bytes.empty() && game;
-  if (ok && !c.fetched.count(l.code)) c.fetched[l.code] = std::make_shared<const MessageCatalogue>(std::move(*game));
+  if (ok && !fetchedFor(&l)) c.fetched.emplace_back(&l, std::make_unique<MessageCatalogue>(std::move(*game)));
   if (c.pending != &l || c.asks != ask) return;
   c.pending = nullptr;
   if (ok) {
-    speak(l, c.fetched[l.code]);
+    speak(l, fetchedFor(&l));
   } else {
     c.failed.push_back(&l);
     writeLog(LogLevel::Warning,
@@ -543,8 +551,8 @@ bool useLanguage(const std::string& code, bool askAgain) {
     return true;
   }
   if (c.fetchCatalogue) {
-    if (auto have = c.fetched.find(wanted->code); have != c.fetched.end()) {
-      speak(*wanted, have->second);
+    if (const MessageCatalogue* have = fetchedFor(wanted)) {
+      speak(*wanted, have);
       return true;
     }
     if (hasFailed(wanted)) {
@@ -567,12 +575,15 @@ bool useLanguage(const std::string& code, bool askAgain) {
              std::string("The ") + wanted->name + " catalogue cannot be read (" + game.error() + "); speaking English");
     return false;
   }
-  speak(*wanted, std::make_shared<const MessageCatalogue>(std::move(*game)));
+  auto read = std::make_unique<MessageCatalogue>(std::move(*game));
+  speak(*wanted, read.get());
+  c.read = std::move(read);
   return true;
 }
 
 void setCatalogueFetch(CatalogueFetch fetch) {
   Current& c = current();
+  if (c.game && c.game != c.read.get()) speakEnglish();  // the fetched ones go
   c.fetchCatalogue = std::move(fetch);
   c.fetched.clear();
   c.failed.clear();
@@ -591,7 +602,7 @@ uint64_t languageVersion() { return current().version; }
 bool mirroredLayout() { return current().language->rightToLeft; }
 
 std::string tr(std::string_view msgid) {
-  if (const auto* c = current().game.get())
+  if (const auto* c = current().game)
     if (const std::string* s = c->find(msgid)) return *s;
   return std::string(msgid);
 }
@@ -605,7 +616,7 @@ std::string withNumber(std::string form, const std::string& number) {
 }  // namespace
 
 bool translated(std::string_view msgid) {
-  const auto* c = current().game.get();
+  const auto* c = current().game;
   return !c ? current().language == &kLanguages[0] : c->find(msgid) || c->findPlural(msgid, 1);
 }
 
@@ -613,7 +624,7 @@ std::string tr(std::string_view msgid, int64_t number) { return withNumber(tr(ms
 
 std::string trn(std::string_view one, std::string_view many, uint64_t n) {
   std::string form;
-  if (const auto* c = current().game.get(); c && c->findPlural(one, n))
+  if (const auto* c = current().game; c && c->findPlural(one, n))
     form = *c->findPlural(one, n);
   else
     form = std::string(n == 1 ? one : many);

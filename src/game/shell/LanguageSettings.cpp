@@ -45,8 +45,9 @@ void LanguageSettings::speakChosen(engine::Engine& engine) {
   if (chosen.code != std::string(engine::wantedLanguage().code) || engine::languageVersion() == 0)
     engine::useLanguage(chosen.code);
   // The page fetches the fonts of a language in other letters after its first
-  // screen; the screens draw again when they come.
-  engine::requestFontsFor(chosen.code);
+  // screen; the screens draw again when they come. (Not for a language whose
+  // words did not come: English is spoken.)
+  engine::requestFontsFor(engine::wantedLanguage().code);
 }
 
 void LanguageSettings::awake() {
