@@ -364,8 +364,9 @@ struct Current {
   std::filesystem::path folder;
   uint64_t version = 0;
   CountryFetch fetchCountries;
-  // Where the game's words are fetched: the catalogues that came, by code,
-  // the language on its way (none when nothing is), and those that did not come.
+  // Where the game's words are fetched: the catalogues that came, by their
+  // language, the language on its way (none when nothing is) with the count
+  // of asks, and the languages whose words did not come.
   CatalogueFetch fetchCatalogue;
   std::vector<std::pair<const Language*, std::unique_ptr<MessageCatalogue>>> fetched;
   const Language* pending = nullptr;
