@@ -80,16 +80,16 @@ function(popit_web_page target)
   add_custom_command(OUTPUT ${site}/icon-192.png ${site}/icon-512.png
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/web_icons.py ${site}
     DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_icons.py)
-  # Each language's country names beside the page, fetched when it is
-  # spoken; the game's own words go in the packed data (below).
-  set(preload_catalogues)
+  # Each language's words and country names beside the page, fetched when
+  # it is spoken (the first download carries none of them).
   foreach(lang ${POPIT_LANGUAGES})
     set(from ${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES)
-    add_custom_command(OUTPUT ${site}/locale/${lang}/iso_3166-1.mo
-      COMMAND ${CMAKE_COMMAND} -E copy ${from}/iso_3166-1.mo ${site}/locale/${lang}/iso_3166-1.mo
-      DEPENDS ${from}/iso_3166-1.mo popit_locale)
-    list(APPEND page_out ${site}/locale/${lang}/iso_3166-1.mo)
-    list(APPEND preload_catalogues "SHELL:--preload-file ${from}/popit.mo@/locale/${lang}/LC_MESSAGES/popit.mo")
+    foreach(domain popit iso_3166-1)
+      add_custom_command(OUTPUT ${site}/locale/${lang}/${domain}.mo
+        COMMAND ${CMAKE_COMMAND} -E copy ${from}/${domain}.mo ${site}/locale/${lang}/${domain}.mo
+        DEPENDS ${from}/${domain}.mo popit_locale)
+      list(APPEND page_out ${site}/locale/${lang}/${domain}.mo)
+    endforeach()
   endforeach()
   add_custom_target(popit_web_site ALL DEPENDS ${page_out} ${site}/icon-192.png ${site}/icon-512.png)
 
@@ -102,18 +102,17 @@ function(popit_web_page target)
             ${CMAKE_SOURCE_DIR}/src/backends/web/page/sw.js ${CMAKE_SOURCE_DIR}/src/backends/web/page/index.html
             ${CMAKE_SOURCE_DIR}/cmake/WebVersion.cmake)
   add_custom_target(popit_web_worker ALL DEPENDS ${site}/sw.js)
-  # Packed again when a catalogue changes, as when a font does.
-  string(JOIN ";" catalogues ${POPIT_LOCALE_FILES})
+  # Packed again when a font changes.
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site}
     LINK_DEPENDS
-    "${fonts}/DejaVuSans.ttf;${CMAKE_SOURCE_DIR}/src/backends/web/library.js;${CMAKE_SOURCE_DIR}/src/backends/web/pre.js;${catalogues}")
+    "${fonts}/DejaVuSans.ttf;${CMAKE_SOURCE_DIR}/src/backends/web/library.js;${CMAKE_SOURCE_DIR}/src/backends/web/pre.js")
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1
     -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS -lopenal -lidbfs.js
     --js-library ${CMAKE_SOURCE_DIR}/src/backends/web/library.js --pre-js ${CMAKE_SOURCE_DIR}/src/backends/web/pre.js
     # SHELL: keeps every flag; CMake folds repeated link options into one.
-    "SHELL:--preload-file ${fonts}@/fonts" ${preload_catalogues})
+    "SHELL:--preload-file ${fonts}@/fonts")
 endfunction()
 
 # The headless suites, run under node (CMake's cross-compiling emulator) with

@@ -24,11 +24,13 @@
 #include "content/components/BackKey.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Translate.h"
 #include "engine/net/Web.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/UI.h"
 #include "engine/store/Config.h"
 #include "engine/store/Prefs.h"
+#include "game/creation/DataBase.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/UIHandler.h"
 
@@ -167,7 +169,13 @@ void openStore() {
   if (storageProblem.empty() && engine.prefs().notice().empty()) sweepPickedFiles(engine.prefs());
   web::onPageHidden(web::syncStorage);
   engine.setWeb(engine::makeFetchWeb());
-  web::installWebServices(engine);
+  web::installWebServices(engine, [] {
+    if (g_driver) g_driver->wake();
+  });
+  // The game's words in the language it will speak are asked for as soon as
+  // the store can say which (the page asked for the browser's before the
+  // program ran); they come while the graphics start.
+  engine::useLanguage(engine::chooseLanguage(game::DataBase::GetLanguage(), engine.services().languageWishes).code);
   web::markTime("store");
   web::nextTask(startGraphics);
 }

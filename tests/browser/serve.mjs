@@ -20,12 +20,14 @@ async function compressAll(root, zipped) {
   }
 }
 
-// `files` answers some paths with texts of its own (a settings file).
-export async function serve(root, {files = {}} = {}) {
+// `files` answers some paths with texts of its own (a settings file); `hold`
+// answers some only once their promise is settled (a slow network).
+export async function serve(root, {files = {}, hold = {}} = {}) {
   const zipped = new Map();
   await compressAll(root, zipped);
   const server = createServer(async (req, res) => {
     let path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (path in hold) await hold[path];
     if (path in files) {
       res.writeHead(200, {'Content-Type': types[extname(path)] || 'text/plain', 'Cache-Control': 'no-cache'}).end(files[path]);
       return;

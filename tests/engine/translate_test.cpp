@@ -30,6 +30,8 @@ struct Speaking : ::testing::Test {
   void SetUp() override { setCatalogueFolder(kBuiltCatalogues); }
   void TearDown() override {
     setCountryFetch(nullptr);
+    setCatalogueFetch(nullptr);
+    onLanguageArrived(nullptr);
     setCatalogueFolder(kBuiltCatalogues);
     useLanguage("en");
   }
@@ -270,3 +272,89 @@ TEST(Languages, TheDesktopAsksThroughItsLocale) {
 }
 
 }  // namespace
+
+namespace {
+std::string builtCatalogue(const char* code) {
+  std::ifstream in(std::string(kBuiltCatalogues) + "/" + code + "/LC_MESSAGES/popit.mo", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+}  // namespace
+
+// The browser's way for the game's words too: the language spoken so far
+// stays until the asked one comes; only the last ask's answer is spoken (an
+// earlier one is kept for later), and one that does not come is English,
+// said once and not asked for again unless the player picks it.
+TEST_F(Speaking, AFetchedCatalogueIsSpokenWhenTheLastAskIsAnswered) {
+  std::vector<std::pair<std::string, std::function<void(std::string)>>> asked;
+  setCatalogueFetch([&](const std::string& code, std::function<void(std::string)> done) {
+    asked.emplace_back(code, std::move(done));
+  });
+  int told = 0;
+  onLanguageArrived([&] { ++told; });
+  auto askedFor = [&] {
+    std::string codes;
+    for (auto& a : asked) codes += a.first + " ";
+    return codes;
+  };
+
+  ASSERT_TRUE(useLanguage("de"));
+  ASSERT_TRUE(useLanguage("de"));  // on its way: not asked twice
+  EXPECT_EQ(askedFor(), "de ");
+  EXPECT_STREQ(currentLanguage().code, "en");
+  EXPECT_STREQ(wantedLanguage().code, "de");
+  EXPECT_EQ(tr("Done"), "Done");
+  asked[0].second(builtCatalogue("de"));
+  EXPECT_STREQ(currentLanguage().code, "de");
+  EXPECT_EQ(tr("Done"), "Fertig");
+  EXPECT_EQ(told, 1);
+
+  // German stays while French and then Spanish are asked for; French's
+  // answer comes after the Spanish ask and is only kept.
+  ASSERT_TRUE(useLanguage("fr"));
+  ASSERT_TRUE(useLanguage("es"));
+  asked[1].second(builtCatalogue("fr"));
+  EXPECT_EQ(tr("Done"), "Fertig");
+  EXPECT_EQ(told, 1);
+  EXPECT_STREQ(wantedLanguage().code, "es");
+  asked[2].second(builtCatalogue("es"));
+  EXPECT_STREQ(currentLanguage().code, "es");
+  EXPECT_EQ(told, 2);
+  // Those that came are spoken at once from then on.
+  for (const char* code : {"fr", "de"}) {
+    ASSERT_TRUE(useLanguage(code));
+    EXPECT_STREQ(currentLanguage().code, code);
+  }
+  EXPECT_EQ(asked.size(), 3u);
+  // English needs none, and an answer for a language asked for before it is let go.
+  ASSERT_TRUE(useLanguage("ja"));
+  ASSERT_TRUE(useLanguage("en"));
+  asked.back().second(builtCatalogue("ja"));
+  EXPECT_STREQ(currentLanguage().code, "en");
+  EXPECT_EQ(told, 2);
+
+  // None came, or a damaged one: English, said in one line, and not asked for again.
+  const std::string german = builtCatalogue("de");
+  for (const std::string& answer :
+       {std::string(), std::string("not a catalogue"), german.substr(0, german.size() / 2)}) {
+    setCatalogueFetch([&](const std::string& code, std::function<void(std::string)> done) {
+      asked.emplace_back(code, std::move(done));
+    });
+    ASSERT_TRUE(useLanguage("de"));
+    engine.log().clear();
+    asked.back().second(answer);
+    EXPECT_STREQ(currentLanguage().code, "en");
+    EXPECT_EQ(tr("Done"), "Done");
+    ASSERT_EQ(engine.log().lines().size(), 1u);
+    EXPECT_NE(engine.log().lines()[0].find("The Deutsch catalogue"), std::string::npos) << engine.log().lines()[0];
+    EXPECT_NE(engine.log().lines()[0].find("speaking English"), std::string::npos) << engine.log().lines()[0];
+    const size_t asks = asked.size();
+    EXPECT_FALSE(useLanguage("de"));
+    EXPECT_EQ(asked.size(), asks);
+    EXPECT_EQ(engine.log().lines().size(), 1u);
+    // Picked again, it is asked for again.
+    ASSERT_TRUE(useLanguage("de", true));
+    ASSERT_EQ(asked.size(), asks + 1);
+    asked.back().second(german);
+    EXPECT_EQ(tr("Done"), "Fertig");
+  }
+}

@@ -7,7 +7,9 @@
 // while the toy is not.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,69 @@ TEST_F(Speaking, TheTopTenNamesCountriesInTheLanguage) {
   for (const auto& line : g.engine.log().lines())
     askedInEnglish = askedInEnglish || line.find("Flag not shown for Germany") != std::string::npos;
   EXPECT_TRUE(askedInEnglish);
+}
+
+// The browser's way: the game's words fetched as each language is spoken.
+// The screens are English until the device's language comes and then all in
+// it; a language picked on the settings card comes the same way, every tap
+// counting while one is on its way; one that does not come leaves English.
+TEST_F(Speaking, CataloguesThatComeLaterShowEveryScreenInTheirLanguage) {
+  std::vector<std::pair<std::string, std::function<void(std::string)>>> asked;
+  auto ready = onDisk({"de_DE.UTF-8"});
+  RealGame g([&](Engine& e) {
+    ready(e);
+    setCatalogueFetch([&](const std::string& code, std::function<void(std::string)> done) {
+      asked.emplace_back(code, std::move(done));
+    });
+  });
+  struct Cleanup {
+    ~Cleanup() { setCatalogueFetch(nullptr); }
+  } cleanup;
+  auto answer = [&](size_t ask) {
+    ASSERT_LT(ask, asked.size());
+    std::ifstream in(std::string(POPIT_BINARY_DIR "/locale/") + asked[ask].first + "/LC_MESSAGES/popit.mo",
+                     std::ios::binary);
+    asked[ask].second({std::istreambuf_iterator<char>(in), {}});
+  };
+  g.toMenu();
+  ASSERT_EQ(asked.size(), 1u);  // asked for once, by the loading scene and the game's
+  EXPECT_EQ(text(g, "Canvas/Menu/Adventure/Label"), "Adventure");
+  answer(0);
+  EXPECT_EQ(text(g, "Canvas/Menu/Adventure/Label"), "Abenteuer");
+  EXPECT_EQ(text(g, "Canvas/Menu/Subtitle"), "drücken · drehen · entspannen");
+
+  const std::string card = "Canvas/SettingsPanel/Card/";
+  g.tap("Canvas/Menu/Settings");
+  EXPECT_EQ(text(g, card + "LanguageSwitch/Label"), "Deutsch");
+  // Russian, then Turkish before Russian came: the button names each pick,
+  // the screens stay German whole until the last one comes.
+  g.tap(card + "LanguageSwitch");
+  EXPECT_EQ(text(g, card + "LanguageSwitch/Label"), "Русский");
+  g.tap(card + "LanguageSwitch");
+  EXPECT_EQ(text(g, card + "LanguageSwitch/Label"), "Türkçe");
+  EXPECT_EQ(text(g, card + "Title"), "Extras");
+  ASSERT_EQ(asked.size(), 3u);
+  answer(1);
+  EXPECT_EQ(text(g, card + "Title"), "Extras");
+  EXPECT_EQ(text(g, card + "LanguageSwitch/Label"), "Türkçe");
+  answer(2);
+  EXPECT_EQ(text(g, card + "Title"), "Ayarlar");
+  EXPECT_EQ(text(g, "Canvas/Menu/Adventure/Label"), "Macera");
+  EXPECT_EQ(g.engine.prefs().getString("LANGUAGE_"), "tr");
+
+  // Arabic does not come: English, and the button says so.
+  g.tap(card + "LanguageSwitch");
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[3].first, "ar");
+  g.engine.log().clear();
+  asked[3].second("");
+  EXPECT_EQ(text(g, card + "Title"), "Settings");
+  EXPECT_EQ(text(g, card + "LanguageSwitch/Label"), "English");
+  EXPECT_EQ(text(g, "Canvas/Menu/Adventure/Label"), "Adventure");
+  int said = 0;
+  for (const auto& line : g.engine.log().lines()) said += line.find("catalogue did not come") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  g.frames(5);  // and the game goes on
 }
 
 // Where an object's rectangle lies across the screen, from its left edge.

@@ -11,6 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/media/FontMetrics.h"
 
+extern "C" void popit_page_keep_offline(const char* name);
+
 namespace backends::web {
 
 namespace {
@@ -52,6 +54,7 @@ void finished(emscripten_fetch_t* f, bool ok) {
       pack.failed = true;
       engine::writeLog(engine::LogLevel::Warning, "fonts: " + job->file + " could not be kept");
     }
+    popit_page_keep_offline(("fonts/" + job->file).c_str());
   } else {
     pack.failed = true;
     engine::writeLog(engine::LogLevel::Warning,

@@ -15,6 +15,8 @@
 #include "engine/media/AudioDecode.h"
 #include "engine/media/ImageDecode.h"
 
+extern "C" void popit_page_fetch_language_file(int id, const char* url);
+
 namespace backends::web {
 
 namespace {
@@ -137,26 +139,29 @@ void LogPushClient::setInFocusDisplaying(Display display) {
 }
 
 namespace {
-// A language's country names from beside the page (locale/CODE/iso_3166-1.mo).
-void fetchCountryNames(const std::string& code, std::function<void(std::string)> done) {
-  auto* answer = new std::function<void(std::string)>(std::move(done));
-  const std::string url = "locale/" + code + "/iso_3166-1.mo";
-  emscripten_async_wget_data(
-      url.c_str(), answer,
-      [](void* arg, void* data, int size) {
-        auto* f = static_cast<std::function<void(std::string)>*>(arg);
-        (*f)(std::string(static_cast<const char*>(data), size_t(size)));
-        delete f;
-      },
-      [](void* arg) {
-        auto* f = static_cast<std::function<void(std::string)>*>(arg);
-        (*f)(std::string());
-        delete f;
-      });
+// A language's files beside the page (locale/CODE/popit.mo, its game's words,
+// and locale/CODE/iso_3166-1.mo, its country names), asked of the page, which
+// may have asked for them before the program ran; each answer is the file's
+// bytes, or none when it did not come.
+struct LanguageFiles {
+  std::vector<std::pair<int, std::function<void(std::string)>>> waiting;
+  int next = 0;
+  std::function<void()> came;
+};
+LanguageFiles& languageFiles() {
+  static LanguageFiles f;
+  return f;
+}
+
+void fetchLanguageFile(const std::string& url, std::function<void(std::string)> done) {
+  LanguageFiles& f = languageFiles();
+  const int id = ++f.next;
+  f.waiting.emplace_back(id, std::move(done));
+  popit_page_fetch_language_file(id, url.c_str());
 }
 }  // namespace
 
-void installWebServices(engine::Engine& engine) {
+void installWebServices(engine::Engine& engine, std::function<void()> languageCame) {
   auto& s = engine.services();
   s.setUrls(std::make_unique<TabUrlOpener>(engine));
   s.setPicker(std::make_unique<ChooserPicker>());
@@ -165,10 +170,28 @@ void installWebServices(engine::Engine& engine) {
   s.setHaptics(std::make_unique<VibrationHaptics>());
   s.prefersReducedMotion = prefersReducedMotion();
   s.languageWishes = languageWishes();
-  // The game's words come in the page's packed data; each language's
-  // country names are fetched when it is spoken.
-  engine::setCatalogueFolder("/locale");
-  engine::setCountryFetch(fetchCountryNames);
+  // Each language's words and country names are fetched when it is spoken;
+  // the screens are drawn again when they come.
+  languageFiles().came = std::move(languageCame);
+  engine::setCatalogueFetch([](const std::string& code, std::function<void(std::string)> done) {
+    fetchLanguageFile("locale/" + code + "/popit.mo", std::move(done));
+  });
+  engine::setCountryFetch([](const std::string& code, std::function<void(std::string)> done) {
+    fetchLanguageFile("locale/" + code + "/iso_3166-1.mo", std::move(done));
+  });
 }
 
 }  // namespace backends::web
+
+extern "C" {
+// The page's answer to popit_page_fetch_language_file: the bytes, or none (size 0).
+EMSCRIPTEN_KEEPALIVE void popit_web_language_file(int id, const char* data, int size) {
+  auto& f = backends::web::languageFiles();
+  auto at = std::find_if(f.waiting.begin(), f.waiting.end(), [id](const auto& w) { return w.first == id; });
+  if (at == f.waiting.end()) return;
+  auto done = std::move(at->second);
+  f.waiting.erase(at);
+  done(size > 0 && data ? std::string(data, size_t(size)) : std::string());
+  if (f.came) f.came();
+}
+}

@@ -4,6 +4,7 @@
 // through the system's share sheet with the clipboard as fallback, and a
 // push client that only logs (a page registers with no push service here),
 // and the phone's vibration.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,7 +79,9 @@ class LogPushClient : public engine::PushClient {
   OpenedHandler opened_;
 };
 
-// Puts the page's services in place of the headless ones.
-void installWebServices(engine::Engine& engine);
+// Puts the page's services in place of the headless ones. `languageCame`
+// runs after each of a language's files came or failed to (the frames,
+// resting, draw its screens again).
+void installWebServices(engine::Engine& engine, std::function<void()> languageCame);
 
 }  // namespace backends::web

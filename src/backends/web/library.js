@@ -11,7 +11,18 @@ mergeInto(LibraryManager.library, {
       fn(p);
       _free(p);
     },
+    // A file of the page's folder that came, handed to the service worker to keep.
+    keepOffline: function(name) {
+      if (!navigator.serviceWorker) return;
+      navigator.serviceWorker.ready.then(function(reg) {
+        if (reg.active) reg.active.postMessage({keep: [new URL(name, location.href).href]});
+      }).catch(function() {});
+    },
   },
+
+  // A font pack's file that came (backends/web/WebFonts.cpp).
+  popit_page_keep_offline__deps: ['$popitPage'],
+  popit_page_keep_offline: function(name) { popitPage.keepOffline(UTF8ToString(name)); },
 
   // A sound file decoded by the browser (backends/web/BrowserAudioFiles.h),
   // at 48 kHz, handed back interleaved; or why it could not be.
@@ -368,6 +379,32 @@ mergeInto(LibraryManager.library, {
     var p = _malloc(n);
     stringToUTF8(e, p, n);
     return p;
+  },
+
+  // A language's file from beside the page (backends/web/WebServices.cpp):
+  // the one the page asked for before the program ran, else fetched now;
+  // answered with its bytes, or none. One that came is handed to the service
+  // worker too, to be kept for offline play (the first visit's fetches do not
+  // pass through it).
+  popit_page_fetch_language_file__deps: ['$popitPage', 'malloc', 'free'],
+  popit_page_fetch_language_file: function(id, url) {
+    var name = UTF8ToString(url);
+    var early = Module.popitEarlyFiles && Module.popitEarlyFiles[name];
+    if (early) delete Module.popitEarlyFiles[name];
+    var bytes = early || fetch(name).then(function(r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.arrayBuffer();
+    });
+    bytes.then(function(b) {
+      var data = new Uint8Array(b);
+      var p = data.length ? _malloc(data.length) : 0;
+      if (p) HEAPU8.set(data, p);
+      _popit_web_language_file(id, p, p ? data.length : 0);
+      if (p) _free(p);
+      if (data.length) popitPage.keepOffline(name);
+    }, function() {
+      _popit_web_language_file(id, 0, 0);  // the game says so, in one line
+    });
   },
 
   // The languages the browser asks for, most wanted first, one a line.

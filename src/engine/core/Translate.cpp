@@ -1,5 +1,6 @@
 #include "engine/core/Translate.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -357,10 +358,21 @@ const std::vector<Language> kLanguages = {
 
 struct Current {
   const Language* language = &kLanguages[0];
-  std::unique_ptr<MessageCatalogue> game, countries;
+  const MessageCatalogue* game = nullptr;  // read (below) or one of those fetched
+  std::unique_ptr<MessageCatalogue> read;
+  std::unique_ptr<MessageCatalogue> countries;
   std::filesystem::path folder;
   uint64_t version = 0;
   CountryFetch fetchCountries;
+  // Where the game's words are fetched: the catalogues that came, by their
+  // language, the language on its way (none when nothing is) with the count
+  // of asks, and the languages whose words did not come.
+  CatalogueFetch fetchCatalogue;
+  std::vector<std::pair<const Language*, std::unique_ptr<MessageCatalogue>>> fetched;
+  const Language* pending = nullptr;
+  uint64_t asks = 0;
+  std::vector<const Language*> failed;
+  std::function<void()> arrived;
 };
 Current& current() {
   static Current c;
@@ -446,33 +458,40 @@ const Language& chooseLanguage(std::string_view setting, const std::vector<std::
 void setCatalogueFolder(const std::filesystem::path& folder) { current().folder = folder; }
 const std::filesystem::path& catalogueFolder() { return current().folder; }
 
-bool useLanguage(const std::string& code) {
+namespace {
+
+bool hasFailed(const Language* l) {
+  const auto& f = current().failed;
+  return std::find(f.begin(), f.end(), l) != f.end();
+}
+
+const MessageCatalogue* fetchedFor(const Language* l) {
+  for (const auto& [language, catalogue] : current().fetched)
+    if (language == l) return catalogue.get();
+  return nullptr;
+}
+
+// English from now on, as the code has it.
+void speakEnglish() {
   Current& c = current();
-  const Language* wanted = nullptr;
-  for (const Language& l : kLanguages)
-    if (code == l.code) wanted = &l;
   ++c.version;
-  c.game.reset();
+  c.game = nullptr;
+  c.read.reset();
   c.countries.reset();
   c.language = &kLanguages[0];
-  if (!wanted) {
-    writeLog(LogLevel::Warning, "Language \"" + code + "\" is not one the game speaks; speaking English");
-    return false;
-  }
-  if (wanted == &kLanguages[0]) return true;
-  const std::filesystem::path dir = c.folder / wanted->code / "LC_MESSAGES";
-  auto game = readCatalogue(dir / "popit.mo");
-  if (!game) {
-    writeLog(LogLevel::Warning,
-             std::string("The ") + wanted->name + " catalogue cannot be read (" + game.error() + "); speaking English");
-    return false;
-  }
-  c.game = std::make_unique<MessageCatalogue>(std::move(*game));
-  c.language = wanted;
+}
+
+// Speaks `l` with its game catalogue; its country names from beside it, or
+// fetched (they come later, and count only while `l` is still spoken).
+void speak(const Language& l, const MessageCatalogue* game) {
+  Current& c = current();
+  speakEnglish();
+  c.game = game;
+  c.language = &l;
+  const std::filesystem::path dir = c.folder / l.code / "LC_MESSAGES";
   if (c.fetchCountries) {
-    // They come later; the names shown from then on are in the language.
     const uint64_t asked = c.version;
-    c.fetchCountries(wanted->code, [asked, name = std::string(wanted->name)](std::string bytes) {
+    c.fetchCountries(l.code, [asked, name = std::string(l.name)](std::string bytes) {
       Current& now = current();
       if (now.version != asked) return;  // another language by now
       auto countries = MessageCatalogue::parse(bytes);
@@ -483,13 +502,98 @@ bool useLanguage(const std::string& code) {
       }
       now.countries = std::make_unique<MessageCatalogue>(std::move(*countries));
     });
-    return true;
+    return;
   }
   if (auto countries = readCatalogue(dir / "iso_3166-1.mo"))
     c.countries = std::make_unique<MessageCatalogue>(std::move(*countries));
   else
     writeLog(LogLevel::Warning, std::string("Country names stay in English: ") + countries.error());
+}
+
+// A fetched game catalogue came (or did not: empty bytes). One that came is
+// kept for the next time its language is asked for; it is spoken, and told,
+// only when it answers the last ask.
+void catalogueCame(const Language& l, const std::string& bytes, uint64_t ask) {
+  Current& c = current();
+  auto game = MessageCatalogue::parse(bytes);
+  const bool ok = !bytes.empty() && game;
+  if (ok && !fetchedFor(&l)) c.fetched.emplace_back(&l, std::make_unique<MessageCatalogue>(std::move(*game)));
+  if (c.pending != &l || c.asks != ask) return;
+  c.pending = nullptr;
+  if (ok) {
+    speak(l, fetchedFor(&l));
+  } else {
+    c.failed.push_back(&l);
+    writeLog(LogLevel::Warning,
+             std::string("The ") + l.name + " catalogue " +
+                 (bytes.empty() ? std::string("did not come") : "cannot be read (" + game.error() + ")") +
+                 "; speaking English");
+    speakEnglish();
+  }
+  if (c.arrived) c.arrived();
+}
+
+}  // namespace
+
+bool useLanguage(const std::string& code, bool askAgain) {
+  Current& c = current();
+  const Language* wanted = nullptr;
+  for (const Language& l : kLanguages)
+    if (code == l.code) wanted = &l;
+  if (wanted && c.pending == wanted) return true;  // on its way already
+  c.pending = nullptr;
+  if (!wanted) {
+    speakEnglish();
+    writeLog(LogLevel::Warning, "Language \"" + code + "\" is not one the game speaks; speaking English");
+    return false;
+  }
+  if (wanted == &kLanguages[0]) {
+    speakEnglish();
+    return true;
+  }
+  if (c.fetchCatalogue) {
+    if (const MessageCatalogue* have = fetchedFor(wanted)) {
+      speak(*wanted, have);
+      return true;
+    }
+    if (hasFailed(wanted)) {
+      if (!askAgain) {
+        speakEnglish();  // said when it failed
+        return false;
+      }
+      c.failed.erase(std::find(c.failed.begin(), c.failed.end(), wanted));
+    }
+    // The language spoken so far stays until it comes.
+    c.pending = wanted;
+    c.fetchCatalogue(wanted->code, [wanted, ask = ++c.asks](std::string bytes) { catalogueCame(*wanted, bytes, ask); });
+    return true;
+  }
+  const std::filesystem::path dir = c.folder / wanted->code / "LC_MESSAGES";
+  auto game = readCatalogue(dir / "popit.mo");
+  if (!game) {
+    speakEnglish();
+    writeLog(LogLevel::Warning,
+             std::string("The ") + wanted->name + " catalogue cannot be read (" + game.error() + "); speaking English");
+    return false;
+  }
+  auto read = std::make_unique<MessageCatalogue>(std::move(*game));
+  speak(*wanted, read.get());
+  c.read = std::move(read);
   return true;
+}
+
+void setCatalogueFetch(CatalogueFetch fetch) {
+  Current& c = current();
+  if (c.game && c.game != c.read.get()) speakEnglish();  // the fetched ones go
+  c.fetchCatalogue = std::move(fetch);
+  c.fetched.clear();
+  c.failed.clear();
+  c.pending = nullptr;
+}
+void onLanguageArrived(std::function<void()> arrived) { current().arrived = std::move(arrived); }
+const Language& wantedLanguage() {
+  const Current& c = current();
+  return c.pending ? *c.pending : *c.language;
 }
 
 void setCountryFetch(CountryFetch fetch) { current().fetchCountries = std::move(fetch); }
@@ -499,7 +603,7 @@ uint64_t languageVersion() { return current().version; }
 bool mirroredLayout() { return current().language->rightToLeft; }
 
 std::string tr(std::string_view msgid) {
-  if (const auto* c = current().game.get())
+  if (const auto* c = current().game)
     if (const std::string* s = c->find(msgid)) return *s;
   return std::string(msgid);
 }
@@ -513,7 +617,7 @@ std::string withNumber(std::string form, const std::string& number) {
 }  // namespace
 
 bool translated(std::string_view msgid) {
-  const auto* c = current().game.get();
+  const auto* c = current().game;
   return !c ? current().language == &kLanguages[0] : c->find(msgid) || c->findPlural(msgid, 1);
 }
 
@@ -521,7 +625,7 @@ std::string tr(std::string_view msgid, int64_t number) { return withNumber(tr(ms
 
 std::string trn(std::string_view one, std::string_view many, uint64_t n) {
   std::string form;
-  if (const auto* c = current().game.get(); c && c->findPlural(one, n))
+  if (const auto* c = current().game; c && c->findPlural(one, n))
     form = *c->findPlural(one, n);
   else
     form = std::string(n == 1 ? one : many);

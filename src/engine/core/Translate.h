@@ -6,8 +6,8 @@
 //   label.text = tr("Done");
 //   label.text = trn("%d pop", "%d pops", n);  // the catalogue's own plural rule
 //
-// The same lookup runs on the desktop and in the browser (where the files
-// come in the page's packed data). English is the texts as the code has
+// The same lookup runs on the desktop and in the browser (where each
+// language's files are fetched from beside the page when it is spoken). English is the texts as the code has
 // them, with no catalogue at all. Log lines, stored keys and URL pieces never
 // go through it; nor does the English country name kept and sent.
 #include <cstdint>
@@ -93,15 +93,29 @@ void setCatalogueFolder(const std::filesystem::path& folder);
 const std::filesystem::path& catalogueFolder();
 // Speaks `code` from now on. A damaged or missing game catalogue leaves the
 // game in English, said in one log line (false); a missing country list
-// leaves the names in English, said too.
-bool useLanguage(const std::string& code);
+// leaves the names in English, said too. Where the game's words are fetched
+// (setCatalogueFetch) and this language's are not here yet, they are asked
+// for and the language spoken so far stays until they come (true); one that
+// did not come is said once and then spoken as English (false), unless
+// `askAgain` (the player picked it) asks for it again.
+bool useLanguage(const std::string& code, bool askAgain = false);
 const Language& currentLanguage();
+// The language asked for last: the one on its way, else the one spoken.
+const Language& wantedLanguage();
 // Where the country names are not beside the game's words (the browser,
 // which fetches each language's when it is spoken): asked for the bytes of
 // a language's country catalogue, it answers once, later, with them (empty
 // when they could not be had).
 using CountryFetch = std::function<void(const std::string& code, std::function<void(std::string bytes)> done)>;
 void setCountryFetch(CountryFetch fetch);
+// Where the game's own words are not on the machine either (the browser,
+// which fetches a language's catalogue the first time it is spoken): the
+// same kind of answer, for the game's catalogue. Each that came is kept.
+using CatalogueFetch = CountryFetch;
+void setCatalogueFetch(CatalogueFetch fetch);
+// Runs when a fetched catalogue is spoken, or did not come and English is:
+// the screens show the language now spoken.
+void onLanguageArrived(std::function<void()> arrived);
 // Counts the changes of language, for what keeps translated text.
 uint64_t languageVersion();
 // Whether the screens are laid out right to left now.

@@ -35,11 +35,19 @@ void LanguageSettings::speakChosen(engine::Engine& engine) {
   if (!stored.empty() && stored != chosen.code)
     engine::writeLog(engine::LogLevel::Warning,
                      "The stored language \"" + stored + "\" is not one the game speaks; using " + chosen.name);
-  if (chosen.code != std::string(engine::currentLanguage().code) || engine::languageVersion() == 0)
+  // A catalogue that comes later (the page fetches them) shows every screen
+  // in its language, as a switch on the settings card does.
+  engine::onLanguageArrived([] {
+    if (!engine::Engine::hasCurrent()) return;
+    engine::retranslateTexts(engine::Engine::current());
+    if (auto* settings = Instance.get()) settings->showValue();
+  });
+  if (chosen.code != std::string(engine::wantedLanguage().code) || engine::languageVersion() == 0)
     engine::useLanguage(chosen.code);
   // The page fetches the fonts of a language in other letters after its first
-  // screen; the screens draw again when they come.
-  engine::requestFontsFor(chosen.code);
+  // screen; the screens draw again when they come. (Not for a language whose
+  // words did not come: English is spoken.)
+  engine::requestFontsFor(engine::wantedLanguage().code);
 }
 
 void LanguageSettings::awake() {
@@ -51,20 +59,20 @@ void LanguageSettings::NextLanguage() {
   const auto& all = engine::languages();
   size_t at = 0;
   for (size_t i = 0; i < all.size(); ++i)
-    if (std::string(all[i].code) == engine::currentLanguage().code) at = i;
+    if (std::string(all[i].code) == engine::wantedLanguage().code) at = i;
   SetLanguage(all[(at + 1) % all.size()].code);
 }
 
 void LanguageSettings::SetLanguage(const std::string& code) {
   DataBase::SaveLanguage(code);
-  engine::useLanguage(code);
+  engine::useLanguage(code, true);
   engine::requestFontsFor(code);
   engine::retranslateTexts(engine());
   showValue();
 }
 
 void LanguageSettings::showValue() {
-  if (auto* t = LanguageLabel.get()) t->text = engine::currentLanguage().name;
+  if (auto* t = LanguageLabel.get()) t->text = engine::wantedLanguage().name;
 }
 
 }  // namespace game

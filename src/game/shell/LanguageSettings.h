@@ -3,7 +3,8 @@
 // card, kept in the preference store like the sound switch, else the
 // device's, else English. The settings card's language button steps through
 // the languages the game speaks; each press stores the pick and shows every
-// screen in it at once.
+// screen in it, at once or, where its catalogue is fetched, when it comes
+// (the button names the pick meanwhile, and the next press steps on from it).
 #include <string>
 
 #include "engine/core/Component.h"

@@ -4,8 +4,8 @@
 // with no second download; a new build comes with a new worker, which caches
 // the new files beside the old ones before it takes over. The settings file
 // may change without a build: it is served from the cache and refreshed in the
-// background. A language's fonts and country names (fonts/, locale/) are
-// fetched only when it is spoken and kept once they came, so offline play
+// background. A language's fonts, words and country names (fonts/, locale/)
+// are fetched only when it is spoken and kept once they came, so offline play
 // keeps the player's language; a new worker fetches again those its cache
 // before held. The services (leaderboard, country, flags) always go to the
 // network, so the game sees them as unreachable when offline.
@@ -33,6 +33,21 @@ async function keepLanguageFiles(cache) {
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES).then(() => keepLanguageFiles(c)))
       .then(() => self.skipWaiting()));
+});
+
+// The page hands over the language files it fetched before this worker took
+// it over (a first visit's): kept like those fetched through it.
+self.addEventListener('message', (e) => {
+  const urls = (e.data && Array.isArray(e.data.keep) ? e.data.keep : []).filter((u) => {
+    try {
+      return isLanguageFile(new URL(u));
+    } catch (err) {
+      return false;
+    }
+  });
+  if (!urls.length) return;
+  e.waitUntil(caches.open(CACHE).then((cache) => Promise.all(urls.map((u) =>
+      cache.match(u).then((hit) => hit || cache.add(u)).catch(() => {})))));
 });
 
 self.addEventListener('activate', (e) => {
