@@ -131,14 +131,7 @@ class Browser {
     return r.result.value;
   }
 
-  async until(expression, ms = 15000, what = expression) {
-    const end = Date.now() + ms;
-    for (;;) {
-      if (await this.eval(expression)) return;
-      if (Date.now() > end) throw new Error(`timed out: ${what}`);
-      await sleep(50);
-    }
-  }
+  until(expression, ms = 15000, what = expression) { return until(this, expression, ms, what); }
 
   // A finger: CSS pixels of the page.
   touch(type, points) {
@@ -173,6 +166,17 @@ class Browser {
     await gone;
     // Chromium's helpers may still be writing as it goes: a leftover temporary folder is no failure.
     try { rmSync(this.profile, {recursive: true, force: true, maxRetries: 5}); } catch {}
+  }
+}
+
+// Waits until `expression` is true in `browser`'s page (any browser of
+// these tests with an `eval`), asking every 50 ms; fails after `ms`.
+export async function until(browser, expression, ms = 15000, what = expression) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (await browser.eval(expression)) return;
+    if (Date.now() > end) throw new Error(`timed out: ${what}`);
+    await sleep(50);
   }
 }
 

@@ -9,7 +9,7 @@ import {mkdtempSync, rmSync, writeFileSync, existsSync} from 'node:fs';
 import {createServer} from 'node:net';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {decodePng, sleep} from './cdp.mjs';
+import {decodePng, sleep, until} from './cdp.mjs';
 
 export const engines = {
   firefox: {binary: '/usr/bin/firefox-esr', launch: launchFirefox},
@@ -26,14 +26,7 @@ class Driven {
     this.name = name;
     this.console = [];
   }
-  async until(expression, ms = 15000, what = expression) {
-    const end = Date.now() + ms;
-    for (;;) {
-      if (await this.eval(expression)) return;
-      if (Date.now() > end) throw new Error(`timed out: ${what}`);
-      await sleep(50);
-    }
-  }
+  until(expression, ms = 15000, what = expression) { return until(this, expression, ms, what); }
   tap(x, y, holdMs = 60) {
     return this.pointer([{type: 'pointerMove', x: Math.round(x), y: Math.round(y), duration: 0},
       {type: 'pointerDown', button: 0}, {type: 'pause', duration: holdMs}, {type: 'pointerUp', button: 0}]);
