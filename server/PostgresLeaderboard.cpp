@@ -103,19 +103,28 @@ class PostgresLeaderboard : public LeaderboardDatabase {
   std::optional<std::vector<int32_t>> commitIfAllNew(const std::vector<std::string>& keys, int64_t expires,
                                                      const std::vector<ScoreChange>& changes) override {
     if (!sharded_ || keys.empty() || changes.empty()) return std::nullopt;
+    // The batches of a busy instance come a thousand a second: the statement
+    // is planned once per connection, and each batch sends its values only.
+    if (!addPrepared_) {
+      std::string first =
+          "ins AS (INSERT INTO idempotency_keys (key, expires) SELECT k, $2::bigint FROM unnest($1::text[]) AS k "
+          "ORDER BY k ON CONFLICT DO NOTHING RETURNING key), "
+          "guard AS (SELECT CASE WHEN (SELECT count(*) FROM ins) = $3::bigint THEN 0 ELSE ('" +
+          std::string(kSeenBefore) + " ' || (SELECT count(*) FROM ins))::bigint END AS zero), ";
+      std::string sql = "PREPARE popit_add (text[], bigint, bigint, text[], bigint[], bigint[], boolean[]) AS " +
+                        applyText("$4::text[]", "$5::bigint[]", "$6::bigint[]", "$7::boolean[]", first, "guard.zero");
+      query(sql.c_str(), {}, PGRES_COMMAND_OK, "prepare");
+      addPrepared_ = true;
+    }
     // One exchange: the keys, and the shares only if every key was new
     // (else the cast fails the statement, and with it the transaction).
-    std::string first = "ins AS (INSERT INTO idempotency_keys (key, expires) SELECT k, " + std::to_string(expires) +
-                        " FROM unnest(" + literal(textArray(keys)) +
-                        "::text[]) AS k ORDER BY k ON CONFLICT DO NOTHING RETURNING key), "
-                        "guard AS (SELECT CASE WHEN (SELECT count(*) FROM ins) = " +
-                        std::to_string(keys.size()) + " THEN 0 ELSE ('" + kSeenBefore +
-                        " ' || (SELECT count(*) FROM ins))::bigint END AS zero), ";
+    Arrays a = arraysOf(changes);
     beginPending_ = true;
     try {
-      auto results = exchange(
-          "LOCK TABLE scores IN ROW EXCLUSIVE MODE; " + applyStatement(changes, first, "guard.zero") + "; COMMIT",
-          {PGRES_COMMAND_OK, PGRES_TUPLES_OK, PGRES_COMMAND_OK}, "add", true);
+      auto results = exchange("LOCK TABLE scores IN ROW EXCLUSIVE MODE; EXECUTE popit_add(" + literal(textArray(keys)) +
+                                  ", " + std::to_string(expires) + ", " + std::to_string(keys.size()) + ", " + a.names +
+                                  ", " + a.values + ", " + a.deltas + ", " + a.sets + "); COMMIT",
+                              {PGRES_COMMAND_OK, PGRES_TUPLES_OK, PGRES_COMMAND_OK}, "add", true);
       return scoresOf(changes, results[1].get());
     } catch (const DatabaseError& e) {
       if (!e.connectionLost && std::string(e.what()).find(kSeenBefore) != std::string::npos) return std::nullopt;
@@ -258,6 +267,7 @@ class PostgresLeaderboard : public LeaderboardDatabase {
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
     beginPending_ = false;
+    addPrepared_ = false;
   }
 
   // A text as an SQL literal, quoted by the library.
@@ -274,11 +284,17 @@ class PostgresLeaderboard : public LeaderboardDatabase {
   // sorted); each row's new total comes back. With shares, only this
   // connection's share of each country is written (and locked): the others'
   // are read as the statement's snapshot holds them, without waiting.
-  // `first`: statements (WITH items) that go before, and `guard` a number
-  // added to each share written (an item of `first` that fails the
-  // statement when it must not take effect).
-  std::string applyStatement(const std::vector<ScoreChange>& changes, const std::string& first = "",
-                             const std::string& guard = "") {
+  std::string applyStatement(const std::vector<ScoreChange>& changes) {
+    Arrays a = arraysOf(changes);
+    return applyText(a.names, a.values + "::bigint[]", a.deltas + "::bigint[]", a.sets + "::boolean[]");
+  }
+
+  // The changes' names, totals sent, differences and whether a total was
+  // sent, as four array literals in the changes' order.
+  struct Arrays {
+    std::string names, values, deltas, sets;
+  };
+  Arrays arraysOf(const std::vector<ScoreChange>& changes) {
     std::vector<std::string> names;
     std::string values = "{", deltas = "{", sets = "{";
     for (size_t i = 0; i < changes.size(); ++i) {
@@ -289,9 +305,17 @@ class PostgresLeaderboard : public LeaderboardDatabase {
       deltas += comma + std::to_string(c.delta);
       sets += comma + std::string(c.set ? "t" : "f");
     }
-    std::string given = "WITH " + first + "c (name, value, delta, set) AS (SELECT * FROM unnest(" +
-                        literal(textArray(names)) + "::text[], '" + values + "}'::bigint[], '" + deltas +
-                        "}'::bigint[], '" + sets + "}'::boolean[])) ";
+    return {literal(textArray(names)) + "::text[]", "'" + values + "}'", "'" + deltas + "}'", "'" + sets + "}'"};
+  }
+
+  // The statement over the four arrays (SQL expressions of their types).
+  // `first`: statements (WITH items) that go before, and `guard` a number
+  // added to each share written (an item of `first` that fails the
+  // statement when it must not take effect).
+  std::string applyText(const std::string& names, const std::string& values, const std::string& deltas,
+                        const std::string& sets, const std::string& first = "", const std::string& guard = "") {
+    std::string given = "WITH " + first + "c (name, value, delta, set) AS (SELECT * FROM unnest(" + names + ", " +
+                        values + ", " + deltas + ", " + sets + ")) ";
     if (sharded_) {
       std::string shard = std::to_string(shard_);
       // A total sent sets this share to what the others' leave to it.
@@ -400,6 +424,7 @@ class PostgresLeaderboard : public LeaderboardDatabase {
   bool beginPending_ = false;  // begin() was called, and BEGIN goes with the next statement
   bool sharded_ = false;       // the schema splits totals in shares (version 4 on)
   int shard_ = 1;              // this connection's share
+  bool addPrepared_ = false;   // this connection holds the batch's statement
 };
 
 }  // namespace

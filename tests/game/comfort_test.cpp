@@ -61,6 +61,17 @@ struct Comfort : ::testing::Test {
     g.tap("Canvas/Menu/Settings");
     ASSERT_TRUE(g.at("Canvas/SettingsPanel").activeSelf());
   }
+  // Reduced motion switched on by taps on the Settings card, back on the menu.
+  static void chooseReducedMotion(RealGame& g) {
+    openCard(g);
+    g.tap(kCard + "MotionSwitch");
+    g.tap(kCard + "Done");
+  }
+  // Whether a toy turned to `yaw` degrees shows at an angle between its sides.
+  static bool atAnAngle(float yaw) {
+    yaw = std::fmod(std::fabs(yaw), 360.0f);
+    return std::fabs(yaw) > 0.5f && std::fabs(yaw - 180.0f) > 0.5f && std::fabs(yaw - 360.0f) > 0.5f;
+  }
   static float volumeOf(const Ref<AudioSource>& s) { return s.get()->volume; }
   static AllPopChecker& play(RealGame& g, size_t toy = 0) {
     const std::string card = "Canvas/Menu/Toys/Grid/Toy" + std::to_string(toy);
@@ -91,8 +102,7 @@ struct Comfort : ::testing::Test {
     const Image& veil = *g.at("Canvas/Gameplay/ToyVeil").get<Image>();
     for (float s = 0; s < seconds; s += RealGame::kFrame) {
       g.frames(1);
-      const float yaw = std::fmod(std::fabs(toy.transform().eulerAngles().y), 360.0f);
-      if (std::fabs(yaw) > 0.5f && std::fabs(yaw - 180.0f) > 0.5f && std::fabs(yaw - 360.0f) > 0.5f) t.inBetween = true;
+      if (atAnAngle(toy.transform().eulerAngles().y)) t.inBetween = true;
       if (veil.enabled()) {
         t.mostVeiled = std::max(t.mostVeiled, veil.color.a);
         t.veiledSeconds += RealGame::kFrame;
@@ -212,11 +222,7 @@ TEST_F(Comfort, ReducedMotionTurnsTheFlipAndTheSpinIntoShortFades) {
     SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
     RealGame g;
     g.toMenu();
-    if (reduced) {
-      openCard(g);
-      g.tap(kCard + "MotionSwitch");
-      g.tap(kCard + "Done");
-    }
+    if (reduced) chooseReducedMotion(g);
     AllPopChecker& toy = play(g);
     popAll(g, toy);
     EXPECT_TRUE(toy.isAtBackSide);
@@ -348,11 +354,7 @@ TEST_F(Comfort, ReducedMotionStillsTheDesignersTurn) {
     SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
     RealGame g;
     g.toMenu();
-    if (reduced) {
-      openCard(g);
-      g.tap(kCard + "MotionSwitch");
-      g.tap(kCard + "Done");
-    }
+    if (reduced) chooseReducedMotion(g);
     g.tap("Canvas/Menu/Create");
     g.tap("Canvas/CreatePopUI/Shapes/List/Grid/Hexagon/Button");
     g.tap("Canvas/CreatePopUI/Shapes/Next");
@@ -367,8 +369,7 @@ TEST_F(Comfort, ReducedMotionStillsTheDesignersTurn) {
       bool between = false;
       for (int f = 0; f < 50; ++f) {
         g.frames(1);
-        const float yaw = std::fmod(std::fabs(toy->transform().eulerAngles().y), 360.0f);
-        between |= std::fabs(yaw) > 0.5f && std::fabs(yaw - 180.0f) > 0.5f && std::fabs(yaw - 360.0f) > 0.5f;
+        between |= atAnAngle(toy->transform().eulerAngles().y);
       }
       endYaw = std::fmod(toy->transform().eulerAngles().y + 360.0f, 360.0f);
       return between;

@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/runtime/Runtime.h"
 #include "game/shell/MainLoading.h"
+#include "support/GameWindow.h"
 
 using namespace engine;
 namespace sdl = backends::sdl;
@@ -68,6 +69,36 @@ TEST(StartLook, TheLoadingCoverShowsTheTitlesBackground) {
       }
     }
   RecordProperty("worst", worst);
+}
+
+// What the loading cover hides is not drawn: the menu's toys are made and
+// laid out under it, but a GPU that is the CPU (a phone's browser without
+// one, this test's software GL) would shade every one of them each frame
+// of the bar. Once the cover is gone they are drawn.
+TEST(StartLook, WhatTheLoadingCoverHidesIsNotDrawn) {
+  testing_support::GameWindow w;
+  auto opened = sdl::WindowDriver::open(w.engine, {});
+  ASSERT_TRUE(opened) << opened.error();
+  w.driver = std::move(*opened);
+  content::registerGameScenes(w.engine);
+  w.engine.openScene(content::kFirstScene);
+  Object* toy = nullptr;
+  for (int i = 0; i < 300 && !(toy && toy->activeInHierarchy()); ++i) {
+    w.frames(1);
+    toy = w.engine.find("Canvas/Menu/Toys/Grid/Toy0/Preview/Toy");
+  }
+  ASSERT_TRUE(toy && toy->activeInHierarchy()) << "the menu's first toy is made under the cover";
+  ASSERT_TRUE(w.engine.find("Canvas/LoadingArea")->activeInHierarchy());
+  w.frames(1);
+  EXPECT_EQ(w.driver->renderStats().meshInstances, 0);
+  EXPECT_GT(w.driver->renderStats().hiddenCommands, 0);
+
+  w.frames(100);
+  w.tap("Canvas/LoadingArea/LoadingFinishButton");
+  w.tap("Canvas/WelcomePanel/Card/Close");
+  w.driver->redrawNext();
+  w.frames(1);
+  EXPECT_GT(w.driver->renderStats().meshInstances, 0) << "the menu's toys, once in sight";
 }
 
 }  // namespace

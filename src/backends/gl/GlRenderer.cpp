@@ -492,8 +492,11 @@ void GlRenderer::draw(Engine& engine) {
   // Fonts that came since (a script's, in the page) set every label again.
   text_.fontsChanged();
   addCommands();
-  dropHiddenBackdrop();
-  stats_.meshInstances = int(instances_.size());
+  dropHidden();
+  stats_.meshInstances = 0;
+  for (const Command& c : commands_)
+    if (c.kind == CommandKind::World || c.kind == CommandKind::Group)
+      for (uint32_t b = c.first; b < c.first + c.count; ++b) stats_.meshInstances += int(batches_[b].count);
   stats_.buildMs = msSince(t0);
 
   auto t1 = Clock::now();
@@ -540,18 +543,38 @@ bool GlRenderer::sameAsLastDrawn() const {
          std::equal(commands_.begin(), commands_.end(), lastCommands_.begin(), lastCommands_.end(), sameCommand);
 }
 
-// A screen whose first drawing is an opaque picture over the whole window
-// (a play screen's background) hides the backdrop: it is not drawn.
-void GlRenderer::dropHiddenBackdrop() {
-  if (commands_.size() < 2 || commands_[0].kind != CommandKind::Background) return;
-  const Command& first = commands_[1];
-  if (first.kind != CommandKind::Ui || first.count < 6) return;
-  const UiVertex& a = ui_[first.first];      // top left
-  const UiVertex& d = ui_[first.first + 2];  // bottom right
-  bool covers = a.x <= 0.5f && a.y <= 0.5f && d.x >= screen_.x - 0.5f && d.y >= screen_.y - 0.5f;
-  bool opaque = a.a >= 0.999f && a.radius <= 0.0f &&
-                (first.texture == white_ || (opaqueTextures_.count(first.texture) && opaqueTextures_[first.texture]));
-  if (covers && opaque) commands_.erase(commands_.begin());
+// Whatever lies under an opaque picture over the whole window is not drawn:
+// the backdrop under a play screen's background, and everything under a
+// cover or a full-screen panel (the menu's toys under the loading cover,
+// which a GPU that is the CPU would otherwise draw in full every frame).
+void GlRenderer::dropHidden() {
+  size_t topCommand = 0, topVertex = 0;
+  bool found = false, clipped = false;
+  for (size_t c = 0; c < commands_.size(); ++c) {
+    const Command& cmd = commands_[c];
+    if (cmd.kind == CommandKind::Clip) clipped = cmd.clipOn;
+    if (cmd.kind != CommandKind::Ui || clipped) continue;
+    const bool opaqueTexture =
+        cmd.texture == white_ || (opaqueTextures_.count(cmd.texture) && opaqueTextures_[cmd.texture]);
+    if (!opaqueTexture) continue;
+    for (uint32_t v = cmd.first; v + 6 <= cmd.first + cmd.count; v += 6) {
+      const UiVertex& a = ui_[v];      // top left
+      const UiVertex& d = ui_[v + 2];  // bottom right
+      const bool covers = a.x <= 0.5f && a.y <= 0.5f && d.x >= screen_.x - 0.5f && d.y >= screen_.y - 0.5f;
+      if (covers && a.a >= 0.999f && a.radius <= 0.0f) {
+        found = true;
+        topCommand = c;
+        topVertex = v;
+      }
+    }
+  }
+  if (!found) return;
+  Command& top = commands_[topCommand];
+  top.count -= uint32_t(topVertex) - top.first;
+  top.first = uint32_t(topVertex);
+  // The clip is off where the picture lies, as it is at a frame's start.
+  stats_.hiddenCommands = int(topCommand);
+  commands_.erase(commands_.begin(), commands_.begin() + std::ptrdiff_t(topCommand));
 }
 
 // What the passes last set, so that each switch is made (and counted) only

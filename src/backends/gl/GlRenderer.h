@@ -130,7 +130,7 @@ class GlRenderer : public RenderBackend {
   void addQuad(Rect screen, Vec2 uv0, Vec2 uv1, Vec4 color, float radius, GLuint texture);
   void setClip(const Rect* clip);
 
-  void dropHiddenBackdrop();
+  void dropHidden();
   // Draws the frame's commands: the buffers first, then each pass in order.
   void submit();
   struct DrawState;  // the GL state the passes last set (GlRenderer.cpp)
