@@ -55,7 +55,8 @@ function(popit_web_page target)
   # into site/fonts/, fetched when a language or a typed name needs them.
   set(packs)
   foreach(f DejaVuSansExtended.ttf DejaVuSansExtended-Bold.ttf NotoSansArabic-Regular.ttf NotoSansArabic-Bold.ttf NotoSansDevanagari-Regular.ttf
-      NotoSansDevanagari-Bold.ttf NotoSansCJK-Regular.ttf NotoSansHangul-Regular.ttf)
+      NotoSansDevanagari-Bold.ttf NotoSansCJK-Regular.ttf NotoSansHangul-Regular.ttf LanguageNames-Cyrillic.ttf
+      LanguageNames-Arabic.ttf LanguageNames-Devanagari.ttf LanguageNames-Japanese.ttf LanguageNames-Korean.ttf)
     list(APPEND packs ${site}/fonts/${f})
   endforeach()
   file(GLOB_RECURSE catalogues CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.po ${CMAKE_SOURCE_DIR}/data/*.po

@@ -20,7 +20,8 @@ fetches only when a language or a typed name needs them:
   KS X 1001, the jamo, and every syllable of the message catalogues.
 - extended: DejaVu Sans, both weights: the rest of Latin-1 and Latin
   Extended-A and -B, Greek, Cyrillic, the general punctuation and the
-  currency signs.
+  currency signs;
+- names: the languages' own names only (a few glyphs of each script).
 Usage: web_fonts.py SOURCE_DIR OUT_DIR [PACK_DIR [LOCALE_DIR]]"""
 import gettext
 import json
@@ -137,7 +138,7 @@ pack_fonts = [
     (fonts / "DejaVuSans-Bold.ttf", "DejaVuSansExtended-Bold.ttf", extended | common, 0),
 ]
 # The Latin letters are shaped plainly, as the first download's are: no kerning, no ligatures.
-plain = {"DejaVuSansExtended.ttf", "DejaVuSansExtended-Bold.ttf"}
+plain = {"DejaVuSansExtended.ttf", "DejaVuSansExtended-Bold.ttf", "LanguageNames-Cyrillic.ttf"}
 pack_fonts += [
     ("NotoSansArabic-Regular.ttf", "NotoSansArabic-Regular.ttf", arabic | common, 0),
     ("NotoSansArabic-Bold.ttf", "NotoSansArabic-Bold.ttf", arabic | common, 0),
@@ -145,6 +146,20 @@ pack_fonts += [
     ("NotoSansDevanagari-Bold.ttf", "NotoSansDevanagari-Bold.ttf", devanagari | common, 0),
     ("NotoSansCJK-Regular.ttc", "NotoSansCJK-Regular.ttf", cjk | common, 0),
     ("NotoSansCJK-Regular.ttc", "NotoSansHangul-Regular.ttf", hangul | common, 0),
+]
+# The languages' own names (the language button), a few glyphs of each
+# script, fetched right after the first screen so that every name reads
+# before its language's pack comes.
+own_names = set()
+for name in re.findall(r'\{"[A-Za-z_]+", "([^"]+)", (?:true|false)\}',
+                       (src / "src/engine/core/Translate.cpp").read_text(encoding="utf-8")):
+    own_names |= set(name)
+pack_fonts += [
+    (fonts / "DejaVuSans.ttf", "LanguageNames-Cyrillic.ttf", {c for c in own_names if 0x0370 <= ord(c) <= 0x052F}, 0),
+    ("NotoSansArabic-Regular.ttf", "LanguageNames-Arabic.ttf", own_names & arabic, 0),
+    ("NotoSansDevanagari-Regular.ttf", "LanguageNames-Devanagari.ttf", own_names & devanagari, 0),
+    ("NotoSansCJK-Regular.ttc", "LanguageNames-Japanese.ttf", {c for c in own_names if 0x2E80 <= ord(c) <= 0x9FFF}, 0),
+    ("NotoSansCJK-Regular.ttc", "LanguageNames-Korean.ttf", {c for c in own_names if 0xAC00 <= ord(c) <= 0xD7AF}, 0),
 ]
 
 
@@ -191,5 +206,5 @@ for source, name, keep, number in pack_fonts:
                     "--name-IDs=0,1,2,3,4,5,6,13,14",
                     "--drop-tables+=FFTM,DSIG" + (",GSUB,GPOS,kern" if name in plain else "")], check=True)
     text.unlink()
-    if name.startswith("NotoSansCJK") or name.startswith("NotoSansHangul"):
+    if name.startswith(("NotoSansCJK", "NotoSansHangul", "LanguageNames-Japanese", "LanguageNames-Korean")):
         to_truetype(packs / name)

@@ -57,6 +57,16 @@ await t.session(b, site, async () => {
   await b.until(cached('locale/de/popit.mo'), 20000, "the worker keeps German's words from the first visit");
 
   await p.tap('Canvas/Menu/Settings');
+  // Every language's own name reads on the language button before that
+  // language's pack comes: a few glyphs of each script, fetched after the
+  // first screen, and not the whole packs.
+  const fontsFetched = () => b.eval(`performance.getEntriesByType('resource').map((e) => e.name)
+      .filter((n) => n.includes('/fonts/')).map((n) => n.replace(/^.*\\/fonts\\//, ''))`);
+  for (const script of ['Cyrillic', 'Arabic', 'Devanagari', 'Japanese', 'Korean'])
+    await b.until(`performance.getEntriesByType('resource').some((e) => e.name.endsWith('/fonts/LanguageNames-${script}.ttf'))`,
+      10000, `the ${script} letters of the languages' names are fetched`);
+  check(!(await fontsFetched()).some((n) => n.startsWith('Noto')),
+    `the other scripts' whole packs wait for their language (${JSON.stringify(await fontsFetched())})`);
   await p.tap('Canvas/SettingsPanel/Card/LanguageSwitch');
   check(await text('Canvas/SettingsPanel/Card/LanguageSwitch/Label') === 'Русский', 'the button steps to Russian');
   await p.frames(10);

@@ -184,9 +184,11 @@ await t.session(b, site, async () => {
 
   // The page came with its Latin fonts only; a name typed in another script
   // brings that script's fonts, after the first screen, and shows as typed;
-  // a letter no font has is refused with its reason.
+  // a letter no font has is refused with its reason. (The few glyphs of the
+  // languages' own names come after the first screen for the language button.)
   const fontFiles = () => b.eval("performance.getEntriesByType('resource').map((e) => e.name)" +
-    ".filter((n) => n.includes('/fonts/')).map((n) => n.slice(n.lastIndexOf('/') + 1))");
+    ".filter((n) => n.includes('/fonts/')).map((n) => n.slice(n.lastIndexOf('/') + 1))" +
+    ".filter((n) => !n.startsWith('LanguageNames-'))");
   check((await fontFiles()).length === 0, `the first download brings no other script's fonts (${await fontFiles()})`);
   const typed = {ja: '\u661f\u307b\u3057', ar: '\u0646\u062c\u0645\u0629 \u0633\u0639\u064a\u062f\u0629',
     hi: '\u0924\u093e\u0930\u093e \u0915\u094d\u0937\u093f\u0924\u093f', ko: '\ubcc4\ube5b \ud558\ub298'};

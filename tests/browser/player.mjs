@@ -103,8 +103,10 @@ export function player(b, sourceDir, {W, H, DPR}) {
       if (cmd === 'frame') await p.frames(+(a[0] || 1));
       else if (cmd === 'click') {
         // The start's cover and welcome show once a visit: a later script finds the menu already open.
-        if (/^Canvas\/(LoadingArea|WelcomePanel)\//.test(a[0]) && !(await p.dump(a[0]))[0]?.active &&
-            (await p.dump('Canvas/Menu'))[0]?.active) continue;
+        // Gone means the cover itself is gone: while it fills, its button is hidden and the menu is
+        // already there beneath it, and the button is waited for.
+        const start = a[0].match(/^Canvas\/(LoadingArea|WelcomePanel)\//);
+        if (start && !(await p.dump(start[0].slice(0, -1)))[0]?.active && (await p.dump('Canvas/Menu'))[0]?.active) continue;
         await p.tap(a[0]);
       }
       else if (cmd === 'tap') await p.tapAt(...p.css(+a[0], +a[1]));

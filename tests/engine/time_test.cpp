@@ -256,6 +256,8 @@ TEST(Resting, RestForIsTheTimeToTheFirstThingDueAndTimeSleptRunsIt) {
       {"a held button", [](RestScene& f, bool*) { f.engine.pointer().press(); }, 0.0},
       {"an update asking again in 1.5 s", [](RestScene& f, bool*) { f.obj->add<Asker>().in = 1.5; }, 1.5},
       {"an update keeping it awake", [](RestScene& f, bool*) { f.obj->add<Asker>().in = 0; }, 0.0},
+      // Opened at the frame's end: its first frame (starts, updates, drawing) is still to come.
+      {"a scene opened by the frame", [](RestScene& f, bool*) { f.engine.loadScene("T"); }, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

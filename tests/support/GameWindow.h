@@ -19,9 +19,8 @@ struct GameWindow {
   engine::Runtime engine;
   std::unique_ptr<backends::sdl::WindowDriver> driver;
 
-  // Opens the window (540 x 960, the phone's size in points) and the first
-  // scene, and taps past the loading cover and the welcome into the menu.
-  [[nodiscard]] bool openIntoMenu() {
+  // Opens the window (540 x 960, the phone's size in points) and the first scene.
+  [[nodiscard]] bool openFirstScene() {
     auto opened = backends::sdl::WindowDriver::open(engine, {});
     if (!opened) {
       ADD_FAILURE() << opened.error();
@@ -30,6 +29,11 @@ struct GameWindow {
     driver = std::move(*opened);
     content::registerGameScenes(engine);
     engine.openScene(content::kFirstScene);
+    return true;
+  }
+  // The first scene, then taps past the loading cover and the welcome into the menu.
+  [[nodiscard]] bool openIntoMenu() {
+    if (!openFirstScene()) return false;
     frames(100);
     tap("Canvas/LoadingArea/LoadingFinishButton");
     tap("Canvas/WelcomePanel/Card/Close");

@@ -3,7 +3,8 @@
 // press is, a flip is drawn through, and an adventure is drawn every frame
 // while its clock shows. The game's time runs on in the frames not drawn.
 // Its real-time loop runs no frames at all while nothing is due: it sleeps
-// until input or the next call, wait or refresh, which come on time.
+// until input or the next call, wait or refresh, which come on time; a
+// scene just opened gets its first frames without waiting for input.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -28,6 +29,7 @@
 #include "game/play/AdventureGameHandler.h"
 #include "game/play/PopsGameHandler.h"
 #include "game/shell/GameSettings.h"
+#include "game/shell/MainLoading.h"
 #include "game/toy/AllPopChecker.h"
 #include "game/toy/PopCheck.h"
 #include "support/GameWindow.h"
@@ -342,4 +344,60 @@ TEST_F(RestingLoop, AFlipIsDrawnThroughAndTheLoopRestsOnceItIsOver) {
   EXPECT_GE(longest, 20) << "the turn drawn through";
   EXPECT_GE(flip.rests, 1) << "the back at rest";
   EXPECT_LT(flip.frames, 10 * 60 / 2);
+}
+
+// ---- The loop from the first screen ----
+//
+// `popit` runs that loop from its first scene on. The frame that opens the
+// game's scene draws the loading scene it leaves, after frames that drew
+// nothing, and none of the new scene has run yet to ask for frames: the
+// loop must run them anyway, or the cover never fills, never offers its
+// "Play", and a player's taps land on a cover with nothing to press.
+
+namespace {
+
+class FirstScreenLoop : public ::testing::Test, protected testing_support::GameWindow {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(openFirstScene());
+    clock = std::make_unique<TestClock>(*driver);
+  }
+  void TearDown() override {
+    clock.reset();
+    driver.reset();
+  }
+  // A tap arriving as input does, ending a rest: pressed at the centre of
+  // `path`, released after the press's frame, then `seconds` of the loop.
+  void tapInLoop(const std::string& path, double seconds) {
+    Object* o = engine.find(path);
+    ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not on the screen";
+    const Vec2 at = uiScreenRect(engine, *o).center();
+    clock->inputIn(0.05, [this, at] {
+      engine.pointer().moveTo(at);
+      engine.pointer().press();
+    });
+    clock->run(engine, seconds, [this] {
+      if (engine.pointer().held) engine.pointer().release();
+    });
+  }
+  std::unique_ptr<TestClock> clock;
+};
+
+}  // namespace
+
+TEST_F(FirstScreenLoop, TheCoverFillsWithNoInputAndThePlayersTapsOpenTheFirstToy) {
+  // The loading scene's own work outlasts its wait, as the toys' shapes do on
+  // a slow machine: it keeps the loop awake, undrawn, up to the frame that
+  // opens the game's scene.
+  clock->run(engine, 3.0, [this] {
+    if (engine.scene().name() == content::kFirstScene) engine.keepAwake();
+  });
+  ASSERT_EQ(engine.scene().name(), game::MainLoading::kGameScene);
+  Object* play = engine.find("Canvas/LoadingArea/LoadingFinishButton");
+  ASSERT_TRUE(play);
+  EXPECT_TRUE(play->activeInHierarchy()) << "the cover filled and offers Play before any input";
+  tapInLoop("Canvas/LoadingArea/LoadingFinishButton", 1.0);
+  tapInLoop("Canvas/WelcomePanel/Card/Close", 1.0);
+  tapInLoop("Canvas/Menu/Toys/Grid/Toy0", 2.0);
+  EXPECT_TRUE(game::PopsGameHandler::Instance->current_pop_parent.get()) << "the first toy opened";
 }

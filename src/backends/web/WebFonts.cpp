@@ -89,7 +89,7 @@ void installFontPacks(std::function<void()> arrived) {
   state().arrived = std::move(arrived);
   engine::FontMetrics* fonts = engine::FontMetrics::shared();
   if (!fonts) return;
-  fonts->setPendingPacks({"extended", "arabic", "devanagari", "cjk", "hangul"}, [](const std::string& pack) {
+  fonts->setPendingPacks({"extended", "arabic", "devanagari", "cjk", "hangul", "names"}, [](const std::string& pack) {
     if (state().shown)
       fetchPack(pack);
     else
@@ -103,6 +103,9 @@ void firstScreenShown() {
   s.shown = true;
   for (const std::string& pack : s.asked) fetchPack(pack);
   s.asked.clear();
+  // The languages' own names, a few glyphs of each script, so that the
+  // language button reads right in every language before its pack comes.
+  if (engine::FontMetrics* fonts = engine::FontMetrics::shared()) fonts->request("names");
 }
 
 }  // namespace backends::web

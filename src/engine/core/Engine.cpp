@@ -98,6 +98,7 @@ void Engine::openScene(const std::string& name) {
     if (inFrame_) released_.insert(released_.end(), roots.begin(), roots.end());
   }
   scene_ = std::make_unique<Scene>(*this, name);
+  sceneUnplayed_ = true;
   // The recipe builds the tree detached, so that every wake (each followed by
   // its enable) runs in scene order once the whole tree is there.
   building_ = true;
@@ -456,6 +457,11 @@ double Engine::restFor() {
   // Held: detectors fire every frame; fingers leave after the frame of their release.
   if (pointer_.held || pointer_.pressedThisFrame || pointer_.releasedThisFrame || !touches_.empty()) return 0.0;
   if (!pendingScene_.empty() || !destroyQueue_.empty() || !typed_.empty() || backPressed_) return 0.0;
+  // A scene opened since the frame began (at its end, as loadScene opens
+  // them) has its starts, its first updates and its first drawing still to
+  // come: that frame drew the scene it left, and nothing of the new one has
+  // run yet to ask for frames of its own.
+  if (sceneUnplayed_) return 0.0;
   double rest = wakeIn_;
   // Game time runs at the time scale; standing still, it never falls due.
   const double scale = time_.timeScale;
@@ -497,6 +503,7 @@ void Engine::frame(float elapsed) {
   delayOrderAtFrameStart_ = delayOrder_;
 
   phase(Phase::Time);
+  sceneUnplayed_ = false;
   wakeIn_ = std::numeric_limits<double>::infinity();
   time_.unscaledDeltaTime = elapsed;
   time_.unscaledTime += elapsed;

@@ -160,7 +160,8 @@ class Engine {
   // Resting. After a frame, how long (real seconds) the loop may sleep when
   // nothing arrives from outside (input, a window event): 0 when the next
   // frame has work of its own (a routine waiting a frame or for outside
-  // work, a finger or button held, a component that asked with keepAwake),
+  // work, a finger or button held, a component that asked with keepAwake,
+  // a scene opened that has had no frame yet),
   // else the time to the first delayed call, timed wait or wakeIn that falls
   // due; infinity when only input can change anything.
   double restFor();
@@ -290,7 +291,8 @@ class Engine {
   std::vector<Delayed> delayed_;
   long long delayOrder_ = 0;
   Time time_;
-  double wakeIn_ = 0.0;  // asked during the last frame (keepAwake, wakeIn)
+  double wakeIn_ = 0.0;         // asked during the last frame (keepAwake, wakeIn)
+  bool sceneUnplayed_ = false;  // opened since the last frame began (restFor)
   long long tick_ = 0;
   Pointer pointer_;
   std::vector<Touch> touches_;

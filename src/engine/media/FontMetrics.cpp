@@ -47,7 +47,22 @@ std::string findIn(const std::vector<std::string>& dirs, const std::string& file
 }
 
 // The scripts, in the order a character no script claims looks in them.
-enum Script : int { kLatin, kExtended, kArabic, kDevanagari, kCjk, kHangul, kScripts };
+// The last ones hold only the languages' own names, so that the language
+// button reads right before a language's whole pack has come.
+enum Script : int {
+  kLatin,
+  kExtended,
+  kArabic,
+  kDevanagari,
+  kCjk,
+  kHangul,
+  kNamesCyrillic,
+  kNamesArabic,
+  kNamesDevanagari,
+  kNamesJapanese,
+  kNamesKorean,
+  kScripts
+};
 
 struct ScriptFonts {
   const char* pack;
@@ -85,6 +100,11 @@ const std::array<ScriptFonts, kScripts>& scriptFonts() {
        {"NotoSansCJK-Regular.ttc", "NotoSansHangul-Regular.ttf"},
        {"NotoSansCJK-Bold.ttc"},
        {"NotoSansHangul-Regular.ttf"}},
+      {"names", {"LanguageNames-Cyrillic.ttf"}, {}, {"LanguageNames-Cyrillic.ttf"}},
+      {"names", {"LanguageNames-Arabic.ttf"}, {}, {"LanguageNames-Arabic.ttf"}},
+      {"names", {"LanguageNames-Devanagari.ttf"}, {}, {"LanguageNames-Devanagari.ttf"}},
+      {"names", {"LanguageNames-Japanese.ttf"}, {}, {"LanguageNames-Japanese.ttf"}},
+      {"names", {"LanguageNames-Korean.ttf"}, {}, {"LanguageNames-Korean.ttf"}},
   }};
   return fonts;
 }
@@ -140,9 +160,10 @@ constexpr size_t kMaxFontBytes = 64u << 20;
 std::string findDejaVu(bool bold) { return findIn(fontDirs(), bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"); }
 
 std::vector<std::string> fontPackFiles(std::string_view pack) {
+  std::vector<std::string> files;
   for (const ScriptFonts& f : scriptFonts())
-    if (!pack.empty() && pack == f.pack) return {f.page.begin(), f.page.end()};
-  return {};
+    if (!pack.empty() && pack == f.pack) files.insert(files.end(), f.page.begin(), f.page.end());
+  return files;
 }
 
 std::string_view fontPackFor(uint32_t cp) { return scriptFonts()[scriptOf(cp)].pack; }

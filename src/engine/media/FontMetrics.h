@@ -70,6 +70,8 @@ class FontMetrics final : public FontMeasure {
   void setPendingPacks(std::vector<std::string> packs, std::function<void(const std::string&)> fetch);
   // Asks for the packs of a language (see fontPacksForLanguage) not yet here.
   void requestLanguage(std::string_view language);
+  // Asks for one pack, if it is still to come and not asked for yet.
+  void request(const std::string& pack);
   // Opens the fonts of the packs in `dir` that are not open yet (a pack that
   // came); returns how many opened.
   int addFonts(const std::string& dir);
@@ -82,7 +84,6 @@ class FontMetrics final : public FontMeasure {
   struct State;
   FontMetrics();
   const Shaped& shape(std::string_view utf8, int px, bool bold);
-  void request(const std::string& pack);
   std::unique_ptr<State> s_;
   uint64_t generation_ = 0;
 };
