@@ -52,8 +52,10 @@ Object& buildMenu(Object& canvas, const std::vector<ToyShape>& shapes) {
   // The likenesses come as their cards come into view.
   auto& previews = toys.add<GridPreviews>();
   previews.view = refOf(toys.get<RectTransform>());
-  // The menu first shows under the loading cover; a scrolled row is three.
-  previews.madePerFrame = 3;
+  // The menu first shows under the loading cover: one likeness a frame keeps
+  // each of the cover's frames short (a phone's browser counts every long
+  // one against the page); a row scrolled into view fills in three frames.
+  previews.madePerFrame = 1;
   const Vec4 tints[3] = {{1.0f, 0.93f, 0.96f, 1}, {0.92f, 0.95f, 1.0f, 1}, {0.93f, 1.0f, 0.95f, 1}};
   for (size_t i = 0; i < shapes.size(); ++i) {
     auto& card = grid.addChild("Toy" + std::to_string(i));
