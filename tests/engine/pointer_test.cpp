@@ -9,6 +9,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Pointer.h"
 #include "engine/scene/UI.h"
+#include "support/UiLayoutCheck.h"
 
 using namespace engine;
 
@@ -292,14 +293,7 @@ TEST(CanvasPlane, FollowsTheCameraInTheSameFrame) {
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     Runtime engine;
-    engine.registerScene("C", [&](Scene& s) {
-      auto& cam = s.addRoot("Camera");
-      cam.transform.setLocalPosition({0, 0, -10});
-      cam.add<Camera>();
-      auto& canvas = s.addRoot("Canvas");
-      canvas.add<RectTransform>();
-      canvas.add<Canvas>();
-    });
+    engine.registerScene("C", [&](Scene& s) { testing_support::addCameraAndCanvas(s); });
     engine.openScene("C");
     engine.frame(0.016f);
     Camera& cam = *Camera::main();

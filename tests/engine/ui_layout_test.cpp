@@ -277,12 +277,7 @@ struct ToyUnderCanvas : ::testing::Test {
   PlayClicks* clicks = nullptr;
   void SetUp() override {
     engine.registerScene("Play", [&](Scene& s) {
-      auto& cam = s.addRoot("Camera");
-      cam.transform.setLocalPosition({0, 0, -10});
-      cam.add<Camera>();
-      auto& canvas = s.addRoot("Canvas");
-      canvas.add<RectTransform>();
-      canvas.add<Canvas>();
+      auto& canvas = testing_support::addCameraAndCanvas(s);
       auto& play = canvas.addChild("Play");
       place(play, {0, 0}, {1, 1}, {0, 0}, {0, 0});
       auto& toy = play.addChild("ModelsArea").addChild("Toy");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/UI.h"
 
 namespace testing_support {
@@ -35,6 +36,18 @@ void eachCanvas(engine::Object& o, const F& f) {
   for (auto& ch : o.children()) eachCanvas(*ch, f);
 }
 }  // namespace detail
+
+// A camera 10 units in front of the origin and a canvas over the screen:
+// the roots of a small scene with UI. Returns the canvas.
+inline engine::Object& addCameraAndCanvas(engine::Scene& s) {
+  auto& cam = s.addRoot("Camera");
+  cam.transform.setLocalPosition({0, 0, -10});
+  cam.add<engine::Camera>();
+  auto& canvas = s.addRoot("Canvas");
+  canvas.add<engine::RectTransform>();
+  canvas.add<engine::Canvas>();
+  return canvas;
+}
 
 inline std::vector<LaidOut> laidOut(engine::Engine& engine) {
   std::vector<LaidOut> out;
